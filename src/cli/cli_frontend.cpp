@@ -1,0 +1,78 @@
+#include "cli/cli_frontend.h"
+
+#include <spawn.h>
+
+#include <csignal>
+#include <iostream>
+
+#include "util/trash.h"
+
+extern char** environ;
+
+namespace brindle::cli {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+}  // namespace
+
+TCliFrontEnd::TCliFrontEnd(bool answerYes, std::FILE* events)
+    : answerYes_(answerYes), events_(events) {}
+
+void TCliFrontEnd::CatchInterrupts() { std::signal(SIGINT, OnInterrupt); }
+
+void TCliFrontEnd::Event(const char* kind, const std::string& text) {
+  std::fprintf(events_, "%s: %s\n", kind, text.c_str());
+  std::fflush(events_);
+}
+
+void TCliFrontEnd::SetStatus(const std::string& text) { Event("status", text); }
+
+void TCliFrontEnd::ShowInfo(const std::string& text, const std::string&) { Event("info", text); }
+
+void TCliFrontEnd::ShowError(const std::string& text, const std::string&) {
+  errorShown_ = true;
+  Event("error", text);
+}
+
+bool TCliFrontEnd::AskYesNo(const std::string& text, const std::string&, bool defaultYes) {
+  const bool yes = answerYes_ || defaultYes;
+  Event("question", text + (yes ? " -> yes" : " -> no"));
+  return yes;
+}
+
+bool TCliFrontEnd::AskText(const std::string&, const std::string& prompt, std::string& answer,
+                           bool) {
+  Event("prompt", prompt);
+  std::string line;
+  if (!std::getline(std::cin, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  answer = line;
+  return true;
+}
+
+void TCliFrontEnd::ProcessPendingEvents() {
+  if (interrupted) Flags.StopRequested = true;
+}
+
+bool TCliFrontEnd::MoveToTrash(const std::string& path) {
+  const bool moved = MoveToDesktopTrash(path);
+  Event("trash", path + (moved ? "" : " (failed)"));
+  return moved;
+}
+
+void TCliFrontEnd::OpenPath(const std::string& target) {
+  Event("open", target);
+  // Started without a shell, so the target is one argument whatever it holds.
+  char program[] = "xdg-open";
+  std::string argument = target;
+  char* argv[] = {program, argument.data(), nullptr};
+  pid_t pid = 0;
+  posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+}
+
+std::string TCliFrontEnd::ClipboardText() { return {}; }
+
+}  // namespace brindle::cli

@@ -1,0 +1,42 @@
+// The command-line tool's front end: events go to standard error, one line each.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "util/frontend.h"
+
+namespace brindle::cli {
+
+class TCliFrontEnd : public TFrontEnd {
+ public:
+  // `answerYes`: questions are answered Yes (the --yes option); otherwise with their default.
+  explicit TCliFrontEnd(bool answerYes, std::FILE* events = stderr);
+
+  void SetStatus(const std::string& text) override;
+  void ShowInfo(const std::string& text, const std::string& caption) override;
+  void ShowError(const std::string& text, const std::string& caption) override;
+  bool AskYesNo(const std::string& text, const std::string& caption, bool defaultYes) override;
+  // Reads one line from standard input; end of input cancels.
+  bool AskText(const std::string& caption, const std::string& prompt, std::string& answer,
+               bool hidden) override;
+  // Turns an interrupt (Ctrl+C) into a stop request.
+  void ProcessPendingEvents() override;
+  bool MoveToTrash(const std::string& path) override;
+  void OpenPath(const std::string& target) override;
+  std::string ClipboardText() override;
+
+  // Whether an error message was shown; commands then exit with status 1.
+  bool ErrorShown() const { return errorShown_; }
+  // Installs the interrupt handler that ProcessPendingEvents reads.
+  static void CatchInterrupts();
+
+ private:
+  void Event(const char* kind, const std::string& text);
+
+  bool answerYes_;
+  std::FILE* events_;
+  bool errorShown_ = false;
+};
+
+}  // namespace brindle::cli

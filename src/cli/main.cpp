@@ -1,0 +1,114 @@
+// brindle-cli [--home DIR] [--group N] [--yes] COMMAND [ARGS...]
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "util/files.h"
+#include "util/strtools.h"
+
+namespace brindle::cli {
+namespace {
+
+std::string UsageText() {
+  std::ostringstream out;
+  out << "usage: brindle-cli [--home DIR] [--group N] [--yes] COMMAND [ARGS...]\n\n"
+         "  --home DIR   the knowledge base folder (default: $BRINDLE_HOME, else the\n"
+         "               folder of this program)\n"
+         "  --group N    work on group N for this command only\n"
+         "  --yes        answer every question with Yes\n\n"
+         "commands:\n";
+  for (const TCliCommand* command : AllCommands()) {
+    out << "  " << command->name;
+    if (!command->usage.empty()) out << ' ' << command->usage;
+    out << '\n';
+  }
+  return out.str();
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "brindle-cli: %s\n\n%s", message.c_str(), UsageText().c_str());
+  return kExitUsage;
+}
+
+// The command whose (possibly several) words begin `words`; sets `used` to their number.
+const TCliCommand* FindCommand(const std::vector<std::string>& words, size_t& used) {
+  const TCliCommand* best = nullptr;
+  for (const TCliCommand* command : AllCommands()) {
+    std::istringstream nameWords(command->name);
+    std::string word;
+    size_t count = 0;
+    bool matches = true;
+    while (nameWords >> word) {
+      if (count >= words.size() || words[count] != word) {
+        matches = false;
+        break;
+      }
+      ++count;
+    }
+    if (matches && (best == nullptr || count > used)) {
+      best = command;
+      used = count;
+    }
+  }
+  return best;
+}
+
+int Run(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  std::string home;
+  std::optional<int> group;
+  bool answerYes = false;
+  size_t at = 0;
+  for (; at < words.size() && words[at].starts_with("--"); ++at) {
+    const std::string& option = words[at];
+    if (option == "--help") {
+      std::fputs(UsageText().c_str(), stdout);
+      return kExitOk;
+    }
+    if (option == "--yes") {
+      answerYes = true;
+    } else if ((option == "--home" || option == "--group") && at + 1 < words.size()) {
+      const std::string value = words[++at];
+      if (option == "--home") {
+        home = value;
+      } else {
+        const long long number = StrToInt64Def(value, -1);
+        if (number < 0 || number > 100000) return UsageError("--group needs a group number");
+        group = static_cast<int>(number);
+      }
+    } else {
+      return UsageError("unknown option " + option);
+    }
+  }
+  words.erase(words.begin(), words.begin() + static_cast<long>(at));
+  if (words.empty()) return UsageError("no command given");
+
+  size_t used = 0;
+  const TCliCommand* command = FindCommand(words, used);
+  if (command == nullptr) return UsageError("unknown command " + words.front());
+
+  if (!home.empty()) SetProgramFolder(home);
+  TCliFrontEnd frontEnd(answerYes);
+  TCliFrontEnd::CatchInterrupts();
+  TCliContext context{ProgramPath(""), group, answerYes,
+                      std::vector<std::string>(words.begin() + static_cast<long>(used), words.end()),
+                      frontEnd};
+  try {
+    const int status = command->run(context);
+    return status == kExitOk && frontEnd.ErrorShown() ? kExitFailed : status;
+  } catch (const TUsageError& error) {
+    return UsageError(command->name + ": " + error.message);
+  } catch (const std::exception& error) {
+    frontEnd.ShowError(error.what(), {});
+    return kExitFailed;
+  }
+}
+
+}  // namespace
+}  // namespace brindle::cli
+
+int main(int argc, char** argv) { return brindle::cli::Run(argc, argv); }

@@ -1,0 +1,66 @@
+// The one way the core reaches its user and the operating system's desktop services.
+//
+// Every operation of the core reports progress, asks questions, shows messages and waits
+// through a TFrontEnd. The desktop program, the command-line tool and the tests each
+// implement it. All texts are byte strings in the code page (see codepage.h); a front end
+// that shows them converts them itself.
+//
+// Long operations run on the calling (UI) thread and call ProcessPendingEvents between two
+// steps; before each step they look at the flags below. A front end sets the flags from its
+// own event handlers (a Stop button, a group change, the program ending).
+#pragma once
+
+#include <string>
+
+namespace brindle {
+
+// The flags that steer a running long operation. Plain values: they are only touched on
+// the UI thread, between steps.
+struct TRunFlags {
+  bool StopRequested = false;     // Stop button, typing in the search box
+  bool ListAllRequested = false;  // the All button and every group change
+  bool Ending = false;            // the program has been asked to end
+};
+
+class TFrontEnd {
+ public:
+  virtual ~TFrontEnd() = default;
+
+  // The status line of the main window. Empty text empties it.
+  virtual void SetStatus(const std::string& text) = 0;
+
+  // Message boxes. An empty caption means the program's title.
+  virtual void ShowInfo(const std::string& text, const std::string& caption = {}) = 0;
+  virtual void ShowError(const std::string& text, const std::string& caption = {}) = 0;
+
+  // A Yes/No question; returns true for Yes. `defaultYes` picks the default button (the
+  // answer a front end that cannot ask gives).
+  virtual bool AskYesNo(const std::string& text, const std::string& caption,
+                        bool defaultYes = false) = 0;
+
+  // A one-line text prompt. Returns false when the user cancels. `answer` holds the initial
+  // text on entry and the user's text on return. `hidden` hides the typing (passwords).
+  virtual bool AskText(const std::string& caption, const std::string& prompt,
+                       std::string& answer, bool hidden = false) = 0;
+
+  // Lets the front end handle what is waiting (window messages, clicks, timers). It may
+  // change Flags.
+  virtual void ProcessPendingEvents() = 0;
+
+  // Moves a file or folder (with its contents) to the desktop's trash, without asking.
+  // Returns false when nothing was moved.
+  virtual bool MoveToTrash(const std::string& path) = 0;
+
+  // Opens a file, folder or URL with the desktop's default program.
+  virtual void OpenPath(const std::string& target) = 0;
+
+  // The clipboard as text (empty when it holds none).
+  virtual std::string ClipboardText() = 0;
+
+  // Asks the program to end once the running command has completed.
+  virtual void RequestEnd() { Flags.Ending = true; }
+
+  TRunFlags Flags;
+};
+
+}  // namespace brindle

@@ -1,0 +1,8 @@
+// The program's name and version as the windows and the tray icon show them.
+#pragma once
+
+namespace brindle {
+
+inline constexpr const char* kProgramTitle = "Brindle v2.33";
+
+}  // namespace brindle

@@ -1,0 +1,64 @@
+#include "support/scripted_frontend.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace brindle::test {
+
+void TScriptedFrontEnd::SetStatus(const std::string& text) {
+  statuses.push_back(text);
+  events.push_back("status: " + text);
+}
+
+void TScriptedFrontEnd::ShowInfo(const std::string& text, const std::string&) {
+  messages.push_back(text);
+  events.push_back("info: " + text);
+}
+
+void TScriptedFrontEnd::ShowError(const std::string& text, const std::string&) {
+  messages.push_back(text);
+  events.push_back("error: " + text);
+}
+
+bool TScriptedFrontEnd::AskYesNo(const std::string& text, const std::string&, bool defaultYes) {
+  bool yes = defaultYes;
+  if (!yesNoAnswers.empty()) {
+    yes = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+  }
+  events.push_back("question: " + text + (yes ? " -> yes" : " -> no"));
+  return yes;
+}
+
+bool TScriptedFrontEnd::AskText(const std::string&, const std::string& prompt,
+                                std::string& answer, bool) {
+  events.push_back("prompt: " + prompt);
+  if (textAnswers.empty() || !textAnswers.front()) {
+    if (!textAnswers.empty()) textAnswers.pop_front();
+    return false;
+  }
+  answer = *textAnswers.front();
+  textAnswers.pop_front();
+  return true;
+}
+
+void TScriptedFrontEnd::ProcessPendingEvents() {
+  ++pendingEventCalls;
+  if (onPendingEvents) onPendingEvents(pendingEventCalls);
+}
+
+bool TScriptedFrontEnd::MoveToTrash(const std::string& path) {
+  events.push_back("trash: " + path);
+  if (!trashWorks) return false;
+  std::error_code error;
+  if (std::filesystem::remove_all(path, error) == 0 || error) return false;
+  trashed.push_back(path);
+  return true;
+}
+
+void TScriptedFrontEnd::OpenPath(const std::string& target) {
+  opened.push_back(target);
+  events.push_back("open: " + target);
+}
+
+}  // namespace brindle::test
