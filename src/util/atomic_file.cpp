@@ -1,0 +1,130 @@
+#include "util/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace brindle {
+namespace {
+
+// Closes a descriptor and removes the temporary file unless told that the rename happened.
+class TTempFile {
+ public:
+  TTempFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~TTempFile() {
+    if (fd_ >= 0)
+      ::close(fd_);
+    if (!renamed_)
+      ::unlink(path_.c_str());
+  }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+  // Closes the descriptor; false when the close reports an error (a delayed write failure).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+  void MarkRenamed() { renamed_ = true; }
+
+ private:
+  int fd_;
+  std::string path_;
+  bool renamed_ = false;
+};
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
+  return path.substr(0, slash);
+}
+
+// Opens a new, uniquely named file beside target; the kernel applies the umask to 0666.
+std::optional<TTempFile> CreateTempBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name =
+        target + ".tmp~" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0)
+      return std::optional<TTempFile>(std::in_place, fd, std::move(name));
+    if (errno != EEXIST)
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Makes the rename itself durable; a failure here no longer endangers the data.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, std::string_view data) {
+  if (path.empty())
+    return false;
+  std::string target = path;
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists) {
+    if (!S_ISREG(old.st_mode))
+      return false;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+      return false;
+    target = resolved;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+
+  std::optional<TTempFile> temp = CreateTempBeside(target);
+  if (!temp)
+    return false;
+  if (!WriteAll(temp->Fd(), data))
+    return false;
+  if (exists && ::fchmod(temp->Fd(), old.st_mode & 07777) != 0)
+    return false;
+  if (::fsync(temp->Fd()) != 0)
+    return false;
+  if (!temp->Close())
+    return false;
+  if (::rename(temp->Path().c_str(), target.c_str()) != 0)
+    return false;
+  temp->MarkRenamed();
+  SyncFolder(FolderOf(target));
+  return true;
+}
+
+}  // namespace brindle

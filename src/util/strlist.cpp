@@ -1,0 +1,437 @@
+#include "util/strlist.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+
+#include <cerrno>
+
+#include "util/atomic_file.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// Byte order (caseSensitive) or byte order with a..z raised to A..Z; only the sign matters.
+int CompareStrings(std::string_view a, std::string_view b, bool caseSensitive) {
+  const size_t length = std::min(a.size(), b.size());
+  for (size_t i = 0; i < length; ++i) {
+    unsigned x = static_cast<unsigned char>(a[i]);
+    unsigned y = static_cast<unsigned char>(b[i]);
+    if (!caseSensitive) {
+      if (x >= 'a' && x <= 'z')
+        x -= 32;
+      if (y >= 'a' && y <= 'z')
+        y -= 32;
+    }
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size())
+    return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+// Slots added or removed at once for a list of the given capacity.
+int CapacityStep(int capacity) {
+  if (capacity > 64)
+    return capacity / 4;
+  return capacity > 8 ? 16 : 4;
+}
+
+// The whole of a regular file, or nothing when it is missing or cannot be read.
+std::string ReadWholeFile(const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return {};
+  std::string data;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got < 0)
+        data.clear();
+      if (got <= 0)
+        break;
+      data.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  ::close(fd);
+  return data;
+}
+
+// Text-file lines: LF ends a line, other CRs are dropped, byte 26 ends the file, and the last
+// line needs no line break.
+template <typename Take>
+void ForEachFileLine(std::string_view data, Take take) {
+  std::string line;
+  bool started = false;
+  for (const char c : data) {
+    if (c == '\x1a')
+      break;
+    if (c == '\n') {
+      take(line);
+      line.clear();
+      started = false;
+      continue;
+    }
+    started = true;
+    if (c != '\r')
+      line += c;
+  }
+  if (started)
+    take(line);
+}
+
+}  // namespace
+
+EStrListError::EStrListError(int index)
+    : std::out_of_range("StrList index out of bounds (" + std::to_string(index) + ")") {}
+
+void TStrList::CheckIndex(int index) const {
+  if (index < 0 || index >= Count())
+    throw EStrListError(index);
+}
+
+const std::string& TStrList::Get(int index) const {
+  CheckIndex(index);
+  return items_[static_cast<size_t>(index)].Str;
+}
+
+void TStrList::Put(int index, std::string s) {
+  CheckIndex(index);
+  items_[static_cast<size_t>(index)].Str = std::move(s);
+  Sorted = false;
+}
+
+void TStrList::PutObject(int index, std::unique_ptr<TStrObject> obj) {
+  CheckIndex(index);
+  items_[static_cast<size_t>(index)].Obj = std::move(obj);
+}
+
+TStrObject* TStrList::GetObject(int index) const {
+  CheckIndex(index);
+  return items_[static_cast<size_t>(index)].Obj.get();
+}
+
+void TStrList::Exchange(int i, int j) {
+  std::swap(items_[static_cast<size_t>(i)], items_[static_cast<size_t>(j)]);
+}
+
+int TStrList::Compare(std::string_view s1, std::string_view s2) const {
+  if (KeyCompare) {
+    s1 = TrimView(s1.substr(0, s1.find(KeySeparator)));
+    s2 = TrimView(s2.substr(0, s2.find(KeySeparator)));
+  }
+  return CompareStrings(s1, s2, CaseSensitive);
+}
+
+void TStrList::FreeItem(int index) {
+  CheckIndex(index);
+  TStrItem& item = items_[static_cast<size_t>(index)];
+  item.Obj.reset();
+  item.Str.clear();
+}
+
+int TStrList::Add(std::string s) {
+  int found = -1;
+  if (NoDuplicates && Find(s, found))
+    return found;
+  const int position = FindInsertPos(s);
+  Insert(position, std::move(s));
+  return position;
+}
+
+int TStrList::AddObject(std::string s, std::unique_ptr<TStrObject> obj) {
+  const int index = Add(std::move(s));
+  PutObject(index, std::move(obj));
+  return index;
+}
+
+void TStrList::Insert(int index, std::string s) {
+  if (index < 0)
+    index = 0;
+  if (index > Count())
+    throw EStrListError(index);
+  if (Count() == capacity_)
+    Grow();
+  items_.insert(items_.begin() + index, TStrItem{std::move(s), nullptr});
+}
+
+void TStrList::Delete(int index) {
+  CheckIndex(index);
+  FreeItem(index);
+  items_.erase(items_.begin() + index);
+  ShrinkAfterDelete();
+}
+
+void TStrList::Clear() {
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (items_[static_cast<size_t>(i)].Obj)
+      FreeItem(i);
+  }
+  std::vector<TStrItem>().swap(items_);
+  capacity_ = 0;
+}
+
+void TStrList::Grow() {
+  capacity_ += CapacityStep(capacity_);
+  items_.reserve(static_cast<size_t>(capacity_));
+}
+
+void TStrList::ShrinkAfterDelete() {
+  if (capacity_ - 16 <= Count())
+    return;
+  const int step = CapacityStep(capacity_);
+  if (capacity_ - 2 * step > Count() && capacity_ > 16)
+    capacity_ -= 2 * step;
+}
+
+bool TStrList::Find(std::string_view s, int& index) const {
+  index = -1;
+  if (Count() == 0)
+    return false;
+  if (!Sorted) {
+    index = IndexOf(s);
+    return index >= 0;
+  }
+  int lo = 0;
+  int hi = Count() - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    const int c = Directed(Compare(items_[static_cast<size_t>(mid)].Str, s));
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) {
+        index = mid;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool TStrList::Contains(std::string_view s) const {
+  int ignored = -1;
+  return Find(s, ignored);
+}
+
+int TStrList::IndexOf(std::string_view s) const {
+  for (int i = 0; i < Count(); ++i) {
+    if (Compare(items_[static_cast<size_t>(i)].Str, s) == 0)
+      return i;
+  }
+  return -1;
+}
+
+bool TStrList::FindPrefix(std::string_view s, int& index) const {
+  index = -1;
+  if (s.empty() || Count() == 0)
+    return false;
+  const auto candidate = [&](int i) {
+    return std::string_view(items_[static_cast<size_t>(i)].Str).substr(0, s.size());
+  };
+  if (!Sorted) {
+    for (int i = 0; i < Count(); ++i) {
+      if (Compare(candidate(i), s) == 0) {
+        index = i;
+        return true;
+      }
+    }
+    return false;
+  }
+  int lo = 0;
+  int hi = Count() - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    const int c = Directed(Compare(candidate(mid), s));
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) {
+        index = mid;
+        return true;
+      }
+    }
+  }
+  index = lo;
+  return false;
+}
+
+bool TStrList::ContainsPrefix(std::string_view s) const {
+  int ignored = -1;
+  return FindPrefix(s, ignored);
+}
+
+int TStrList::FindInsertPos(std::string_view s) const {
+  if (!Sorted)
+    return Count();
+  int lo = 0;
+  int hi = Count() - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    if (Directed(Compare(items_[static_cast<size_t>(mid)].Str, s)) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lo;
+}
+
+template <typename CompareAt>
+void TStrList::QuickSort(int left, int right, CompareAt compareAt) {
+  int i = left;
+  do {
+    i = left;
+    int j = right;
+    int p = (left + right) / 2;
+    do {
+      // The bounds only matter for a comparison that is not a consistent order.
+      while (i < right && Directed(compareAt(i, p)) < 0)
+        ++i;
+      while (j > left && Directed(compareAt(j, p)) > 0)
+        --j;
+      if (i <= j) {
+        Exchange(i, j);
+        if (p == i) {
+          p = j;
+        } else if (p == j) {
+          p = i;
+        }
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (left < j)
+      QuickSort(left, j, compareAt);
+    left = i;
+  } while (i < right);
+}
+
+void TStrList::Sort() {
+  if (Count() > 0) {
+    QuickSort(0, Count() - 1, [this](int x, int p) {
+      return Compare(items_[static_cast<size_t>(x)].Str, items_[static_cast<size_t>(p)].Str);
+    });
+  }
+  Sorted = true;
+}
+
+void TStrList::CustomSort(TIndexCompare compare, void* context) {
+  IndexCompare = std::move(compare);
+  IndexCompareContext = context;
+  if (Count() > 0) {
+    QuickSort(0, Count() - 1,
+              [this](int x, int p) { return IndexCompare(IndexCompareContext, x, p); });
+  }
+  Sorted = true;
+}
+
+void TStrList::SetKeyCompare(bool on, char separator) {
+  KeySeparator = separator;
+  KeyCompare = on;
+}
+
+std::string TStrList::GetText() const {
+  size_t size = 0;
+  for (const TStrItem& item : items_)
+    size += item.Str.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const TStrItem& item : items_) {
+    text += item.Str;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TStrList::SetText(std::string_view text, bool skipComments) {
+  Clear();
+  const bool noDuplicates = NoDuplicates;
+  const bool sorted = Sorted;
+  NoDuplicates = false;
+  Sorted = false;
+  AddText(text, skipComments);
+  NoDuplicates = noDuplicates;
+  Sorted = sorted;
+}
+
+void TStrList::AddText(std::string_view text, bool skipComments) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t start = at;
+    while (at < text.size() && text[at] != '\r' && text[at] != '\n')
+      ++at;
+    const std::string_view line = text.substr(start, at - start);
+    if (!line.empty() && !(skipComments && line[0] == ';'))
+      Add(std::string(line));
+    if (at < text.size() && text[at] == '\r')
+      ++at;
+    if (at < text.size() && text[at] == '\n')
+      ++at;
+  }
+}
+
+void TStrList::LoadFromFile(const std::string& fileName) {
+  ForEachFileLine(ReadWholeFile(fileName), [this](const std::string& line) {
+    const std::string_view trimmed = TrimView(line);
+    if (!trimmed.empty() && trimmed[0] != ';')
+      Add(std::string(trimmed));
+  });
+}
+
+void TStrList::LoadRawFromFile(const std::string& fileName, bool skipBlank) {
+  ForEachFileLine(ReadWholeFile(fileName), [this, skipBlank](const std::string& line) {
+    if (!skipBlank || !TrimView(line).empty())
+      Add(line);
+  });
+}
+
+void TStrList::SaveToFile(const std::string& fileName) const {
+  if (!ReplaceFileContents(fileName, GetText())) {
+    throw std::runtime_error("TStrList: Can not write file!");
+  }
+}
+
+int TStrBasic::AddValue(std::string s, int value) {
+  return AddObject(std::move(s), std::make_unique<TStrBasicRecord>(value));
+}
+
+TStrBasicRecord& TStrBasic::Record(int index) const {
+  auto* record = dynamic_cast<TStrBasicRecord*>(GetObject(index));
+  if (record == nullptr) {
+    throw std::logic_error("TStrBasic: item " + std::to_string(index) + " carries no value");
+  }
+  return *record;
+}
+
+int TStrBasic::GetValue(int index) const {
+  return Record(index).Value;
+}
+
+void TStrBasic::IncValue(int index, int delta) {
+  Record(index).Value += delta;
+}
+
+void TStrBasic::SortByValue() {
+  CustomSort(
+      [](void* context, int i, int j) {
+        const auto& list = *static_cast<const TStrBasic*>(context);
+        const int a = list.GetValue(i);
+        const int b = list.GetValue(j);
+        if (a != b)
+          return a < b ? -1 : 1;
+        return CompareStrings(list.Get(i), list.Get(j), list.CaseSensitive);
+      },
+      this);
+}
+
+}  // namespace brindle
