@@ -114,8 +114,13 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
     return false;
   if (!WriteAll(temp->Fd(), data))
     return false;
-  if (exists && ::fchmod(temp->Fd(), old.st_mode & 07777) != 0)
-    return false;
+  if (exists) {
+    // Only root may give a file away; anyone else keeps the new file as their own.
+    if (::fchown(temp->Fd(), old.st_uid, old.st_gid) != 0 && errno != EPERM)
+      return false;
+    if (::fchmod(temp->Fd(), old.st_mode & 07777) != 0)
+      return false;
+  }
   if (::fsync(temp->Fd()) != 0)
     return false;
   if (!temp->Close())

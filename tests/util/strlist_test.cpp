@@ -491,7 +491,19 @@ TEST(StrListTest, SaveToFileWritesCrLfLinesAndKeepsPermissions) {
     EXPECT_EQ(ModeOf(path), mode);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2)
+      << "a temporary file is left behind";
+
+  if (::geteuid() == 0) {  // only root can hand a file to another owner
+    const std::string path = dir / "owned.txt";
+    WriteBytes(path, "old\r\n");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    list.SaveToFile(path);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+  }
 
   // A link is followed: the file it points to gets the text.
   WriteBytes(dir / "target.txt", "old\r\n");
