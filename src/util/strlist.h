@@ -56,7 +56,8 @@ class TStrList {
   // Slots allocated: grows and shrinks by steps (a quarter when above 64, else 16 or 4).
   int Capacity() const { return capacity_; }
 
-  // Throw EStrListError unless 0 <= index < Count().
+  // Throw EStrListError unless 0 <= index < Count(). Get's reference lasts until the list
+  // changes.
   const std::string& Get(int index) const;
   void Put(int index, std::string s);  // also sets Sorted to false
   // The item takes ownership. An object the item already had is freed.
