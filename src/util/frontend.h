@@ -40,8 +40,8 @@ class TFrontEnd {
 
   // A one-line text prompt. Returns false when the user cancels. `answer` holds the initial
   // text on entry and the user's text on return. `hidden` hides the typing (passwords).
-  virtual bool AskText(const std::string& caption, const std::string& prompt,
-                       std::string& answer, bool hidden = false) = 0;
+  virtual bool AskText(const std::string& caption, const std::string& prompt, std::string& answer,
+                       bool hidden = false) = 0;
 
   // Lets the front end handle what is waiting (window messages, clicks, timers). It may
   // change Flags.
@@ -59,6 +59,13 @@ class TFrontEnd {
 
   // Asks the program to end once the running command has completed.
   virtual void RequestEnd() { Flags.Ending = true; }
+
+  // The state owner tells a window what to redraw. The topic view's rows changed (row
+  // count, texts or marks): repaint it from TKnowledgeBase::TopicList.
+  virtual void TopicViewChanged() {}
+  // The group table or the current group changed: rebuild the group menu, the caption and
+  // the enabled state of the commands.
+  virtual void GroupChanged() {}
 
   TRunFlags Flags;
 };

@@ -1,0 +1,33 @@
+// The new-group and delete-group commands, with their questions and messages through the
+// front end.
+#pragma once
+
+#include <string>
+
+namespace brindle {
+
+class TKnowledgeBase;
+class TGroupCatalogue;
+class TFrontEnd;
+
+// The new-group dialog's OK: false, after its message, for an empty name or folder or a
+// name or folder already taken (the dialog then stays open). Both are trimmed first.
+bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
+                   const std::string& folder, TFrontEnd& frontEnd);
+
+// After the dialog's OK: adds the group, writes the groups file and selects the new group
+// (which creates its folder). False when the table is full (after its message).
+bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string& folder);
+
+// Who answers the arithmetic question before a group is deleted.
+enum class TAnswerCheck {
+  Ask,               // the front end's text prompt asks it
+  AlreadyConfirmed,  // the user confirmed beforehand (brindle-cli --yes)
+};
+
+// Deletes the current group: two Yes/No questions, the refusal for the sharing group, the
+// arithmetic question, the group's folder (or library pair) to the trash, then the table
+// and groups file, and group 1 is selected. Returns true when the group was deleted.
+bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check = TAnswerCheck::Ask);
+
+}  // namespace brindle

@@ -1,0 +1,99 @@
+// TKnowledgeBase: the one owner of a run's state.
+//
+// The desktop program, brindle-cli and the tests each create one over their TFrontEnd and
+// reach everything through it: the settings, the group catalogue with the current group,
+// the topic list of the current group with its hit list and view rows, the shared group
+// library (TBigLib) of a parked group, and the shared fingerprint list. The flags that steer
+// long operations live in the front end (FrontEnd().Flags). Everything runs on one thread.
+//
+// Start-up and shutdown are Start() and Shutdown(); a group change goes through
+// SelectGroupByNumber or GroupItemClick, which load the group's topic list and tell the
+// front end (GroupChanged) so that a window can refresh its menu, caption and commands.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "catalogue/group_catalogue.h"
+#include "catalogue/settings.h"
+#include "catalogue/topic_list.h"
+#include "util/frontend.h"
+#include "util/strlist.h"
+
+namespace brindle {
+
+class TBigLib;
+
+class TKnowledgeBase {
+ public:
+  // The program folder (ProgramPath) must be set before Start().
+  explicit TKnowledgeBase(TFrontEnd& frontEnd);
+  ~TKnowledgeBase();
+  TKnowledgeBase(const TKnowledgeBase&) = delete;
+  TKnowledgeBase& operator=(const TKnowledgeBase&) = delete;
+
+  // Start-up, in order: PackedLibsDir, the shared fingerprint list, Setting.ini, the groups
+  // file, the sharing group, then the saved group is selected (group 1 when the saved
+  // number is out of range; nothing when the catalogue is empty). `group` replaces the
+  // saved number for this run only (brindle-cli --group); Setting.ini is not touched.
+  void Start(std::optional<int32_t> group = std::nullopt);
+  // Shutdown: TempEdit.txt is deleted, then Setting.ini is written (ClassNo from
+  // CheckedGroupNumber). Throws EFileError when Setting.ini cannot be written.
+  void Shutdown();
+
+  void LoadSettings();
+  void SaveSettings();
+
+  // --- Groups ---
+
+  // Makes group `number` current through the group menu's rules: a number outside
+  // 1..GroupCount or the number of a group named "-" becomes 1; an empty catalogue selects
+  // nothing.
+  void SelectGroupByNumber(int32_t number);
+  // A click on the group menu item of group `number`: selects it, loads its topic list,
+  // shows it in the caption and status line. Sets Flags.ListAllRequested.
+  void GroupItemClick(int32_t number);
+  // The number of the group whose menu item is checked; 1 when none is.
+  int32_t CheckedGroupNumber() const;
+  // After the table changed (a group added or removed): the group menu is rebuilt (no
+  // group checked until the next selection) and the front end told.
+  void GroupsChanged();
+
+  // Fills the topic list of the current group (from Index.txt or from the group library)
+  // and shows it. Sets Flags.ListAllRequested so that a running search or parking ends.
+  void LoadTopicList();
+
+  // The main window's caption: "Brindle v2.33,       Group: [name] " after a group change.
+  const std::string& CaptionText() const { return caption_; }
+
+  // --- Paths beside the program ---
+
+  std::string GroupsFile() const;    // ProgramIniName()
+  std::string SettingsFile() const;  // ProgramPath("Setting.ini")
+  std::string TempEditFile() const;  // ProgramPath("TempEdit.txt")
+
+  // --- The state ---
+
+  TFrontEnd& FrontEnd() const { return frontEnd_; }
+  TRunFlags& Flags() const { return frontEnd_.Flags; }
+  // The library pair of the current group while it is parked (open after LoadTopicList).
+  TBigLib& GroupLibrary() { return *groupLibrary_; }
+
+  TSettings Settings;
+  TGroupCatalogue Catalogue;
+  TTopicList TopicList;
+  // Fingerprints of the posts already in the shared pool (ShareMD5List.ini): key mode with
+  // a blank as separator, case-sensitive, no duplicates, ascending.
+  TStrList SharedFingerprints;
+
+ private:
+  void ShowGroupInCaption(const std::string& name);
+
+  TFrontEnd& frontEnd_;
+  std::unique_ptr<TBigLib> groupLibrary_;
+  int32_t checkedGroup_ = 0;  // 0: no menu item checked
+  std::string caption_;
+};
+
+}  // namespace brindle

@@ -1,0 +1,72 @@
+// The commands on single posts of the current group: view, edit, new, delete, and saving a
+// post as the post window's Save does.
+//
+// Post names given here are as the topic view's third column holds them; a name of at most
+// 4 characters means "tip_" + the name padded to 4 digits (delete reads it unchanged).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace brindle {
+
+class TKnowledgeBase;
+
+// The text a refused change of a read-only group shows in the status line.
+inline constexpr const char* kReadOnlyGroupRefusal = "Shared/Parked group cannot be modified.";
+
+// A post the post window is to open.
+struct TPostToOpen {
+  std::string FileName;  // the file to show
+  bool ReadOnly;         // view (true) or edit
+};
+
+// View: the post's file; for a parked group the post is first copied out of the group
+// library into TempEdit.txt (an empty file when the library lacks it).
+TPostToOpen PostToView(TKnowledgeBase& kb, const std::string& rowName);
+// Edit: the post's file for editing; a parked group's post is viewed instead.
+TPostToOpen PostToEdit(TKnowledgeBase& kb, const std::string& rowName);
+
+// The post's bytes: from its file, or from the group library of a parked group.
+std::string ReadPostText(TKnowledgeBase& kb, const std::string& rowName);
+
+// The new-post, paste and delete commands: false, with the refusal in the status line, when
+// the current group is read-only (or none is current).
+bool MayChangePosts(TKnowledgeBase& kb);
+
+// The delete command for the entry whose post name is `rowName` (trimmed, whole name):
+// a missing file asks "Delete this empty post?"; an existing one is moved to the trash after
+// a question naming it. The entry goes when the user agreed and the file is gone. Returns
+// true when the entry was removed.
+bool DeletePost(TKnowledgeBase& kb, const std::string& rowName);
+
+// --- Saving (the post window's Save) ---
+
+// The post the post window holds.
+struct TOpenPost {
+  std::string PostFileName;  // empty until saved or opened
+  int32_t TopicIndex = -1;   // -1: a new post not saved yet
+};
+
+// What the user changed.
+struct TPostChanges {
+  std::string Title;  // the title edit's text, untrimmed
+  std::string Body;   // the editor's text, CR LF line ends
+  bool BodyChanged = false;
+  bool TitleChanged = false;
+};
+
+inline constexpr std::size_t kMaxTitleBytes = 120;
+
+struct TSaveResult {
+  bool Saved;          // false: refused (Save stays enabled)
+  std::string Status;  // for the post window's status bar; empty when nothing to show
+};
+
+// Saves as the post window's Save: refuses a parked group and a trimmed title over 120
+// bytes; a new post gets NextPostName (never an existing file) and becomes an existing
+// post; an existing post writes only what changed. Errors of writing propagate.
+TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& changes);
+
+}  // namespace brindle

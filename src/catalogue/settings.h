@@ -1,0 +1,34 @@
+// The settings file Setting.ini: section "config", six keys, written key by key so that every
+// other line of the file survives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brindle {
+
+class TFrontEnd;
+
+// The settings of a run, as held in memory between start-up and shutdown.
+struct TSettings {
+  std::string ForumUser;      // sharing server user name
+  std::string ForumPassword;  // plain in memory; stored protected (protected_text.h)
+  int32_t ClassNo = 1;        // the saved group number (CurrentGroup at start-up)
+  bool AutoLocate = true;     // "Auto Locate": search while typing
+  bool DelphiSyntax = true;   // "Highlight Delphi Keywords"
+  bool LayoutFlag = true;     // stored under "Mode"; always on while the program runs
+};
+
+// Reads `path` into `settings`. A missing file changes nothing. A stored password that
+// cannot be read back (another user's file, a lost key) gives an empty password and a
+// status text through `frontEnd`. Never throws for bad values.
+void LoadSettings(const std::string& path, TSettings& settings, TFrontEnd& frontEnd);
+
+// Writes the six keys in order into `path`, keeping every other line; a read-only file is
+// made writable for the write and read-only again afterwards (also when the write fails).
+// Throws EFileError ("ResetFileAttr: Can not write file!", "Writing file error!"). When the
+// password cannot be protected, bbsPass is written empty and `frontEnd` shows why: a
+// password is never written in clear.
+void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd);
+
+}  // namespace brindle

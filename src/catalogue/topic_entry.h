@@ -1,0 +1,27 @@
+// Topic entries ("name : title") and post names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brindle {
+
+// The post name of an entry: the entry trimmed, up to its first blank, trimmed.
+std::string TopicPostName(std::string_view entry);
+// The title of an entry: the entry trimmed, after its first ":", trimmed; the whole trimmed
+// entry when it holds no ":".
+std::string TopicTitle(std::string_view entry);
+// name + " : " + title.
+std::string MakeTopicEntry(std::string_view name, std::string_view title);
+
+// A name of at most 4 characters is the older number form: "tip_" + the name padded with
+// zeros to 4 digits. Longer names are returned unchanged.
+std::string ExpandOldPostName(std::string_view name);
+
+// The last component of `path` ("/" or "\" separated) up to its first "."; empty for "".
+std::string PostNameOf(std::string_view path);
+
+// True when `a` and `b` are the same post name (ASCII case ignored, whole names).
+bool SamePostName(std::string_view a, std::string_view b);
+
+}  // namespace brindle

@@ -1,0 +1,102 @@
+// The topic list of the current group: its entries (kept in Index.txt of a folder group),
+// the hit list of a filtered view, the rows of the topic view, and post naming.
+//
+// Entries are "name : title", sorted greatest name first (ASCII case ignored). Every change
+// of a folder group's list is written to its Index.txt at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "catalogue/hit_list.h"
+#include "util/strlist.h"
+
+namespace brindle {
+
+class TFrontEnd;
+
+// One row of the topic view.
+struct TTopicRow {
+  int32_t Number;        // column 1: Count of TopicList minus the topic index
+  std::string Title;     // column 2
+  std::string PostName;  // column 3
+  bool Marked;           // highlighted (a search or duplicate hit)
+};
+
+class TTopicList {
+ public:
+  explicit TTopicList(TFrontEnd& frontEnd);
+
+  // --- Loading (the state owner decides where from) ---
+
+  // Fills the list from `groupFolder` + "Index.txt" (missing: empty), converts an older
+  // index, sorts it and resets the view. `groupFolder` ends in "/"; later saves go there.
+  void LoadFromIndexFile(const std::string& groupFolder);
+  // Fills the list from the index lines of a group library ("name*offset*length*title") and
+  // resets the view. The list is read-only: it is never saved.
+  void LoadFromLibraryIndex(const TStrList& index, const std::string& groupFolder);
+  // Empties the list and the view (no group is current).
+  void Reset();
+
+  // --- Naming ---
+
+  // The name for the next new post: derived from the greatest entry ("tip_" + 4 digits,
+  // "C_" + 6 digits, or a bare number), "C_000001" for an empty list. Never the name of an
+  // existing post file or listed entry: a taken (or underivable) name is replaced by the
+  // next free number of the same form ("C_" form when none can be derived).
+  std::string NextPostName() const;
+
+  // --- Changes (each writes Index.txt; throws EStrListError/EFileError like SaveToFile) ---
+
+  // Retitles the entry whose post name is exactly `name` (ASCII case ignored), keeping a
+  // filtered view filtered; or adds a new entry and shows the whole list.
+  void UpdateTopicEntry(const std::string& name, const std::string& title);
+  // Adds an entry and shows the whole list.
+  void AddTopicEntry(const std::string& name, const std::string& title);
+  // Deletes entry `index`, keeps a filtered view pointing at the right entries.
+  void DeleteTopicEntry(int index);
+  // Writes the list to the group's Index.txt.
+  void SaveTopicIndex() const;
+
+  // The index of the entry whose post name is exactly `name` (ASCII case ignored); -1.
+  int FindPostName(const std::string& name) const;
+  // Whether some entry's title equals `title` byte for byte.
+  bool HasTitle(const std::string& title) const;
+
+  // --- The topic view ---
+
+  // reset: whole list, no hits. Otherwise the row count follows FilteredView. Then the view
+  // is repainted and the status shows "Total %d topics.".
+  void RefreshTopicView(bool reset);
+  // The row `row` of the view as it shows it; nullopt for a row that shows nothing.
+  std::optional<TTopicRow> TopicViewData(int row) const;
+  // The number of rows the view shows. A long search sets it as hits come in.
+  int ViewRowCount() const { return viewRowCount_; }
+  void SetViewRowCount(int rows);
+
+  // The group folder the list belongs to, ending in "/".
+  const std::string& GroupFolder() const { return groupFolder_; }
+
+  TStrBasic Entries;  // the entries, greatest name first once loaded
+  THitList HitList;   // the rows of a filtered view
+  bool FilteredView = false;
+
+ private:
+  void ConvertOldIndex();
+  void SortEntries();
+  // True when `name` is listed or its post file exists.
+  bool NameTaken(const std::string& name) const;
+
+  TFrontEnd& frontEnd_;
+  std::string groupFolder_;
+  bool saveAllowed_ = false;
+  int viewRowCount_ = 0;
+};
+
+// The older number-only index form, rewritten into "tip_NNNN : title" entries in memory.
+// Nothing happens when the list is empty or its first post name is longer than 4
+// characters.
+void ConvertOldIndex(TStrList& entries);
+
+}  // namespace brindle
