@@ -1,0 +1,176 @@
+#include "util/codepage.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+
+namespace brindle {
+namespace {
+
+using TLeadTable = std::array<bool, 256>;
+
+// Lead-byte ranges of the double-byte code pages; the name is compared upper-case without
+// "-" and "_".
+TLeadTable LeadTableFor(const std::string& codePage) {
+  std::string key;
+  for (const char c : codePage) {
+    if (c == '-' || c == '_')
+      continue;
+    key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  TLeadTable table{};
+  auto mark = [&table](int first, int last) {
+    for (int b = first; b <= last; ++b)
+      table[static_cast<size_t>(b)] = true;
+  };
+  if (key == "GBK" || key == "CP936" || key == "GB2312" || key == "EUCCN" || key == "GB18030" ||
+      key == "BIG5" || key == "CP950" || key == "BIG5HKSCS" || key == "CP949" || key == "UHC" ||
+      key == "EUCKR") {
+    mark(0x81, 0xFE);
+  } else if (key == "SHIFTJIS" || key == "SJIS" || key == "CP932" || key == "MSKANJI") {
+    mark(0x81, 0x9F);
+    mark(0xE0, 0xFC);
+  }
+  return table;
+}
+
+struct TCodePageState {
+  std::string name = "GBK";
+  TLeadTable leads = LeadTableFor("GBK");
+};
+
+TCodePageState& State() {
+  static TCodePageState state;
+  return state;
+}
+
+// One iconv conversion descriptor, closed on scope exit.
+class TIconv {
+ public:
+  TIconv(const char* to, const std::string& from) : cd_(iconv_open(to, from.c_str())) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error("Code page conversion from " + from + " to " + to +
+                               " is not available");
+    }
+  }
+  ~TIconv() { iconv_close(cd_); }
+  TIconv(const TIconv&) = delete;
+  TIconv& operator=(const TIconv&) = delete;
+
+  // Converts `in` completely. On a sequence iconv refuses, `onBad` is called with the
+  // remaining input; it appends its replacement to `out` and returns how many input bytes
+  // to skip (at least 1).
+  template <typename TOnBad>
+  std::string Convert(std::string_view in, TOnBad onBad) {
+    std::string out;
+    out.reserve(in.size() * 3 / 2 + 16);
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+      char* outPtr = buffer;
+      size_t outLeft = sizeof buffer;
+      const size_t done = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+      out.append(buffer, static_cast<size_t>(outPtr - buffer));
+      if (done != static_cast<size_t>(-1) || errno == E2BIG)
+        continue;
+      // EILSEQ (invalid or unconvertible) or EINVAL (incomplete at the end).
+      const size_t skip = onBad(std::string_view(inPtr, inLeft), out);
+      inPtr += skip;
+      inLeft -= skip;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is not one.
+size_t Utf8SequenceLength(std::string_view s) {
+  const auto byte = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char first = byte(0);
+  size_t length = 0;
+  if (first < 0x80)
+    return 1;
+  if (first >= 0xC2 && first <= 0xDF)
+    length = 2;
+  else if (first >= 0xE0 && first <= 0xEF)
+    length = 3;
+  else if (first >= 0xF0 && first <= 0xF4)
+    length = 4;
+  else
+    return 0;
+  if (s.size() < length)
+    return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80)
+      return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+const std::string& CodePage() {
+  return State().name;
+}
+
+void SetCodePage(std::string name) {
+  State().leads = LeadTableFor(name);
+  State().name = std::move(name);
+}
+
+bool IsDoubleByteCodePage() {
+  return State().leads[0x81];
+}
+
+bool IsLeadByte(unsigned char byte) {
+  return State().leads[byte];
+}
+
+bool TCharStarts::StartsChar(size_t pos) {
+  if (pos >= text_.size())
+    return false;
+  if (pos < previous_)
+    previous_ = next_ = 0;
+  if (pos < next_)
+    return pos == previous_;
+  const TLeadTable& leads = State().leads;
+  while (next_ < pos) {
+    previous_ = next_;
+    next_ += leads[static_cast<unsigned char>(text_[next_])] && next_ + 1 < text_.size() ? 2 : 1;
+  }
+  return next_ == pos;
+}
+
+std::string ToUtf8(std::string_view bytes, size_t* invalidCount) {
+  size_t invalid = 0;
+  std::string out =
+      TIconv("UTF-8", CodePage()).Convert(bytes, [&invalid](std::string_view, std::string& out) {
+        out += "\xEF\xBF\xBD";
+        ++invalid;
+        return size_t{1};
+      });
+  if (invalidCount != nullptr)
+    *invalidCount = invalid;
+  return out;
+}
+
+std::string FromUtf8(std::string_view text, size_t* invalidCount) {
+  size_t invalid = 0;
+  std::string out = TIconv(CodePage().c_str(), "UTF-8")
+                        .Convert(text, [&invalid](std::string_view rest, std::string& out) {
+                          out += '?';
+                          ++invalid;
+                          return std::max<size_t>(1, Utf8SequenceLength(rest));
+                        });
+  if (invalidCount != nullptr)
+    *invalidCount = invalid;
+  return out;
+}
+
+}  // namespace brindle

@@ -1,0 +1,246 @@
+#include "util/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "util/atomic_file.h"
+#include "util/codepage.h"
+
+namespace brindle {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Set by SetProgramFolder; ends in "/".
+std::optional<std::string>& FolderOverride() {
+  static std::optional<std::string> folder;
+  return folder;
+}
+
+std::string AbsoluteFolder(const std::string& dir) {
+  std::error_code error;
+  fs::path path = fs::absolute(NativePath(dir), error);
+  if (error)
+    path = NativePath(dir);
+  return WithTrailingSlash(path.lexically_normal().string());
+}
+
+std::string ExecutableFolder() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error)
+    return AbsoluteFolder(".");
+  return WithTrailingSlash(exe.parent_path().string());
+}
+
+// A file descriptor closed on scope exit.
+class TFd {
+ public:
+  explicit TFd(int fd) : fd_(fd) {}
+  ~TFd() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+// --- Paths -------------------------------------------------------------------------------
+
+std::string NativePath(std::string_view path) {
+  std::string result(path);
+  if (!IsDoubleByteCodePage()) {
+    for (char& c : result) {
+      if (c == '\\')
+        c = '/';
+    }
+    return result;
+  }
+  for (size_t i = 0; i < result.size(); ++i) {
+    if (IsLeadByte(static_cast<unsigned char>(result[i]))) {
+      ++i;  // the trail byte may be 0x5C and is part of the character
+    } else if (result[i] == '\\') {
+      result[i] = '/';
+    }
+  }
+  return result;
+}
+
+std::string ProgramFolder() {
+  if (FolderOverride())
+    return *FolderOverride();
+  const char* home = std::getenv("BRINDLE_HOME");
+  if (home != nullptr && *home != '\0')
+    return AbsoluteFolder(home);
+  return ExecutableFolder();
+}
+
+void SetProgramFolder(const std::string& dir) {
+  FolderOverride() = AbsoluteFolder(dir);
+}
+
+std::string ProgramPath(std::string_view name) {
+  std::string path = NativePath(name);
+  if (IsFullPath(path))
+    return path;
+  return ProgramFolder() + path;
+}
+
+std::string ProgramIniName() {
+  return ProgramPath("Brindle.ini");
+}
+
+bool IsFullPath(std::string_view path) {
+  return !path.empty() && (path.front() == '/' || path.front() == '\\');
+}
+
+bool HasColon(std::string_view s) {
+  return s.find(':') != std::string_view::npos;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string WithTrailingSlash(std::string_view path) {
+  std::string result = NativePath(path);
+  if (!result.empty() && result.back() != '/')
+    result += '/';
+  return result;
+}
+
+std::string WithoutTrailingSlash(std::string_view path) {
+  std::string result = NativePath(path);
+  if (!result.empty() && result.back() == '/')
+    result.pop_back();
+  return result;
+}
+
+std::string ExtractFileName(std::string_view path) {
+  const std::string native = NativePath(path);
+  const size_t slash = native.rfind('/');
+  return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+std::string ExtractFilePath(std::string_view path) {
+  const std::string native = NativePath(path);
+  const size_t slash = native.rfind('/');
+  return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+}
+
+std::string ExtractFileExt(std::string_view path) {
+  const std::string name = ExtractFileName(path);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+  const std::string native = NativePath(path);
+  const std::string oldExt = ExtractFileExt(native);
+  return native.substr(0, native.size() - oldExt.size()) + std::string(ext);
+}
+
+// --- Whole files -------------------------------------------------------------------------
+
+std::string ReadFileStr(const std::string& fileName, bool fromEnd, int64_t maxLen) {
+  TFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.Valid())
+    return {};
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+    return {};
+  const int64_t size = info.st_size;
+  if (maxLen <= 0 || maxLen > size)
+    maxLen = size;
+  const int64_t start = fromEnd ? size - maxLen : 0;
+
+  // Up to 50 MiB in one read; beyond that in 64 KiB pieces.
+  constexpr int64_t kOnePieceLimit = 52428800;
+  constexpr int64_t kBlockSize = 65536;
+  const int64_t piece = maxLen <= kOnePieceLimit ? maxLen : kBlockSize;
+  std::string result;
+  try {
+    result.resize(static_cast<size_t>(maxLen));
+  } catch (const std::exception&) {
+    return {};
+  }
+  int64_t got = 0;
+  while (got < maxLen) {
+    const ssize_t n = ::pread(file.Get(), result.data() + got,
+                              static_cast<size_t>(std::min(piece, maxLen - got)), start + got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    got += n;
+  }
+  result.resize(static_cast<size_t>(got));
+  return result;
+}
+
+bool WriteFileStr(std::string_view data, const std::string& fileName) {
+  const int oldMode = ResetFileAttr(fileName);
+  const bool written = ReplaceFileContents(fileName, data);
+  SetFileAttr(fileName, oldMode);
+  if (!written)
+    throw EFileError("Writing file error!");
+  return true;
+}
+
+int ResetFileAttr(const std::string& fileName) {
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) != 0)
+    return kPlainFileMode;
+  const int oldMode = static_cast<int>(info.st_mode & 07777);
+  if ((info.st_mode & S_IWUSR) == 0 &&
+      ::chmod(fileName.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0) {
+    throw EFileError("ResetFileAttr: Can not write file!");
+  }
+  return oldMode;
+}
+
+bool SetFileAttr(const std::string& fileName, int mode) {
+  if (mode == kPlainFileMode)
+    return true;
+  return ::chmod(fileName.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+int64_t GetFileSize64(const std::string& fileName) {
+  TFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!file.Valid() || ::fstat(file.Get(), &info) != 0)
+    return -1;
+  return info.st_size;
+}
+
+// --- Folders -----------------------------------------------------------------------------
+
+bool MakeDirPath(std::string_view dir) {
+  const std::string path = WithoutTrailingSlash(dir);
+  if (path.empty() || FolderExists(path))
+    return true;
+  std::error_code error;
+  fs::create_directories(path, error);
+  return FolderExists(path);
+}
+
+}  // namespace brindle

@@ -1,0 +1,99 @@
+// Paths beside the program, whole-file reads and writes, folders.
+//
+// Stored paths may come from Windows installations and use "\" as separator; every function
+// here that takes a path or name accepts "\" as well as "/" (NativePath converts, leaving the
+// trail bytes of double-byte characters alone) and returns native "/" paths. A full path
+// begins with "/". Folder paths that are to be joined with a name end with "/".
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace brindle {
+
+// A file write or permission change failed ("Writing file error!",
+// "ResetFileAttr: Can not write file!").
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// --- Paths -------------------------------------------------------------------------------
+
+// `path` with every "\" separator turned into "/" (a "\" that is the second byte of a
+// double-byte character of the code page is kept).
+std::string NativePath(std::string_view path);
+
+// The program folder, ending in "/": the folder set by SetProgramFolder, else the
+// environment variable BRINDLE_HOME, else the folder of the running executable.
+std::string ProgramFolder();
+// Makes `dir` the program folder for the rest of the run (brindle-cli --home, tests). A
+// relative `dir` is taken from the current folder.
+void SetProgramFolder(const std::string& dir);
+
+// A full `name` unchanged, otherwise ProgramFolder() + name; "" gives ProgramFolder().
+std::string ProgramPath(std::string_view name);
+// The groups file, ProgramPath("Brindle.ini"), shared by the program and brindle-cli.
+std::string ProgramIniName();
+
+// True when `path` begins with "/" (or "\").
+bool IsFullPath(std::string_view path);
+// True when `s` contains ":".
+bool HasColon(std::string_view s);
+// True when a file or folder of that name exists.
+bool PathExists(const std::string& path);
+// True when `path` is an existing folder.
+bool FolderExists(const std::string& path);
+
+// `path` ending in exactly one more "/" unless it already ends in one; "" stays "".
+std::string WithTrailingSlash(std::string_view path);
+// `path` without one trailing "/".
+std::string WithoutTrailingSlash(std::string_view path);
+
+// The last path component.
+std::string ExtractFileName(std::string_view path);
+// Everything up to and including the last "/" ("" when there is none).
+std::string ExtractFilePath(std::string_view path);
+// The extension of the last path component, from its last "." on (dot included); "" when
+// it has none.
+std::string ExtractFileExt(std::string_view path);
+// `path` with the extension of its last component replaced by `ext` (which includes its
+// dot); appended when there is none.
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+
+// --- Whole files -------------------------------------------------------------------------
+
+// Reads a file. Missing, unreadable, empty files and folders give "". `maxLen` <= 0 or
+// beyond the size means the whole file; `fromEnd` reads the last `maxLen` bytes. Never
+// throws; on a read error the result is what was read so far.
+std::string ReadFileStr(const std::string& fileName, bool fromEnd = false, int64_t maxLen = -1);
+
+// Writes `data` as the whole file. ResetFileAttr first (its error propagates), then
+// ReplaceFileContents (atomic_file.h), then the old permission bits are put back. Throws EFileError
+// "Writing file error!" when the file could not be written; the old file is then intact.
+// Returns true.
+bool WriteFileStr(std::string_view data, const std::string& fileName);
+
+// Returned by ResetFileAttr for a missing file: there are no permission bits to put back,
+// and SetFileAttr leaves the file's mode alone.
+inline constexpr int kPlainFileMode = -1;
+
+// Makes an existing file writable by its owner and returns its old permission bits; a
+// missing file gives kPlainFileMode and changes nothing. Throws EFileError
+// "ResetFileAttr: Can not write file!" when the bits cannot be changed.
+int ResetFileAttr(const std::string& fileName);
+// Puts back permission bits returned by ResetFileAttr; false when that failed.
+bool SetFileAttr(const std::string& fileName, int mode);
+
+// The size of a file, or -1 when it cannot be opened for reading.
+int64_t GetFileSize64(const std::string& fileName);
+
+// --- Folders -----------------------------------------------------------------------------
+
+// Creates a folder and its missing parents. "" and an existing folder are success. Never
+// throws.
+bool MakeDirPath(std::string_view dir);
+
+}  // namespace brindle

@@ -1,0 +1,75 @@
+#include "util/trash.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "support/temp_dir.h"
+
+namespace brindle {
+namespace {
+
+using test::ReadBytes;
+using test::TTempDir;
+using test::WriteBytes;
+
+// Points XDG_DATA_HOME into a temporary folder while a test runs.
+class TrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    if (saved != nullptr)
+      saved_ = saved;
+    ::setenv("XDG_DATA_HOME", (data_.Path() + "share").c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+  }
+  std::string Trash() const { return data_.Path() + "share/Trash/"; }
+
+  TTempDir data_;
+  TTempDir work_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(TrashTest, MovesFileAndRecordsItsOriginalPath) {
+  WriteBytes(work_ / "a b%.txt", "content");
+  ASSERT_TRUE(MoveToDesktopTrash(work_ / "a b%.txt"));
+  EXPECT_FALSE(std::filesystem::exists(work_ / "a b%.txt"));
+  EXPECT_EQ(ReadBytes(Trash() + "files/a b%.txt"), "content");
+  const std::string info = ReadBytes(Trash() + "info/a b%.txt.trashinfo");
+  EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + work_.Path() + "a%20b%25.txt\nDeletionDate=", 0), 0u)
+      << info;
+}
+
+TEST_F(TrashTest, SameNameTwiceGetsAFreeName) {
+  WriteBytes(work_ / "x.txt", "one");
+  ASSERT_TRUE(MoveToDesktopTrash(work_ / "x.txt"));
+  WriteBytes(work_ / "x.txt", "two");
+  ASSERT_TRUE(MoveToDesktopTrash(work_ / "x.txt"));
+  EXPECT_EQ(ReadBytes(Trash() + "files/x.txt"), "one");
+  EXPECT_EQ(ReadBytes(Trash() + "files/x 2.txt"), "two");
+  EXPECT_TRUE(std::filesystem::exists(Trash() + "info/x 2.txt.trashinfo"));
+}
+
+TEST_F(TrashTest, MovesFolderWithContentsGivenWithTrailingSlash) {
+  WriteBytes(work_ / "group/1.txt", "post");
+  ASSERT_TRUE(MoveToDesktopTrash(work_ / "group/"));
+  EXPECT_FALSE(std::filesystem::exists(work_ / "group"));
+  EXPECT_EQ(ReadBytes(Trash() + "files/group/1.txt"), "post");
+}
+
+TEST_F(TrashTest, MissingPathMovesNothing) {
+  EXPECT_FALSE(MoveToDesktopTrash(work_ / "missing"));
+  EXPECT_FALSE(MoveToDesktopTrash(""));
+  EXPECT_FALSE(std::filesystem::exists(Trash() + "info/missing.trashinfo"));
+}
+
+}  // namespace
+}  // namespace brindle
