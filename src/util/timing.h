@@ -1,0 +1,34 @@
+// Short waits that keep the front end responsive, and a stopwatch.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "util/frontend.h"
+
+namespace brindle {
+
+// Lets the front end process its pending events and sleeps 1 ms, repeatedly, until more
+// than `ms` milliseconds have passed or frontEnd.Flags.Ending is set. Events are processed
+// at least once, also for ms <= 0.
+void Delay(TFrontEnd& frontEnd, int64_t ms);
+
+// The same wait, without looking at Flags.Ending.
+void DelayNoStop(TFrontEnd& frontEnd, int64_t ms);
+
+// Measures elapsed milliseconds on the monotonic clock; starts when constructed.
+class TStopwatch {
+ public:
+  TStopwatch() { StartStopwatch(); }
+
+  // Restarts the measurement.
+  void StartStopwatch() { start_ = std::chrono::steady_clock::now(); }
+
+  // Milliseconds since the last StartStopwatch or StopwatchMs; restarts the stopwatch.
+  int64_t StopwatchMs();
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace brindle
