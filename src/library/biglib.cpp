@@ -170,8 +170,9 @@ void TBigLib::Close() {
 void TBigLib::Discard() {
   Index.Clear();
   CloseDataFile();
-  if (!CreateMode)
+  if (!created_)
     return;
+  created_ = false;
   RemoveRegularFile(DataFileName);
   RemoveRegularFile(IndexFileName);
 }
@@ -234,6 +235,7 @@ void TBigLib::SaveIndex() {
 void TBigLib::CreateDataFile() {
   CloseDataFile();
   dataFile_ = ::open(DataFileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  created_ = Opened();
   Index.Clear();
   Index.Sorted = true;
   dataSize_ = 0;

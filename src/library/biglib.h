@@ -57,8 +57,9 @@ class TBigLib {
   // ("Writing file error!", "ResetFileAttr: Can not write file!") propagates after the data
   // file has been closed. Then the index is cleared and the data file closed.
   virtual void Close();
-  // Ends a library without writing its index: closes the data file and clears the index; in
-  // CreateMode also deletes both files of the pair, so nothing half written is left behind.
+  // Ends a library without writing its index: closes the data file and clears the index.
+  // When this instance created the data file (CreateMode), both files of the pair are deleted
+  // as well, also after a failed Close, so nothing half written is left behind.
   void Discard();
 
   // The post of index line i; empty when not Opened or i is outside 0..Count()-1. A record
@@ -95,6 +96,7 @@ class TBigLib {
   TFrontEnd& frontEnd_;
   int dataFile_ = -1;  // owned file descriptor, -1 when closed
   int32_t dataSize_ = 0;
+  bool created_ = false;  // CreateDataFile made the data file; Discard deletes the pair
 };
 
 }  // namespace brindle

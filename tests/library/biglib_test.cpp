@@ -335,7 +335,7 @@ TEST_F(BigLibTest, IndexWriteErrorPropagatesFromCloseAfterClosingTheDataFile) {
   EXPECT_EQ(lib->Count(), 0);
 }
 
-TEST_F(BigLibTest, DiscardLeavesNoFilesBehind) {
+TEST_F(BigLibTest, DiscardDeletesThePairThisLibraryCreated) {
   WriteLibrary(SamplePosts());  // an older pair at the same paths
   auto lib = NewLib(true);
   lib->Open();
@@ -344,6 +344,28 @@ TEST_F(BigLibTest, DiscardLeavesNoFilesBehind) {
   EXPECT_FALSE(lib->Opened());
   EXPECT_FALSE(PathExists(DataPath()));
   EXPECT_FALSE(PathExists(IndexPath()));
+}
+
+TEST_F(BigLibTest, DiscardAfterAFailedCloseStillDeletesTheDataFile) {
+  MakeDirPath(dir / "Lib");
+  auto lib = NewLib(true);
+  lib->IndexFileName = dir / "missing-folder/Group.Idx";
+  lib->Open();
+  ASSERT_TRUE(lib->AddData("C_000001", "body", ""));
+  EXPECT_THROW(lib->Close(), EFileError);
+  lib->Discard();
+  EXPECT_FALSE(PathExists(DataPath()));
+}
+
+TEST_F(BigLibTest, DiscardOfALibraryThatCouldNotBeCreatedDeletesNothing) {
+  WriteLibrary(SamplePosts());
+  auto lib = NewLib(true);
+  lib->DataFileName = dir / "missing-folder/Group.Lib";
+  lib->Open();
+  ASSERT_FALSE(lib->Opened());
+  lib->Discard();
+  EXPECT_TRUE(PathExists(IndexPath()));
+  EXPECT_TRUE(PathExists(DataPath()));
 }
 
 TEST_F(BigLibTest, ReopeningInCreateModeStartsAnEmptyLibrary) {
