@@ -19,6 +19,8 @@
 namespace brindle {
 namespace {
 
+constexpr const char* kNotOpenedMessage = "BigLib.AddData: Data file didn't opened!";
+
 // Writes all of `data` at `offset`; false when fewer bytes could be written.
 bool WriteAllAt(int fd, const std::string& data, off_t offset) {
   size_t done = 0;
@@ -86,14 +88,14 @@ std::string TBigLib::TransformIndex(const std::string& text, bool encode) const 
   if (text.empty())
     return {};
   if (encode)
-    return RollScramble(XorWithKey(CompressStr(text, 2), Key));
+    return RollScramble(XorWithKey(CompressStr(text, kDefaultCompression), Key));
   return DecompressStr(XorWithKey(RollUnscramble(text), Key));
 }
 
 std::string TBigLib::TransformRecord(const std::string& data, bool encode) const {
   std::string record;
   if (encode) {
-    record = CompressStr(data, 2);
+    record = CompressStr(data, kDefaultCompression);
     XorWithByte(record, kRecordScrambleByte);
     MirrorSwap(record);
     return record;
@@ -110,7 +112,7 @@ std::string TBigLib::TransformIndexLine(const std::string& line, bool) const {
 
 bool TBigLib::AddData(const std::string& name, const std::string& data, const std::string& extra) {
   if (!Opened()) {
-    frontEnd_.ShowError("BigLib.AddData: Data file didn't opened!");
+    frontEnd_.ShowError(kNotOpenedMessage);
     return false;
   }
   return AddStoredRecord(name, ScrambleRecords ? TransformRecord(data, true) : data, extra);
@@ -119,7 +121,7 @@ bool TBigLib::AddData(const std::string& name, const std::string& data, const st
 bool TBigLib::AddStoredRecord(const std::string& name, const std::string& record,
                               const std::string& extra) {
   if (!Opened()) {
-    frontEnd_.ShowError("BigLib.AddData: Data file didn't opened!");
+    frontEnd_.ShowError(kNotOpenedMessage);
     return false;
   }
   if (dataSize_ + static_cast<int64_t>(record.size()) >= kMaxLibraryDataSize) {
