@@ -1,6 +1,7 @@
 #include "util/trash.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,30 @@ TEST_F(TrashTest, MovesFolderWithContentsGivenWithTrailingSlash) {
   ASSERT_TRUE(MoveToDesktopTrash(work_ / "group/"));
   EXPECT_FALSE(std::filesystem::exists(work_ / "group"));
   EXPECT_EQ(ReadBytes(Trash() + "files/group/1.txt"), "post");
+}
+
+TEST_F(TrashTest, AcrossFileSystemsCopiesAndRemovesTheOriginal) {
+  std::error_code error;
+  if (!std::filesystem::is_directory("/dev/shm", error))
+    GTEST_SKIP() << "no /dev/shm";
+  std::string pattern = "/dev/shm/brindle-trash-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  struct stat there {};
+  struct stat here {};
+  ::stat(pattern.c_str(), &there);
+  ::stat(data_.Path().c_str(), &here);
+  if (there.st_dev == here.st_dev) {
+    std::filesystem::remove_all(pattern, error);
+    GTEST_SKIP() << "/dev/shm is on the same file system";
+  }
+  WriteBytes(pattern + "/folder/a.txt", "a");
+  const bool moved = MoveToDesktopTrash(pattern + "/folder");
+  const bool originalLeft = std::filesystem::exists(pattern + "/folder");
+  std::filesystem::remove_all(pattern, error);
+  ASSERT_TRUE(moved);
+  EXPECT_FALSE(originalLeft);
+  EXPECT_EQ(ReadBytes(Trash() + "files/folder/a.txt"), "a");
+  EXPECT_TRUE(std::filesystem::exists(Trash() + "info/folder.trashinfo"));
 }
 
 TEST_F(TrashTest, MissingPathMovesNothing) {
