@@ -1,5 +1,6 @@
 #include "util/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "util/atomic_file.h"
 #include "util/codepage.h"
+#include "util/strtools.h"
 
 namespace brindle {
 namespace {
@@ -54,6 +57,10 @@ class TFd {
 
  private:
   int fd_;
+};
+
+struct TDirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
 }  // namespace
@@ -241,6 +248,40 @@ bool MakeDirPath(std::string_view dir) {
   std::error_code error;
   fs::create_directories(path, error);
   return FolderExists(path);
+}
+
+int FindFiles(std::string_view mask, unsigned kinds,
+              const std::function<bool(const std::string&, const TFileEntry&)>& found) {
+  const std::string folder = ExtractFilePath(mask);
+  std::string pattern = ExtractFileName(mask);
+  if (pattern == "*.*")
+    pattern = "*";
+  const std::unique_ptr<DIR, TDirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
+  if (!dir)
+    return 0;
+  int reported = 0;
+  while (const dirent* item = ::readdir(dir.get())) {
+    TFileEntry entry;
+    entry.name = item->d_name;
+    if (!WildMatch(pattern, entry.name))
+      continue;
+    struct stat info {};
+    if (::lstat((folder + entry.name).c_str(), &info) != 0)
+      continue;
+    entry.size = S_ISDIR(info.st_mode) ? 0 : info.st_size;
+    entry.modified = info.st_mtime;
+    entry.kinds = S_ISDIR(info.st_mode) ? kFileFolder : kFileNormal;
+    if (entry.name.front() == '.')
+      entry.kinds |= kFileHidden;
+    if ((info.st_mode & S_IWUSR) == 0)
+      entry.kinds |= kFileReadOnly;
+    if (entry.kinds != kFileNormal && (entry.kinds & ~kinds) != 0)
+      continue;
+    ++reported;
+    if (!found(folder, entry))
+      break;
+  }
+  return reported;
 }
 
 }  // namespace brindle

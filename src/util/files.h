@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -95,5 +96,29 @@ int64_t GetFileSize64(const std::string& fileName);
 // Creates a folder and its missing parents. "" and an existing folder are success. Never
 // throws.
 bool MakeDirPath(std::string_view dir);
+
+// Kinds of directory entries for FindFiles.
+enum TFileKind : unsigned {
+  kFileReadOnly = 1,  // not writable by its owner
+  kFileHidden = 2,    // the name begins with "."
+  kFileFolder = 16,
+  kFileNormal = 32,  // any other file
+};
+
+struct TFileEntry {
+  std::string name;
+  int64_t size = 0;
+  int64_t modified = 0;  // seconds since 1970
+  unsigned kinds = 0;    // TFileKind bits
+};
+
+// Lists the entries of a folder that match a wildcard mask (a folder path, then a name
+// pattern with "*" and "?", letters compared without case; "*.*" matches every name). An
+// entry is reported when all its kind bits lie in `kinds`, a plain file (just kFileNormal)
+// always; "." and ".." count as hidden folders. `found` receives the folder part of the mask (up to
+// and including its last "/") and the entry; it returns false to stop the listing. Returns the
+// number of entries reported. A missing folder gives 0. Never throws.
+int FindFiles(std::string_view mask, unsigned kinds,
+              const std::function<bool(const std::string& folder, const TFileEntry& entry)>& found);
 
 }  // namespace brindle

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "util/atomic_file.h"
@@ -269,6 +271,22 @@ TEST(ResetFileAttrTest, MakesWritableAndReturnsOldBits) {
   EXPECT_EQ(ModeOf(dir / "f"), 0444u);
 }
 
+TEST(ResetFileAttrTest, FileWhoseBitsCannotChangeRaises) {
+  // A read-only kernel file: nobody, root included, may change its bits.
+  const std::string file = "/proc/self/status";
+  if ((ModeOf(file) & S_IWUSR) != 0)
+    GTEST_SKIP() << file << " is writable here";
+  for (const auto write : {+[](const std::string& f) { ResetFileAttr(f); },
+                           +[](const std::string& f) { WriteFileStr("x", f); }}) {
+    try {
+      write(file);
+      ADD_FAILURE() << "no error raised";
+    } catch (const EFileError& error) {
+      EXPECT_STREQ(error.what(), "ResetFileAttr: Can not write file!");
+    }
+  }
+}
+
 TEST(MakeDirPathTest, CreatesParentsAndAcceptsExistingOrEmpty) {
   TTempDir dir;
   EXPECT_TRUE(MakeDirPath(""));
@@ -279,6 +297,47 @@ TEST(MakeDirPathTest, CreatesParentsAndAcceptsExistingOrEmpty) {
   WriteBytes(dir / "file", "x");
   EXPECT_FALSE(MakeDirPath(dir / "file"));
   EXPECT_FALSE(MakeDirPath(dir / "file/sub"));
+}
+
+TEST(FindFilesTest, MaskAndKindsSelectEntries) {
+  TTempDir dir;
+  WriteBytes(dir / "Attach/a.TXT", "12345");
+  WriteBytes(dir / "Attach/b.jpg", "x");
+  WriteBytes(dir / "Attach/README", "r");
+  WriteBytes(dir / "Attach/.hidden", "h");
+  WriteBytes(dir / "Attach/ro.txt", "r");
+  ::chmod((dir / "Attach/ro.txt").c_str(), 0444);
+  std::filesystem::create_directory(dir / "Attach/sub");
+
+  auto list = [&dir](const std::string& mask, unsigned kinds) {
+    std::vector<std::string> names;
+    const int count = FindFiles(dir.Path() + mask, kinds,
+                                [&](const std::string& folder, const TFileEntry& entry) {
+                                  EXPECT_EQ(folder, dir.Path() + "Attach/");
+                                  names.push_back(entry.name);
+                                  return true;
+                                });
+    EXPECT_EQ(static_cast<size_t>(count), names.size());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  using TNames = std::vector<std::string>;
+  const unsigned all = kFileReadOnly | kFileHidden | kFileFolder | kFileNormal;
+  EXPECT_EQ(list("Attach\\*.*", all),
+            (TNames{".", "..", ".hidden", "README", "a.TXT", "b.jpg", "ro.txt", "sub"}));
+  EXPECT_EQ(list("Attach/*.txt", all), (TNames{"a.TXT", "ro.txt"}));
+  EXPECT_EQ(list("Attach/?.*", 0), (TNames{"a.TXT", "b.jpg"}));  // plain files always
+  EXPECT_EQ(list("Attach/*", kFileFolder), (TNames{"README", "a.TXT", "b.jpg", "sub"}));
+  EXPECT_EQ(list("Missing/*", all), TNames{});
+
+  int calls = 0;
+  EXPECT_EQ(FindFiles(dir.Path() + "Attach/*", all,
+                      [&calls](const auto&, const auto&) {
+                        ++calls;
+                        return false;
+                      }),
+            1);
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace
