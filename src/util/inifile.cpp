@@ -41,6 +41,7 @@ std::string OneLine(std::string_view s) {
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
   Parse(ReadFileStr(fileName_));
+  unreadable_ = PathExists(fileName_) && GetFileSize64(fileName_) < 0;
 }
 
 void TIniFile::Parse(std::string_view text) {
@@ -147,6 +148,9 @@ void TIniFile::Clear() {
 void TIniFile::Save() {
   if (!modified_)
     return;
+  // Writing what little was set would throw away everything the file holds.
+  if (unreadable_)
+    throw EFileError("Writing file error!");
   std::string text;
   auto add = [&text](const std::string& line) {
     text += line;

@@ -19,7 +19,8 @@ namespace brindle {
 
 class TIniFile {
  public:
-  // Reads `fileName`; a missing or unreadable file reads as empty.
+  // Reads `fileName`; a missing or unreadable file reads as empty (an unreadable one is
+  // then never overwritten: Save throws).
   explicit TIniFile(std::string fileName);
 
   const std::string& FileName() const { return fileName_; }
@@ -45,7 +46,8 @@ class TIniFile {
 
   // Writes the file when it was modified (see WriteFileStr: a read-only file is written and
   // stays read-only; on failure the old file is intact). Throws EFileError with
-  // "ResetFileAttr: Can not write file!" or "Writing file error!".
+  // "ResetFileAttr: Can not write file!" or "Writing file error!" (also for a file that
+  // exists but could not be read).
   void Save();
 
  private:
@@ -66,6 +68,7 @@ class TIniFile {
   std::vector<TSection> sections_;
   std::unordered_map<std::string, size_t> index_;  // lower-case name -> first section
   bool modified_ = false;
+  bool unreadable_ = false;  // the file exists but could not be opened for reading
 };
 
 }  // namespace brindle

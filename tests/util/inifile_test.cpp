@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -117,6 +118,19 @@ TEST(IniFileTest, ReadOnlyFileIsWrittenAndStaysReadOnly) {
   struct stat info {};
   ASSERT_EQ(::stat((dir / "s.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+TEST(IniFileTest, UnreadableFileIsNeverOverwritten) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads every file";
+  TTempDir dir;
+  WriteBytes(dir / "s.ini", kEdited);
+  ::chmod((dir / "s.ini").c_str(), 0200);
+  TIniFile ini(dir / "s.ini");
+  ini.WriteString("config", "ClassNo", "1");
+  EXPECT_THROW(ini.Save(), EFileError);
+  ::chmod((dir / "s.ini").c_str(), 0600);
+  EXPECT_EQ(ReadBytes(dir / "s.ini"), kEdited);
 }
 
 TEST(IniFileTest, ClearWritesTheFileAnew) {
