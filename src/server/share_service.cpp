@@ -1,0 +1,131 @@
+#include "server/share_service.h"
+
+#include <charconv>
+
+#include "sharing/share_protocol.h"
+#include "util/strtools.h"
+
+namespace brindle::server {
+namespace {
+
+constexpr const char* kBadLogin = "ERR=Wrong user name or password.";
+
+// A decimal id of at most 18 digits, as the clients send bbsid.
+std::optional<int64_t> ReadId(const std::string& text) {
+  if (text.empty() || text.size() > 18 || !IsPostId(text))
+    return std::nullopt;
+  int64_t id = 0;
+  std::from_chars(text.data(), text.data() + text.size(), id);
+  return id;
+}
+
+// A title is one line of the reply that carries it.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n')
+      c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string SharedPostName(int64_t id) {
+  std::string digits = std::to_string(id);
+  if (digits.size() < 6)
+    digits.insert(0, 6 - digits.size(), '0');
+  return "S_" + digits;
+}
+
+std::string TShareService::Handle(const TFields& fields) {
+  const std::string action = FieldOf(fields, "action");
+  if (action == "getmd5list")
+    return FingerprintList(fields);
+  if (action == "getindex")
+    return Index(fields);
+  if (action == "getnewpost")
+    return NewPost(fields);
+  if (action == "checkrights")
+    return Rights(fields);
+  if (action == "postnew")
+    return Upload(fields);
+  return "ERR=Unknown action.";
+}
+
+std::optional<TAccount> TShareService::Login(const TFields& fields) {
+  const std::string user = FieldOf(fields, "user");
+  const std::string pass = FieldOf(fields, "pass");
+  if (user.empty() || pass.empty())
+    return std::nullopt;
+  return store_.Login(user, pass);
+}
+
+std::string TShareService::FingerprintList(const TFields& fields) {
+  if (!Login(fields))
+    return kBadLogin;
+  const auto after = ReadId(FieldOf(fields, "bbsid"));
+  if (!after)
+    return "ERR=Bad bbsid.";
+  std::string reply = "MD5LIST=";
+  for (const auto& [fingerprint, id] : store_.FingerprintsAfter(*after)) {
+    reply += fingerprint + " " + std::to_string(id) + "\r\n";
+  }
+  return reply + std::string(kEndMark);
+}
+
+std::string TShareService::Index(const TFields& fields) {
+  if (!Login(fields))
+    return kBadLogin;
+  const auto after = ReadId(FieldOf(fields, "bbsid"));
+  if (!after)
+    return "ERR=Bad bbsid.";
+  std::string reply = "INDEXLIST=";
+  for (const int64_t id : store_.PostIdsAfter(*after))
+    reply += std::to_string(id) + "\r\n";
+  return reply + std::string(kEndMark);
+}
+
+std::string TShareService::NewPost(const TFields& fields) {
+  if (!Login(fields))
+    return kBadLogin;
+  const auto id = ReadId(FieldOf(fields, "bbsid"));
+  if (!id)
+    return "ERR=Bad post id.";
+  const auto post = store_.Post(*id);
+  // A missing post comes back without title and text, which clients report as missing.
+  if (!post)
+    return "DATA=" + std::to_string(*id) + "\r\n\r\n" + std::string(kEndMark);
+  return "DATA=" + std::to_string(post->id) + "\r\n" + post->title + "\r\n" + post->text +
+         std::string(kEndMark);
+}
+
+std::string TShareService::Rights(const TFields& fields) {
+  const auto account = Login(fields);
+  if (!account)
+    return kBadLogin;
+  return account->batch ? "BAT=YES" : "BAT=NO";
+}
+
+std::string TShareService::Upload(const TFields& fields) {
+  const auto account = Login(fields);
+  if (!account)
+    return kBadLogin;
+  if (FieldOf(fields, "batch") == "yes" && !account->batch) {
+    return "ERR=User (" + OneLine(account->name) + ") has no right to do batch upload.";
+  }
+  TStoredPost post{0,
+                   FieldOf(fields, "fileid"),
+                   FieldOf(fields, "newmd5"),
+                   OneLine(Trim(FieldOf(fields, "newtitle"))),
+                   Trim(FieldOf(fields, "newtext")),
+                   account->name};
+  if (post.fingerprint.empty() || post.title.empty() || post.text.empty()) {
+    return "MSG=Empty title or text, not shared.";
+  }
+  if (const auto id = store_.AddPost(post))
+    return "OK=Shared as " + SharedPostName(*id);
+  const auto existing = store_.FindFingerprint(post.fingerprint);
+  return "MSG=Duplicate post, shared before as " + SharedPostName(existing.value_or(0)) + ".";
+}
+
+}  // namespace brindle::server

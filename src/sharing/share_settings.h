@@ -1,0 +1,17 @@
+// Addresses fixed when the program is built (CMake cache variables of the same names).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brindle {
+
+// The base URL of the sharing server, "http://host" or "http://host:port" without a
+// trailing slash: the environment variable BRINDLE_SHARE_URL when set and not empty, else
+// the build setting SharingServerUrl.
+std::string SharingServerUrl();
+
+// The maker's support address named in the minor error message (may be empty).
+std::string_view SupportAddress();
+
+}  // namespace brindle
