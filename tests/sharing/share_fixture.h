@@ -1,0 +1,196 @@
+// End-to-end fixture: the real brindle-share-server on a free loopback port, a knowledge
+// base home folder with a plain group "Notes" (group 1) and the sharing group "Shared"
+// (group 2), and the client pointed at the server.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "catalogue/knowledge_base.h"
+#include "sharing/http_client.h"
+#include "sharing/http_settings.h"
+#include "sharing/share_protocol.h"
+#include "support/scripted_frontend.h"
+#include "support/temp_dir.h"
+#include "util/files.h"
+
+extern char** environ;
+
+namespace brindle::test {
+
+// Starts brindle-share-server with `args`; its standard output goes to `outFd` (-1: kept).
+inline pid_t SpawnServer(const std::vector<std::string>& args, int outFd) {
+  std::vector<std::string> words{BRINDLE_SERVER_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (outFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0)
+    throw std::runtime_error("cannot start " BRINDLE_SERVER_PATH);
+  return pid;
+}
+
+inline int WaitExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs brindle-share-server with `args` and returns its exit status.
+inline int RunServerTool(const std::vector<std::string>& args) {
+  const int devNull = open("/dev/null", O_WRONLY);
+  const int status = WaitExit(SpawnServer(args, devNull));
+  close(devNull);
+  return status;
+}
+
+// A running brindle-share-server; stopped (SIGTERM) when destroyed.
+class TServerProcess {
+ public:
+  explicit TServerProcess(const std::string& dbPath) {
+    int out[2];
+    if (pipe(out) != 0)
+      throw std::runtime_error("pipe failed");
+    pid_ = SpawnServer({"--listen", "127.0.0.1:0", "--db", dbPath}, out[1]);
+    close(out[1]);
+    // "listening on 127.0.0.1:PORT", within ten seconds.
+    std::string line;
+    pollfd ready{out[0], POLLIN, 0};
+    char c = 0;
+    while (line.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0 &&
+           read(out[0], &c, 1) == 1) {
+      line += c;
+    }
+    close(out[0]);
+    const size_t colon = line.rfind(':');
+    if (!line.starts_with("listening on ") || colon == std::string::npos) {
+      Kill();
+      throw std::runtime_error("the sharing server did not start: " + line);
+    }
+    baseUrl_ = "http://127.0.0.1:" + line.substr(colon + 1, line.size() - colon - 2);
+  }
+  ~TServerProcess() {
+    if (pid_ < 0)
+      return;
+    kill(pid_, SIGTERM);
+    WaitExit(pid_);
+  }
+  TServerProcess(const TServerProcess&) = delete;
+  TServerProcess& operator=(const TServerProcess&) = delete;
+
+  // "http://127.0.0.1:PORT"
+  const std::string& BaseUrl() const { return baseUrl_; }
+  // Ends the server at once, as a crash would.
+  void Kill() {
+    if (pid_ < 0)
+      return;
+    kill(pid_, SIGKILL);
+    WaitExit(pid_);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string baseUrl_;
+};
+
+// The lines of a file written with CR LF.
+inline std::vector<std::string> FileLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::string text = ReadBytes(path);
+  for (size_t end; (end = text.find("\r\n")) != std::string::npos; text.erase(0, end + 2)) {
+    lines.push_back(text.substr(0, end));
+  }
+  if (!text.empty())
+    lines.push_back(text);
+  return lines;
+}
+
+class TShareTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedPauses_ = HttpPauses();
+    HttpPauses() = THttpPauses{0, 0, 0, 0, 10, 0, 0, 0, 0};
+    SetProgramFolder(home.Path());
+    setenv("XDG_CONFIG_HOME", (home / "xdg").c_str(), 1);
+    WriteBytes(home / "Brindle.ini",
+               "[Notes]\r\nFolder=Notes\r\nCategory=\r\n[Shared]\r\nFolder=Shared\r\n"
+               "Category=Share\r\n");
+  }
+  void TearDown() override {
+    HttpPauses() = savedPauses_;
+    unsetenv("BRINDLE_SHARE_URL");
+  }
+
+  // The server on home/share.db, with alice (batch right, password "secret") and bob (no
+  // batch right, password "pw"); the client's BRINDLE_SHARE_URL points at it.
+  void StartServer() {
+    const std::string db = home / "share.db";
+    ASSERT_EQ(RunServerTool({"user", "add", "alice", "secret", "--batch", "--db", db}), 0);
+    ASSERT_EQ(RunServerTool({"user", "add", "bob", "pw", "--db", db}), 0);
+    server = std::make_unique<TServerProcess>(db);
+    setenv("BRINDLE_SHARE_URL", server->BaseUrl().c_str(), 1);
+  }
+
+  // Shares a post straight through the protocol, as alice; the server's reply.
+  std::string SeedPost(const std::string& title, const std::string& text,
+                       const std::string& fingerprint) {
+    TScriptedFrontEnd quiet;
+    return HttpPost(
+        quiet, SharingScriptUrl(),
+        UploadBody("alice", PasswordDigest("secret"), false, "tip_0001", fingerprint, title, text),
+        0);
+  }
+
+  // Writes a group folder's Index.txt and post files from (name, title, text) triples; a
+  // text of "-" writes no post file.
+  void WriteGroup(const std::string& folder, const std::vector<std::array<std::string, 3>>& posts) {
+    std::string index;
+    for (const auto& [name, title, text] : posts) {
+      index += name + " : " + title + "\r\n";
+      if (text != "-")
+        WriteBytes(home / (folder + "/" + name + ".txt"), text);
+    }
+    WriteBytes(home / (folder + "/Index.txt"), index);
+  }
+
+  // A started knowledge base over `frontEnd` on `group`, with alice's credentials.
+  std::unique_ptr<TKnowledgeBase> StartKb(int group) {
+    auto kb = std::make_unique<TKnowledgeBase>(frontEnd);
+    kb->Start(group);
+    kb->Settings.ForumUser = "alice";
+    kb->Settings.ForumPassword = "secret";
+    return kb;
+  }
+
+  TTempDir home;
+  TScriptedFrontEnd frontEnd;
+  std::unique_ptr<TServerProcess> server;
+
+ private:
+  THttpPauses savedPauses_;
+};
+
+}  // namespace brindle::test

@@ -1,0 +1,94 @@
+// The reference sharing server, spoken to over HTTP by the client's own calls.
+#include "share_fixture.h"
+#include "sharing/share_protocol.h"
+
+namespace brindle::test {
+namespace {
+
+const std::string kEnd = "\x01\x02\x03";
+const std::string kAlice = "&user=alice&pass=" + PasswordDigest("secret");
+
+class ShareServerTest : public TShareTest {
+ protected:
+  void SetUp() override {
+    TShareTest::SetUp();
+    StartServer();
+  }
+  std::string Get(const std::string& query) {
+    TScriptedFrontEnd quiet;
+    return HttpGet(quiet, SharingScriptUrl() + query);
+  }
+  std::string Post(const std::string& body) {
+    TScriptedFrontEnd quiet;
+    return HttpPost(quiet, SharingScriptUrl(), body, 0);
+  }
+};
+
+TEST_F(ShareServerTest, BadRequestsGetErrReplies) {
+  const struct {
+    std::string query;
+    std::string reply;
+  } cases[] = {
+      {"?&action=getindex&bbsid=abc&count=0" + kAlice, "ERR=Bad bbsid."},
+      {"?&action=getindex&bbsid=-1&count=0" + kAlice, "ERR=Bad bbsid."},
+      {"?&action=getindex&bbsid=99999999999999999999&count=0" + kAlice, "ERR=Bad bbsid."},
+      {"?&action=getmd5list&count=0" + kAlice, "ERR=Bad bbsid."},
+      {"?&action=getnewpost&bbsid=1;DROP%20TABLE%20posts" + kAlice, "ERR=Bad post id."},
+      {"?&action=dropall" + kAlice, "ERR=Unknown action."},
+      {"", "ERR=Unknown action."},
+      {"?&action=getindex&bbsid=0&user=alice&pass=x", "ERR=Wrong user name or password."},
+      {"?&action=getindex&bbsid=0&user=alice'%20OR%20'1'='1&pass=x",
+       "ERR=Wrong user name or password."},
+      {"?&action=checkrights&user=&pass=", "ERR=Wrong user name or password."},
+      {"?&action=checkrights&user=carol&pass=" + PasswordDigest("x"),
+       "ERR=Wrong user name or password."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Get(c.query), c.reply) << c.query;
+  EXPECT_EQ(Post("\x01\xff garbage %zz &&=="), "ERR=Unknown action.");
+  EXPECT_EQ(Post(""), "ERR=Unknown action.");
+  // Still serving, and nothing was dropped.
+  EXPECT_EQ(Get("?&action=getindex&bbsid=0&count=0" + kAlice), "INDEXLIST=" + kEnd);
+}
+
+TEST_F(ShareServerTest, RightsAndUploadReplies) {
+  EXPECT_EQ(Get("?&action=checkrights" + kAlice), "BAT=YES");
+  EXPECT_EQ(Get("?&action=checkrights&user=bob&pass=" + PasswordDigest("pw")), "BAT=NO");
+  const std::string bob = PasswordDigest("pw");
+  EXPECT_EQ(Post(UploadBody("bob", bob, true, "tip_0001", "F1", "T", "X")),
+            "ERR=User (bob) has no right to do batch upload.");
+  EXPECT_EQ(Post(UploadBody("bob", bob, false, "tip_0001", "F1", "T", " ")),
+            "MSG=Empty title or text, not shared.");
+  EXPECT_EQ(Post(UploadBody("bob", bob, false, "tip_0001", "F1", "T", "X")),
+            "OK=Shared as S_000001");
+  EXPECT_EQ(Post(UploadBody("alice", PasswordDigest("secret"), true, "tip_0009", "F1", "U", "Y")),
+            "MSG=Duplicate post, shared before as S_000001.");
+}
+
+TEST_F(ShareServerTest, PostsKeepTheirBytesAndSurviveARestart) {
+  const std::string text =
+      "line 1\r\nline 2 \xd6\xd0\xce\xc4 & 100% + more" + std::string(20000, 'x');
+  ASSERT_EQ(SeedPost("Title \xd6\xd0", text, "FP1"), "OK=Shared as S_000001");
+  server.reset();
+  server = std::make_unique<TServerProcess>(home / "share.db");
+  setenv("BRINDLE_SHARE_URL", server->BaseUrl().c_str(), 1);
+
+  EXPECT_EQ(Get("?&action=getnewpost&bbsid=1" + kAlice),
+            "DATA=1\r\nTitle \xd6\xd0\r\n" + text + kEnd);
+  EXPECT_EQ(Get("?&action=getmd5list&bbsid=0&count=0" + kAlice), "MD5LIST=FP1 1\r\n" + kEnd);
+  EXPECT_EQ(Get("?&action=getmd5list&bbsid=1&count=1" + kAlice), "MD5LIST=" + kEnd);
+  // An id the pool does not hold comes back without title and text.
+  EXPECT_EQ(Get("?&action=getnewpost&bbsid=5" + kAlice), "DATA=5\r\n\r\n" + kEnd);
+}
+
+TEST_F(ShareServerTest, AddingAUserAgainReplacesThePassword) {
+  ASSERT_EQ(RunServerTool({"user", "add", "alice", "new one", "--db", home / "share.db"}), 0);
+  EXPECT_EQ(Get("?&action=checkrights" + kAlice), "ERR=Wrong user name or password.");
+  // The user name in a query travels unencoded; the blank reaches the server escaped.
+  EXPECT_EQ(Get("?&action=checkrights&user=alice&pass=" + PasswordDigest("new one")), "BAT=NO");
+  EXPECT_EQ(RunServerTool({"user", "add", "alice", "--db", home / "share.db"}), 2);
+  EXPECT_EQ(RunServerTool({"--listen", "nonsense", "--db", home / "share.db"}), 2);
+}
+
+}  // namespace
+}  // namespace brindle::test
