@@ -1,0 +1,79 @@
+// Loading the topic list of a large group: the first load of a run (file order, then sorted)
+// and later loads (each line taken at its sorted place).
+//
+// The group folder is $BRINDLE_BENCH_GROUP (a folder holding Index.txt, e.g. one made by
+// make-corpus.py); without it a folder of 100,000 entries is made in /tmp.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "catalogue/topic_list.h"
+#include "util/files.h"
+#include "util/frontend.h"
+
+namespace {
+
+class TQuietFrontEnd : public brindle::TFrontEnd {
+ public:
+  void SetStatus(const std::string&) override {}
+  void ShowInfo(const std::string&, const std::string&) override {}
+  void ShowError(const std::string&, const std::string&) override {}
+  bool AskYesNo(const std::string&, const std::string&, bool defaultYes) override {
+    return defaultYes;
+  }
+  bool AskText(const std::string&, const std::string&, std::string&, bool) override {
+    return false;
+  }
+  void ProcessPendingEvents() override {}
+  bool MoveToTrash(const std::string&) override { return false; }
+  void OpenPath(const std::string&) override {}
+  std::string ClipboardText() override { return {}; }
+};
+
+// The group folder to load, ending in "/".
+const std::string& GroupFolder() {
+  static const std::string folder = [] {
+    if (const char* given = std::getenv("BRINDLE_BENCH_GROUP")) {
+      return brindle::WithTrailingSlash(given);
+    }
+    const std::string made = "/tmp/brindle-topic-bench-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(made);
+    std::string index;
+    for (int n = 100000; n >= 1; --n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "C_%06d", n);
+      index += std::string(name) + " : How to read post number " + std::to_string(n * 7919 % 100003) +
+               " of the group\r\n";
+    }
+    brindle::WriteFileStr(index, made + "Index.txt");
+    return made;
+  }();
+  return folder;
+}
+
+void BM_TopicListFirstLoad(benchmark::State& state) {
+  TQuietFrontEnd frontEnd;
+  for (auto _ : state) {
+    brindle::TTopicList topics(frontEnd);
+    topics.LoadFromIndexFile(GroupFolder());
+    benchmark::DoNotOptimize(topics.Entries.Count());
+  }
+}
+BENCHMARK(BM_TopicListFirstLoad)->Unit(benchmark::kMillisecond);
+
+void BM_TopicListLaterLoad(benchmark::State& state) {
+  TQuietFrontEnd frontEnd;
+  brindle::TTopicList topics(frontEnd);
+  topics.LoadFromIndexFile(GroupFolder());
+  for (auto _ : state) {
+    topics.LoadFromIndexFile(GroupFolder());
+    benchmark::DoNotOptimize(topics.Entries.Count());
+  }
+}
+BENCHMARK(BM_TopicListLaterLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "catalogue/group_catalogue.h"
+
+#include "catalogue/topic_entry.h"
+#include "util/files.h"
+#include "util/frontend.h"
+#include "util/inifile.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// "分类个数已经到上限，不能再增加了!" in GBK: the number of groups has reached its limit.
+constexpr const char* kGroupLimitMessage =
+    "\xb7\xd6\xc0\xe0\xb8\xf6\xca\xfd\xd2\xd1\xbe\xad\xb5\xbd\xc9\xcf\xcf\xde\xa3\xac\xb2\xbb"
+    "\xc4\xdc\xd4\xd9\xd4\xf6\xbc\xd3\xc1\xcb!";
+// "配置文件有错，不能创建目录: " in GBK: the configuration is wrong, cannot create the folder.
+constexpr const char* kFolderFailedMessage =
+    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe\xd3\xd0\xb4\xed\xa3\xac\xb2\xbb\xc4\xdc\xb4\xb4\xbd\xa8"
+    "\xc4\xbf\xc2\xbc: ";
+
+bool SameText(std::string_view a, std::string_view b) {
+  return SamePostName(a, b);
+}
+
+// A group folder as GroupExists compares it: a full path with one trailing "/".
+std::string FolderKey(std::string_view folder) {
+  return WithTrailingSlash(ProgramPath(folder));
+}
+
+}  // namespace
+
+void TGroupCatalogue::LoadGroups(const std::string& file) {
+  GroupTable.clear();
+  if (!PathExists(file))
+    return;
+  const TIniFile ini(file);
+  for (const std::string& section : ini.ReadSections()) {
+    if (GroupCount() == kMaxGroups)
+      break;
+    auto read = [&](const char* key) { return ini.ReadString(section, key, ""); };
+    GroupTable.push_back({section, read("Folder"), read("BasePage"), read("BaseLink"),
+                          read("BasePath"), read("Category"), read("Packed"), read("PackedFile"),
+                          read("bbsFormID")});
+  }
+}
+
+void TGroupCatalogue::SaveGroups(const std::string& file) const {
+  TIniFile ini(file);
+  for (const TUserCategory& group : GroupTable) {
+    ini.WriteString(group.Name, "Folder", group.Folder);
+    ini.WriteString(group.Name, "BasePage", group.BasePage);
+    ini.WriteString(group.Name, "BaseLink", group.BaseLink);
+    ini.WriteString(group.Name, "BasePath", group.BasePath);
+    ini.WriteString(group.Name, "Category", group.Category);
+    ini.WriteString(group.Name, "Packed", group.Packed);
+    ini.WriteString(group.Name, "PackedFile", group.PackedFile);
+  }
+  ini.UpdateFile();
+}
+
+void TGroupCatalogue::RemoveGroupSection(const std::string& file, const std::string& name) {
+  TIniFile ini(file);
+  ini.EraseSection(name);
+  ini.UpdateFile();
+}
+
+bool TGroupCatalogue::AddGroup(const std::string& name, const std::string& folder,
+                               TFrontEnd& frontEnd) {
+  if (GroupCount() >= kMaxGroups) {
+    frontEnd.ShowError(kGroupLimitMessage);
+    return false;
+  }
+  TUserCategory group;
+  group.Name = name;
+  group.Folder = folder;
+  GroupTable.push_back(std::move(group));
+  return true;
+}
+
+bool TGroupCatalogue::RemoveGroup(int number) {
+  if (number < 1 || number > GroupCount())
+    return false;
+  GroupTable.erase(GroupTable.begin() + (number - 1));
+  return true;
+}
+
+bool TGroupCatalogue::GroupExists(const std::string& name, const std::string& folder) const {
+  const std::string wantedFolder = FolderKey(folder);
+  const std::string wantedName = Trim(name);
+  for (const TUserCategory& group : GroupTable) {
+    if (SameText(FolderKey(Trim(group.Folder)), wantedFolder) ||
+        SameText(Trim(group.Name), wantedName)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TGroupCatalogue::MarkGroupParked(int number) {
+  if (number < 1 || number > GroupCount())
+    return;
+  TUserCategory& group = GroupTable[number - 1];
+  // A PackedFile naming a path already leads the next selection to the pair written there.
+  if (Trim(group.PackedFile).find_first_of("/\\:") == std::string::npos) {
+    const std::string dataFile = ExtractFileName(libDataPath_);
+    group.PackedFile = dataFile.substr(0, dataFile.size() - ExtractFileExt(dataFile).size());
+  }
+  group.Packed = "On";
+}
+
+void TGroupCatalogue::FindSharingGroup() {
+  sharingGroup_ = 0;
+  for (int number = 1; number <= GroupCount(); ++number) {
+    if (SameText(Group(number).Category, "share")) {
+      sharingGroup_ = number;
+      return;
+    }
+  }
+}
+
+std::string TGroupCatalogue::SharingGroupFolder() const {
+  return WithTrailingSlash(ProgramPath(Group(sharingGroup_).Folder));
+}
+
+bool TGroupCatalogue::SelectGroup(int number, TFrontEnd& frontEnd) {
+  if (number < 1 || number > GroupCount())
+    return false;
+  const TUserCategory& group = Group(number);
+  if (Trim(group.Folder).empty()) {
+    // An empty Folder would make the program folder the group's folder.
+    frontEnd.ShowError("The group \"" + group.Name +
+                       "\" has no folder (its Folder key is empty) and cannot be opened.");
+    return false;
+  }
+  currentGroup_ = number;
+  selected_ = true;
+  groupName_ = group.Name;
+  groupBasePage_ = group.BasePage;
+  const std::string folder = WithoutTrailingSlash(ProgramPath(group.Folder));
+
+  std::string lib = Trim(group.PackedFile);
+  if (lib.empty())
+    lib = ExtractFileName(folder);
+  if (!IsFullPath(lib))
+    lib = packedLibsDir_ + NativePath(lib);
+  libIndexPath_ = ChangeFileExt(lib, ".Idx");
+  libDataPath_ = ChangeFileExt(lib, ".Lib");
+
+  if (!IsParkedGroup() && !FolderExists(folder) && !MakeDirPath(folder)) {
+    frontEnd.ShowError(kFolderFailedMessage + folder);
+    frontEnd.RequestEnd();
+  }
+  groupFolder_ = WithTrailingSlash(folder);
+  return true;
+}
+
+void TGroupCatalogue::ClearSelection() {
+  selected_ = false;
+  groupName_.clear();
+  groupFolder_.clear();
+  groupBasePage_.clear();
+  libIndexPath_.clear();
+  libDataPath_.clear();
+}
+
+const TUserCategory* TGroupCatalogue::CurrentRecord() const {
+  if (!selected_ || currentGroup_ < 1 || currentGroup_ > GroupCount())
+    return nullptr;
+  return &Group(currentGroup_);
+}
+
+bool TGroupCatalogue::IsSysGroup() const {
+  const TUserCategory* group = CurrentRecord();
+  return group == nullptr || SameText(group->Category, "Sys");
+}
+
+bool TGroupCatalogue::IsShareGroup() const {
+  const TUserCategory* group = CurrentRecord();
+  return group == nullptr || SameText(group->Category, "Share");
+}
+
+bool TGroupCatalogue::IsParkedGroup() const {
+  const TUserCategory* group = CurrentRecord();
+  return group == nullptr || SameText(group->Packed, "On");
+}
+
+bool TGroupCatalogue::IsReadOnlyGroup() const {
+  return IsSysGroup() || IsShareGroup() || IsParkedGroup();
+}
+
+}  // namespace brindle

@@ -1,0 +1,127 @@
+#include "catalogue/group_commands.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "catalogue/knowledge_base.h"
+#include "library/biglib.h"
+#include "util/files.h"
+#include "util/frontend.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// True when `folder` is the program folder or one of the folders that hold it: trashing it
+// would take the whole knowledge base with it.
+bool HoldsProgramFolder(const std::string& folder) {
+  return ProgramFolder().starts_with(WithTrailingSlash(folder));
+}
+
+// Moves the current group's storage to the trash: the library pair of a parked group, else
+// its folder. False when something could not be moved.
+bool TrashGroupStorage(TKnowledgeBase& kb) {
+  const TGroupCatalogue& catalogue = kb.Catalogue;
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  if (catalogue.IsParkedGroup()) {
+    kb.GroupLibrary().Close();
+    return frontEnd.MoveToTrash(catalogue.GroupLibIndexPath()) &&
+           frontEnd.MoveToTrash(catalogue.GroupLibDataPath());
+  }
+  const std::string folder = WithoutTrailingSlash(catalogue.GroupFolder());
+  if (!FolderExists(folder))
+    return false;
+  if (HoldsProgramFolder(folder)) {
+    frontEnd.ShowError("The folder " + folder +
+                       " holds the knowledge base itself and is not deleted.");
+    return false;
+  }
+  return frontEnd.MoveToTrash(folder);
+}
+
+}  // namespace
+
+bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
+                   const std::string& folder, TFrontEnd& frontEnd) {
+  const std::string groupName = Trim(name);
+  const std::string groupFolder = Trim(folder);
+  if (groupName.empty()) {
+    frontEnd.ShowError("Group name cannot be null.");
+    return false;
+  }
+  // The name becomes a section line of the groups file.
+  for (const char c : groupName) {
+    if (static_cast<unsigned char>(c) < 32 || c == '[' || c == ']') {
+      frontEnd.ShowError("Group name cannot hold \"[\", \"]\" or control characters.");
+      return false;
+    }
+  }
+  if (groupFolder.empty()) {
+    frontEnd.ShowError("Folder cannot be null.");
+    return false;
+  }
+  if (catalogue.GroupExists(groupName, groupFolder)) {
+    frontEnd.ShowError("Group name or folder is used by other group.");
+    return false;
+  }
+  return true;
+}
+
+bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string& folder) {
+  if (!kb.Catalogue.AddGroup(Trim(name), Trim(folder), kb.FrontEnd()))
+    return false;
+  kb.Catalogue.SaveGroups(kb.GroupsFile());
+  kb.GroupsChanged();
+  kb.SelectGroupByNumber(kb.Catalogue.GroupCount());
+  return true;
+}
+
+bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check) {
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  TGroupCatalogue& catalogue = kb.Catalogue;
+  if (!frontEnd.AskYesNo("Deleting group will also delete all posts in the group, sure?",
+                         "Confirmation") ||
+      !frontEnd.AskYesNo("Are you sure to delete group: " + catalogue.GroupName() + " ?",
+                         "Confirmation")) {
+    return false;
+  }
+  if (catalogue.IsShareGroup()) {
+    frontEnd.ShowError("This group is for sharing purpose, cannot be deleted.");
+    return false;
+  }
+  if (check == TAnswerCheck::Ask) {
+    std::mt19937 random(
+        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+    std::uniform_int_distribution<int> term(1, 50);
+    const int a = term(random);
+    const int b = term(random);
+    std::string answer;
+    if (!frontEnd.AskText(
+            "Please answer this question.",
+            "Question: " + std::to_string(a) + " + " + std::to_string(b) + " = ?        ",
+            answer)) {
+      return false;
+    }
+    if (StrToInt64Def(answer, 0) != a + b) {
+      frontEnd.ShowError("Answer incorrect!");
+      return false;
+    }
+  }
+  if (!TrashGroupStorage(kb)) {
+    frontEnd.ShowError("Deleting file or directory failed.");
+    return false;
+  }
+  const std::string name = catalogue.GroupName();
+  if (!catalogue.RemoveGroup(catalogue.CurrentGroup()))
+    return false;
+  catalogue.RemoveGroupSection(kb.GroupsFile(), name);
+  catalogue.SaveGroups(kb.GroupsFile());
+  catalogue.FindSharingGroup();
+  kb.GroupsChanged();
+  kb.SelectGroupByNumber(1);
+  frontEnd.ShowInfo("Deleted successfully!");
+  return true;
+}
+
+}  // namespace brindle

@@ -1,0 +1,150 @@
+#include "catalogue/knowledge_base.h"
+
+#include <cstdio>
+
+#include "library/biglib.h"
+#include "util/files.h"
+#include "util/scramble_keys.h"
+#include "util/version.h"
+
+namespace brindle {
+
+TKnowledgeBase::TKnowledgeBase(TFrontEnd& frontEnd)
+    : TopicList(frontEnd),
+      frontEnd_(frontEnd),
+      groupLibrary_(std::make_unique<TBigLib>(frontEnd)),
+      caption_(std::string(kProgramTitle) + ",  Group:") {}
+
+TKnowledgeBase::~TKnowledgeBase() = default;
+
+std::string TKnowledgeBase::GroupsFile() const {
+  return ProgramIniName();
+}
+std::string TKnowledgeBase::SettingsFile() const {
+  return ProgramPath("Setting.ini");
+}
+std::string TKnowledgeBase::TempEditFile() const {
+  return ProgramPath("TempEdit.txt");
+}
+
+void TKnowledgeBase::Start(std::optional<int32_t> group) {
+  // The group libraries of this installation use the group table's key.
+  SetLibraryKey(std::string(kGroupLibraryKey));
+  groupLibrary_->Key = LibraryKey();
+  Catalogue.SetPackedLibsDir(WithTrailingSlash(ProgramPath("PackedLibs")));
+
+  SharedFingerprints.Clear();
+  SharedFingerprints.Sorted = false;
+  SharedFingerprints.NoDuplicates = false;
+  SharedFingerprints.LoadFromFile(ProgramPath("ShareMD5List.ini"));
+  SharedFingerprints.SetKeyCompare(true, ' ');
+  SharedFingerprints.CaseSensitive = true;
+  SharedFingerprints.NoDuplicates = true;
+  SharedFingerprints.SetAscending(true);
+  SharedFingerprints.Sort();
+
+  LoadSettings();
+  Catalogue.SetCurrentGroup(Settings.ClassNo);
+
+  TopicList.Reset();
+  Flags().StopRequested = false;
+  Flags().ListAllRequested = false;
+  Settings.LayoutFlag = true;
+  caption_ = std::string(kProgramTitle) + ",  Group:";
+
+  Catalogue.LoadGroups(GroupsFile());
+  Catalogue.FindSharingGroup();
+  GroupsChanged();
+  SelectGroupByNumber(group.value_or(Catalogue.CurrentGroup()));
+}
+
+void TKnowledgeBase::Shutdown() {
+  const std::string tempEdit = TempEditFile();
+  if (PathExists(tempEdit))
+    std::remove(tempEdit.c_str());
+  SaveSettings();
+}
+
+void TKnowledgeBase::LoadSettings() {
+  brindle::LoadSettings(SettingsFile(), Settings, frontEnd_);
+}
+
+void TKnowledgeBase::SaveSettings() {
+  Settings.ClassNo = CheckedGroupNumber();
+  brindle::SaveSettings(SettingsFile(), Settings, frontEnd_);
+}
+
+void TKnowledgeBase::GroupsChanged() {
+  // The group menu holds one item per group, the first one checked; an empty table leaves
+  // the menu as it was.
+  if (Catalogue.GroupCount() > 0)
+    checkedGroup_ = 1;
+  frontEnd_.GroupChanged();
+}
+
+int32_t TKnowledgeBase::CheckedGroupNumber() const {
+  return checkedGroup_ > 0 ? checkedGroup_ : 1;
+}
+
+void TKnowledgeBase::SelectGroupByNumber(int32_t number) {
+  const int count = Catalogue.GroupCount();
+  if (number < 1 || number > count)
+    number = 1;
+  if (count == 0) {
+    // No group left: nothing is current and nothing is listed.
+    checkedGroup_ = 0;
+    groupLibrary_->Close();
+    Catalogue.ClearSelection();
+    TopicList.Reset();
+    frontEnd_.GroupChanged();
+    return;
+  }
+  if (Catalogue.Group(number).Name == "-")
+    number = 1;
+  GroupItemClick(number);
+}
+
+void TKnowledgeBase::GroupItemClick(int32_t number) {
+  const int32_t previous = checkedGroup_;
+  checkedGroup_ = 0;
+  if (number < 1 || number > Catalogue.GroupCount())
+    return;
+  if (!Catalogue.SelectGroup(number, frontEnd_)) {
+    // Refused (the message is shown): the group that was current stays current.
+    checkedGroup_ = previous;
+    return;
+  }
+  checkedGroup_ = number;
+  LoadTopicList();
+  ShowGroupInCaption(Catalogue.GroupName());
+  frontEnd_.GroupChanged();
+}
+
+void TKnowledgeBase::LoadTopicList() {
+  Flags().ListAllRequested = true;
+  if (!Catalogue.HasCurrentGroup()) {
+    TopicList.Reset();
+    return;
+  }
+  TBigLib& library = *groupLibrary_;
+  library.Close();  // nothing holds the library of another group
+  if (Catalogue.IsParkedGroup()) {
+    library.IndexFileName = Catalogue.GroupLibIndexPath();
+    library.DataFileName = Catalogue.GroupLibDataPath();
+    library.CreateMode = false;
+    library.ScrambleIndex = true;
+    library.ScrambleRecords = true;
+    library.Open();
+    TopicList.LoadFromLibraryIndex(library.Index, Catalogue.GroupFolder());
+  } else {
+    TopicList.LoadFromIndexFile(Catalogue.GroupFolder());
+  }
+}
+
+void TKnowledgeBase::ShowGroupInCaption(const std::string& name) {
+  caption_ = std::string(kProgramTitle) + ",       Group: [" + name + "] ";
+  frontEnd_.SetStatus("Current Group: { " + name +
+                      " }, Topics: " + std::to_string(TopicList.Entries.Count()) + " ");
+}
+
+}  // namespace brindle

@@ -1,0 +1,96 @@
+#include "catalogue/post_operations.h"
+
+#include "catalogue/knowledge_base.h"
+#include "catalogue/topic_entry.h"
+#include "library/biglib.h"
+#include "util/files.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+std::string PostFile(const TKnowledgeBase& kb, const std::string& name) {
+  return kb.Catalogue.GroupFolder() + name + ".txt";
+}
+
+}  // namespace
+
+TPostToOpen PostToView(TKnowledgeBase& kb, const std::string& rowName) {
+  const std::string name = ExpandOldPostName(rowName);
+  if (!kb.Catalogue.IsParkedGroup())
+    return {PostFile(kb, name), true};
+  const std::string fileName = kb.TempEditFile();
+  WriteFileStr(kb.GroupLibrary().ReadByName(name), fileName);
+  return {fileName, true};
+}
+
+TPostToOpen PostToEdit(TKnowledgeBase& kb, const std::string& rowName) {
+  if (kb.Catalogue.IsParkedGroup())
+    return PostToView(kb, rowName);
+  return {PostFile(kb, ExpandOldPostName(rowName)), false};
+}
+
+std::string ReadPostText(TKnowledgeBase& kb, const std::string& rowName) {
+  const std::string name = ExpandOldPostName(rowName);
+  if (kb.Catalogue.IsParkedGroup())
+    return kb.GroupLibrary().ReadByName(name);
+  return ReadFileStr(PostFile(kb, name));
+}
+
+bool MayChangePosts(TKnowledgeBase& kb) {
+  if (!kb.Catalogue.IsReadOnlyGroup())
+    return true;
+  kb.FrontEnd().SetStatus(kReadOnlyGroupRefusal);
+  return false;
+}
+
+bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
+  if (!MayChangePosts(kb))
+    return false;
+  const std::string name = Trim(rowName);
+  const int index = kb.TopicList.FindPostName(name);
+  if (index < 0)
+    return false;
+  const std::string fileName = PostFile(kb, name);
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  if (!PathExists(fileName)) {
+    if (!frontEnd.AskYesNo("Delete this empty post?", "Confirmation"))
+      return false;
+  } else if (!frontEnd.AskYesNo("Move this post to the trash?\r\n" + fileName, "Confirmation") ||
+             !frontEnd.MoveToTrash(fileName)) {
+    return false;
+  }
+  kb.TopicList.DeleteTopicEntry(index);
+  return true;
+}
+
+TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& changes) {
+  if (kb.Catalogue.IsParkedGroup())
+    return {false, "Cannot save to a parked group."};
+  const std::string title = Trim(changes.Title);
+  if (title.size() > kMaxTitleBytes) {
+    kb.FrontEnd().ShowError("Topis is longer than 120 chars.");
+    return {false, {}};
+  }
+  if (post.TopicIndex == -1) {
+    const std::string name = kb.TopicList.NextPostName();
+    post.PostFileName = PostFile(kb, name);
+    WriteFileStr(changes.Body, post.PostFileName);
+    kb.TopicList.UpdateTopicEntry(name, title);
+    post.TopicIndex = 1;
+    return {true, "New file has been saved to " + post.PostFileName};
+  }
+  if (changes.BodyChanged)
+    WriteFileStr(changes.Body, post.PostFileName);
+  if (changes.TitleChanged) {
+    const std::string name = PostNameOf(post.PostFileName);
+    if (name.empty()) {
+      kb.FrontEnd().ShowError("File name cannot be null.");
+      return {false, {}};
+    }
+    kb.TopicList.UpdateTopicEntry(name, title);
+  }
+  return {true, "File saved. " + post.PostFileName};
+}
+
+}  // namespace brindle

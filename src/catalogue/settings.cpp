@@ -1,0 +1,67 @@
+#include "catalogue/settings.h"
+
+#include <exception>
+
+#include "catalogue/protected_text.h"
+#include "util/encoding.h"
+#include "util/files.h"
+#include "util/frontend.h"
+#include "util/inifile.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+constexpr const char* kSection = "config";
+
+// The password as stored: the protected form, or the radix-64 form of older files.
+std::string ReadPassword(const std::string& stored, TFrontEnd& frontEnd) {
+  if (!IsProtectedText(stored))
+    return Radix64Decode(stored);
+  if (auto plain = UnprotectText(stored))
+    return *plain;
+  frontEnd.SetStatus("The saved forum password cannot be read on this account (its key in " +
+                     PrivateConfigFolder() + " is missing or different); please enter it again.");
+  return {};
+}
+
+}  // namespace
+
+void LoadSettings(const std::string& path, TSettings& settings, TFrontEnd& frontEnd) {
+  if (!PathExists(path))
+    return;
+  const TIniFile ini(path);
+  auto read = [&](const char* key, const char* def) { return ini.ReadString(kSection, key, def); };
+  settings.ForumUser = Radix64Decode(read("bbsUser", ""));
+  settings.ForumPassword = ReadPassword(read("bbsPass", ""), frontEnd);
+  settings.ClassNo = static_cast<int32_t>(StrToInt64Def(read("ClassNo", "0"), 0));
+  settings.AutoLocate = OnOffToBool(read("AutoSearch", "on"), true);
+  settings.DelphiSyntax = OnOffToBool(read("DelphiSyntax", "on"), true);
+  settings.LayoutFlag = OnOffToBool(read("Mode", "on"), true);
+}
+
+void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd) {
+  std::string password;
+  try {
+    password = ProtectText(settings.ForumPassword);
+  } catch (const std::exception& error) {
+    frontEnd.ShowError(std::string("The forum password was not saved: ") + error.what());
+  }
+  const int mode = ResetFileAttr(path);
+  TIniFile ini(path);
+  ini.WriteString(kSection, "ClassNo", std::to_string(settings.ClassNo));
+  ini.WriteString(kSection, "AutoSearch", BoolToOnOff(settings.AutoLocate));
+  ini.WriteString(kSection, "DelphiSyntax", BoolToOnOff(settings.DelphiSyntax));
+  ini.WriteString(kSection, "bbsUser", Radix64Encode(settings.ForumUser));
+  ini.WriteString(kSection, "bbsPass", password);
+  ini.WriteString(kSection, "Mode", BoolToOnOff(settings.LayoutFlag));
+  try {
+    ini.UpdateFile();
+  } catch (...) {
+    SetFileAttr(path, mode);
+    throw;
+  }
+  SetFileAttr(path, mode);
+}
+
+}  // namespace brindle

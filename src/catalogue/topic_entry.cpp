@@ -1,0 +1,50 @@
+#include "catalogue/topic_entry.h"
+
+#include "util/files.h"
+#include "util/strtools.h"
+
+namespace brindle {
+
+std::string TopicPostName(std::string_view entry) {
+  const std::string_view trimmed = TrimView(entry);
+  return Trim(trimmed.substr(0, trimmed.find(' ')));
+}
+
+std::string TopicTitle(std::string_view entry) {
+  const std::string_view trimmed = TrimView(entry);
+  const size_t colon = trimmed.find(':');
+  if (colon == std::string_view::npos)
+    return std::string(trimmed);
+  return Trim(trimmed.substr(colon + 1));
+}
+
+std::string MakeTopicEntry(std::string_view name, std::string_view title) {
+  std::string entry;
+  entry.reserve(name.size() + 3 + title.size());
+  entry.append(name).append(" : ").append(title);
+  return entry;
+}
+
+std::string ExpandOldPostName(std::string_view name) {
+  if (name.size() > 4)
+    return std::string(name);
+  return "tip_" + ZeroPad(name, 4);
+}
+
+std::string PostNameOf(std::string_view path) {
+  // ExtractFileName takes "\" as a separator too, but not the second byte of a double-byte
+  // character.
+  return CopyBefore(ExtractFileName(path), '.');
+}
+
+bool SamePostName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerChar(a[i]) != LowerChar(b[i]))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace brindle

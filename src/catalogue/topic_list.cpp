@@ -1,0 +1,235 @@
+#include "catalogue/topic_list.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+#include <unordered_set>
+#include <vector>
+
+#include "catalogue/topic_entry.h"
+#include "util/files.h"
+#include "util/frontend.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// The forms of post names that NextPostName continues.
+struct TNameForm {
+  const char* prefix;
+  int width;
+};
+constexpr TNameForm kTipForm{"tip_", 4};
+constexpr TNameForm kCForm{"C_", 6};
+
+std::string FormName(const TNameForm& form, int64_t number) {
+  return form.prefix + ZeroPad(std::to_string(number), form.width);
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SamePostName(s.substr(0, prefix.size()), prefix);
+}
+
+// The number after a name's prefix, low 32 bits, as the next name is formed from it.
+int64_t NumberAfter(std::string_view name, size_t prefixLength) {
+  return static_cast<int32_t>(StrToInt64Def(name.substr(prefixLength), 0));
+}
+
+// The part of an entry before its first blank, trimmed.
+std::string LeadingName(std::string_view entry) {
+  return Trim(CopyBefore(entry, ' '));
+}
+
+}  // namespace
+
+void ConvertOldIndex(TStrList& entries) {
+  if (entries.Count() == 0)
+    return;
+  if (LeadingName(entries.Get(0)).size() > 4)
+    return;
+  for (int i = 0; i < entries.Count(); ++i) {
+    std::string rest = entries.Get(i);
+    const std::string number = Trim(CutToken(rest, ':'));
+    entries.Put(i, "tip_" + ZeroPad(number, 4) + " : " + Trim(rest));
+  }
+}
+
+TTopicList::TTopicList(TFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
+
+void TTopicList::LoadFromIndexFile(const std::string& groupFolder) {
+  groupFolder_ = groupFolder;
+  saveAllowed_ = true;
+  Entries.Clear();
+  const std::string indexFile = groupFolder + "Index.txt";
+  if (!Entries.Sorted) {
+    Entries.LoadFromFile(indexFile);
+  } else {
+    // A sorted list takes each line at its sorted place, in front of the entries equal to it.
+    // A stable sort of the lines in reverse file order gives the same order in O(n log n).
+    TStrList lines;
+    lines.LoadFromFile(indexFile);
+    std::vector<int> order(static_cast<size_t>(lines.Count()));
+    std::iota(order.rbegin(), order.rend(), 0);
+    const bool ascending = Entries.Ascending;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      const int c = Entries.Compare(lines.Get(a), lines.Get(b));
+      return ascending ? c < 0 : c > 0;
+    });
+    Entries.SetSorted(false);
+    for (int i : order)
+      Entries.Add(lines.Get(i));
+    Entries.SetSorted(true);
+  }
+  SortEntries();
+}
+
+void TTopicList::LoadFromLibraryIndex(const TStrList& index, const std::string& groupFolder) {
+  groupFolder_ = groupFolder;
+  saveAllowed_ = false;
+  Entries.Clear();
+  Entries.SetSorted(false);
+  for (int i = 0; i < index.Count(); ++i) {
+    const std::string& line = index.Get(i);
+    Entries.Add(CopyBefore(line, '*') + " : " + CopyAfterNth(line, 3, '*'));
+  }
+  Entries.SetSorted(true);
+  SortEntries();
+}
+
+void TTopicList::SortEntries() {
+  brindle::ConvertOldIndex(Entries);
+  Entries.SetAscending(false);
+  Entries.Sort();
+  RefreshTopicView(true);
+}
+
+void TTopicList::Reset() {
+  Entries.Clear();
+  groupFolder_.clear();
+  saveAllowed_ = false;
+  FilteredView = false;
+  HitList.ClearHits();
+  SetViewRowCount(0);
+}
+
+std::string TTopicList::NextPostName() const {
+  TNameForm form = kCForm;
+  int64_t next = 1;
+  if (Entries.Count() > 0) {
+    const std::string& greatest = Entries.Get(Entries.Ascending ? Entries.Count() - 1 : 0);
+    const std::string token = LeadingName(greatest);
+    if (token.size() <= 4) {
+      // A bare number: every command reads such a name as "tip_" + the padded number, so the
+      // new post is named that way too.
+      form = kTipForm;
+      next = NumberAfter(token, 0) + 1;
+    } else if (StartsWithNoCase(token, "tip_")) {
+      form = kTipForm;
+      next = NumberAfter(token, 4) + 1;
+    } else if (StartsWithNoCase(token, "C_")) {
+      next = NumberAfter(token, 2) + 1;
+    }
+  }
+  std::string name = FormName(form, next);
+  if (!NameTaken(name))
+    return name;
+  // Taken: the next free number of the same form. The listed names are gathered once.
+  std::unordered_set<std::string> listed;
+  listed.reserve(static_cast<size_t>(Entries.Count()));
+  for (int i = 0; i < Entries.Count(); ++i)
+    listed.insert(LowerAscii(TopicPostName(Entries.Get(i))));
+  do {
+    name = FormName(form, ++next);
+  } while (listed.contains(LowerAscii(name)) || PathExists(groupFolder_ + name + ".txt"));
+  return name;
+}
+
+bool TTopicList::NameTaken(const std::string& name) const {
+  return FindPostName(name) >= 0 || PathExists(groupFolder_ + name + ".txt");
+}
+
+int TTopicList::FindPostName(const std::string& name) const {
+  for (int i = 0; i < Entries.Count(); ++i) {
+    if (SamePostName(TopicPostName(Entries.Get(i)), name))
+      return i;
+  }
+  return -1;
+}
+
+bool TTopicList::HasTitle(const std::string& title) const {
+  for (int i = 0; i < Entries.Count(); ++i) {
+    if (TopicTitle(Entries.Get(i)) == title)
+      return true;
+  }
+  return false;
+}
+
+void TTopicList::UpdateTopicEntry(const std::string& name, const std::string& title) {
+  const int index = FindPostName(name);
+  if (index >= 0) {
+    Entries.Put(index, MakeTopicEntry(name, title));
+    Entries.Sort();
+    RefreshTopicView(false);
+  } else {
+    Entries.Add(MakeTopicEntry(name, title));
+    RefreshTopicView(true);
+  }
+  SaveTopicIndex();
+}
+
+void TTopicList::AddTopicEntry(const std::string& name, const std::string& title) {
+  Entries.Add(MakeTopicEntry(name, title));
+  SaveTopicIndex();
+  RefreshTopicView(true);
+}
+
+void TTopicList::DeleteTopicEntry(int index) {
+  Entries.Delete(index);
+  SaveTopicIndex();
+  if (FilteredView)
+    HitList.RemoveHit(index);
+  RefreshTopicView(false);
+}
+
+void TTopicList::SaveTopicIndex() const {
+  if (!saveAllowed_) {
+    throw std::logic_error("SaveTopicIndex: the topic list of a parked group or of no group");
+  }
+  Entries.SaveToFile(groupFolder_ + "Index.txt");
+}
+
+void TTopicList::RefreshTopicView(bool reset) {
+  if (reset) {
+    FilteredView = false;
+    HitList.ClearHits();
+    viewRowCount_ = Entries.Count();
+  } else {
+    viewRowCount_ = FilteredView ? HitList.Count() : Entries.Count();
+  }
+  frontEnd_.TopicViewChanged();
+  frontEnd_.SetStatus("Total " + std::to_string(Entries.Count()) + " topics.");
+}
+
+void TTopicList::SetViewRowCount(int rows) {
+  viewRowCount_ = rows;
+  frontEnd_.TopicViewChanged();
+}
+
+std::optional<TTopicRow> TTopicList::TopicViewData(int row) const {
+  if (row < 0)
+    return std::nullopt;
+  int index = row;
+  int32_t mark = 0;
+  if (FilteredView) {
+    if (row >= HitList.Count())
+      return std::nullopt;
+    index = HitList[row].TopicIndex;
+    mark = HitList[row].Mark;
+  }
+  if (index < 0 || index >= Entries.Count())
+    return std::nullopt;
+  const std::string_view entry = TrimView(Entries.Get(index));
+  return TTopicRow{Entries.Count() - index, TopicTitle(entry), TopicPostName(entry), mark > 0};
+}
+
+}  // namespace brindle

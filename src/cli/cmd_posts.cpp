@@ -1,0 +1,164 @@
+// brindle-cli topics | next-name | read NAME | new-post | edit-post | delete-post NAME
+#include <optional>
+
+#include "catalogue/post_operations.h"
+#include "catalogue/topic_entry.h"
+#include "cli/cli_session.h"
+#include "library/biglib.h"
+#include "util/files.h"
+#include "util/strtools.h"
+
+namespace brindle::cli {
+namespace {
+
+// The command's arguments: options with a value (--title T) and the words left over.
+struct TPostArgs {
+  std::optional<std::string> title;
+  std::optional<std::string> body;
+  std::vector<std::string> words;
+};
+
+TPostArgs ParsePostArgs(const TCliContext& context, bool bodyOption) {
+  TPostArgs parsed;
+  const auto& args = context.args;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool hasValue = i + 1 < args.size();
+    if (args[i] == "--title" && hasValue) {
+      parsed.title = args[++i];
+    } else if (bodyOption && args[i] == "--body" && hasValue) {
+      parsed.body = args[++i];
+    } else if (args[i].starts_with("--")) {
+      throw TUsageError{"unknown option or missing value: " + args[i]};
+    } else {
+      parsed.words.push_back(args[i]);
+    }
+  }
+  return parsed;
+}
+
+std::string OneName(const TCliContext& context) {
+  if (context.args.size() != 1)
+    throw TUsageError{"give one post name"};
+  return context.args[0];
+}
+
+void NoArgs(const TCliContext& context) {
+  if (!context.args.empty())
+    throw TUsageError{"takes no arguments"};
+}
+
+// Reports a post name that the current group does not list; false then.
+bool IsListed(TKnowledgeBase& kb, const std::string& name) {
+  if (kb.TopicList.FindPostName(name) >= 0)
+    return true;
+  kb.FrontEnd().ShowError("No post named " + name + " in group " + kb.Catalogue.GroupName());
+  return false;
+}
+
+int Topics(TCliContext& context) {
+  NoArgs(context);
+  const auto kb = OpenKnowledgeBase(context);
+  std::string out;
+  for (int row = 0; row < kb->TopicList.ViewRowCount(); ++row) {
+    if (const auto data = kb->TopicList.TopicViewData(row)) {
+      out += std::to_string(data->Number) + '\t' + data->PostName + '\t' + data->Title + '\n';
+    }
+  }
+  WriteOutput(out);
+  return kExitOk;
+}
+
+int NextName(TCliContext& context) {
+  NoArgs(context);
+  const auto kb = OpenKnowledgeBase(context);
+  WriteOutput(kb->TopicList.NextPostName() + '\n');
+  return kExitOk;
+}
+
+int Read(TCliContext& context) {
+  const std::string name = ExpandOldPostName(OneName(context));
+  const auto kb = OpenKnowledgeBase(context);
+  if (kb->Catalogue.IsParkedGroup()) {
+    if (!kb->GroupLibrary().HasName(name)) {
+      kb->FrontEnd().ShowError("No post named " + name + " in the library " +
+                               kb->Catalogue.GroupLibIndexPath());
+      return kExitFailed;
+    }
+  } else if (!PathExists(kb->Catalogue.GroupFolder() + name + ".txt")) {
+    kb->FrontEnd().ShowError("File does not exist! " + kb->Catalogue.GroupFolder() + name + ".txt");
+    return kExitFailed;
+  }
+  WriteOutput(ReadPostText(*kb, name));
+  return kExitOk;
+}
+
+// Saves through the post window's Save and reports its status text.
+int Save(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& changes) {
+  const TSaveResult result = SavePost(kb, post, changes);
+  if (!result.Status.empty())
+    kb.FrontEnd().SetStatus(result.Status);
+  return result.Saved ? kExitOk : kExitFailed;
+}
+
+int NewPost(TCliContext& context) {
+  const TPostArgs args = ParsePostArgs(context, false);
+  if (!args.title || args.words.size() > 1)
+    throw TUsageError{"--title TITLE [FILE|-]"};
+  const auto kb = OpenKnowledgeBase(context);
+  if (!MayChangePosts(*kb))
+    return kExitFailed;
+  TPostChanges changes;
+  changes.Title = *args.title;
+  changes.Body = args.words.empty() ? std::string() : ReadInput(args.words[0]);
+  changes.BodyChanged = changes.TitleChanged = true;
+  TOpenPost post;
+  const int status = Save(*kb, post, changes);
+  if (status == kExitOk)
+    WriteOutput(PostNameOf(post.PostFileName) + '\n');
+  return status;
+}
+
+int EditPost(TCliContext& context) {
+  const TPostArgs args = ParsePostArgs(context, true);
+  if (args.words.size() != 1)
+    throw TUsageError{"NAME [--title TITLE] [--body FILE|-]"};
+  const auto kb = OpenKnowledgeBase(context);
+  const std::string name = ExpandOldPostName(args.words[0]);
+  if (!IsListed(*kb, name))
+    return kExitFailed;
+  TOpenPost post;
+  // What the post window saves to (a parked group's post is refused by the save).
+  post.PostFileName = kb->Catalogue.GroupFolder() + name + ".txt";
+  post.TopicIndex = kb->TopicList.FindPostName(name);
+  TPostChanges changes;
+  if (args.title) {
+    changes.Title = *args.title;
+    changes.TitleChanged = true;
+  } else {
+    changes.Title = TopicTitle(kb->TopicList.Entries.Get(post.TopicIndex));
+  }
+  if (args.body) {
+    changes.Body = ReadInput(*args.body);
+    changes.BodyChanged = true;
+  }
+  return Save(*kb, post, changes);
+}
+
+int DeletePostCommand(TCliContext& context) {
+  const std::string name = OneName(context);
+  const auto kb = OpenKnowledgeBase(context);
+  if (!MayChangePosts(*kb) || !IsListed(*kb, Trim(name)))
+    return kExitFailed;
+  return DeletePost(*kb, name) ? kExitOk : kExitFailed;
+}
+
+const TCommandRegistration topics{{"topics", "", Topics}};
+const TCommandRegistration nextName{{"next-name", "", NextName}};
+const TCommandRegistration read{{"read", "NAME", Read}};
+const TCommandRegistration newPost{{"new-post", "--title TITLE [FILE|-]", NewPost}};
+const TCommandRegistration editPost{
+    {"edit-post", "NAME [--title TITLE] [--body FILE|-]", EditPost}};
+const TCommandRegistration deletePost{{"delete-post", "NAME", DeletePostCommand}};
+
+}  // namespace
+}  // namespace brindle::cli
