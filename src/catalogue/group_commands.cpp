@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "catalogue/knowledge_base.h"
@@ -16,7 +17,11 @@ namespace {
 // True when `folder` is the program folder or one of the folders that hold it: trashing it
 // would take the whole knowledge base with it.
 bool HoldsProgramFolder(const std::string& folder) {
-  return ProgramFolder().starts_with(WithTrailingSlash(folder));
+  std::error_code ignored;
+  const auto canonical = [&](const std::string& path) {
+    return WithTrailingSlash(std::filesystem::weakly_canonical(path, ignored).string());
+  };
+  return canonical(ProgramFolder()).starts_with(canonical(folder));
 }
 
 // Moves the current group's storage to the trash: the library pair of a parked group, else

@@ -30,11 +30,18 @@ bool TScriptedFrontEnd::AskYesNo(const std::string& text, const std::string&, bo
   return yes;
 }
 
-bool TScriptedFrontEnd::AskText(const std::string&, const std::string& prompt,
-                                std::string& answer, bool) {
+bool TScriptedFrontEnd::AskText(const std::string&, const std::string& prompt, std::string& answer,
+                                bool) {
   events.push_back("prompt: " + prompt);
+  if (promptAnswerer) {
+    const std::optional<std::string> reply = promptAnswerer(prompt);
+    if (reply)
+      answer = *reply;
+    return reply.has_value();
+  }
   if (textAnswers.empty() || !textAnswers.front()) {
-    if (!textAnswers.empty()) textAnswers.pop_front();
+    if (!textAnswers.empty())
+      textAnswers.pop_front();
     return false;
   }
   answer = *textAnswers.front();
@@ -44,14 +51,17 @@ bool TScriptedFrontEnd::AskText(const std::string&, const std::string& prompt,
 
 void TScriptedFrontEnd::ProcessPendingEvents() {
   ++pendingEventCalls;
-  if (onPendingEvents) onPendingEvents(pendingEventCalls);
+  if (onPendingEvents)
+    onPendingEvents(pendingEventCalls);
 }
 
 bool TScriptedFrontEnd::MoveToTrash(const std::string& path) {
   events.push_back("trash: " + path);
-  if (!trashWorks) return false;
+  if (!trashWorks)
+    return false;
   std::error_code error;
-  if (std::filesystem::remove_all(path, error) == 0 || error) return false;
+  if (std::filesystem::remove_all(path, error) == 0 || error)
+    return false;
   trashed.push_back(path);
   return true;
 }

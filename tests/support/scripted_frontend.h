@@ -26,6 +26,9 @@ class TScriptedFrontEnd : public TFrontEnd {
   // Answers for the coming questions and prompts, taken in order.
   std::deque<bool> yesNoAnswers;
   std::deque<std::optional<std::string>> textAnswers;  // nullopt cancels
+  // When set, answers every prompt from its text instead (nullopt cancels); for prompts
+  // whose right answer is only known once asked.
+  std::function<std::optional<std::string>(const std::string& prompt)> promptAnswerer;
   // Trash: false makes MoveToTrash fail; otherwise the path is removed from disk.
   bool trashWorks = true;
   // Called on every ProcessPendingEvents, with the number of calls so far (from 1); lets a

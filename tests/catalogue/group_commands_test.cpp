@@ -1,0 +1,187 @@
+#include "catalogue/group_commands.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "kb_fixture.h"
+#include "util/strtools.h"
+
+namespace brindle::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class GroupCommandsTest : public TKbTest {
+ protected:
+  // Answers the arithmetic question right, with `pad` around the sum.
+  void AnswerSums(const std::string& pad = "", int offset = 0) {
+    frontEnd.promptAnswerer = [pad, offset](const std::string& prompt) {
+      std::smatch match;
+      std::regex_search(prompt, match, std::regex("Question: (\\d+) \\+ (\\d+) = \\?        $"));
+      EXPECT_FALSE(match.empty()) << prompt;
+      const int sum = std::stoi(match[1]) + std::stoi(match[2]) + offset;
+      return std::optional<std::string>(pad + std::to_string(sum) + pad);
+    };
+  }
+  void WriteGroupsNumbered(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+      text += "[G" + std::to_string(i) + "]\r\nFolder=g" + std::to_string(i) +
+              "\r\nbbsFormID=" + std::to_string(i) + "\r\n";
+    }
+    WriteGroups(text);
+  }
+};
+
+TEST_F(GroupCommandsTest, NewGroupRefusals) {
+  WriteGroups("[Delphi]\r\nFolder=Posts\\Delphi\r\n");
+  auto kb = StartKb();
+  struct Case {
+    const char* name;
+    const char* folder;
+    const char* message;
+  } cases[] = {
+      {"  ", "f", "Group name cannot be null."},
+      {"n", " ", "Folder cannot be null."},
+      {" DELPHI ", "other", "Group name or folder is used by other group."},
+      {"New", "posts\\delphi\\", "Group name or folder is used by other group."},
+      {"a]b", "f", "Group name cannot hold \"[\", \"]\" or control characters."},
+      {"a\nb", "f", "Group name cannot hold \"[\", \"]\" or control characters."},
+  };
+  for (const Case& c : cases) {
+    frontEnd.messages.clear();
+    EXPECT_FALSE(CheckNewGroup(kb->Catalogue, c.name, c.folder, frontEnd)) << c.name;
+    EXPECT_THAT(frontEnd.messages, ElementsAre(c.message));
+  }
+  EXPECT_TRUE(CheckNewGroup(kb->Catalogue, "New", "Posts\\New", frontEnd));
+}
+
+TEST_F(GroupCommandsTest, CreatingAGroupSelectsItAndMakesItsFolder) {
+  WriteGroups("[Delphi]\r\nFolder=delphi\r\n");
+  auto kb = StartKb();
+  ASSERT_TRUE(CreateGroup(*kb, " Tips ", " Posts\\Tips "));
+  EXPECT_EQ(kb->Catalogue.CurrentGroup(), 2);
+  EXPECT_EQ(kb->CheckedGroupNumber(), 2);
+  EXPECT_TRUE(FolderExists(home / "Posts/Tips"));
+  EXPECT_EQ(ReadBytes(home / "Brindle.ini"),
+            "[Delphi]\r\nFolder=delphi\r\nBasePage=\r\nBaseLink=\r\nBasePath=\r\nCategory=\r\n"
+            "Packed=\r\nPackedFile=\r\n"
+            "[Tips]\r\nFolder=Posts\\Tips\r\nBasePage=\r\nBaseLink=\r\nBasePath=\r\n"
+            "Category=\r\nPacked=\r\nPackedFile=\r\n");
+}
+
+TEST_F(GroupCommandsTest, DeletingGroupThreeOfFive) {
+  WriteGroupsNumbered(5);
+  auto kb = StartKb(3);
+  frontEnd.yesNoAnswers = {true, true};
+  AnswerSums("  ");
+  ASSERT_TRUE(DeleteCurrentGroup(*kb));
+  EXPECT_THAT(frontEnd.trashed, ElementsAre(home / "g3"));
+  EXPECT_EQ(frontEnd.messages.back(), "Deleted successfully!");
+  ASSERT_EQ(kb->Catalogue.GroupCount(), 4);
+  EXPECT_EQ(kb->Catalogue.Group(3).Name, "G4");
+  EXPECT_EQ(kb->Catalogue.Group(4).Name, "G5");
+  EXPECT_EQ(kb->Catalogue.CurrentGroup(), 1);
+
+  const std::string file = ReadBytes(home / "Brindle.ini");
+  EXPECT_EQ(file.find("[G3]"), std::string::npos);
+  size_t previous = 0;
+  for (const char* section : {"[G1]", "[G2]", "[G4]", "[G5]"}) {
+    const size_t at = file.find(section);
+    ASSERT_NE(at, std::string::npos) << section;
+    EXPECT_GE(at, previous);
+    previous = at;
+  }
+  EXPECT_EQ(file.find("bbsFormID=3"), std::string::npos);
+  EXPECT_NE(file.find("PackedFile=\r\n[G4]"), std::string::npos);
+}
+
+TEST_F(GroupCommandsTest, DeleteStopsAtEveryRefusal) {
+  WriteGroups("[A]\r\nFolder=a\r\n[Pool]\r\nFolder=pool\r\nCategory=Share\r\n");
+  struct Case {
+    const char* name;
+    int group;
+    std::deque<bool> answers;
+    int answerOffset;
+    bool cancel;
+    bool trashWorks;
+    std::string lastEvent;
+  } cases[] = {
+      {"first question",
+       1,
+       {false},
+       0,
+       false,
+       true,
+       "question: Deleting group will also delete all posts in the group, sure? -> no"},
+      {"second question",
+       1,
+       {true, false},
+       0,
+       false,
+       true,
+       "question: Are you sure to delete group: A ? -> no"},
+      {"sharing group",
+       2,
+       {true, true},
+       0,
+       false,
+       true,
+       "error: This group is for sharing purpose, cannot be deleted."},
+      {"wrong sum", 1, {true, true}, 1, false, true, "error: Answer incorrect!"},
+      {"cancelled", 1, {true, true}, 0, true, true, ""},
+      {"trash fails",
+       1,
+       {true, true},
+       0,
+       false,
+       false,
+       "error: Deleting file or directory failed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frontEnd.events.clear();
+    auto kb = StartKb(c.group);
+    frontEnd.yesNoAnswers = c.answers;
+    frontEnd.trashWorks = c.trashWorks;
+    AnswerSums("", c.answerOffset);
+    if (c.cancel)
+      frontEnd.promptAnswerer = [](const std::string&) { return std::nullopt; };
+    EXPECT_FALSE(DeleteCurrentGroup(*kb));
+    if (!c.lastEvent.empty()) {
+      EXPECT_EQ(frontEnd.events.back(), c.lastEvent);
+    }
+    EXPECT_EQ(kb->Catalogue.GroupCount(), 2);
+    EXPECT_TRUE(FolderExists(home / "a"));
+  }
+}
+
+TEST_F(GroupCommandsTest, AConfirmedDeleteSkipsTheQuestionAndKeepsTheProgramFolder) {
+  WriteGroups("[Here]\r\nFolder=.\r\n[Other]\r\nFolder=other\r\n");
+  auto kb = StartKb();
+  frontEnd.yesNoAnswers = {true, true};
+  EXPECT_FALSE(DeleteCurrentGroup(*kb, TAnswerCheck::AlreadyConfirmed));
+  EXPECT_TRUE(frontEnd.trashed.empty());
+  EXPECT_TRUE(PathExists(home / "Brindle.ini"));
+
+  kb->GroupItemClick(2);
+  frontEnd.yesNoAnswers = {true, true};
+  EXPECT_TRUE(DeleteCurrentGroup(*kb, TAnswerCheck::AlreadyConfirmed));
+  EXPECT_EQ(kb->Catalogue.GroupCount(), 1);
+}
+
+TEST_F(GroupCommandsTest, DeletingTheLastGroupLeavesNothingCurrent) {
+  WriteGroups("[Only]\r\nFolder=only\r\n");
+  WriteBytes(home / "only/Index.txt", "C_000001 : a\r\n");
+  auto kb = StartKb();
+  frontEnd.yesNoAnswers = {true, true};
+  ASSERT_TRUE(DeleteCurrentGroup(*kb, TAnswerCheck::AlreadyConfirmed));
+  EXPECT_FALSE(kb->Catalogue.HasCurrentGroup());
+  EXPECT_EQ(kb->TopicList.Entries.Count(), 0);
+  EXPECT_TRUE(kb->Catalogue.IsReadOnlyGroup());
+}
+
+}  // namespace
+}  // namespace brindle::test

@@ -1,0 +1,179 @@
+#include "catalogue/knowledge_base.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "catalogue/post_operations.h"
+#include "kb_fixture.h"
+#include "library/biglib.h"
+
+namespace brindle::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class KnowledgeBaseTest : public TKbTest {
+ protected:
+  void WriteTwoGroups() {
+    WriteGroups("[One]\r\nFolder=one\r\n[Two]\r\nFolder=two\r\n");
+    WriteBytes(home / "two/Index.txt", "C_000001 : in two\r\n");
+  }
+  std::string Settings() { return ReadBytes(home / "Setting.ini"); }
+};
+
+TEST_F(KnowledgeBaseTest, FirstRunSelectsGroupOneAndWritesTheSettings) {
+  WriteTwoGroups();
+  auto kb = StartKb();
+  EXPECT_EQ(kb->Catalogue.CurrentGroup(), 1);
+  EXPECT_EQ(kb->Catalogue.GroupFolder(), home / "one/");
+  EXPECT_EQ(kb->CaptionText(), "Brindle v2.33,       Group: [One] ");
+  EXPECT_EQ(frontEnd.LastStatus(), "Current Group: { One }, Topics: 0 ");
+  EXPECT_TRUE(kb->Settings.AutoLocate);
+  kb->Shutdown();
+  EXPECT_EQ(Settings(),
+            "[config]\r\nClassNo=1\r\nAutoSearch=On\r\nDelphiSyntax=On\r\nbbsUser=\r\n"
+            "bbsPass=\r\nMode=On\r\n");
+}
+
+TEST_F(KnowledgeBaseTest, SavedGroupAndItsFallbacks) {
+  WriteTwoGroups();
+  struct Case {
+    const char* classNo;
+    int selected;
+  } cases[] = {{"2", 2}, {"3", 1}, {"0", 1}, {"-4", 1}, {"junk", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.classNo);
+    WriteBytes(home / "Setting.ini", std::string("[config]\r\nClassNo=") + c.classNo + "\r\n");
+    auto kb = StartKb();
+    EXPECT_EQ(kb->Catalogue.CurrentGroup(), c.selected);
+    EXPECT_EQ(kb->CheckedGroupNumber(), c.selected);
+    kb->Shutdown();
+    EXPECT_NE(Settings().find("ClassNo=" + std::to_string(c.selected)), std::string::npos);
+  }
+}
+
+TEST_F(KnowledgeBaseTest, GroupNamedDashSelectsGroupOne) {
+  WriteGroups("[One]\r\nFolder=one\r\n[-]\r\nFolder=sep\r\n");
+  WriteBytes(home / "Setting.ini", "[config]\r\nClassNo=2\r\n");
+  EXPECT_EQ(StartKb()->Catalogue.CurrentGroup(), 1);
+}
+
+TEST_F(KnowledgeBaseTest, AGroupForThisRunOnly) {
+  WriteTwoGroups();
+  auto kb = StartKb(2);
+  EXPECT_EQ(kb->Catalogue.GroupName(), "Two");
+  EXPECT_EQ(kb->TopicList.Entries.Count(), 1);
+  EXPECT_FALSE(PathExists(home / "Setting.ini"));
+}
+
+TEST_F(KnowledgeBaseTest, EmptyCatalogueSelectsNothingAndRefusesChanges) {
+  auto kb = StartKb();
+  EXPECT_FALSE(kb->Catalogue.HasCurrentGroup());
+  EXPECT_TRUE(kb->Catalogue.IsReadOnlyGroup());
+  EXPECT_EQ(kb->TopicList.ViewRowCount(), 0);
+  EXPECT_FALSE(MayChangePosts(*kb));
+  EXPECT_EQ(frontEnd.LastStatus(), "Shared/Parked group cannot be modified.");
+  EXPECT_EQ(kb->CaptionText(), "Brindle v2.33,  Group:");
+}
+
+TEST_F(KnowledgeBaseTest, GroupChangeAsksRunningOperationsToEnd) {
+  WriteTwoGroups();
+  auto kb = StartKb();
+  kb->Flags().ListAllRequested = false;
+  kb->GroupItemClick(2);
+  EXPECT_TRUE(kb->Flags().ListAllRequested);
+  EXPECT_EQ(kb->CheckedGroupNumber(), 2);
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries), ElementsAre("C_000001 : in two"));
+}
+
+TEST_F(KnowledgeBaseTest, ShutdownDeletesTempEdit) {
+  WriteBytes(home / "TempEdit.txt", "left from an earlier run");
+  auto kb = StartKb();
+  kb->Shutdown();
+  EXPECT_FALSE(PathExists(home / "TempEdit.txt"));
+}
+
+TEST_F(KnowledgeBaseTest, SharedFingerprintsAreKeyedByTheirFirstWord) {
+  WriteBytes(home / "ShareMD5List.ini", "bbb 2\r\naaa 1\r\nbbb 3\r\nAAA 4\r\n");
+  auto kb = StartKb();
+  const TStrList& list = kb->SharedFingerprints;
+  ASSERT_EQ(list.Count(), 4);  // loaded as written, then sorted case-sensitively
+  EXPECT_EQ(list.Get(0), "AAA 4");
+  int index = -1;
+  EXPECT_TRUE(list.Find("aaa", index));
+  EXPECT_EQ(list.Get(index), "aaa 1");
+}
+
+// A parked group: its topic list and posts come from the library pair.
+class ParkedGroupTest : public TKbTest {
+ protected:
+  void SetUp() override {
+    TKbTest::SetUp();
+    WriteGroups("[Old]\r\nFolder=old\r\nPacked=On\r\n");
+    kb = StartKb();
+    TBigLib writer(frontEnd);
+    writer.IndexFileName = kb->Catalogue.GroupLibIndexPath();
+    writer.DataFileName = kb->Catalogue.GroupLibDataPath();
+    writer.CreateMode = true;
+    MakeDirPath(kb->Catalogue.PackedLibsDir());
+    writer.Open();
+    writer.AddData("C_000001", "first\r\n", "One");
+    writer.AddData("C_000002", "second\r\n", "Two * with a star");
+    writer.Close();
+    kb->SelectGroupByNumber(1);
+  }
+  std::unique_ptr<TKnowledgeBase> kb;
+};
+
+TEST_F(ParkedGroupTest, ListsAndReadsFromTheLibrary) {
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries),
+              ElementsAre("C_000002 : Two * with a star", "C_000001 : One"));
+  EXPECT_EQ(ReadPostText(*kb, "c_000001 "), "first\r\n");
+
+  const TPostToOpen view = PostToEdit(*kb, "C_000002");
+  EXPECT_TRUE(view.ReadOnly);
+  EXPECT_EQ(view.FileName, home / "TempEdit.txt");
+  EXPECT_EQ(ReadBytes(view.FileName), "second\r\n");
+
+  // A post the library lacks shows empty.
+  PostToView(*kb, "C_000009");
+  EXPECT_EQ(ReadBytes(home / "TempEdit.txt"), "");
+}
+
+TEST_F(ParkedGroupTest, RefusesChanges) {
+  TOpenPost post;
+  TPostChanges changes;
+  changes.Title = "t";
+  const TSaveResult result = SavePost(*kb, post, changes);
+  EXPECT_FALSE(result.Saved);
+  EXPECT_EQ(result.Status, "Cannot save to a parked group.");
+  EXPECT_FALSE(PathExists(home / "old/C_000003.txt"));
+  EXPECT_FALSE(MayChangePosts(*kb));
+}
+
+TEST_F(ParkedGroupTest, DamagedLibraryGivesEmptyPostsOrTheDecodeError) {
+  const std::string data = ReadBytes(kb->Catalogue.GroupLibDataPath());
+  // Truncated data file: the cut record reads short or raises the decode error.
+  WriteBytes(kb->Catalogue.GroupLibDataPath(), data.substr(0, data.size() - 5));
+  kb->SelectGroupByNumber(1);
+  EXPECT_EQ(kb->TopicList.Entries.Count(), 2);
+  EXPECT_EQ(ReadPostText(*kb, "C_000001"), "first\r\n");
+  try {
+    EXPECT_NE(ReadPostText(*kb, "C_000002"), "second\r\n");
+  } catch (const std::exception& error) {
+    EXPECT_STREQ(error.what(), "SDecomp: Data Error!");
+  }
+
+  // An index that is no index: its lines are used as read and give no posts.
+  WriteBytes(kb->Catalogue.GroupLibIndexPath(), "\x01garbage\x7f\r\nmore*junk\r\n");
+  kb->SelectGroupByNumber(1);
+  EXPECT_EQ(ReadPostText(*kb, "C_000001"), "");
+
+  // A truncated index.
+  WriteBytes(kb->Catalogue.GroupLibIndexPath(), "");
+  kb->SelectGroupByNumber(1);
+  EXPECT_EQ(kb->TopicList.Entries.Count(), 0);
+}
+
+}  // namespace
+}  // namespace brindle::test

@@ -1,0 +1,180 @@
+#include "catalogue/post_operations.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kb_fixture.h"
+
+namespace brindle::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+class PostOperationsTest : public TKbTest {
+ protected:
+  void SetUp() override {
+    TKbTest::SetUp();
+    WriteGroups("[Notes]\r\nFolder=notes\r\n[System]\r\nFolder=sys\r\nCategory=Sys\r\n");
+  }
+  std::string Folder() const { return home / "notes/"; }
+  TPostChanges NewPostChanges(const std::string& title, const std::string& body) {
+    TPostChanges changes;
+    changes.Title = title;
+    changes.Body = body;
+    changes.TitleChanged = changes.BodyChanged = true;
+    return changes;
+  }
+};
+
+TEST_F(PostOperationsTest, SavingANewPostNamesItAndSavesAgainToTheSameFile) {
+  WriteBytes(Folder() + "Index.txt", "C_000004 : four\r\n");
+  auto kb = StartKb();
+  TOpenPost post;
+  TSaveResult result = SavePost(*kb, post, NewPostChanges("  Hello  ", "body\r\n"));
+  EXPECT_TRUE(result.Saved);
+  EXPECT_EQ(post.PostFileName, Folder() + "C_000005.txt");
+  EXPECT_EQ(result.Status, "New file has been saved to " + post.PostFileName);
+  EXPECT_EQ(post.TopicIndex, 1);
+  EXPECT_EQ(ReadBytes(post.PostFileName), "body\r\n");
+  EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "C_000005 : Hello\r\nC_000004 : four\r\n");
+
+  // The second save of the same open post keeps its name.
+  result = SavePost(*kb, post, NewPostChanges("Hello again", "body 2\r\n"));
+  EXPECT_EQ(result.Status, "File saved. " + post.PostFileName);
+  EXPECT_EQ(ReadBytes(post.PostFileName), "body 2\r\n");
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries),
+              ElementsAre("C_000005 : Hello again", "C_000004 : four"));
+}
+
+TEST_F(PostOperationsTest, ANewPostNeverReplacesAFile) {
+  WriteBytes(Folder() + "C_000001.txt", "an unlisted post");
+  auto kb = StartKb();
+  TOpenPost post;
+  SavePost(*kb, post, NewPostChanges("t", "new"));
+  EXPECT_EQ(post.PostFileName, Folder() + "C_000002.txt");
+  EXPECT_EQ(ReadBytes(Folder() + "C_000001.txt"), "an unlisted post");
+}
+
+TEST_F(PostOperationsTest, TitleLimits) {
+  struct Case {
+    std::string title;
+    bool saved;
+    std::string entry;
+  } cases[] = {
+      {std::string(120, 'x'), true, "C_000001 : " + std::string(120, 'x')},
+      {" \t" + std::string(120, 'x') + "\r\n", true, "C_000001 : " + std::string(120, 'x')},
+      {std::string(121, 'x'), false, ""},
+      // GBK characters count two bytes each: 61 of them are 122 bytes.
+      {[] {
+         std::string s;
+         for (int i = 0; i < 61; ++i)
+           s += "\xb7\xd6";
+         return s;
+       }(),
+       false, ""},
+      {"   ", true, "C_000001 : "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.size());
+    std::filesystem::remove_all(Folder());
+    frontEnd.messages.clear();
+    auto kb = StartKb();
+    TOpenPost post;
+    const TSaveResult result = SavePost(*kb, post, NewPostChanges(c.title, "b"));
+    EXPECT_EQ(result.Saved, c.saved);
+    if (c.saved) {
+      EXPECT_THAT(EntriesOf(kb->TopicList.Entries), ElementsAre(c.entry));
+    } else {
+      EXPECT_THAT(frontEnd.messages, ElementsAre("Topis is longer than 120 chars."));
+      EXPECT_EQ(post.TopicIndex, -1);
+      EXPECT_FALSE(PathExists(Folder() + "C_000001.txt"));
+    }
+  }
+}
+
+TEST_F(PostOperationsTest, SavingAnExistingPostWritesOnlyWhatChanged) {
+  WriteBytes(Folder() + "Index.txt", "tip_0002 : two\r\ntip_0001 : one\r\n");
+  WriteBytes(Folder() + "tip_0002.txt", "old body");
+  auto kb = StartKb();
+  TOpenPost post{Folder() + "tip_0002.txt", 0};
+
+  TPostChanges changes;
+  changes.Title = "retitled";
+  changes.Body = "ignored body";
+  changes.TitleChanged = true;
+  EXPECT_TRUE(SavePost(*kb, post, changes).Saved);
+  EXPECT_EQ(ReadBytes(post.PostFileName), "old body");
+  EXPECT_EQ(kb->TopicList.Entries.Get(0), "tip_0002 : retitled");
+
+  changes.TitleChanged = false;
+  changes.BodyChanged = true;
+  changes.Body = "new body";
+  changes.Title = "not written";
+  EXPECT_TRUE(SavePost(*kb, post, changes).Saved);
+  EXPECT_EQ(ReadBytes(post.PostFileName), "new body");
+  EXPECT_EQ(kb->TopicList.Entries.Get(0), "tip_0002 : retitled");
+
+  // A post file path without a name.
+  TOpenPost nameless{Folder() + ".txt", 0};
+  changes.TitleChanged = true;
+  changes.BodyChanged = false;
+  EXPECT_FALSE(SavePost(*kb, nameless, changes).Saved);
+  EXPECT_EQ(frontEnd.messages.back(), "File name cannot be null.");
+}
+
+TEST_F(PostOperationsTest, ReadOnlyGroupsRefuseNewPosts) {
+  auto kb = StartKb(2);
+  EXPECT_FALSE(MayChangePosts(*kb));
+  EXPECT_EQ(frontEnd.LastStatus(), kReadOnlyGroupRefusal);
+  EXPECT_FALSE(DeletePost(*kb, "C_000001"));
+}
+
+TEST_F(PostOperationsTest, ViewAndEditOpenTheFolderFile) {
+  auto kb = StartKb();
+  EXPECT_EQ(PostToView(*kb, "12").FileName, Folder() + "tip_0012.txt");
+  const TPostToOpen edit = PostToEdit(*kb, "C_000003");
+  EXPECT_EQ(edit.FileName, Folder() + "C_000003.txt");
+  EXPECT_FALSE(edit.ReadOnly);
+}
+
+TEST_F(PostOperationsTest, DeletingAPost) {
+  WriteBytes(Folder() + "Index.txt",
+             "tip_10000 : long\r\ntip_1000 : short\r\ntip_0003 : missing file\r\n");
+  WriteBytes(Folder() + "tip_1000.txt", "x");
+  WriteBytes(Folder() + "tip_10000.txt", "y");
+  auto kb = StartKb();
+
+  // The user declines: nothing changes.
+  frontEnd.yesNoAnswers = {false};
+  EXPECT_FALSE(DeletePost(*kb, "tip_1000"));
+  EXPECT_TRUE(PathExists(Folder() + "tip_1000.txt"));
+
+  // The trash fails: the entry stays.
+  frontEnd.trashWorks = false;
+  frontEnd.yesNoAnswers = {true};
+  EXPECT_FALSE(DeletePost(*kb, "tip_1000"));
+  EXPECT_EQ(kb->TopicList.Entries.Count(), 3);
+  frontEnd.trashWorks = true;
+
+  // The whole name is matched: tip_1000 is deleted, not tip_10000.
+  frontEnd.yesNoAnswers = {true};
+  EXPECT_TRUE(DeletePost(*kb, " tip_1000 "));
+  EXPECT_FALSE(PathExists(Folder() + "tip_1000.txt"));
+  EXPECT_TRUE(PathExists(Folder() + "tip_10000.txt"));
+  EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "tip_10000 : long\r\ntip_0003 : missing file\r\n");
+
+  // A listed post without its file: the question, then only the entry goes.
+  frontEnd.yesNoAnswers = {true};
+  EXPECT_TRUE(DeletePost(*kb, "tip_0003"));
+  EXPECT_THAT(frontEnd.events, Contains("question: Delete this empty post? -> yes"));
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries), ElementsAre("tip_10000 : long"));
+
+  // A name that is not listed does nothing.
+  EXPECT_FALSE(DeletePost(*kb, "tip_9999"));
+}
+
+}  // namespace
+}  // namespace brindle::test

@@ -1,0 +1,221 @@
+#include "catalogue/topic_list.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "catalogue/topic_entry.h"
+#include "kb_fixture.h"
+
+namespace brindle::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class TopicListTest : public TKbTest {
+ protected:
+  std::string Folder() const { return home / "g/"; }
+  void WriteIndex(const std::string& text) { WriteBytes(Folder() + "Index.txt", text); }
+  TTopicList Loaded() {
+    TTopicList topics(frontEnd);
+    topics.LoadFromIndexFile(Folder());
+    return topics;
+  }
+  std::vector<std::string> Titles(const TTopicList& topics) {
+    std::vector<std::string> titles;
+    for (int row = 0; row < topics.ViewRowCount(); ++row) {
+      const auto data = topics.TopicViewData(row);
+      titles.push_back(data ? std::to_string(data->Number) + " " + data->Title : "-");
+    }
+    return titles;
+  }
+};
+
+TEST_F(TopicListTest, LoadsGreatestNameFirstAndNamesTheNextPost) {
+  WriteIndex("tip_0009 : A\r\ntip_0010 : B\r\nC_000004 : C\r\n");
+  TTopicList topics(frontEnd);
+  topics.LoadFromIndexFile(Folder());
+  EXPECT_THAT(Titles(topics), ElementsAre("3 B", "2 A", "1 C"));
+  EXPECT_EQ(topics.NextPostName(), "tip_0011");
+  EXPECT_EQ(frontEnd.LastStatus(), "Total 3 topics.");
+}
+
+TEST_F(TopicListTest, ConvertsAnOlderIndexInMemoryOnly) {
+  const std::string older = "3 : Three\r\n12 : Twelve\r\n";
+  WriteIndex(older);
+  TTopicList topics(frontEnd);
+  topics.LoadFromIndexFile(Folder());
+  EXPECT_THAT(EntriesOf(topics.Entries), ElementsAre("tip_0012 : Twelve", "tip_0003 : Three"));
+  EXPECT_EQ(topics.NextPostName(), "tip_0013");
+  EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), older);
+}
+
+TEST_F(TopicListTest, OddIndexLines) {
+  // Comments and blank lines are no entries; a colon inside a title stays; an empty title;
+  // an older entry without a colon; a line of blanks.
+  TStrList older;
+  older.Add("7");
+  older.Add(":x");
+  ConvertOldIndex(older);
+  EXPECT_THAT(EntriesOf(older), ElementsAre("tip_0007 : ", "tip_000x : "));
+
+  WriteIndex("; comment\r\n\r\n   \r\nC_000002 : Why a:b fails\r\nC_000001 : \r\n");
+  TTopicList topics(frontEnd);
+  topics.LoadFromIndexFile(Folder());
+  EXPECT_THAT(Titles(topics), ElementsAre("2 Why a:b fails", "1 "));
+  topics.SaveTopicIndex();
+  EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "C_000002 : Why a:b fails\r\nC_000001 :\r\n");
+}
+
+TEST_F(TopicListTest, NextPostNames) {
+  struct Case {
+    const char* index;
+    const char* next;
+  } cases[] = {
+      {"", "C_000001"},
+      {"C_000004 : C\r\n", "C_000005"},
+      {"tip_9999 : a\r\ntip_0001 : b\r\n", "tip_10000"},
+      {"TIP_0041 : upper case prefix\r\n", "tip_0042"},
+      {"tip_abcd : no number\r\n", "tip_0001"},
+      // A greatest name without a number form: the C_ form, first free number.
+      {"S_000123 : downloaded\r\n", "C_000001"},
+      // A short greatest name (the older number form) continues as "tip_".
+      {"C_000001 : y\r\nzz : x\r\n", "tip_0001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    WriteIndex(c.index);
+    EXPECT_EQ(Loaded().NextPostName(), c.next);
+  }
+}
+
+TEST_F(TopicListTest, NextPostNameSkipsTakenNames) {
+  // tip_9999 stays the greatest name as text, so tip_10000 comes again once it exists.
+  WriteIndex("tip_9999 : a\r\ntip_10000 : b\r\n");
+  WriteBytes(Folder() + "tip_10001.txt", "unlisted post file");
+  EXPECT_EQ(Loaded().NextPostName(), "tip_10002");
+
+  // A post file the index does not list is never replaced.
+  WriteIndex("C_000004 : C\r\n");
+  WriteBytes(Folder() + "C_000005.txt", "x");
+  EXPECT_EQ(Loaded().NextPostName(), "C_000006");
+}
+
+TEST_F(TopicListTest, LaterLoadsGiveTheOrderOfSortedInsertion) {
+  // Entries equal under the comparison (ASCII case ignored) must come out in the order that
+  // taking the lines one by one at their sorted place, then sorting, gives.
+  std::mt19937 random(7);
+  const char* names[] = {"C_000001", "c_000001", "C_000002", "tip_0003", "TIP_0003", "C_000010"};
+  const char* titles[] = {"a", "A", "b", ""};
+  std::string index;
+  TStrBasic expected;
+  for (int i = 0; i < 300; ++i) {
+    const std::string line = std::string(names[random() % 6]) + " : " + titles[random() % 4];
+    index += line + "\r\n";
+  }
+  WriteIndex(index);
+
+  TTopicList topics(frontEnd);
+  topics.LoadFromIndexFile(Folder());  // first load: file order, then sorted
+  topics.LoadFromIndexFile(Folder());  // later load
+
+  expected.Sorted = true;
+  expected.Ascending = false;
+  expected.LoadFromFile(Folder() + "Index.txt");
+  expected.Sort();
+  EXPECT_EQ(EntriesOf(topics.Entries), EntriesOf(expected));
+}
+
+TEST_F(TopicListTest, UpdateFindsTheWholePostName) {
+  WriteIndex("tip_10000 : long\r\ntip_1000 : short\r\n");
+  TTopicList topics = Loaded();
+  topics.UpdateTopicEntry("tip_1000", "retitled");
+  EXPECT_THAT(EntriesOf(topics.Entries), ElementsAre("tip_10000 : long", "tip_1000 : retitled"));
+  EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "tip_10000 : long\r\ntip_1000 : retitled\r\n");
+
+  topics.UpdateTopicEntry("tip_0999", "new");
+  EXPECT_EQ(topics.Entries.Count(), 3);
+  EXPECT_EQ(topics.Entries.Get(2), "tip_0999 : new");
+}
+
+TEST_F(TopicListTest, RetitlingKeepsAFilteredView) {
+  WriteIndex("tip_0003 : c\r\ntip_0002 : b\r\ntip_0001 : a\r\n");
+  TTopicList topics = Loaded();
+  topics.FilteredView = true;
+  topics.HitList.AddHit(1, 1);
+  topics.RefreshTopicView(false);
+  topics.UpdateTopicEntry("tip_0002", "new title");
+  ASSERT_TRUE(topics.FilteredView);
+  EXPECT_THAT(Titles(topics), ElementsAre("2 new title"));
+  EXPECT_TRUE(topics.TopicViewData(0)->Marked);
+
+  // An added post shows the whole list again.
+  topics.AddTopicEntry("tip_0004", "d");
+  EXPECT_FALSE(topics.FilteredView);
+  EXPECT_EQ(topics.ViewRowCount(), 4);
+}
+
+TEST_F(TopicListTest, DeletingInAFilteredViewKeepsTheOtherRows) {
+  WriteIndex("tip_0004 : d\r\ntip_0003 : c\r\ntip_0002 : b\r\ntip_0001 : a\r\n");
+  TTopicList topics = Loaded();
+  topics.FilteredView = true;
+  topics.HitList.AddHit(0, 1);
+  topics.HitList.AddHit(2, 2);
+  topics.HitList.AddHit(3, 1);
+  topics.DeleteTopicEntry(2);
+  EXPECT_THAT(Titles(topics), ElementsAre("3 d", "1 a"));
+
+  topics.DeleteTopicEntry(0);
+  topics.DeleteTopicEntry(0);
+  topics.DeleteTopicEntry(0);
+  EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "");
+}
+
+TEST(HitListTest, RemoveHitDropsAndRenumbers) {
+  THitList hits;
+  hits.AddHit(3, 1);
+  hits.AddHit(5, 2);
+  hits.AddHit(8, 1);
+  hits.RemoveHit(5);
+  ASSERT_EQ(hits.Count(), 2);
+  EXPECT_EQ(hits[0].TopicIndex, 3);
+  EXPECT_EQ(hits[0].Mark, 1);
+  EXPECT_EQ(hits[1].TopicIndex, 7);
+  EXPECT_EQ(hits[1].Mark, 1);
+}
+
+TEST_F(TopicListTest, RowsPastTheEndShowNothing) {
+  WriteIndex("C_000001 : a\r\n");
+  TTopicList topics = Loaded();
+  EXPECT_FALSE(topics.TopicViewData(1));
+  EXPECT_FALSE(topics.TopicViewData(-1));
+  topics.FilteredView = true;
+  topics.HitList.AddHit(5, 1);
+  EXPECT_FALSE(topics.TopicViewData(0));
+  EXPECT_FALSE(topics.TopicViewData(1));
+}
+
+TEST(TopicEntryTest, Names) {
+  struct Case {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"C:\\Posts\\Delphi\\tip_0012.txt", "tip_0012"},
+      {"C:\\a\\b.c.txt", "b"},
+      {"/home/u/Posts/C_000001.txt", "C_000001"},
+      {"plain", "plain"},
+      {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PostNameOf(c.path), c.name) << c.path;
+
+  EXPECT_EQ(ExpandOldPostName("12"), "tip_0012");
+  EXPECT_EQ(ExpandOldPostName("C_000001"), "C_000001");
+  EXPECT_EQ(TopicPostName("  tip_0002 : title "), "tip_0002");
+  EXPECT_EQ(TopicTitle("tip_0002 : "), "");
+  EXPECT_EQ(TopicTitle("no colon here"), "no colon here");
+}
+
+}  // namespace
+}  // namespace brindle::test

@@ -1,0 +1,21 @@
+// Runs brindle-cli (or any program) as a child process for black-box tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brindle::test {
+
+struct TCliRun {
+  int status = -1;  // exit status; -1 when the program did not exit normally
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error
+};
+
+// Runs `program` with `args`, feeding `input` to its standard input. `env` entries
+// ("NAME=value") are added to the environment.
+TCliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& input = {}, const std::vector<std::string>& env = {});
+
+}  // namespace brindle::test
