@@ -55,13 +55,13 @@ void TGroupCatalogue::SaveGroups(const std::string& file) const {
     ini.WriteString(group.Name, "Packed", group.Packed);
     ini.WriteString(group.Name, "PackedFile", group.PackedFile);
   }
-  ini.UpdateFile();
+  ini.Save();
 }
 
 void TGroupCatalogue::RemoveGroupSection(const std::string& file, const std::string& name) {
   TIniFile ini(file);
   ini.EraseSection(name);
-  ini.UpdateFile();
+  ini.Save();
 }
 
 bool TGroupCatalogue::AddGroup(const std::string& name, const std::string& folder,

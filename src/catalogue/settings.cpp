@@ -47,7 +47,8 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
   } catch (const std::exception& error) {
     frontEnd.ShowError(std::string("The forum password was not saved: ") + error.what());
   }
-  const int mode = ResetFileAttr(path);
+  // Save writes key by key through WriteFileStr: a read-only file is made writable for the
+  // write and gets its permission bits back, also when the write fails.
   TIniFile ini(path);
   ini.WriteString(kSection, "ClassNo", std::to_string(settings.ClassNo));
   ini.WriteString(kSection, "AutoSearch", BoolToOnOff(settings.AutoLocate));
@@ -55,13 +56,7 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
   ini.WriteString(kSection, "bbsUser", Radix64Encode(settings.ForumUser));
   ini.WriteString(kSection, "bbsPass", password);
   ini.WriteString(kSection, "Mode", BoolToOnOff(settings.LayoutFlag));
-  try {
-    ini.UpdateFile();
-  } catch (...) {
-    SetFileAttr(path, mode);
-    throw;
-  }
-  SetFileAttr(path, mode);
+  ini.Save();
 }
 
 }  // namespace brindle

@@ -138,6 +138,17 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   target.lines.insert(target.lines.begin() + static_cast<long>(at), line);
 }
 
+void TIniFile::EraseSection(std::string_view section) {
+  const auto found = index_.find(LowerAscii(TrimView(section)));
+  if (found == index_.end())
+    return;
+  sections_.erase(sections_.begin() + static_cast<long>(found->second));
+  index_.clear();
+  for (size_t i = 0; i < sections_.size(); ++i)
+    index_.try_emplace(LowerAscii(sections_[i].name), i);
+  modified_ = true;
+}
+
 void TIniFile::Clear() {
   preamble_.clear();
   sections_.clear();

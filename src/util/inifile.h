@@ -38,6 +38,9 @@ class TIniFile {
   // LF in the section, key or value becomes a blank (one line per entry).
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+  // Removes a section (its first occurrence) with all its lines.
+  void EraseSection(std::string_view section);
+
   // Forgets every line, so that the next Save writes only what is written from now on.
   void Clear();
 

@@ -144,6 +144,20 @@ TEST(IniFileTest, ClearWritesTheFileAnew) {
   EXPECT_EQ(ReadBytes(dir / "g.ini"), "[B]\r\nFolder=b\r\n");
 }
 
+TEST(IniFileTest, EraseSectionRemovesOnlyThatSection) {
+  TTempDir dir;
+  WriteBytes(dir / "g.ini", kEdited + "[Last]\r\ny=2\r\n");
+  TIniFile ini(dir / "g.ini");
+  ini.EraseSection(" mine ");
+  ini.EraseSection("absent");
+  ini.WriteString("Last", "z", "3");
+  ini.Save();
+  const std::string expected =
+      kEdited.substr(0, kEdited.find("[Mine]")) + "[Last]\r\ny=2\r\nz=3\r\n";
+  EXPECT_EQ(ReadBytes(dir / "g.ini"), expected);
+  EXPECT_FALSE(ini.SectionExists("Mine"));
+}
+
 TEST(IniFileTest, HundredsOfSectionsKeepTheirOrderAndKeys) {
   TTempDir dir;
   const char* keys[] = {"Folder",   "BasePage", "BaseLink",  "BasePath",
