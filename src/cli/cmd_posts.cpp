@@ -55,6 +55,13 @@ bool IsListed(TKnowledgeBase& kb, const std::string& name) {
   return false;
 }
 
+// The name as the group lists it (post names are compared without regard to ASCII case;
+// the file system is not); `name` itself when it is not listed.
+std::string ListedName(TKnowledgeBase& kb, const std::string& name) {
+  const int index = kb.TopicList.FindPostName(name);
+  return index < 0 ? name : TopicPostName(kb.TopicList.Entries.Get(index));
+}
+
 int Topics(TCliContext& context) {
   NoArgs(context);
   const auto kb = OpenKnowledgeBase(context);
@@ -76,8 +83,9 @@ int NextName(TCliContext& context) {
 }
 
 int Read(TCliContext& context) {
-  const std::string name = ExpandOldPostName(OneName(context));
+  const std::string given = ExpandOldPostName(OneName(context));
   const auto kb = OpenKnowledgeBase(context);
+  const std::string name = ListedName(*kb, given);
   if (kb->Catalogue.IsParkedGroup()) {
     if (!kb->GroupLibrary().HasName(name)) {
       kb->FrontEnd().ShowError("No post named " + name + " in the library " +
@@ -123,7 +131,7 @@ int EditPost(TCliContext& context) {
   if (args.words.size() != 1)
     throw TUsageError{"NAME [--title TITLE] [--body FILE|-]"};
   const auto kb = OpenKnowledgeBase(context);
-  const std::string name = ExpandOldPostName(args.words[0]);
+  const std::string name = ListedName(*kb, ExpandOldPostName(args.words[0]));
   if (!IsListed(*kb, name))
     return kExitFailed;
   TOpenPost post;
@@ -145,9 +153,10 @@ int EditPost(TCliContext& context) {
 }
 
 int DeletePostCommand(TCliContext& context) {
-  const std::string name = OneName(context);
+  const std::string given = Trim(OneName(context));
   const auto kb = OpenKnowledgeBase(context);
-  if (!MayChangePosts(*kb) || !IsListed(*kb, Trim(name)))
+  const std::string name = ListedName(*kb, given);
+  if (!MayChangePosts(*kb) || !IsListed(*kb, name))
     return kExitFailed;
   return DeletePost(*kb, name) ? kExitOk : kExitFailed;
 }

@@ -1,0 +1,104 @@
+// brindle-cli's group and post commands, run as a user runs them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace brindle::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+class KbCommandsTest : public ::testing::Test {
+ protected:
+  TCliRun Cli(const std::vector<std::string>& args, const std::string& input = {}) {
+    std::vector<std::string> all = {"--home", home.Path()};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProgram(BRINDLE_CLI_PATH, all, input, {"XDG_CONFIG_HOME=" + home / "xdg"});
+  }
+  TTempDir home;
+};
+
+TEST_F(KbCommandsTest, GroupsAndPostsRoundTrip) {
+  EXPECT_EQ(Cli({"add-group", "Delphi", "Posts\\Delphi"}).status, 0);
+  EXPECT_EQ(Cli({"add-group", "Sys", "sys"}).status, 0);
+  const TCliRun groups = Cli({"groups"});
+  EXPECT_EQ(groups.out, "1\tDelphi\t\t\tPosts\\Delphi\n2\tSys\t\t\tsys\n");
+
+  const std::string body = "line one\r\n\xb7\xd6 GBK bytes\r\n";
+  TCliRun saved = Cli({"new-post", "--title", "  First  ", "-"}, body);
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(saved.out, "C_000001\n");
+  EXPECT_THAT(saved.err, HasSubstr("status: New file has been saved to "));
+
+  EXPECT_EQ(Cli({"read", "c_000001"}).out, body);
+  EXPECT_EQ(Cli({"next-name"}).out, "C_000002\n");
+  EXPECT_EQ(Cli({"new-post", "--title", "Second"}).out, "C_000002\n");
+  EXPECT_EQ(Cli({"topics"}).out, "2\tC_000002\tSecond\n1\tC_000001\tFirst\n");
+
+  EXPECT_EQ(Cli({"edit-post", "C_000001", "--title", "Retitled"}).status, 0);
+  EXPECT_EQ(Cli({"edit-post", "C_000002", "--body", "-"}, "new body").status, 0);
+  EXPECT_EQ(Cli({"topics"}).out, "2\tC_000002\tSecond\n1\tC_000001\tRetitled\n");
+  EXPECT_EQ(Cli({"read", "C_000002"}).out, "new body");
+  EXPECT_EQ(Cli({"read", "C_000001"}).out, body);
+}
+
+TEST_F(KbCommandsTest, RefusalsAndQuestions) {
+  Cli({"add-group", "Delphi", "delphi"});
+  Cli({"new-post", "--title", "t"});
+
+  // Taken names, read-only groups, a long title, unknown posts: exit status 1 and a reason.
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"add-group", "DELPHI", "x"}, "error: Group name or folder is used by other group."},
+      {{"new-post", "--title", std::string(121, 'x')}, "error: Topis is longer than 120 chars."},
+      {{"read", "C_000009"}, "error: File does not exist!"},
+      {{"edit-post", "C_000009", "--title", "x"}, "error: No post named C_000009"},
+      {{"delete-post", "C_000001"}, "question: Move this post to the trash?"},
+      {{"delete-group"},
+       "question: Deleting group will also delete all posts in the group, sure? -> no"},
+  };
+  for (const Case& c : cases) {
+    const TCliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, 1) << c.args[0];
+    EXPECT_THAT(run.err, HasSubstr(c.says)) << c.args[0];
+  }
+  EXPECT_EQ(Cli({"topics"}).out, "1\tC_000001\tt\n");
+
+  // Usage errors.
+  EXPECT_EQ(Cli({"new-post"}).status, 2);
+  EXPECT_EQ(Cli({"read"}).status, 2);
+  EXPECT_EQ(Cli({"edit-post", "C_000001", "--colour", "red"}).status, 2);
+}
+
+TEST_F(KbCommandsTest, GroupOptionDoesNotChangeTheSavedGroup) {
+  Cli({"add-group", "One", "one"});
+  Cli({"add-group", "Two", "two"});
+  Cli({"--group", "2", "new-post", "--title", "in two"});
+  EXPECT_EQ(Cli({"--group", "2", "topics"}).out, "1\tC_000001\tin two\n");
+  EXPECT_EQ(Cli({"topics"}).out, "");
+  EXPECT_EQ(Cli({"--group", "9", "topics"}).out, "");  // falls back to group 1
+  EXPECT_EQ(ReadBytes(home / "Setting.ini"), "");
+}
+
+TEST_F(KbCommandsTest, YesDeletesPostsAndGroups) {
+  Cli({"add-group", "One", "one"});
+  Cli({"add-group", "Two", "two"});
+  Cli({"--group", "2", "new-post", "--title", "a"});
+  Cli({"--group", "2", "new-post", "--title", "b"});
+
+  const TCliRun deleted = Cli({"--group", "2", "--yes", "delete-post", "C_000002"});
+  EXPECT_EQ(deleted.status, 0) << deleted.err;
+  EXPECT_EQ(Cli({"--group", "2", "topics"}).out, "1\tC_000001\ta\n");
+
+  const TCliRun gone = Cli({"--group", "2", "--yes", "delete-group"});
+  EXPECT_EQ(gone.status, 0) << gone.err;
+  EXPECT_THAT(gone.err, HasSubstr("info: Deleted successfully!"));
+  EXPECT_EQ(Cli({"groups"}).out, "1\tOne\t\t\tone\n");
+}
+
+}  // namespace
+}  // namespace brindle::test
