@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Speed comparisons of Brindle's operations with standard tools on the same data.
+#
+#   bench/compare.sh [COMPARISON...]     (all comparisons when none is named)
+#
+# BUILD_DIR: the build folder with the bench programs (default: build). BENCH_DIR: where
+# corpora are made once and kept (default: /tmp/brindle-bench). Each comparison is one
+# function named compare_<what>; it prints one line: ours, the reference, and the ratio.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+BENCH_DIR=${BENCH_DIR:-/tmp/brindle-bench}
+MAKE_CORPUS=${MAKE_CORPUS:-/work/shared/bench/make-corpus.py}
+
+# corpus NAME POSTS [OPTIONS...]: prints the folder of a group made by make-corpus.py (made
+# on first use; a program folder with the groups file lies in NAME-home).
+corpus() {
+  local name=$1 posts=$2
+  shift 2
+  local group=$BENCH_DIR/$name
+  if [[ ! -f $group/Index.txt ]]; then
+    rm -rf "$group" "$group-home"
+    mkdir -p "$BENCH_DIR"
+    "$MAKE_CORPUS" --posts "$posts" --out "$group" --home "$group-home" "$@" >&2
+  fi
+  echo "$group"
+}
+
+# reference_ms COMMAND: the mean wall time of a shell command, in milliseconds (hyperfine).
+reference_ms() {
+  local json
+  json=$(mktemp)
+  hyperfine --warmup 2 --min-runs 10 --style none --export-json "$json" "$1" >/dev/null
+  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"]*1000)' \
+    "$json"
+  rm -f "$json"
+}
+
+# benchmark_ms PROGRAM FILTER: the mean real time of one Google Benchmark, in milliseconds.
+benchmark_ms() {
+  "$BUILD_DIR/bench/$1" --benchmark_filter="^$2\$" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null |
+    python3 -c '
+import json, sys
+runs = json.load(sys.stdin)["benchmarks"]
+mean = next(r for r in runs if r.get("aggregate_name") == "mean")
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[mean["time_unit"]]
+print(mean["real_time"] * scale)'
+}
+
+# report WHAT OURS_MS REFERENCE REFERENCE_MS
+report() {
+  python3 -c 'import sys; o, r = float(sys.argv[2]), float(sys.argv[4])
+print(f"{sys.argv[1]}: {o:.1f} ms, {sys.argv[3]} {r:.1f} ms, ratio {o / r:.2f}")' "$@"
+}
+
+# Loading the topic list of a group of 100,000 posts (first load of a run, and a later load)
+# against sorting the same Index.txt with sort -r (byte order).
+compare_topic_list_load() {
+  local group sort_ms
+  group=$(corpus posts-100k 100000)
+  sort_ms=$(reference_ms "LC_ALL=C sort -r '$group/Index.txt' >/dev/null")
+  export BRINDLE_BENCH_GROUP=$group
+  report "topic list, first load" "$(benchmark_ms topic_list_bench BM_TopicListFirstLoad)" \
+    "sort -r" "$sort_ms"
+  report "topic list, later load" "$(benchmark_ms topic_list_bench BM_TopicListLaterLoad)" \
+    "sort -r" "$sort_ms"
+}
+
+main() {
+  local comparisons=("$@")
+  if [[ ${#comparisons[@]} -eq 0 ]]; then
+    mapfile -t comparisons < <(declare -F | awk '$3 ~ /^compare_/ {sub(/^compare_/, "", $3); print $3}')
+  fi
+  for comparison in "${comparisons[@]}"; do
+    "compare_$comparison"
+  done
+}
+
+main "$@"
