@@ -55,10 +55,11 @@ bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
     frontEnd.ShowError("Group name cannot be null.");
     return false;
   }
-  // The name becomes a section line of the groups file.
+  // The name becomes a section line of the groups file. ("[" and "]" may be the second byte
+  // of a double-byte character, and the groups file reads them back.)
   for (const char c : groupName) {
-    if (static_cast<unsigned char>(c) < 32 || c == '[' || c == ']') {
-      frontEnd.ShowError("Group name cannot hold \"[\", \"]\" or control characters.");
+    if (static_cast<unsigned char>(c) < 32) {
+      frontEnd.ShowError("Group name cannot hold control characters.");
       return false;
     }
   }

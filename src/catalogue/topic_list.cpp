@@ -97,7 +97,7 @@ void TTopicList::LoadFromLibraryIndex(const TStrList& index, const std::string& 
 }
 
 void TTopicList::SortEntries() {
-  brindle::ConvertOldIndex(Entries);
+  ConvertOldIndex(Entries);
   Entries.SetAscending(false);
   Entries.Sort();
   RefreshTopicView(true);

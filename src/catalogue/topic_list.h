@@ -83,7 +83,6 @@ class TTopicList {
   bool FilteredView = false;
 
  private:
-  void ConvertOldIndex();
   void SortEntries();
   // True when `name` is listed or its post file exists.
   bool NameTaken(const std::string& name) const;

@@ -47,8 +47,8 @@ TEST_F(GroupCommandsTest, NewGroupRefusals) {
       {"n", " ", "Folder cannot be null."},
       {" DELPHI ", "other", "Group name or folder is used by other group."},
       {"New", "posts\\delphi\\", "Group name or folder is used by other group."},
-      {"a]b", "f", "Group name cannot hold \"[\", \"]\" or control characters."},
-      {"a\nb", "f", "Group name cannot hold \"[\", \"]\" or control characters."},
+      {"a\nb", "f", "Group name cannot hold control characters."},
+      {"a\tb", "f", "Group name cannot hold control characters."},
   };
   for (const Case& c : cases) {
     frontEnd.messages.clear();
@@ -56,6 +56,8 @@ TEST_F(GroupCommandsTest, NewGroupRefusals) {
     EXPECT_THAT(frontEnd.messages, ElementsAre(c.message));
   }
   EXPECT_TRUE(CheckNewGroup(kb->Catalogue, "New", "Posts\\New", frontEnd));
+  // A GBK character whose second byte is "]" (0x5D) is a name like any other.
+  EXPECT_TRUE(CheckNewGroup(kb->Catalogue, "\xb5\x5d", "gbk", frontEnd));
 }
 
 TEST_F(GroupCommandsTest, CreatingAGroupSelectsItAndMakesItsFolder) {
