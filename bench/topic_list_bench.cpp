@@ -46,8 +46,8 @@ const std::string& GroupFolder() {
     for (int n = 100000; n >= 1; --n) {
       char name[16];
       std::snprintf(name, sizeof name, "C_%06d", n);
-      index += std::string(name) + " : How to read post number " + std::to_string(n * 7919 % 100003) +
-               " of the group\r\n";
+      index += std::string(name) + " : How to read post number " +
+               std::to_string(n * 7919 % 100003) + " of the group\r\n";
     }
     brindle::WriteFileStr(index, made + "Index.txt");
     return made;
