@@ -1,0 +1,180 @@
+#include "library/parking.h"
+
+#include <exception>
+
+#include "catalogue/knowledge_base.h"
+#include "catalogue/topic_entry.h"
+#include "library/biglib.h"
+#include "library/ordered_pool.h"
+#include "util/files.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+constexpr int kMinPostsToPark = 100;
+constexpr int kProgressStep = 100;
+
+struct TParkedPost {
+  std::string name;
+  std::string title;
+  std::string path;  // the post file
+};
+
+// What a run works on, taken when it starts: later group changes do not move it.
+struct TParkingRun {
+  int32_t group = 0;
+  std::string groupFolder;
+  std::string indexPath;
+  std::string dataPath;
+  std::vector<TParkedPost> posts;  // in topic list order
+};
+
+TParkingRun TakeRun(const TKnowledgeBase& kb) {
+  const TGroupCatalogue& catalogue = kb.Catalogue;
+  TParkingRun run{catalogue.CurrentGroup(), catalogue.GroupFolder(),
+                  catalogue.GroupLibIndexPath(), catalogue.GroupLibDataPath(), {}};
+  const TStrList& entries = kb.TopicList.Entries;
+  run.posts.reserve(static_cast<size_t>(entries.Count()));
+  for (int i = 0; i < entries.Count(); ++i) {
+    const std::string entry = Trim(entries.Get(i));
+    TParkedPost post;
+    post.name = ExpandOldPostName(Trim(CopyBefore(entry, ':')));
+    post.title = Trim(CopyAfter(entry, ':'));
+    post.path = run.groupFolder + post.name + ".txt";
+    run.posts.push_back(std::move(post));
+  }
+  return run;
+}
+
+std::vector<std::string> PostPaths(const TParkingRun& run) {
+  std::vector<std::string> paths;
+  paths.reserve(run.posts.size());
+  for (const TParkedPost& post : run.posts) paths.push_back(post.path);
+  return paths;
+}
+
+// Whether the group the run started on is still the current one with the same library.
+bool StillCurrent(const TKnowledgeBase& kb, const TParkingRun& run) {
+  const TGroupCatalogue& catalogue = kb.Catalogue;
+  return catalogue.HasCurrentGroup() && catalogue.CurrentGroup() == run.group &&
+         catalogue.GroupLibDataPath() == run.dataPath &&
+         catalogue.GroupLibIndexPath() == run.indexPath;
+}
+
+// Writes every post of the run into `library`, the last topic entry first. Returns false when
+// the run ended early: a post that could not be stored (its message was shown), Stop, the
+// All command, a group change or the program's end.
+bool WritePosts(TKnowledgeBase& kb, const TParkingRun& run, TBigLib& library) {
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  const TRunFlags& flags = kb.Flags();
+  const int total = static_cast<int>(run.posts.size());
+  // Records are read and encoded ahead on worker threads, in the order they are written, so
+  // the files are the same as those of a loop on one thread.
+  TOrderedPool records(
+      run.posts.size(),
+      [&run, &library, total](size_t k) {
+        const TParkedPost& post = run.posts[static_cast<size_t>(total - 1) - k];
+        return library.TransformRecord(ReadFileStr(post.path), true);
+      },
+      TOrderedPool::DefaultWorkers());
+  for (int n = total - 1; n >= 0; --n) {
+    const TParkedPost& post = run.posts[static_cast<size_t>(n)];
+    if (!library.AddStoredRecord(post.name, records.Next(), post.title)) return false;
+    if (n % kProgressStep == 0) {
+      frontEnd.SetStatus(std::to_string(total - n) + "/" + std::to_string(total));
+      frontEnd.ProcessPendingEvents();
+    }
+    if (flags.StopRequested || flags.ListAllRequested || flags.Ending) return false;
+  }
+  return StillCurrent(kb, run);
+}
+
+// Marks the run's group parked in the catalogue and the groups file; on a write error the
+// record is put back as it was, so that the catalogue in memory matches the file.
+void MarkParked(TKnowledgeBase& kb, const TParkingRun& run) {
+  TGroupCatalogue& catalogue = kb.Catalogue;
+  const TUserCategory before = catalogue.Group(run.group);
+  catalogue.MarkGroupParked(run.group);
+  try {
+    catalogue.SaveGroups(kb.GroupsFile());
+  } catch (...) {
+    catalogue.GroupTable[static_cast<size_t>(run.group - 1)] = before;
+    throw;
+  }
+}
+
+}  // namespace
+
+int64_t LibraryDataBound(const std::vector<std::string>& postPaths) {
+  int64_t bound = 0;
+  for (const std::string& path : postPaths) bound += RecordSizeBound(GetFileSize64(path), true);
+  return bound;
+}
+
+TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  TGroupCatalogue& catalogue = kb.Catalogue;
+  if (kb.TopicList.Entries.Count() < kMinPostsToPark) {
+    frontEnd.ShowInfo("Less than 100 posts in this group, needn't park.");
+    return TParkResult::Refused;
+  }
+  if (catalogue.IsParkedGroup()) {
+    frontEnd.ShowInfo("It's already a parked group.");
+    return TParkResult::Refused;
+  }
+  const TParkingRun run = TakeRun(kb);
+  // Offsets in the index are 32-bit: refuse now rather than fail after writing most posts.
+  if (LibraryDataBound(PostPaths(run)) >= kMaxLibraryDataSize) {
+    frontEnd.ShowError("This group is too large to park: its library could reach 2 GB.");
+    return TParkResult::Refused;
+  }
+  if (!frontEnd.AskYesNo("Are you sure to park this group?", "Confirmation", false))
+    return TParkResult::Refused;
+
+  TRunFlags& flags = kb.Flags();
+  flags.StopRequested = false;
+  flags.ListAllRequested = false;
+  const std::string& libsDir = catalogue.PackedLibsDir();
+  if (!FolderExists(libsDir) && !MakeDirPath(libsDir)) {
+    frontEnd.ShowError("Can't create folder: " + libsDir);
+    return TParkResult::Failed;
+  }
+
+  TBigLib library(frontEnd);
+  library.IndexFileName = run.indexPath;
+  library.DataFileName = run.dataPath;
+  library.CreateMode = true;
+  library.ScrambleIndex = true;
+  library.ScrambleRecords = true;
+  library.Open();
+  bool complete = false;
+  try {
+    complete = WritePosts(kb, run, library);
+  } catch (...) {
+    library.Discard();
+    throw;
+  }
+  if (!complete) {
+    const bool stopped = flags.StopRequested || flags.ListAllRequested || flags.Ending;
+    library.Discard();
+    frontEnd.SetStatus(stopped ? "User stopped." : "Parking failed.");
+    return stopped ? TParkResult::Stopped : TParkResult::Failed;
+  }
+
+  const std::string done = "Parking done, total: " + std::to_string(library.Count()) + " ";
+  frontEnd.SetStatus(done);
+  try {
+    library.Close();
+    frontEnd.ShowInfo(done);
+    MarkParked(kb, run);
+  } catch (...) {
+    library.Discard();
+    throw;
+  }
+  frontEnd.ShowInfo("This group has been parked sucessfully.");
+  kb.SelectGroupByNumber(run.group);
+  return TParkResult::Parked;
+}
+
+}  // namespace brindle
