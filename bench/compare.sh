@@ -27,11 +27,13 @@ corpus() {
   echo "$group"
 }
 
-# reference_ms COMMAND: the mean wall time of a shell command, in milliseconds (hyperfine).
+# reference_ms COMMAND [PREPARE]: the mean wall time of a shell command, in milliseconds
+# (hyperfine); PREPARE runs before each run, untimed.
 reference_ms() {
   local json
   json=$(mktemp)
-  hyperfine --warmup 2 --min-runs 10 --style none --export-json "$json" "$1" >/dev/null
+  hyperfine --warmup 2 --min-runs 10 --style none --export-json "$json" \
+    ${2:+--prepare "$2"} "$1" >/dev/null
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"]*1000)' \
     "$json"
   rm -f "$json"
@@ -66,6 +68,26 @@ compare_topic_list_load() {
     "sort -r" "$sort_ms"
   report "topic list, later load" "$(benchmark_ms topic_list_bench BM_TopicListLaterLoad)" \
     "sort -r" "$sort_ms"
+}
+
+# Parking the group of 20,000 posts with brindle-cli park against gzip -6 over the same post
+# bytes (the post files one after another). Each park run starts from the unparked groups file
+# and no library.
+compare_parking() {
+  local group home posts groups park_ms gzip_ms
+  group=$(corpus posts-20k 20000)
+  home=$group-home
+  posts=$BENCH_DIR/posts-20k.bin
+  groups=$BENCH_DIR/posts-20k-groups.ini
+  [[ -f $groups ]] || cp "$home/Brindle.ini" "$groups"
+  [[ -f $posts ]] || find "$group" -maxdepth 1 -name '*.txt' ! -name Index.txt -print0 |
+    sort -z | xargs -0 cat >"$posts"
+  park_ms=$(reference_ms "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 --yes park 2>/dev/null" \
+    "cp '$groups' '$home/Brindle.ini'; rm -rf '$home/PackedLibs'")
+  gzip_ms=$(reference_ms "gzip -6 -c '$posts' >/dev/null")
+  cp "$groups" "$home/Brindle.ini"
+  rm -rf "$home/PackedLibs"
+  report "parking 20,000 posts" "$park_ms" "gzip -6" "$gzip_ms"
 }
 
 main() {

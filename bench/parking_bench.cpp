@@ -1,0 +1,86 @@
+// Parking: encoding one record, and parking a whole group.
+//
+// BM_ParkGroup parks group 1 of the knowledge base in $BRINDLE_BENCH_PARK_HOME, a folder made
+// by make-corpus.py --home (bench/compare.sh makes one of 20,000 posts). Each iteration puts
+// the groups file back and removes the library first, outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "catalogue/knowledge_base.h"
+#include "library/biglib.h"
+#include "library/parking.h"
+#include "util/files.h"
+
+namespace {
+
+using namespace brindle;
+
+// Answers every question with Yes and shows nothing.
+class TQuietFrontEnd : public TFrontEnd {
+ public:
+  void SetStatus(const std::string&) override {}
+  void ShowInfo(const std::string&, const std::string&) override {}
+  void ShowError(const std::string& text, const std::string&) override { lastError = text; }
+  bool AskYesNo(const std::string&, const std::string&, bool) override { return true; }
+  bool AskText(const std::string&, const std::string&, std::string&, bool) override {
+    return false;
+  }
+  void ProcessPendingEvents() override {}
+  bool MoveToTrash(const std::string&) override { return false; }
+  void OpenPath(const std::string&) override {}
+  std::string ClipboardText() override { return {}; }
+
+  std::string lastError;
+};
+
+// A post of about the corpus's average size, programming text with some GBK bytes.
+std::string SamplePost(int number) {
+  std::string post;
+  while (post.size() < 2600) {
+    post += "procedure TForm" + std::to_string(number++ % 97) +
+            ".Button1Click(Sender: TObject); \xb5\xc4\xca\xc7 begin ShowMessage('x'); end;\r\n";
+  }
+  return post;
+}
+
+void BM_TransformRecord(benchmark::State& state) {
+  TQuietFrontEnd frontEnd;
+  const TBigLib library(frontEnd);
+  const std::string post = SamplePost(1);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(library.TransformRecord(post, true));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * post.size()));
+}
+BENCHMARK(BM_TransformRecord);
+
+void BM_ParkGroup(benchmark::State& state) {
+  const char* home = std::getenv("BRINDLE_BENCH_PARK_HOME");
+  if (home == nullptr) {
+    state.SkipWithError("set BRINDLE_BENCH_PARK_HOME to a folder made by make-corpus.py --home");
+    return;
+  }
+  SetProgramFolder(home);
+  const std::string groupsFile = ProgramIniName();
+  const std::string groups = ReadFileStr(groupsFile);
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteFileStr(groups, groupsFile);
+    std::filesystem::remove_all(ProgramPath("PackedLibs"));
+    TQuietFrontEnd frontEnd;
+    TKnowledgeBase kb(frontEnd);
+    kb.Start(1);
+    state.ResumeTiming();
+    if (ParkCurrentGroup(kb) != TParkResult::Parked) {
+      state.SkipWithError(("parking failed: " + frontEnd.lastError).c_str());
+      break;
+    }
+  }
+  WriteFileStr(groups, groupsFile);
+  std::filesystem::remove_all(ProgramPath("PackedLibs"));
+}
+BENCHMARK(BM_ParkGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
