@@ -32,8 +32,11 @@ struct TParkingRun {
 
 TParkingRun TakeRun(const TKnowledgeBase& kb) {
   const TGroupCatalogue& catalogue = kb.Catalogue;
-  TParkingRun run{catalogue.CurrentGroup(), catalogue.GroupFolder(),
-                  catalogue.GroupLibIndexPath(), catalogue.GroupLibDataPath(), {}};
+  TParkingRun run{catalogue.CurrentGroup(),
+                  catalogue.GroupFolder(),
+                  catalogue.GroupLibIndexPath(),
+                  catalogue.GroupLibDataPath(),
+                  {}};
   const TStrList& entries = kb.TopicList.Entries;
   run.posts.reserve(static_cast<size_t>(entries.Count()));
   for (int i = 0; i < entries.Count(); ++i) {
@@ -50,7 +53,8 @@ TParkingRun TakeRun(const TKnowledgeBase& kb) {
 std::vector<std::string> PostPaths(const TParkingRun& run) {
   std::vector<std::string> paths;
   paths.reserve(run.posts.size());
-  for (const TParkedPost& post : run.posts) paths.push_back(post.path);
+  for (const TParkedPost& post : run.posts)
+    paths.push_back(post.path);
   return paths;
 }
 
@@ -80,12 +84,14 @@ bool WritePosts(TKnowledgeBase& kb, const TParkingRun& run, TBigLib& library) {
       TOrderedPool::DefaultWorkers());
   for (int n = total - 1; n >= 0; --n) {
     const TParkedPost& post = run.posts[static_cast<size_t>(n)];
-    if (!library.AddStoredRecord(post.name, records.Next(), post.title)) return false;
+    if (!library.AddStoredRecord(post.name, records.Next(), post.title))
+      return false;
     if (n % kProgressStep == 0) {
       frontEnd.SetStatus(std::to_string(total - n) + "/" + std::to_string(total));
       frontEnd.ProcessPendingEvents();
     }
-    if (flags.StopRequested || flags.ListAllRequested || flags.Ending) return false;
+    if (flags.StopRequested || flags.ListAllRequested || flags.Ending)
+      return false;
   }
   return StillCurrent(kb, run);
 }
@@ -108,7 +114,8 @@ void MarkParked(TKnowledgeBase& kb, const TParkingRun& run) {
 
 int64_t LibraryDataBound(const std::vector<std::string>& postPaths) {
   int64_t bound = 0;
-  for (const std::string& path : postPaths) bound += RecordSizeBound(GetFileSize64(path), true);
+  for (const std::string& path : postPaths)
+    bound += RecordSizeBound(GetFileSize64(path), true);
   return bound;
 }
 
