@@ -138,6 +138,12 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
   }
   if (!frontEnd.AskYesNo("Are you sure to park this group?", "Confirmation", false))
     return TParkResult::Refused;
+  // Groups whose folders end in the same name share a library path: parking one must not
+  // silently replace the library another group is read from.
+  if ((PathExists(run.dataPath) || PathExists(run.indexPath)) &&
+      !frontEnd.AskYesNo("A library already exists at " + run.dataPath + ". Replace it?",
+                         "Confirmation", false))
+    return TParkResult::Refused;
 
   TRunFlags& flags = kb.Flags();
   flags.StopRequested = false;

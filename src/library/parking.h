@@ -13,7 +13,8 @@ class TKnowledgeBase;
 
 enum class TParkResult {
   Parked,   // the group is parked and reopened
-  Refused,  // fewer than 100 posts, already parked, too large, or the user said No
+  Refused,  // fewer than 100 posts, already parked, too large, or the user said No (also to
+            // replacing a library that already exists at the group's library path)
   Stopped,  // Stop, the All command, a group change or the program's end came first
   Failed,   // the folder or the library could not be written (a message said why)
 };

@@ -181,6 +181,23 @@ TEST_F(ParkingTest, RunEndedEarlyLeavesNothingBehind) {
   }
 }
 
+// "Posts/Big" and "Archive/Big" both keep their library at PackedLibs/Big.
+TEST_F(ParkingTest, ExistingLibraryIsReplacedOnlyWhenTheUserSaysSo) {
+  MakePosts(100);
+  WriteBytes(DataPath(), "library of another group");
+  WriteBytes(IndexPath(), "C_000001*0*24\r\n");
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "keep");
+    frontEnd = TScriptedFrontEnd();
+    Start();
+    frontEnd.yesNoAnswers = {true, replace};
+    EXPECT_EQ(ParkCurrentGroup(*kb), replace ? TParkResult::Parked : TParkResult::Refused);
+    EXPECT_EQ(frontEnd.events[1], "question: A library already exists at " + DataPath() +
+                                      ". Replace it?" + (replace ? " -> yes" : " -> no"));
+    EXPECT_EQ(ReadBytes(DataPath()) == "library of another group", !replace);
+  }
+}
+
 TEST_F(ParkingTest, NamesDifferingOnlyInCaseCountOnce) {
   MakePosts(100);
   std::string index = ReadBytes(GroupFolder() + "Index.txt");
