@@ -190,6 +190,7 @@ TEST_F(ParkingTest, ExistingLibraryIsReplacedOnlyWhenTheUserSaysSo) {
     SCOPED_TRACE(replace ? "replace" : "keep");
     frontEnd = TScriptedFrontEnd();
     Start();
+    frontEnd.events.clear();
     frontEnd.yesNoAnswers = {true, replace};
     EXPECT_EQ(ParkCurrentGroup(*kb), replace ? TParkResult::Parked : TParkResult::Refused);
     EXPECT_EQ(frontEnd.events[1], "question: A library already exists at " + DataPath() +
@@ -288,7 +289,7 @@ TEST_F(ParkingTest, DataFileThatCannotBeWrittenEndsTheRunWithOneMessage) {
   MakePosts(250);
   MakeDirPath(DataPath());  // a folder where the data file should be
   Start();
-  frontEnd.yesNoAnswers = {true};
+  frontEnd.yesNoAnswers = {true, true};  // park, and replace what is there
   EXPECT_EQ(ParkCurrentGroup(*kb), TParkResult::Failed);
   EXPECT_EQ(std::count(frontEnd.messages.begin(), frontEnd.messages.end(),
                        "BigLib.AddData: Data file didn't opened!"),
@@ -301,7 +302,7 @@ TEST_F(ParkingTest, IndexWriteErrorPropagatesAndLeavesNoDataFile) {
   MakePosts(100);
   MakeDirPath(IndexPath());  // a folder where the index file should be
   Start();
-  frontEnd.yesNoAnswers = {true};
+  frontEnd.yesNoAnswers = {true, true};  // park, and replace what is there
   EXPECT_THROW(ParkCurrentGroup(*kb), EFileError);
   EXPECT_FALSE(PathExists(DataPath()));
   EXPECT_EQ(GroupsFileKey("Packed"), "");
