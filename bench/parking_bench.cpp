@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "catalogue/knowledge_base.h"
@@ -36,12 +37,25 @@ class TQuietFrontEnd : public TFrontEnd {
   std::string lastError;
 };
 
-// A post of about the corpus's average size, programming text with some GBK bytes.
-std::string SamplePost(int number) {
+// A post of about the corpus's average size: words and code lines in a varying order, with
+// some GBK bytes.
+std::string SamplePost() {
+  static const char* const kWords[] = {"procedure",   "TForm1.Button1Click",
+                                       "begin",       "end;",
+                                       "ShowMessage", "if",
+                                       "then",        "Result",
+                                       ":=",          "nil",
+                                       "\xb5\xc4",    "\xca\xc7",
+                                       "string",      "Integer",
+                                       "for",         "to",
+                                       "do",          "with",
+                                       "Sender",      "TObject"};
   std::string post;
+  unsigned state = 2024;
   while (post.size() < 2600) {
-    post += "procedure TForm" + std::to_string(number++ % 97) +
-            ".Button1Click(Sender: TObject); \xb5\xc4\xca\xc7 begin ShowMessage('x'); end;\r\n";
+    state = state * 1103515245 + 12345;
+    post += kWords[(state >> 16) % std::size(kWords)];
+    post += (state >> 8) % 9 == 0 ? "\r\n" : " ";
   }
   return post;
 }
@@ -49,7 +63,7 @@ std::string SamplePost(int number) {
 void BM_TransformRecord(benchmark::State& state) {
   TQuietFrontEnd frontEnd;
   const TBigLib library(frontEnd);
-  const std::string post = SamplePost(1);
+  const std::string post = SamplePost();
   for (auto _ : state)
     benchmark::DoNotOptimize(library.TransformRecord(post, true));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * post.size()));
