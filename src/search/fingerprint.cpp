@@ -1,0 +1,176 @@
+#include "search/fingerprint.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "util/encoding.h"
+#include "util/files.h"
+#include "util/md5.h"
+#include "util/strlist.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// A keyword picks at most 16 positions; the selection looks at one more.
+constexpr size_t kSelectionWindow = 17;
+
+// The keywords of one text and their counts; keys are views into the counted text.
+class TKeywordCounter {
+ public:
+  void Count(std::string_view keyword) {
+    if ((entries_.size() + 1) * 2 > slots_.size())
+      Grow();
+    const size_t hash = std::hash<std::string_view>{}(keyword);
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const uint32_t entry = slots_[slot];
+      if (entry == 0) {
+        entries_.push_back({keyword, 1, hash});
+        slots_[slot] = static_cast<uint32_t>(entries_.size());
+        return;
+      }
+      TEntry& found = entries_[entry - 1];
+      if (found.hash == hash && found.keyword == keyword) {
+        ++found.count;
+        return;
+      }
+    }
+  }
+
+  // The first `limit` keywords in the order of the selection: highest count first, equal
+  // counts in descending order of the keyword.
+  std::vector<TKeywordCount> Sorted(size_t limit) {
+    static const TStrList order;  // the case-insensitive comparison of the string list
+    const auto before = [](const TEntry& a, const TEntry& b) {
+      if (a.count != b.count)
+        return a.count > b.count;
+      return order.Compare(a.keyword, b.keyword) > 0;
+    };
+    limit = std::min(limit, entries_.size());
+    std::partial_sort(entries_.begin(), entries_.begin() + static_cast<long>(limit), entries_.end(),
+                      before);
+    std::vector<TKeywordCount> counts;
+    counts.reserve(limit);
+    for (size_t i = 0; i < limit; ++i) {
+      counts.push_back({std::string(entries_[i].keyword), entries_[i].count});
+    }
+    return counts;
+  }
+
+ private:
+  struct TEntry {
+    std::string_view keyword;
+    int count;
+    size_t hash;
+  };
+
+  void Grow() {
+    slots_.assign(std::max<size_t>(256, slots_.size() * 2), 0);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      size_t slot = entries_[i].hash & mask;
+      while (slots_[slot] != 0)
+        slot = (slot + 1) & mask;
+      slots_[slot] = static_cast<uint32_t>(i + 1);
+    }
+  }
+
+  std::vector<uint32_t> slots_;  // 0 free, else an index into entries_ plus 1
+  std::vector<TEntry> entries_;
+};
+
+// The scan of the counting rules in one pass. At each start position it looks for the longest
+// dictionary phrase in the chunk (the next W bytes, cut at the first break), else counts a
+// chunk of ASCII letters, else steps one byte.
+void ScanKeywords(const TKeywordDictionary& dictionary, std::string_view text,
+                  TKeywordCounter& counter) {
+  const size_t size = text.size();
+  const size_t width = dictionary.Width();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t runEnd = 0;    // the end of the run of word bytes around i
+  size_t nextHigh = 0;  // the first byte of 128 or above at or after i, within the run
+  // The last byte never starts a keyword.
+  for (size_t i = 0; i + 1 < size;) {
+    if (IsWordBreak(bytes[i])) {
+      ++i;
+      continue;
+    }
+    const bool newRun = i >= runEnd;
+    if (newRun) {
+      runEnd = i;
+      while (runEnd < size && !IsWordBreak(bytes[runEnd]))
+        ++runEnd;
+    }
+    if (newRun || nextHigh < i) {
+      nextHigh = i;
+      while (nextHigh < runEnd && bytes[nextHigh] < 128)
+        ++nextHigh;
+    }
+    const size_t chunk = std::min(runEnd, i + width) - i;
+    const size_t phrase = dictionary.LongestPrefix(text.substr(i, chunk));
+    if (phrase != 0) {
+      counter.Count(text.substr(i, phrase));
+      i += phrase;
+    } else if (chunk >= 2 && nextHigh >= i + chunk) {
+      counter.Count(text.substr(i, chunk));
+      i += chunk;
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+bool IsWordBreak(unsigned char byte) {
+  return !((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte >= 129);
+}
+
+std::vector<TKeywordCount> CountKeywords(const TKeywordDictionary& dictionary,
+                                         std::string_view loweredText) {
+  TKeywordCounter counter;
+  ScanKeywords(dictionary, loweredText, counter);
+  return counter.Sorted(std::numeric_limits<size_t>::max());
+}
+
+std::string KeywordText(const TKeywordDictionary& dictionary, std::string_view text) {
+  const std::string lowered = LowerAscii(text);
+  TKeywordCounter counter;
+  ScanKeywords(dictionary, lowered, counter);
+  std::string result;
+  const std::vector<TKeywordCount> counts = counter.Sorted(kSelectionWindow);
+  for (size_t p = 0; p < counts.size(); ++p) {
+    const int count = counts[p].count;
+    if ((count >= 2 && p > 15) || (count == 1 && p > 6))
+      break;
+    result += counts[p].keyword;
+    result += "\r\n";
+  }
+  return result;
+}
+
+std::string PostFingerprint(const TKeywordDictionary& dictionary, std::string_view text) {
+  const std::string keywords = KeywordText(dictionary, text);
+  return Radix64Encode(Md5Digest(keywords) + ByteSum(keywords));
+}
+
+TFingerprinter::TFingerprinter(std::string dictionaryPath)
+    : dictionaryPath_(std::move(dictionaryPath)) {}
+
+const TKeywordDictionary& TFingerprinter::Dictionary() {
+  if (!dictionary_)
+    dictionary_.emplace(DecodeDictionary(ReadFileStr(dictionaryPath_)));
+  return *dictionary_;
+}
+
+std::string TFingerprinter::KeywordText(std::string_view text) {
+  return brindle::KeywordText(Dictionary(), text);
+}
+
+std::string TFingerprinter::PostFingerprint(std::string_view text) {
+  return brindle::PostFingerprint(Dictionary(), text);
+}
+
+}  // namespace brindle

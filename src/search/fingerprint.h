@@ -1,0 +1,58 @@
+// The post fingerprint: a post reduced to its most frequent keywords (plain ASCII words and
+// entries of the keyword dictionary), hashed with MD5. Fingerprints are exchanged with the
+// sharing server and other installations, so every rule here is part of a format; see
+// docs/FORMATS.md.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/keyword_dictionary.h"
+
+namespace brindle {
+
+struct TKeywordCount {
+  std::string keyword;
+  int count;
+  bool operator==(const TKeywordCount&) const = default;
+};
+
+// Word characters are the ASCII letters and the bytes 129 to 255; every other byte breaks.
+bool IsWordBreak(unsigned char byte);
+
+// Counts the keywords of a lower-cased text (LowerAscii): at each word position the longest
+// dictionary phrase of at least 3 bytes within the next W word bytes, else a run of 2 to W
+// ASCII letters. The result comes highest count first, equal counts in descending order of the
+// keyword (ASCII case ignored). One pass: about one trie step per byte.
+std::vector<TKeywordCount> CountKeywords(const TKeywordDictionary& dictionary,
+                                         std::string_view loweredText);
+
+// The selected keywords of a text (any case), each followed by CR LF: up to 16 repeated
+// keywords, or the repeated ones and then single ones up to 7 in all.
+std::string KeywordText(const TKeywordDictionary& dictionary, std::string_view text);
+
+// The 23-character fingerprint of a trimmed post text: the radix-64 form of the MD5 digest of
+// its keyword text followed by the keyword text's byte sum.
+std::string PostFingerprint(const TKeywordDictionary& dictionary, std::string_view text);
+
+// The fingerprints of one program run: reads the dictionary file on first use and keeps it.
+class TFingerprinter {
+ public:
+  // `dictionaryPath`: the "MD5Data.dat" file (a missing file is an empty dictionary).
+  explicit TFingerprinter(std::string dictionaryPath);
+
+  // The dictionary, read on the first call. A file that does not decompress throws
+  // "SDecomp: Data Error!" and is read again on the next call.
+  const TKeywordDictionary& Dictionary();
+
+  std::string KeywordText(std::string_view text);
+  std::string PostFingerprint(std::string_view text);
+
+ private:
+  std::string dictionaryPath_;
+  std::optional<TKeywordDictionary> dictionary_;
+};
+
+}  // namespace brindle

@@ -1,0 +1,66 @@
+// The keyword dictionary of the post fingerprint: its entries (Chinese words and phrases in
+// the code page, or ASCII phrases) and a lookup of the longest entry that begins a text.
+//
+// The dictionary file "MD5Data.dat" stores the entries as one text, one entry per line, in
+// ascending order under the case-insensitive comparison of the string list; see
+// docs/FORMATS.md. Entries are looked up as the string list's bisection would find them, so
+// a file that is not in order behaves exactly as it would with the bisection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindle {
+
+class TKeywordDictionary {
+ public:
+  // An empty dictionary.
+  TKeywordDictionary();
+  // The dictionary of a text with one entry per line (CR LF, LF or CR; empty lines ignored;
+  // lines kept as they are).
+  explicit TKeywordDictionary(std::string_view text);
+
+  // The entries in the order of the text.
+  const std::vector<std::string>& Entries() const { return entries_; }
+  // W: the length of the longest entry, at least 20.
+  size_t Width() const { return width_; }
+
+  // Whether the dictionary holds `s`, ASCII letter case ignored.
+  bool Contains(std::string_view s) const;
+
+  // The length of the longest prefix of `lowered` of at least 3 bytes that the dictionary
+  // holds; 0 when there is none. `lowered` must be lower-cased (LowerAscii).
+  size_t LongestPrefix(std::string_view lowered) const;
+
+ private:
+  void AddPhrase(std::string_view lowered);
+  uint32_t Child(uint32_t node, unsigned char byte) const;
+  void Rehash();
+
+  std::vector<std::string> entries_;
+  size_t width_ = 20;
+  // A trie over the lower-cased entries: node 0 is the root. The root's children sit in an
+  // array; every other edge sits in an open-addressing table keyed by (node, byte).
+  uint32_t rootChildren_[256] = {};
+  std::vector<uint64_t> edgeKeys_;  // (node << 8 | byte) + 1; 0 marks a free slot
+  std::vector<uint32_t> edgeChildren_;
+  size_t edgeCount_ = 0;
+  std::vector<uint8_t> terminal_;  // per node: an entry ends here
+};
+
+// The dictionary text inside the content of "MD5Data.dat": the 7-bit groups joined, XORed with
+// the dictionary key and decompressed. An empty content gives an empty text. Throws the error
+// of DecompressStr ("SDecomp: Data Error!") when the content does not decompress.
+std::string DecodeDictionary(std::string_view fileContent);
+
+// The reverse: the file content for a dictionary text.
+std::string EncodeDictionary(std::string_view text);
+
+// A dictionary text from a word list (one entry per line, any order): the lines sorted
+// ascending under the case-insensitive comparison, with duplicates (in any letter case) and
+// empty lines left out, each followed by CR LF.
+std::string DictionaryTextFromWordList(std::string_view wordList);
+
+}  // namespace brindle

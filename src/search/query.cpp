@@ -1,0 +1,51 @@
+#include "search/query.h"
+
+#include "search/folded_find.h"
+#include "util/codepage.h"
+#include "util/strtools.h"
+
+namespace brindle {
+
+TQuery::TQuery(std::string_view query) : empty_(query.empty()) {
+  std::string rest = LowerAscii(query);
+  while (!rest.empty()) {
+    std::string word = CutWord(rest);
+    // An empty word ends the query: the words after it are never looked at.
+    if (word.empty())
+      break;
+    // A "-" alone is an ordinary word.
+    const bool excluded = word.size() > 1 && word[0] == '-';
+    if (excluded)
+      word.erase(0, 1);
+    words_.push_back({std::move(word), excluded});
+  }
+}
+
+bool TQuery::Matches(std::string_view text, bool charWise) const {
+  if (empty_)
+    return false;
+  for (const TWord& word : words_) {
+    if (WordOccurs(text, word.lowered, charWise) == word.excluded)
+      return false;
+  }
+  return true;
+}
+
+bool MatchesQuery(std::string_view query, std::string_view text, bool charWise) {
+  return TQuery(query).Matches(text, charWise);
+}
+
+bool WordOccurs(std::string_view text, std::string_view word, bool charWise) {
+  size_t at = FindFolded(text, word);
+  if (!charWise || at == std::string_view::npos)
+    return at != std::string_view::npos;
+  TCharStarts starts(text);
+  while (at != std::string_view::npos) {
+    if (starts.StartsChar(at))
+      return true;
+    at = FindFolded(text, word, at + 1);
+  }
+  return false;
+}
+
+}  // namespace brindle

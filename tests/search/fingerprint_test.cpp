@@ -1,0 +1,251 @@
+#include "search/fingerprint.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "util/encoding.h"
+#include "util/md5.h"
+#include "util/strlist.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+std::string Lines(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words)
+    text += word + "\r\n";
+  return text;
+}
+
+// The counting rules transcribed step by step over the string list, as the reference for the
+// one-pass counter: a bisection lookup for every phrase length at every position.
+std::vector<TKeywordCount> ReferenceCount(const std::string& dictionaryText,
+                                          const std::string& text) {
+  TStrList dictionary;
+  dictionary.SetText(dictionaryText, false);
+  dictionary.SetSorted(true);
+  int width = 20;
+  for (int i = 0; i < dictionary.Count(); ++i) {
+    width = std::max(width, static_cast<int>(dictionary.Get(i).size()));
+  }
+  const auto isBreak = [](unsigned char b) {
+    return !((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 129);
+  };
+  TStrBasic counts;
+  counts.NoDuplicates = true;
+  counts.Sorted = true;
+  const auto count = [&counts](const std::string& keyword) {
+    int index = -1;
+    if (counts.Find(keyword, index)) {
+      counts.IncValue(index, 1);
+    } else {
+      counts.AddValue(keyword, 1);
+    }
+  };
+  const int length = static_cast<int>(text.size());
+  for (int i = 1; i <= length - 1; ++i) {  // 1-based, as the rules count
+    if (isBreak(text[i - 1]))
+      continue;
+    std::string chunk = text.substr(i - 1, width);
+    for (size_t k = 0; k < chunk.size(); ++k) {
+      if (isBreak(chunk[k])) {
+        chunk.resize(k);
+        break;
+      }
+    }
+    bool phrase = false;
+    for (int n = static_cast<int>(chunk.size()); n >= 3; --n) {
+      if (dictionary.Contains(chunk.substr(0, n))) {
+        count(chunk.substr(0, n));
+        i += n - 1;
+        phrase = true;
+        break;
+      }
+    }
+    if (phrase)
+      continue;
+    bool ascii = chunk.size() >= 2;
+    for (const char c : chunk)
+      ascii = ascii && static_cast<unsigned char>(c) < 129;
+    if (ascii) {
+      count(chunk);
+      i += static_cast<int>(chunk.size()) - 1;
+    }
+  }
+  counts.Ascending = false;
+  counts.SortByValue();
+  std::vector<TKeywordCount> result;
+  for (int i = 0; i < counts.Count(); ++i)
+    result.push_back({counts.Get(i), counts.GetValue(i)});
+  return result;
+}
+
+TEST(KeywordText, PlainWordsWithAnEmptyDictionary) {
+  const TKeywordDictionary none;
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      // Digits and the underscore break words, single letters are no words, equal counts come
+      // in descending order.
+      {"Hello hello WORLD x1 ab_cd", Lines({"hello", "world", "cd", "ab"})},
+      {"1234 _ x y z !", ""},
+      // A run of letters longer than W is counted in pieces of W bytes.
+      {std::string(45, 'q'), Lines({std::string(20, 'q'), std::string(5, 'q')})},
+      // The last byte never starts a word; a two-letter word at the end counts.
+      {"x ab", Lines({"ab"})},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KeywordText(none, c.text), c.expected) << c.text;
+}
+
+TEST(KeywordText, SelectsUpTo16RepeatedOrUpTo7Keywords) {
+  const TKeywordDictionary none;
+  std::string repeated;
+  for (char c = 'a'; c < 'a' + 20; ++c)
+    repeated += std::string(2, c) + ' ' + std::string(2, c) + ' ';
+  std::string withSingles = repeated + "vv ww xx yy zz";
+  EXPECT_EQ(LineCount(KeywordText(none, withSingles)), 16);
+  // The 16 taken are the repeated words, highest keyword first.
+  EXPECT_TRUE(KeywordText(none, withSingles).starts_with("tt\r\nss\r\n"));
+
+  const std::string fewRepeated = "aa aa bb bb cc cc dd ee ff gg hh ii jj kk ll mm";
+  EXPECT_EQ(KeywordText(none, fewRepeated), Lines({"cc", "bb", "aa", "mm", "ll", "kk", "jj"}));
+}
+
+TEST(KeywordText, DictionaryPhrasesComeBeforePlainWords) {
+  // GBK: B5 E7 C4 D4 is one two-character word.
+  const TKeywordDictionary dictionary(
+      DictionaryTextFromWordList(Lines({"\xB5\xE7\xC4\xD4", "Data", "datab"})));
+  EXPECT_EQ(KeywordText(dictionary, "database DATA"), Lines({"datab", "data", "ase"}));
+  // Chinese bytes count only where an entry begins; the rest is stepped over.
+  EXPECT_EQ(KeywordText(dictionary, "\xC4\xE3\xB5\xE7\xC4\xD4\xC4\xE3"),
+            Lines({"\xB5\xE7\xC4\xD4"}));
+}
+
+TEST(PostFingerprint, FormAndInvariance) {
+  const TKeywordDictionary none;
+  const std::string empty = PostFingerprint(none, "12 + 34 = 46");
+  EXPECT_EQ(empty, Radix64Encode(Md5Digest("") + std::string(1, '\0')));
+  EXPECT_EQ(empty.size(), 23u);
+  EXPECT_EQ(empty.find(' '), std::string::npos);
+
+  const std::string text = "Form create form CREATE paint";
+  EXPECT_EQ(PostFingerprint(none, text), PostFingerprint(none, "PAINT create FORM Create form"));
+  EXPECT_NE(PostFingerprint(none, text), PostFingerprint(none, text + " paint"));
+  const std::string keywords = Lines({"form", "create", "paint"});
+  EXPECT_EQ(PostFingerprint(none, text),
+            Radix64Encode(Md5Digest(keywords) + std::string(1, ByteSum(keywords))));
+}
+
+TEST(PostFingerprint, BadInputGivesAFingerprint) {
+  std::mt19937 random(5);
+  std::string binary(100000, '\0');
+  for (char& c : binary)
+    c = static_cast<char>(random());
+  EXPECT_EQ(PostFingerprint(TKeywordDictionary(Lines({"abc"})), binary).size(), 23u);
+  // A 50 MB post of one letter run: 2.5 million pieces of W letters.
+  const std::string huge(50 * 1024 * 1024 + 8, 'k');
+  EXPECT_EQ(KeywordText(TKeywordDictionary(), huge), Lines({std::string(20, 'k'), "kkkkkkkk"}));
+}
+
+// Random dictionaries and texts: ASCII and GBK, entries of every length (some longer than 20,
+// so W grows, some with capitals, some with breaks inside), long letter runs.
+TEST(CountKeywords, OnePassAgreesWithTheRules) {
+  std::mt19937 random(2024);
+  const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+  const std::string letters = "abcAB";
+  const std::string high = "\xB0\xA1\xC4\xE3\x81";
+  const auto randomWord = [&](size_t length) {
+    std::string word;
+    for (size_t k = 0; k < length; ++k) {
+      word += pick(3) == 0 ? high[pick(high.size())] : letters[pick(letters.size())];
+    }
+    return word;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> entries;
+    const size_t entryCount = pick(40);
+    for (size_t k = 0; k < entryCount; ++k) {
+      std::string entry = randomWord(1 + pick(round % 3 == 0 ? 30 : 8));
+      if (pick(10) == 0)
+        entry.insert(pick(entry.size()), "_");
+      entries.push_back(entry);
+    }
+    // Mostly sorted as a dictionary file is; sometimes in the order given.
+    std::string dictionaryText =
+        round % 4 == 0 ? Lines(entries) : DictionaryTextFromWordList(Lines(entries));
+    const TKeywordDictionary dictionary(dictionaryText);
+
+    std::string text;
+    while (text.size() < 400) {
+      switch (pick(5)) {
+        case 0:
+          if (!entries.empty())
+            text += entries[pick(entries.size())];
+          break;
+        case 1:
+          text += std::string(1 + pick(60), letters[pick(letters.size())]);
+          break;
+        case 2:
+          text += " _1.\r\n"[pick(6)];
+          break;
+        default:
+          text += randomWord(1 + pick(12));
+      }
+    }
+    const std::string lowered = LowerAscii(text);
+    ASSERT_EQ(CountKeywords(dictionary, lowered), ReferenceCount(dictionaryText, lowered))
+        << "round " << round;
+  }
+}
+
+TEST(Dictionary, FileFormRoundTripsAndOrders) {
+  const std::string text = DictionaryTextFromWordList("b\nA\r\n\r\n a \r_x\nB\n");
+  EXPECT_EQ(text, Lines({"A", "b", "_x"}));
+  EXPECT_EQ(DecodeDictionary(EncodeDictionary(text)), text);
+  for (const char c : EncodeDictionary(text))
+    EXPECT_LT(static_cast<unsigned char>(c), 128);
+  EXPECT_EQ(DecodeDictionary(""), "");
+
+  const TKeywordDictionary dictionary(text);
+  EXPECT_TRUE(dictionary.Contains("a"));
+  EXPECT_TRUE(dictionary.Contains("B"));
+  EXPECT_FALSE(dictionary.Contains("c"));
+  EXPECT_EQ(dictionary.Width(), 20u);
+  EXPECT_EQ(TKeywordDictionary(Lines({std::string(33, 'z')})).Width(), 33u);
+}
+
+TEST(Dictionary, CorruptFileRaisesAndIsReadAgain) {
+  test::TTempDir dir;
+  const std::string path = dir / "MD5Data.dat";
+  test::WriteBytes(path, std::string(40, '\x11'));
+  TFingerprinter fingerprinter(path);
+  EXPECT_THROW(
+      {
+        try {
+          fingerprinter.PostFingerprint("x");
+        } catch (const std::exception& error) {
+          EXPECT_STREQ(error.what(), "SDecomp: Data Error!");
+          throw;
+        }
+      },
+      std::exception);
+  test::WriteBytes(path, EncodeDictionary(Lines({"abcd"})));
+  EXPECT_EQ(fingerprinter.KeywordText("xabcdx abcd"), Lines({"xabcdx", "abcd"}));
+  // Loaded once: a later change of the file is not seen in this run.
+  test::WriteBytes(path, "");
+  EXPECT_TRUE(fingerprinter.Dictionary().Contains("abcd"));
+
+  TFingerprinter missing(dir / "none.dat");
+  EXPECT_EQ(missing.Dictionary().Entries().size(), 0u);
+}
+
+}  // namespace
+}  // namespace brindle
