@@ -40,7 +40,9 @@ std::string PostFingerprint(const TKeywordDictionary& dictionary, std::string_vi
 // The fingerprints of one program run: reads the dictionary file on first use and keeps it.
 class TFingerprinter {
  public:
-  // `dictionaryPath`: the "MD5Data.dat" file (a missing file is an empty dictionary).
+  // The dictionary "MD5Data.dat" beside the program (ProgramPath when first used).
+  TFingerprinter() = default;
+  // `dictionaryPath`: the dictionary file (a missing file is an empty dictionary).
   explicit TFingerprinter(std::string dictionaryPath);
 
   // The dictionary, read on the first call. A file that does not decompress throws
@@ -51,7 +53,7 @@ class TFingerprinter {
   std::string PostFingerprint(std::string_view text);
 
  private:
-  std::string dictionaryPath_;
+  std::string dictionaryPath_;  // empty: beside the program
   std::optional<TKeywordDictionary> dictionary_;
 };
 

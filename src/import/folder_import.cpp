@@ -1,0 +1,195 @@
+#include "import/folder_import.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "catalogue/knowledge_base.h"
+#include "catalogue/topic_entry.h"
+#include "import/source_folder.h"
+#include "util/files.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// The import window's folder text as a folder path ending in "/".
+std::string SourcePath(const std::string& folderText) {
+  std::string folder = Trim(folderText);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The post file name a source line names: the part before its first ":", trimmed, padded
+// with zeros to 4 characters, with "tip_" in front when still shorter than 8.
+std::string SourcePostName(const std::string& line) {
+  std::string name = ZeroPad(Trim(CopyBefore(line, ':')), 4);
+  if (name.size() < 8) name = "tip_" + name;
+  return name;
+}
+
+// Appends entries to the group's Index.txt, one line each, as they are added to the list.
+// Index.txt is read sorted whatever the order of its lines, so the appended file lists what
+// the list in memory holds.
+class TIndexAppender {
+ public:
+  explicit TIndexAppender(std::string path) : path_(std::move(path)) {}
+  ~TIndexAppender() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TIndexAppender(const TIndexAppender&) = delete;
+  TIndexAppender& operator=(const TIndexAppender&) = delete;
+
+  void Append(const std::string& entry) {
+    std::string bytes = entry + "\r\n";
+    if (fd_ < 0) {
+      fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+      if (fd_ < 0) Fail();
+      // A last line without its line break gets one, so the first entry starts a line.
+      struct stat info {};
+      char last = '\n';
+      if (::fstat(fd_, &info) != 0) Fail();
+      if (info.st_size > 0 && ::pread(fd_, &last, 1, info.st_size - 1) != 1) Fail();
+      if (last != '\n') bytes.insert(0, "\r\n");
+    }
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) Fail();
+      done += static_cast<size_t>(put);
+    }
+  }
+
+ private:
+  [[noreturn]] static void Fail() { throw std::runtime_error("TStrList: Can not write file!"); }
+
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+bool MayImportInto(TKnowledgeBase& kb) {
+  if (!kb.Catalogue.IsReadOnlyGroup()) return true;
+  kb.FrontEnd().ShowInfo("Cannot import to this group {" + kb.Catalogue.GroupName() + "}!");
+  return false;
+}
+
+std::vector<std::string> SplitSourceLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+bool TitleInTopicList(const TTopicList& topics, const std::string& title) {
+  return topics.HasTitle(title);
+}
+
+TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
+                          const std::vector<std::string>& sourceLines, TImportLog& log) {
+  TImportCounts counts;
+  const TSourceFolder source(SourcePath(sourceFolder));
+  if (source.Find("index.txt").empty()) {
+    log.Add("Index.txt not found, Import failed.");
+    return counts;
+  }
+  log.Clear();
+  log.Add("Successfully imported:");
+  log.Add("-----------------------");
+
+  TTopicList& topics = kb.TopicList;
+  // The titles of the list, those this import adds included (TitleInTopicList, indexed).
+  std::unordered_set<std::string> titles;
+  for (int i = 0; i < topics.Entries.Count(); ++i) titles.insert(TopicTitle(topics.Entries.Get(i)));
+  TIndexAppender index(kb.Catalogue.GroupFolder() + "Index.txt");
+  const std::string lineCount = std::to_string(sourceLines.size());
+
+  for (size_t i = 0; i < sourceLines.size(); ++i) {
+    const std::string& line = sourceLines[i];
+    const std::string title = Trim(CopyAfter(line, ':'));
+    const std::string file = SourcePostName(line) + ".txt";
+    if (titles.contains(title)) {
+      ++counts.ignored;
+      continue;
+    }
+    const std::string from = source.Find(file);
+    if (from.empty() || !IsRegularFile(from)) {
+      log.Add(CopyBefore(line, ':') + " " + "Failed: no such file.");
+      ++counts.ignored;
+      continue;
+    }
+    const std::string newName = topics.NextPostName();
+    if (!CopyRegularFile(from, kb.Catalogue.GroupFolder() + newName + ".txt", true)) {
+      log.Add("Copy file failed: " + file);
+      continue;
+    }
+    ++counts.imported;
+    const std::string entry = MakeTopicEntry(newName, title);
+    topics.Entries.Add(entry);
+    index.Append(entry);
+    titles.insert(title);
+    topics.RefreshTopicView(true);
+    log.Add(line);
+    kb.FrontEnd().SetStatus(std::to_string(i + 1) + "/" + lineCount);
+    kb.FrontEnd().ProcessPendingEvents();
+  }
+  topics.SaveTopicIndex();
+
+  log.Add("");
+  log.Add("Import finished!");
+  log.Add(std::to_string(counts.ignored) + " " + "files ignored!");
+  log.Add(std::to_string(counts.imported) + " " + "files imported successfully!!");
+  return counts;
+}
+
+int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImportLog& log) {
+  const std::string target = kb.Catalogue.GroupFolder() + "Attach/";
+  if (!FolderExists(target) && ::mkdir(target.c_str(), 0755) != 0) {
+    throw std::runtime_error("Cannot create " + target);
+  }
+  int reported = 0;
+  const std::string attach = TSourceFolder(SourcePath(sourceFolder)).Find("Attach");
+  if (!attach.empty()) {
+    const std::string folder = attach + "/";
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    while (dir) {
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) break;
+      ++reported;
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string from = folder + name;
+      const std::string to = target + name;
+      if (IsRegularFile(from) && !PathExists(to)) CopyRegularFile(from, to, false);
+    }
+  }
+  log.Add("");
+  log.Add("Attachment file copy completed.");
+  log.Add("Total: " + std::to_string(reported) + " .");
+  log.Add("");
+  return reported;
+}
+
+void ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
+               const std::vector<std::string>& sourceLines, TImportLog& log) {
+  ImportPosts(kb, sourceFolder, sourceLines, log);
+  CopyAttachments(kb, sourceFolder, log);
+  kb.TopicList.RefreshTopicView(true);
+}
+
+}  // namespace brindle

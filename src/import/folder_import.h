@@ -1,0 +1,74 @@
+// Importing posts from a folder into the current group ("Import now" of the import window).
+//
+// The source folder holds post files and an index.txt listing them ("name : title" lines);
+// an optional Attach/ subfolder holds attachments. Every listed post whose title the group
+// does not have yet is copied under a new post name and entered into the topic list; the
+// attachments are copied after the posts, never replacing a file. The log receives what
+// happened, line by line, as the import window shows it.
+//
+// File names in the source folder are looked up without regard to letter case. A listed
+// name that would reach outside the source folder ("/", "\" or "..") is treated as missing:
+// the folder may come from someone else.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindle {
+
+class TKnowledgeBase;
+class TTopicList;
+
+// The import window's log (its right-hand text area).
+class TImportLog {
+ public:
+  virtual ~TImportLog() = default;
+  virtual void Clear() = 0;
+  virtual void Add(const std::string& line) = 0;
+};
+
+// A log kept as lines (brindle-cli, tests).
+class TImportLogLines : public TImportLog {
+ public:
+  void Clear() override { Lines.clear(); }
+  void Add(const std::string& line) override { Lines.push_back(line); }
+  std::vector<std::string> Lines;
+};
+
+struct TImportCounts {
+  int ignored = 0;
+  int imported = 0;
+};
+
+// The import window refuses a read-only current group: false after the message
+// "Cannot import to this group {name}!".
+bool MayImportInto(TKnowledgeBase& kb);
+
+// The lines of a source index text as the import window's list shows them: CR LF, LF and
+// CR each end a line; a final line break adds no empty line.
+std::vector<std::string> SplitSourceLines(std::string_view text);
+
+// Whether some entry of the topic list has exactly this title (the part after its first
+// ":", trimmed; letter case counts).
+bool TitleInTopicList(const TTopicList& topics, const std::string& title);
+
+// Imports the posts that `sourceLines` (the edited lines of index.txt) list from
+// `sourceFolder` (trimmed; "/" added) into the current group. Each imported entry is added
+// to the topic list and appended to Index.txt at once, so an interruption loses nothing
+// already copied; Index.txt is written whole at the end. Throws the topic list's write error
+// when Index.txt cannot be written.
+TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
+                          const std::vector<std::string>& sourceLines, TImportLog& log);
+
+// Copies the files of the source's Attach/ folder that the group's Attach/ folder does not
+// have yet. Returns the number of entries the folder listing reported ("." and ".." and
+// subfolders included). Throws std::runtime_error "Cannot create " + folder when the group's
+// Attach/ folder is missing and cannot be created.
+int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImportLog& log);
+
+// "Import now": ImportPosts, CopyAttachments, then the whole topic list is shown.
+void ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
+               const std::vector<std::string>& sourceLines, TImportLog& log);
+
+}  // namespace brindle

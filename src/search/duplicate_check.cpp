@@ -1,0 +1,108 @@
+#include "search/duplicate_check.h"
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/knowledge_base.h"
+#include "library/biglib.h"
+#include "search/event_pacer.h"
+#include "search/fingerprint.h"
+#include "search/post_reader.h"
+#include "search/read_ahead.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// The post name of an entry as the check reads it: the part before the first ":".
+std::string CheckedPostName(const std::string& entry) {
+  return SearchedPostName(CopyBefore(entry, ':'));
+}
+
+}  // namespace
+
+void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
+                     const TSearchPacing& pacing) {
+  TTopicList& topics = kb.TopicList;
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  TRunFlags& flags = kb.Flags();
+  flags.StopRequested = false;
+  flags.ListAllRequested = false;
+  // Loaded here, so that a corrupt dictionary ends the check before it starts.
+  const TKeywordDictionary& dictionary = fingerprinter.Dictionary();
+  topics.HitList.ClearHits();
+  topics.SetViewRowCount(0);
+  topics.FilteredView = true;
+
+  const int total = topics.Entries.Count();
+  // The fingerprint of a trimmed post text; empty for an empty post.
+  const auto fingerprintOf = [&dictionary](std::string_view text) {
+    const std::string_view trimmed = TrimView(text);
+    return trimmed.empty() ? std::string() : PostFingerprint(dictionary, trimmed);
+  };
+  const bool parked = kb.Catalogue.IsParkedGroup();
+  const auto postPath = [&topics](int i) {
+    return topics.GroupFolder() + CheckedPostName(topics.Entries.Get(i)) + ".txt";
+  };
+  std::optional<TReadAhead<std::string>> readAhead;
+  if (!parked && pacing.readerThreads > 0) {
+    std::vector<std::string> paths(static_cast<size_t>(total));
+    for (int i = 0; i < total; ++i) paths[i] = postPath(i);
+    readAhead.emplace(std::move(paths), fingerprintOf, pacing.readerThreads);
+  }
+
+  const auto stopping = [&flags] {
+    return flags.StopRequested || flags.ListAllRequested || flags.Ending;
+  };
+  // Fingerprint -> the index of the first post that had it.
+  std::unordered_map<std::string, int> seen;
+  TPostReader reader;
+  TEventPacer pacer(pacing.eventInterval);
+  int duplicates = 0;
+  for (int i = 0; i < total; ++i) {
+    if (pacer.Due()) frontEnd.ProcessPendingEvents();
+    if (stopping()) break;
+    const std::string& entry = topics.Entries.Get(i);
+    const std::string name = CheckedPostName(entry);
+    std::string fingerprint;
+    if (readAhead) {
+      const std::string* result = readAhead->Get(static_cast<size_t>(i), [&] {
+        frontEnd.ProcessPendingEvents();
+        return !stopping();
+      });
+      if (result == nullptr) break;
+      fingerprint = *result;
+    } else if (parked) {
+      fingerprint = fingerprintOf(kb.GroupLibrary().ReadByName(name));
+    } else {
+      fingerprint = fingerprintOf(reader.Read(postPath(i)));
+    }
+    if (fingerprint.empty()) {
+      frontEnd.SetStatus("Empty post.");
+      continue;
+    }
+    const std::string position = std::to_string(i + 1) + "/" + std::to_string(total);
+    const auto [first, added] = seen.try_emplace(std::move(fingerprint), i);
+    if (added) {
+      frontEnd.SetStatus(position + " : " + name);
+      continue;
+    }
+    const int j = first->second;
+    topics.HitList.AddHit(j, 0);
+    topics.HitList.AddHit(i, 1);
+    ++duplicates;
+    frontEnd.SetStatus(position + " Same MD5: " + std::to_string(j) + " / " + std::to_string(i) +
+                       " * " + Trim(CopyAfter(entry, ':')));
+    if (topics.ViewRowCount() != topics.HitList.Count()) {
+      topics.SetViewRowCount(topics.HitList.Count());
+    }
+  }
+  readAhead.reset();
+
+  if (flags.ListAllRequested) topics.FilteredView = false;
+  topics.SetViewRowCount(topics.FilteredView ? topics.HitList.Count() : topics.Entries.Count());
+  frontEnd.SetStatus("Done! Total " + std::to_string(duplicates) + " duplicate posts.");
+}
+
+}  // namespace brindle

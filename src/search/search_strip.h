@@ -1,0 +1,62 @@
+// The logic of the main window's search strip, without the window: the search button, the
+// Enter key, Auto Locate with its 300 ms timer, Stop and All, and the guard that keeps a
+// second search (or duplicate check) from starting inside a running one.
+//
+// The window owns the edit, the check box, the timer and the busy indicator; it forwards
+// their events here and does what the results say.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "search/topic_search.h"
+
+namespace brindle {
+
+class TKnowledgeBase;
+
+// What the window does with its one-shot Auto Locate timer after a change of the search text.
+enum class TTimerAction {
+  Keep,     // leave it as it is
+  Stop,     // stop it
+  Restart,  // stop it and start it again (300 ms)
+};
+
+class TSearchStrip {
+ public:
+  // `searching` is called with true before a search or duplicate check starts (enable Stop,
+  // show the busy indicator) and with false after it ends, also when it ends with an error.
+  explicit TSearchStrip(TKnowledgeBase& kb, std::function<void(bool)> searching = {},
+                        TSearchPacing pacing = {});
+
+  // True while a search or a duplicate check runs.
+  bool Busy() const { return busy_; }
+
+  // The search button, the Enter key and the timer: searches for `text` trimmed, or shows
+  // the whole list for an empty text. Dropped while Busy().
+  void GoSearch(const std::string& text, bool fullText);
+
+  // A change of the search text. Nothing happens while `fullText` is checked or Auto Locate
+  // is off. Otherwise: an empty text shows the whole list; any other text stops a running
+  // search, and searches at once when it ends with a blank, else after the timer.
+  TTimerAction TextChanged(const std::string& text, bool fullText, bool autoLocate);
+
+  // The Stop button.
+  void Stop();
+  // The All button: ends a running search and shows the whole list.
+  void ListAll();
+
+  // The duplicate check of the current group (TFingerprinter of the knowledge base), under
+  // the same guard. Dropped while Busy().
+  void CheckDuplicates();
+
+ private:
+  void RunGuarded(const std::function<void()>& operation);
+
+  TKnowledgeBase& kb_;
+  std::function<void(bool)> searching_;
+  TSearchPacing pacing_;
+  bool busy_ = false;
+};
+
+}  // namespace brindle

@@ -1,0 +1,39 @@
+// The search of the current group's topic list: titles (the whole entry "name : title"),
+// and with `fullText` the posts' texts. Results go to the topic list's HitList in list
+// order: mark 1 for an entry that matches, 2 for one whose post text matches; FilteredView
+// shows them. Progress, results and duration go to the status line.
+//
+// Runs on the calling thread; between entries it lets the front end process its events
+// and ends when Flags.StopRequested, Flags.ListAllRequested or Flags.Ending is set. Post
+// files of a folder group are read ahead on worker threads; a parked group's posts are read
+// through the group library on the calling thread.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace brindle {
+
+class TKnowledgeBase;
+
+struct TSearchPacing {
+  // Pending events are processed after the first entry, then after an entry once this much
+  // time has passed (and while waiting for a post). Zero: after every entry.
+  std::chrono::milliseconds eventInterval{10};
+  // Worker threads that read and match post files ahead of the loop; 0: the loop reads each
+  // post itself when it comes to it.
+  int readerThreads = 2;
+};
+
+// A search with `query` (see TQuery); `fullText` also searches the posts' texts. A post file
+// that cannot be read counts as an empty text. A group that is parked raises the library's
+// errors.
+void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
+                  const TSearchPacing& pacing = {});
+
+// The post name of a topic entry as the search and the duplicate check read it: `name`
+// (already cut from the entry) trimmed, and a name of at most 4 characters in its
+// "tip_" + 4 digits form.
+std::string SearchedPostName(std::string_view name);
+
+}  // namespace brindle

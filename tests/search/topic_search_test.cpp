@@ -1,0 +1,145 @@
+#include "search/topic_search.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/group_home.h"
+#include "support/scripted_frontend.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+using test::TGroupHome;
+using test::TScriptedFrontEnd;
+
+// The hits as "index:mark" texts, in order.
+std::vector<std::string> Hits(const TKnowledgeBase& kb) {
+  std::vector<std::string> hits;
+  for (int i = 0; i < kb.TopicList.HitList.Count(); ++i) {
+    const THit& hit = kb.TopicList.HitList[i];
+    hits.push_back(std::to_string(hit.TopicIndex) + ":" + std::to_string(hit.Mark));
+  }
+  return hits;
+}
+
+// Entries come greatest name first: tip_0004 is index 0, tip_0001 index 3.
+class TopicSearch : public ::testing::Test {
+ protected:
+  TopicSearch() {
+    home.AddPost("tip_0001", "How to CREATE a Form", "body one");
+    home.AddPost("tip_0002", "OnPaint of a form", "nothing about it");
+    home.AddPost("tip_0003", "Taskbar", "hide the taskbar button with a Form style");
+    home.AddPost("tip_0004", "Threads", "create a thread");
+  }
+  TGroupHome home;
+  TScriptedFrontEnd frontEnd;
+};
+
+TEST_F(TopicSearch, TitlesThenTextsInListOrder) {
+  const auto kb = home.Open(frontEnd);
+  const struct {
+    const char* query;
+    bool fullText;
+    std::vector<std::string> hits;
+    const char* summary;
+  } cases[] = {
+      {"form create", false, {"3:1"}, "Search finished!  1 results in topics"},
+      {"\"form create\"", false, {}, "Search finished!  0 results in topics"},
+      {"-paint form", false, {"3:1"}, "Search finished!  1 results in topics"},
+      {"tip_0002", false, {"2:1"}, "Search finished!  1 results in topics"},
+      {"form", true, {"1:2", "2:1", "3:1"},
+       "Search finished!  2 results in topics,  1 results in files."},
+      {"create", true, {"0:2", "3:1"}, "Search finished!  1 results in topics,  1 results in files."},
+  };
+  for (const auto& c : cases) {
+    SearchTopics(*kb, c.query, c.fullText);
+    EXPECT_EQ(Hits(*kb), c.hits) << c.query;
+    EXPECT_TRUE(kb->TopicList.FilteredView);
+    EXPECT_EQ(kb->TopicList.ViewRowCount(), static_cast<int>(c.hits.size()));
+    EXPECT_TRUE(std::regex_match(frontEnd.LastStatus(),
+                                 std::regex(std::string(c.summary) + ", time spent: \\d+s")))
+        << frontEnd.LastStatus();
+  }
+}
+
+TEST_F(TopicSearch, MissingOrBinaryPostsAreTexts) {
+  test::WriteBytes(home.GroupFolder() + "tip_0001.txt", std::string("\0\xff needle\0", 11));
+  std::remove((home.GroupFolder() + "tip_0002.txt").c_str());
+  const auto kb = home.Open(frontEnd);
+  SearchTopics(*kb, "needle", true);
+  EXPECT_EQ(Hits(*kb), std::vector<std::string>{"3:2"});
+  // A missing post is an empty text, which an excluded word alone matches.
+  SearchTopics(*kb, "-onpaint", true, {std::chrono::milliseconds(0), 0});
+  EXPECT_EQ(Hits(*kb), (std::vector<std::string>{"0:1", "1:1", "2:2", "3:1"}));
+}
+
+TEST_F(TopicSearch, LargePostIsSearchedWhole) {
+  std::string big(50 * 1024 * 1024, 'x');
+  big += " needle";
+  test::WriteBytes(home.GroupFolder() + "tip_0002.txt", big);
+  const auto kb = home.Open(frontEnd);
+  SearchTopics(*kb, "NEEDLE", true);
+  EXPECT_EQ(Hits(*kb), std::vector<std::string>{"2:2"});
+}
+
+TEST(TopicSearchProgress, StatusAtEveryThousandthEntry) {
+  TGroupHome home;
+  std::string index;
+  for (int i = 1; i <= 2500; ++i) index += "C_" + ZeroPad(std::to_string(i), 6) + " : t\r\n";
+  test::WriteBytes(home.GroupFolder() + "Index.txt", index);
+  TScriptedFrontEnd frontEnd;
+  const auto kb = home.Open(frontEnd);
+  frontEnd.statuses.clear();
+  SearchTopics(*kb, "zzz", true);
+  ASSERT_EQ(frontEnd.statuses.size(), 5u);
+  EXPECT_EQ(frontEnd.statuses[0], "Start search...");
+  EXPECT_EQ(frontEnd.statuses[1], "Searching (0/2500) ...");
+  EXPECT_EQ(frontEnd.statuses[2], "Searching (1000/2500) ...");
+  EXPECT_EQ(frontEnd.statuses[3], "Searching (2000/2500) ...");
+}
+
+// Stop keeps the hits found so far; All shows the whole list. Both end the loop at the next
+// entry, with and without the post texts.
+TEST_F(TopicSearch, StopAndShowAllMidRun) {
+  const auto kb = home.Open(frontEnd);
+  for (const bool fullText : {false, true}) {
+    for (const bool stop : {true, false}) {
+      frontEnd.pendingEventCalls = 0;
+      frontEnd.onPendingEvents = [&](int call) {
+        if (call != 2) return;
+        if (stop) {
+          frontEnd.Flags.StopRequested = true;
+        } else {
+          frontEnd.Flags.ListAllRequested = true;
+        }
+      };
+      SearchTopics(*kb, "create", fullText, {std::chrono::milliseconds(0), 0});
+      // Entries 0 and 1 were looked at, entry 3 (a title hit) was not.
+      const std::vector<std::string> expected =
+          fullText ? std::vector<std::string>{"0:2"} : std::vector<std::string>{};
+      EXPECT_EQ(Hits(*kb), expected);
+      EXPECT_EQ(kb->TopicList.FilteredView, stop);
+      EXPECT_EQ(kb->TopicList.ViewRowCount(), stop ? static_cast<int>(expected.size()) : 4);
+    }
+  }
+}
+
+// GBK: B0A1 B0A2 are two characters; the query A1 B0 spans their boundary.
+TEST(TopicSearchCodePage, OnlySysGroupsMatchAcrossCharacters) {
+  TGroupHome home({{"Sys", "SysPosts", "sys"}, {"Plain", "Plain", ""}});
+  home.AddPost("tip_0001", "\xB0\xA1\xB0\xA2", "", 1);
+  home.AddPost("tip_0001", "\xB0\xA1\xB0\xA2", "", 2);
+  TScriptedFrontEnd frontEnd;
+  for (const int group : {1, 2}) {
+    const auto kb = home.Open(frontEnd, group);
+    SearchTopics(*kb, "\xA1\xB0", false);
+    EXPECT_EQ(kb->TopicList.HitList.Count(), group == 1 ? 1 : 0) << "group " << group;
+  }
+}
+
+}  // namespace
+}  // namespace brindle
