@@ -18,6 +18,7 @@
 #include "catalogue/group_catalogue.h"
 #include "catalogue/settings.h"
 #include "catalogue/topic_list.h"
+#include "search/fingerprint.h"
 #include "util/frontend.h"
 #include "util/strlist.h"
 
@@ -86,6 +87,9 @@ class TKnowledgeBase {
   // Fingerprints of the posts already in the shared pool (ShareMD5List.ini): key mode with
   // a blank as separator, case-sensitive, no duplicates, ascending.
   TStrList SharedFingerprints;
+  // The post fingerprints of this run: the keyword dictionary MD5Data.dat beside the
+  // program, read on first use (the duplicate check and the uploads).
+  TFingerprinter Fingerprints;
 
  private:
   void ShowGroupInCaption(const std::string& name);

@@ -22,7 +22,8 @@ namespace {
 // The import window's folder text as a folder path ending in "/".
 std::string SourcePath(const std::string& folderText) {
   std::string folder = Trim(folderText);
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (folder.empty() || folder.back() != '/')
+    folder += '/';
   return folder;
 }
 
@@ -30,7 +31,8 @@ std::string SourcePath(const std::string& folderText) {
 // with zeros to 4 characters, with "tip_" in front when still shorter than 8.
 std::string SourcePostName(const std::string& line) {
   std::string name = ZeroPad(Trim(CopyBefore(line, ':')), 4);
-  if (name.size() < 8) name = "tip_" + name;
+  if (name.size() < 8)
+    name = "tip_" + name;
   return name;
 }
 
@@ -41,7 +43,8 @@ class TIndexAppender {
  public:
   explicit TIndexAppender(std::string path) : path_(std::move(path)) {}
   ~TIndexAppender() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+      ::close(fd_);
   }
   TIndexAppender(const TIndexAppender&) = delete;
   TIndexAppender& operator=(const TIndexAppender&) = delete;
@@ -50,18 +53,24 @@ class TIndexAppender {
     std::string bytes = entry + "\r\n";
     if (fd_ < 0) {
       fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-      if (fd_ < 0) Fail();
+      if (fd_ < 0)
+        Fail();
       // A last line without its line break gets one, so the first entry starts a line.
       struct stat info {};
       char last = '\n';
-      if (::fstat(fd_, &info) != 0) Fail();
-      if (info.st_size > 0 && ::pread(fd_, &last, 1, info.st_size - 1) != 1) Fail();
-      if (last != '\n') bytes.insert(0, "\r\n");
+      if (::fstat(fd_, &info) != 0)
+        Fail();
+      if (info.st_size > 0 && ::pread(fd_, &last, 1, info.st_size - 1) != 1)
+        Fail();
+      if (last != '\n')
+        bytes.insert(0, "\r\n");
     }
     for (size_t done = 0; done < bytes.size();) {
       const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) Fail();
+      if (put < 0 && errno == EINTR)
+        continue;
+      if (put <= 0)
+        Fail();
       done += static_cast<size_t>(put);
     }
   }
@@ -76,7 +85,8 @@ class TIndexAppender {
 }  // namespace
 
 bool MayImportInto(TKnowledgeBase& kb) {
-  if (!kb.Catalogue.IsReadOnlyGroup()) return true;
+  if (!kb.Catalogue.IsReadOnlyGroup())
+    return true;
   kb.FrontEnd().ShowInfo("Cannot import to this group {" + kb.Catalogue.GroupName() + "}!");
   return false;
 }
@@ -115,7 +125,8 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
   TTopicList& topics = kb.TopicList;
   // The titles of the list, those this import adds included (TitleInTopicList, indexed).
   std::unordered_set<std::string> titles;
-  for (int i = 0; i < topics.Entries.Count(); ++i) titles.insert(TopicTitle(topics.Entries.Get(i)));
+  for (int i = 0; i < topics.Entries.Count(); ++i)
+    titles.insert(TopicTitle(topics.Entries.Get(i)));
   TIndexAppender index(kb.Catalogue.GroupFolder() + "Index.txt");
   const std::string lineCount = std::to_string(sourceLines.size());
 
@@ -169,13 +180,16 @@ int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImport
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     while (dir) {
       const dirent* entry = ::readdir(dir.get());
-      if (entry == nullptr) break;
+      if (entry == nullptr)
+        break;
       ++reported;
       const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
+      if (name == "." || name == "..")
+        continue;
       const std::string from = folder + name;
       const std::string to = target + name;
-      if (IsRegularFile(from) && !PathExists(to)) CopyRegularFile(from, to, false);
+      if (IsRegularFile(from) && !PathExists(to))
+        CopyRegularFile(from, to, false);
     }
   }
   log.Add("");

@@ -17,7 +17,8 @@ class TFd {
  public:
   explicit TFd(int fd) : fd_(fd) {}
   ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+      ::close(fd_);
   }
   TFd(const TFd&) = delete;
   TFd& operator=(const TFd&) = delete;
@@ -37,24 +38,32 @@ bool CopyContents(int from, int to) {
   // The kernel copies without a trip through user space where it can.
   for (;;) {
     const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-    if (copied == 0) return true;
-    if (copied > 0) continue;
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    if (copied == 0)
+      return true;
+    if (copied > 0)
+      continue;
+    if (errno == EINTR)
+      continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+      return false;
     break;
   }
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(from, buffer, sizeof buffer);
-    if (got == 0) return true;
+    if (got == 0)
+      return true;
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return false;
     }
     for (ssize_t done = 0; done < got;) {
       const ssize_t put = ::write(to, buffer + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
+      if (put < 0 && errno == EINTR)
+        continue;
+      if (put <= 0)
+        return false;
       done += put;
     }
   }
@@ -64,7 +73,8 @@ bool CopyContents(int from, int to) {
 
 TSourceFolder::TSourceFolder(std::string folder) : folder_(std::move(folder)) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder_.c_str()), ::closedir);
-  if (!dir) return;
+  if (!dir)
+    return;
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string name = entry->d_name;
     byLowerName_.try_emplace(LowerAscii(name), name);
@@ -76,7 +86,8 @@ std::string TSourceFolder::Find(const std::string& name) const {
   if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
     return {};
   }
-  if (names_.contains(name)) return folder_ + name;
+  if (names_.contains(name))
+    return folder_ + name;
   const auto found = byLowerName_.find(LowerAscii(name));
   return found == byLowerName_.end() ? std::string() : folder_ + found->second;
 }
@@ -88,11 +99,14 @@ bool IsRegularFile(const std::string& path) {
 
 bool CopyRegularFile(const std::string& from, const std::string& to, bool replace) {
   TFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (source.Get() < 0) return false;
+  if (source.Get() < 0)
+    return false;
   const int create = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
   TFd target(::open(to.c_str(), create, 0644));
-  if (target.Get() < 0) return false;
-  if (CopyContents(source.Get(), target.Get()) && target.Close()) return true;
+  if (target.Get() < 0)
+    return false;
+  if (CopyContents(source.Get(), target.Get()) && target.Close())
+    return true;
   ::unlink(to.c_str());
   return false;
 }

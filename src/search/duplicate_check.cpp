@@ -48,7 +48,8 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
   std::optional<TReadAhead<std::string>> readAhead;
   if (!parked && pacing.readerThreads > 0) {
     std::vector<std::string> paths(static_cast<size_t>(total));
-    for (int i = 0; i < total; ++i) paths[i] = postPath(i);
+    for (int i = 0; i < total; ++i)
+      paths[i] = postPath(i);
     readAhead.emplace(std::move(paths), fingerprintOf, pacing.readerThreads);
   }
 
@@ -61,8 +62,10 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
   TEventPacer pacer(pacing.eventInterval);
   int duplicates = 0;
   for (int i = 0; i < total; ++i) {
-    if (pacer.Due()) frontEnd.ProcessPendingEvents();
-    if (stopping()) break;
+    if (pacer.Due())
+      frontEnd.ProcessPendingEvents();
+    if (stopping())
+      break;
     const std::string& entry = topics.Entries.Get(i);
     const std::string name = CheckedPostName(entry);
     std::string fingerprint;
@@ -71,7 +74,8 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
         frontEnd.ProcessPendingEvents();
         return !stopping();
       });
-      if (result == nullptr) break;
+      if (result == nullptr)
+        break;
       fingerprint = *result;
     } else if (parked) {
       fingerprint = fingerprintOf(kb.GroupLibrary().ReadByName(name));
@@ -100,7 +104,8 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
   }
   readAhead.reset();
 
-  if (flags.ListAllRequested) topics.FilteredView = false;
+  if (flags.ListAllRequested)
+    topics.FilteredView = false;
   topics.SetViewRowCount(topics.FilteredView ? topics.HitList.Count() : topics.Entries.Count());
   frontEnd.SetStatus("Done! Total " + std::to_string(duplicates) + " duplicate posts.");
 }

@@ -14,9 +14,11 @@ class TEventPacer {
 
   // Whether the events are due now; when they are, the interval starts again.
   bool Due() {
-    if (interval_.count() == 0) return true;
+    if (interval_.count() == 0)
+      return true;
     const auto now = std::chrono::steady_clock::now();
-    if (started_ && now - last_ < interval_) return false;
+    if (started_ && now - last_ < interval_)
+      return false;
     started_ = true;
     last_ = now;
     return true;

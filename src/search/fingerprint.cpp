@@ -160,8 +160,10 @@ TFingerprinter::TFingerprinter(std::string dictionaryPath)
     : dictionaryPath_(std::move(dictionaryPath)) {}
 
 const TKeywordDictionary& TFingerprinter::Dictionary() {
-  if (!dictionary_)
-    dictionary_.emplace(DecodeDictionary(ReadFileStr(dictionaryPath_)));
+  if (!dictionary_) {
+    const std::string path = dictionaryPath_.empty() ? ProgramPath("MD5Data.dat") : dictionaryPath_;
+    dictionary_.emplace(DecodeDictionary(ReadFileStr(path)));
+  }
   return *dictionary_;
 }
 

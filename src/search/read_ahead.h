@@ -32,12 +32,14 @@ class TReadAhead {
         work_(std::move(work)),
         results_(std::make_unique<TResult[]>(paths_.size())),
         ready_(std::make_unique<std::atomic<bool>[]>(paths_.size())) {
-    for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Run(); });
+    for (int t = 0; t < threads; ++t)
+      workers_.emplace_back([this] { Run(); });
   }
 
   ~TReadAhead() {
     stop_ = true;
-    for (std::thread& worker : workers_) worker.join();
+    for (std::thread& worker : workers_)
+      worker.join();
   }
 
   TReadAhead(const TReadAhead&) = delete;
@@ -47,11 +49,13 @@ class TReadAhead {
   // when it returns false the wait is given up and the result is null.
   const TResult* Get(size_t i, const std::function<bool()>& keepWaiting) {
     const auto ready = [&] { return ready_[i].load(std::memory_order_acquire); };
-    if (ready()) return &results_[i];
+    if (ready())
+      return &results_[i];
     std::unique_lock lock(mutex_);
     while (!done_.wait_for(lock, std::chrono::milliseconds(10), ready)) {
       lock.unlock();
-      if (!keepWaiting()) return nullptr;
+      if (!keepWaiting())
+        return nullptr;
       lock.lock();
     }
     return &results_[i];
@@ -61,7 +65,8 @@ class TReadAhead {
   void Run() {
     TPostReader reader;
     for (size_t i = next_++; i < paths_.size() && !stop_; i = next_++) {
-      if (!paths_[i].empty()) results_[i] = work_(reader.Read(paths_[i]));
+      if (!paths_[i].empty())
+        results_[i] = work_(reader.Read(paths_[i]));
       ready_[i].store(true, std::memory_order_release);
       // Taking the lock orders the store before a waiter's check, so no wake-up is lost.
       { const std::lock_guard lock(mutex_); }

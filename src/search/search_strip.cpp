@@ -16,18 +16,21 @@ void TSearchStrip::RunGuarded(const std::function<void()>& operation) {
     TSearchStrip& strip;
     explicit TBusy(TSearchStrip& s) : strip(s) {
       strip.busy_ = true;
-      if (strip.searching_) strip.searching_(true);
+      if (strip.searching_)
+        strip.searching_(true);
     }
     ~TBusy() {
       strip.busy_ = false;
-      if (strip.searching_) strip.searching_(false);
+      if (strip.searching_)
+        strip.searching_(false);
     }
   } busy(*this);
   operation();
 }
 
 void TSearchStrip::GoSearch(const std::string& text, bool fullText) {
-  if (busy_) return;
+  if (busy_)
+    return;
   const std::string query = Trim(text);
   if (query.empty()) {
     ListAll();
@@ -36,20 +39,23 @@ void TSearchStrip::GoSearch(const std::string& text, bool fullText) {
   RunGuarded([&] { SearchTopics(kb_, query, fullText, pacing_); });
 }
 
-TTimerAction TSearchStrip::TextChanged(const std::string& text, bool fullText,
-                                       bool autoLocate) {
-  if (fullText || !autoLocate) return TTimerAction::Keep;
+TTimerAction TSearchStrip::TextChanged(const std::string& text, bool fullText, bool autoLocate) {
+  if (fullText || !autoLocate)
+    return TTimerAction::Keep;
   if (text.empty()) {
     ListAll();
     return TTimerAction::Stop;
   }
   kb_.Flags().StopRequested = true;
-  if (!EndsWithChar(text, ' ')) return TTimerAction::Restart;
+  if (!EndsWithChar(text, ' '))
+    return TTimerAction::Restart;
   GoSearch(text, fullText);
   return TTimerAction::Stop;
 }
 
-void TSearchStrip::Stop() { kb_.Flags().StopRequested = true; }
+void TSearchStrip::Stop() {
+  kb_.Flags().StopRequested = true;
+}
 
 void TSearchStrip::ListAll() {
   kb_.Flags().ListAllRequested = true;
@@ -57,7 +63,8 @@ void TSearchStrip::ListAll() {
 }
 
 void TSearchStrip::CheckDuplicates() {
-  if (busy_) return;
+  if (busy_)
+    return;
   RunGuarded([&] { brindle::CheckDuplicates(kb_, kb_.Fingerprints, pacing_); });
 }
 

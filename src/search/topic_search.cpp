@@ -24,7 +24,9 @@ std::string EntryPostName(const std::string& entry) {
 
 }  // namespace
 
-std::string SearchedPostName(std::string_view name) { return ExpandOldPostName(Trim(name)); }
+std::string SearchedPostName(std::string_view name) {
+  return ExpandOldPostName(Trim(name));
+}
 
 void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
                   const TSearchPacing& pacing) {
@@ -47,7 +49,8 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
   // The entries are in memory: matching them all first changes nothing that can be seen,
   // and tells the readers which posts they need not read.
   std::vector<uint8_t> entryMatches(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) entryMatches[i] = matcher.Matches(topics.Entries.Get(i), charWise);
+  for (int i = 0; i < count; ++i)
+    entryMatches[i] = matcher.Matches(topics.Entries.Get(i), charWise);
 
   const auto postPath = [&topics](int i) {
     return topics.GroupFolder() + EntryPostName(topics.Entries.Get(i)) + ".txt";
@@ -56,7 +59,8 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
   if (fullText && !parked && pacing.readerThreads > 0) {
     std::vector<std::string> paths(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-      if (!entryMatches[i]) paths[i] = postPath(i);
+      if (!entryMatches[i])
+        paths[i] = postPath(i);
     }
     readAhead.emplace(
         std::move(paths),
@@ -84,7 +88,8 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
           frontEnd.ProcessPendingEvents();
           return !stopping();
         });
-        if (result == nullptr) break;
+        if (result == nullptr)
+          break;
         textMatches = *result != 0;
       } else if (parked) {
         textMatches = matcher.Matches(
@@ -101,20 +106,23 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
       if (topics.ViewRowCount() != topics.HitList.Count()) {
         topics.SetViewRowCount(topics.HitList.Count());
       }
-      frontEnd.SetStatus("Searching (" + std::to_string(i) + "/" + std::to_string(count) +
-                         ") ...");
+      frontEnd.SetStatus("Searching (" + std::to_string(i) + "/" + std::to_string(count) + ") ...");
     }
-    if (pacer.Due()) frontEnd.ProcessPendingEvents();
-    if (stopping()) break;
+    if (pacer.Due())
+      frontEnd.ProcessPendingEvents();
+    if (stopping())
+      break;
   }
   readAhead.reset();
 
   std::string message = "Search finished!  " + std::to_string(entryHits) + " results in topics";
-  if (fullText) message += ",  " + std::to_string(textHits) + " results in files.";
+  if (fullText)
+    message += ",  " + std::to_string(textHits) + " results in files.";
   message += ", time spent: " + std::to_string(stopwatch.StopwatchMs() / 1000) + "s";
   frontEnd.SetStatus(message);
   // A search ended by "All" (or a group change) shows the whole list.
-  if (flags.ListAllRequested) topics.FilteredView = false;
+  if (flags.ListAllRequested)
+    topics.FilteredView = false;
   topics.SetViewRowCount(topics.FilteredView ? topics.HitList.Count() : topics.Entries.Count());
 }
 

@@ -51,9 +51,14 @@ TEST_F(TopicSearch, TitlesThenTextsInListOrder) {
       {"\"form create\"", false, {}, "Search finished!  0 results in topics"},
       {"-paint form", false, {"3:1"}, "Search finished!  1 results in topics"},
       {"tip_0002", false, {"2:1"}, "Search finished!  1 results in topics"},
-      {"form", true, {"1:2", "2:1", "3:1"},
+      {"form",
+       true,
+       {"1:2", "2:1", "3:1"},
        "Search finished!  2 results in topics,  1 results in files."},
-      {"create", true, {"0:2", "3:1"}, "Search finished!  1 results in topics,  1 results in files."},
+      {"create",
+       true,
+       {"0:2", "3:1"},
+       "Search finished!  1 results in topics,  1 results in files."},
   };
   for (const auto& c : cases) {
     SearchTopics(*kb, c.query, c.fullText);
@@ -89,7 +94,8 @@ TEST_F(TopicSearch, LargePostIsSearchedWhole) {
 TEST(TopicSearchProgress, StatusAtEveryThousandthEntry) {
   TGroupHome home;
   std::string index;
-  for (int i = 1; i <= 2500; ++i) index += "C_" + ZeroPad(std::to_string(i), 6) + " : t\r\n";
+  for (int i = 1; i <= 2500; ++i)
+    index += "C_" + ZeroPad(std::to_string(i), 6) + " : t\r\n";
   test::WriteBytes(home.GroupFolder() + "Index.txt", index);
   TScriptedFrontEnd frontEnd;
   const auto kb = home.Open(frontEnd);
@@ -110,7 +116,8 @@ TEST_F(TopicSearch, StopAndShowAllMidRun) {
     for (const bool stop : {true, false}) {
       frontEnd.pendingEventCalls = 0;
       frontEnd.onPendingEvents = [&](int call) {
-        if (call != 2) return;
+        if (call != 2)
+          return;
         if (stop) {
           frontEnd.Flags.StopRequested = true;
         } else {

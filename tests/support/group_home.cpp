@@ -22,8 +22,8 @@ std::string TGroupHome::GroupFolder(int number) const {
   return dir_ / (groups_.at(static_cast<size_t>(number - 1)).folder + "/");
 }
 
-void TGroupHome::AddPost(const std::string& name, const std::string& title,
-                         const std::string& body, int group) {
+void TGroupHome::AddPost(const std::string& name, const std::string& title, const std::string& body,
+                         int group) {
   WriteBytes(GroupFolder(group) + name + ".txt", body);
   std::ofstream index(GroupFolder(group) + "Index.txt", std::ios::binary | std::ios::app);
   index << name << " : " << title << "\r\n";

@@ -1,0 +1,58 @@
+// brindle-cli search [--full] [--] QUERY | dupcheck
+#include "catalogue/knowledge_base.h"
+#include "cli/cli_session.h"
+#include "search/search_strip.h"
+
+namespace brindle::cli {
+namespace {
+
+// The rows of the topic view: number, mark, post name, title.
+void WriteViewRows(const TKnowledgeBase& kb) {
+  const TTopicList& topics = kb.TopicList;
+  std::string out;
+  for (int row = 0; row < topics.ViewRowCount(); ++row) {
+    const auto data = topics.TopicViewData(row);
+    if (!data)
+      continue;
+    const int mark = topics.FilteredView ? topics.HitList[row].Mark : 0;
+    out += std::to_string(data->Number) + '\t' + std::to_string(mark) + '\t' + data->PostName +
+           '\t' + data->Title + '\n';
+  }
+  WriteOutput(out);
+}
+
+int Search(TCliContext& context) {
+  bool fullText = false;
+  std::string query;
+  bool options = true;
+  for (const std::string& arg : context.args) {
+    if (options && arg == "--full") {
+      fullText = true;
+    } else if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.starts_with("-")) {
+      throw TUsageError{"unknown option " + arg + " (a query that begins with \"-\" follows --)"};
+    } else {
+      query += (query.empty() ? "" : " ") + arg;
+    }
+  }
+  const auto kb = OpenKnowledgeBase(context);
+  TSearchStrip(*kb).GoSearch(query, fullText);
+  WriteViewRows(*kb);
+  return kExitOk;
+}
+
+int DupCheck(TCliContext& context) {
+  if (!context.args.empty())
+    throw TUsageError{"takes no arguments"};
+  const auto kb = OpenKnowledgeBase(context);
+  TSearchStrip(*kb).CheckDuplicates();
+  WriteViewRows(*kb);
+  return kExitOk;
+}
+
+const TCommandRegistration search{{"search", "[--full] [--] QUERY", Search}};
+const TCommandRegistration dupcheck{{"dupcheck", "", DupCheck}};
+
+}  // namespace
+}  // namespace brindle::cli

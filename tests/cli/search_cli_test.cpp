@@ -1,0 +1,95 @@
+// brindle-cli search, dupcheck, fingerprint, keywords, import, dict build and dict dump.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/fingerprint.h"
+#include "search/keyword_dictionary.h"
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace brindle {
+namespace {
+
+using test::ReadBytes;
+using test::RunProgram;
+using test::TCliRun;
+using test::WriteBytes;
+
+class SearchCli : public ::testing::Test {
+ protected:
+  SearchCli() {
+    WriteBytes(home / "Brindle.ini", "[Posts]\r\nFolder=Posts\r\n");
+    WriteBytes(home / "Posts/Index.txt", "tip_0002 : Paint a form\r\ntip_0001 : -x- dash\r\n");
+    WriteBytes(home / "Posts/tip_0001.txt", "same words same words");
+    WriteBytes(home / "Posts/tip_0002.txt", "Same Words, same words!");
+  }
+  TCliRun Run(std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), {"--home", home.Path()});
+    return RunProgram(BRINDLE_CLI_PATH, args, input);
+  }
+  test::TTempDir home;
+};
+
+TEST_F(SearchCli, SearchPrintsTheFilteredRows) {
+  TCliRun run = Run({"search", "--full", "words"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "2\t2\ttip_0002\tPaint a form\n1\t2\ttip_0001\t-x- dash\n");
+  EXPECT_NE(run.err.find("status: Start search...\n"), std::string::npos);
+  EXPECT_NE(run.err.find("status: Search finished!  0 results in topics,  2 results in files."),
+            std::string::npos);
+
+  run = Run({"search", "--", "-x-"});
+  EXPECT_EQ(run.out, "2\t1\ttip_0002\tPaint a form\n");
+  EXPECT_EQ(Run({"search", "-x-"}).status, 2);
+}
+
+TEST_F(SearchCli, DupcheckPrintsThePairs) {
+  const TCliRun run = Run({"dupcheck"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "2\t0\ttip_0002\tPaint a form\n1\t1\ttip_0001\t-x- dash\n");
+  EXPECT_NE(run.err.find("status: Done! Total 1 duplicate posts.\n"), std::string::npos);
+}
+
+TEST_F(SearchCli, FingerprintAndKeywords) {
+  const TKeywordDictionary none;
+  TCliRun run =
+      Run({"fingerprint", home / "Posts/tip_0001.txt", "-"}, "  same words same words\r\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string print = PostFingerprint(none, "same words same words");
+  EXPECT_EQ(run.out, print + "\t" + home / "Posts/tip_0001.txt" + "\n" + print + "\t-\n");
+
+  run = Run({"keywords", "-"}, "Hello hello WORLD x1 ab_cd");
+  EXPECT_EQ(run.out, "hello\r\nworld\r\ncd\r\nab\r\n");
+}
+
+TEST_F(SearchCli, DictionaryBuildDumpAndUse) {
+  WriteBytes(home / "words.txt", "\xB5\xE7\xC4\xD4\nabc\r\nABC\n");
+  TCliRun run = Run({"dict", "build", home / "words.txt", "-o", home / "MD5Data.dat"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = Run({"dict", "dump", home / "MD5Data.dat"});
+  EXPECT_EQ(run.out, "abc\r\n\xB5\xE7\xC4\xD4\r\n");
+  run = Run({"keywords", "-"}, "xx \xB5\xE7\xC4\xD4");
+  EXPECT_EQ(run.out, "\xB5\xE7\xC4\xD4\r\nxx\r\n");
+
+  WriteBytes(home / "MD5Data.dat", std::string(40, '\x11'));
+  run = Run({"keywords", "-"}, "abc");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("error: SDecomp: Data Error!"), std::string::npos);
+}
+
+TEST_F(SearchCli, ImportPrintsTheLog) {
+  WriteBytes(home / "src/index.txt", "5 : Five\r\n");
+  WriteBytes(home / "src/tip_0005.txt", "five");
+  const TCliRun run = Run({"import", home / "src"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Successfully imported:\n-----------------------\n5 : Five\n\nImport finished!\n"
+            "0 files ignored!\n1 files imported successfully!!\n\nAttachment file copy "
+            "completed.\nTotal: 0 .\n\n");
+  EXPECT_EQ(ReadBytes(home / "Posts/tip_0003.txt"), "five");
+}
+
+}  // namespace
+}  // namespace brindle

@@ -1,0 +1,160 @@
+#include "import/folder_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/group_home.h"
+#include "support/scripted_frontend.h"
+#include "support/temp_dir.h"
+#include "util/files.h"
+
+namespace brindle {
+namespace {
+
+using test::ReadBytes;
+using test::TGroupHome;
+using test::TScriptedFrontEnd;
+using test::WriteBytes;
+using Lines = std::vector<std::string>;
+
+// The entries of the topic list, in list order.
+Lines Entries(const TKnowledgeBase& kb) {
+  Lines entries;
+  for (int i = 0; i < kb.TopicList.Entries.Count(); ++i) {
+    entries.push_back(kb.TopicList.Entries.Get(i));
+  }
+  return entries;
+}
+
+class FolderImport : public ::testing::Test {
+ protected:
+  // A source folder written on another system: names in other letter cases.
+  void Source(const std::string& index, const Lines& posts) {
+    WriteBytes(source / "INDEX.TXT", index);
+    for (const std::string& post : posts)
+      WriteBytes(source / post, "body of " + post);
+  }
+
+  TGroupHome home;
+  test::TTempDir source;
+  TScriptedFrontEnd frontEnd;
+  TImportLogLines log;
+};
+
+TEST_F(FolderImport, ImportsNewTitlesUnderNewNames) {
+  home.AddPost("tip_0041", "Seven", "old");
+  Source("7 : Seven\r\n8 : seven\r\n9:Nine\nhello\r8 : seven\r\n",
+         {"tip_0008.txt", "TIP_0009.TXT", "tip_hello.txt"});
+  const auto kb = home.Open(frontEnd);
+  const TImportCounts counts = ImportPosts(*kb, " " + source.Path() + " ",
+                                           SplitSourceLines(ReadBytes(source / "INDEX.TXT")), log);
+  EXPECT_EQ(counts.imported, 3);
+  EXPECT_EQ(counts.ignored, 2);  // "Seven" is listed; the second "seven" was just imported
+  EXPECT_EQ(log.Lines, (Lines{"Successfully imported:", "-----------------------", "8 : seven",
+                              "9:Nine", "hello", "", "Import finished!", "2 files ignored!",
+                              "3 files imported successfully!!"}));
+  EXPECT_EQ(Entries(*kb),
+            (Lines{"tip_0044 : hello", "tip_0043 : Nine", "tip_0042 : seven", "tip_0041 : Seven"}));
+  EXPECT_EQ(ReadBytes(home.GroupFolder() + "tip_0043.txt"), "body of TIP_0009.TXT");
+  EXPECT_EQ(ReadBytes(home.GroupFolder() + "Index.txt"),
+            "tip_0044 : hello\r\ntip_0043 : Nine\r\ntip_0042 : seven\r\ntip_0041 : Seven\r\n");
+  EXPECT_EQ(frontEnd.LastStatus(), "4/5");  // the fourth of five source lines
+}
+
+TEST_F(FolderImport, MissingFilesAndEmptyLines) {
+  Source("12 : Twelve\r\n\r\nC_000004 : Four\r\n", {"C_000004.txt"});
+  const auto kb = home.Open(frontEnd);
+  ImportPosts(*kb, source.Path(), SplitSourceLines(ReadBytes(source / "INDEX.TXT")), log);
+  // An empty line names tip_0000.txt with an empty title.
+  EXPECT_EQ(log.Lines,
+            (Lines{"Successfully imported:", "-----------------------", "12  Failed: no such file.",
+                   " Failed: no such file.", "C_000004 : Four", "", "Import finished!",
+                   "2 files ignored!", "1 files imported successfully!!"}));
+  // Into an empty group the names start at C_000001.
+  EXPECT_EQ(Entries(*kb), Lines{"C_000001 : Four"});
+
+  // Once the group has a post with an empty title, the empty line is ignored silently.
+  log.Lines.clear();
+  WriteBytes(source / "tip_0000.txt", "zero");
+  Source("\r\n", {});
+  ImportPosts(*kb, source.Path(), {""}, log);
+  ImportPosts(*kb, source.Path(), {""}, log);
+  EXPECT_EQ(Entries(*kb), (Lines{"C_000002 : ", "C_000001 : Four"}));
+  EXPECT_EQ(log.Lines.at(log.Lines.size() - 2), "1 files ignored!");
+}
+
+TEST_F(FolderImport, NamesReachingOutsideTheSourceAreMissing) {
+  const std::string inner = source / "list/";
+  WriteBytes(source / "secret.txt", "not to be imported");
+  WriteBytes(inner + "index.txt", "");
+  WriteBytes(inner + "sub/tip_0001.txt", "x");
+  const auto kb = home.Open(frontEnd);
+  const TImportCounts counts = ImportPosts(
+      *kb, inner, {"../secret : a", "sub/tip_0001 : b", "sub\\tip_0001 : c", ".. : d"}, log);
+  EXPECT_EQ(counts.imported, 0);
+  EXPECT_EQ(counts.ignored, 4);
+  EXPECT_EQ(log.Lines.at(2), "../secret  Failed: no such file.");
+  EXPECT_EQ(Entries(*kb), Lines{});
+}
+
+TEST_F(FolderImport, IndexMissingKeepsTheLog) {
+  log.Lines = {"earlier"};
+  const auto kb = home.Open(frontEnd);
+  ImportNow(*kb, source.Path(), {"1 : One"}, log);
+  EXPECT_EQ(log.Lines, (Lines{"earlier", "Index.txt not found, Import failed.", "",
+                              "Attachment file copy completed.", "Total: 0 .", ""}));
+}
+
+TEST_F(FolderImport, AttachmentsAreCopiedNeverReplaced) {
+  Source("", {});
+  for (const char* name : {"a.png", "b.zip", "c.txt"})
+    WriteBytes(source / ("ATTACH/" + std::string(name)), name);
+  WriteBytes(home.GroupFolder() + "Attach/b.zip", "kept");
+  const auto kb = home.Open(frontEnd);
+  EXPECT_EQ(CopyAttachments(*kb, source.Path(), log), 5);  // ".", ".." and three files
+  EXPECT_EQ(ReadBytes(home.GroupFolder() + "Attach/a.png"), "a.png");
+  EXPECT_EQ(ReadBytes(home.GroupFolder() + "Attach/b.zip"), "kept");
+  EXPECT_EQ(log.Lines, (Lines{"", "Attachment file copy completed.", "Total: 5 .", ""}));
+}
+
+TEST_F(FolderImport, AttachFolderThatCannotBeCreated) {
+  const auto kb = home.Open(frontEnd);
+  WriteBytes(home.GroupFolder() + "Attach", "a file in the way");
+  EXPECT_THROW(
+      {
+        try {
+          CopyAttachments(*kb, source.Path(), log);
+        } catch (const std::runtime_error& error) {
+          EXPECT_EQ(std::string(error.what()), "Cannot create " + home.GroupFolder() + "Attach/");
+          throw;
+        }
+      },
+      std::runtime_error);
+}
+
+// Every imported post is in Index.txt as soon as it is copied: an import that ends half-way
+// loses nothing already copied.
+TEST_F(FolderImport, IndexListsEachPostOnceCopied) {
+  home.AddPost("C_000001", "Old", "old");
+  Source("1 : One\r\n2 : Two\r\n", {"tip_0001.txt", "tip_0002.txt"});
+  const auto kb = home.Open(frontEnd);
+  Lines indexDuringImport;
+  frontEnd.onPendingEvents = [&](int) {
+    indexDuringImport.push_back(ReadBytes(home.GroupFolder() + "Index.txt"));
+  };
+  ImportPosts(*kb, source.Path(), {"1 : One", "2 : Two"}, log);
+  ASSERT_EQ(indexDuringImport.size(), 2u);
+  EXPECT_NE(indexDuringImport[0].find("C_000002 : One\r\n"), std::string::npos);
+  EXPECT_NE(indexDuringImport[1].find("C_000003 : Two\r\n"), std::string::npos);
+}
+
+TEST(SplitSourceLines, LineBreaks) {
+  EXPECT_EQ(SplitSourceLines("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitSourceLines("a\r\n\r\nb\r\n"), (Lines{"a", "", "b"}));
+  EXPECT_EQ(SplitSourceLines(""), Lines{});
+}
+
+}  // namespace
+}  // namespace brindle
