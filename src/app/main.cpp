@@ -1,13 +1,39 @@
-#include <QApplication>
-#include <QLabel>
+// The desktop program: creates the windows over one knowledge base and runs the event loop.
+#include <cstdlib>
+#include <exception>
 
-#include "ui/translate.h"
-#include "util/version.h"
+#include "app/application.h"
+#include "app/main_window.h"
+#include "catalogue/knowledge_base.h"
+#include "ui/qt_frontend.h"
+#include "util/files.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QLabel window(brindle::ui::TranslateText(QString::fromLatin1(brindle::kProgramTitle)));
-  window.resize(782, 590);
-  window.show();
-  return QApplication::exec();
+  using namespace brindle;
+  app::TApplication application(argc, argv);
+  ui::TQtFrontEnd frontEnd;
+  application.SetFrontEnd(&frontEnd);
+  TKnowledgeBase kb(frontEnd);
+  app::TForm1 form(kb, frontEnd);
+  frontEnd.SetDialogParent(&form);
+  frontEnd.SetStatusSink([&form](const QString& text) { form.SetStatus(text); });
+  frontEnd.SetGroupChangedSink([&form] { form.GroupChanged(); });
+  frontEnd.SetTopicViewSink([&form] { form.TopicViewChanged(); });
+  try {
+    form.FormCreate();
+  } catch (const std::exception& error) {
+    frontEnd.ShowError(error.what());
+  }
+  int result = 0;
+  if (!frontEnd.Flags.Ending) {
+    form.show();
+    result = QApplication::exec();
+  }
+  try {
+    kb.Shutdown();
+  } catch (const std::exception& error) {
+    frontEnd.ShowError(error.what());
+    result = EXIT_FAILURE;
+  }
+  return result;
 }

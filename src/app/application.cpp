@@ -1,0 +1,20 @@
+#include "app/application.h"
+
+#include <exception>
+
+#include "util/frontend.h"
+
+namespace brindle::app {
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    if (frontEnd_ != nullptr) frontEnd_->ShowError(error.what());
+  }
+  return false;
+}
+
+}  // namespace brindle::app

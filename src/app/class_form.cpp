@@ -1,0 +1,65 @@
+#include "app/class_form.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "catalogue/group_commands.h"
+#include "ui/text_bridge.h"
+
+namespace brindle::app {
+
+using ui::Tr;
+
+TClassForm::TClassForm(const TGroupCatalogue& catalogue, TFrontEnd& frontEnd, QWidget* parent)
+    : QDialog(parent), catalogue_(catalogue), frontEnd_(frontEnd) {
+  setObjectName(QStringLiteral("ClassForm"));
+  setWindowTitle(Tr("Create New Group"));
+  auto* label1 = new QLabel(Tr("Please input a group name:"), this);
+  edName = new QLineEdit(this);
+  edName->setObjectName(QStringLiteral("edName"));
+  auto* label4 = new QLabel(Tr("Hint: This name will show in GROUP menu."), this);
+  auto* label2 = new QLabel(Tr("Saving folder:"), this);
+  edFolder = new QLineEdit(this);
+  edFolder->setObjectName(QStringLiteral("edFolder"));
+  auto* label3 = new QLabel(Tr("Hint: All posts of the group will save to this folder."), this);
+  label3->setWordWrap(true);
+  for (QLabel* hint : {label4, label3}) hint->setStyleSheet(QStringLiteral("color: #505050"));
+  auto* okBtn = new QPushButton(Tr("OK"), this);
+  okBtn->setObjectName(QStringLiteral("OKBtn"));
+  okBtn->setDefault(true);
+  auto* cancelBtn = new QPushButton(Tr("Cancel"), this);
+  cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(16, 14, 16, 12);
+  layout->setVerticalSpacing(6);
+  layout->addWidget(label1, 0, 0, 1, 3);
+  layout->addWidget(edName, 1, 0, 1, 3);
+  layout->addWidget(label4, 2, 0, 1, 3);
+  layout->setRowMinimumHeight(3, 8);
+  layout->addWidget(label2, 4, 0, 1, 3);
+  layout->addWidget(edFolder, 5, 0, 1, 3);
+  layout->addWidget(label3, 6, 0, 1, 3);
+  layout->setRowMinimumHeight(7, 10);
+  layout->addWidget(okBtn, 8, 1);
+  layout->addWidget(cancelBtn, 8, 2);
+  layout->setColumnStretch(0, 1);
+  setFixedSize(380, sizeHint().height());
+
+  connect(okBtn, &QPushButton::clicked, this, &TClassForm::OKBtnClick);
+  connect(cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::string TClassForm::GroupNameBytes() const {
+  return ui::TextToBytes(edName->text().trimmed());
+}
+
+std::string TClassForm::FolderBytes() const { return ui::TextToBytes(edFolder->text().trimmed()); }
+
+void TClassForm::OKBtnClick() {
+  if (CheckNewGroup(catalogue_, GroupNameBytes(), FolderBytes(), frontEnd_)) accept();
+}
+
+}  // namespace brindle::app

@@ -1,0 +1,35 @@
+// TClassForm: the new-group dialog. Created once; its edits keep their text between uses.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace brindle {
+class TFrontEnd;
+class TGroupCatalogue;
+}
+
+namespace brindle::app {
+
+class TClassForm final : public QDialog {
+  Q_OBJECT
+ public:
+  TClassForm(const TGroupCatalogue& catalogue, TFrontEnd& frontEnd, QWidget* parent);
+
+  // The trimmed name and folder of the last accepted dialog, as code-page bytes.
+  std::string GroupNameBytes() const;
+  std::string FolderBytes() const;
+
+  QLineEdit* edName = nullptr;
+  QLineEdit* edFolder = nullptr;
+
+ private:
+  // Closes with OK unless the name or folder is refused (the dialog then stays open).
+  void OKBtnClick();
+
+  const TGroupCatalogue& catalogue_;
+  TFrontEnd& frontEnd_;
+};
+
+}  // namespace brindle::app

@@ -1,0 +1,45 @@
+// TFormImport: the import window. Created once; the path, the source list and the log keep
+// their contents from one opening to the next.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace brindle {
+class TFrontEnd;
+class TKnowledgeBase;
+}  // namespace brindle
+
+namespace brindle::app {
+
+class TFormImport final : public QDialog {
+  Q_OBJECT
+ public:
+  TFormImport(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget* parent);
+
+  // Refuses a read-only group; otherwise shows the window modally.
+  void OpenImportWindow();
+  void sbSelectPathClick();
+  // The folder chooser's result: the path and the lines of its index.txt.
+  void LoadSourceList(const QString& folder);
+  void sbStartImportClick();
+
+  QLineEdit* edPath = nullptr;
+  QToolButton* sbSelectPath = nullptr;
+  QPlainTextEdit* MemoSrc = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QPushButton* sbStartImport = nullptr;
+  QPushButton* sbClose = nullptr;
+
+ private:
+  void AddLogLine(const std::string& line);
+
+  TKnowledgeBase& kb_;
+  TFrontEnd& frontEnd_;
+};
+
+}  // namespace brindle::app

@@ -1,0 +1,364 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "app/class_form.h"
+#include "app/import_window.h"
+#include "app/skin_buttons.h"
+#include "app/topic_model.h"
+#include "catalogue/knowledge_base.h"
+#include "postwindow/post_window.h"
+#include "ui/text_bridge.h"
+#include "util/files.h"
+#include "util/version.h"
+
+namespace brindle::app {
+
+using ui::Tr;
+
+namespace {
+
+constexpr int kToolIconSize = 24;
+
+QToolButton* ToolButton(QWidget* parent, const char* name, const char* hint) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoRaise(true);
+  button->setToolTip(Tr(hint));
+  button->setIconSize(QSize(kToolIconSize, kToolIconSize));
+  button->setFixedSize(kToolIconSize + 12, kToolIconSize + 10);
+  return button;
+}
+
+// The top band: pressing the mouse on its empty parts drags the window.
+class TDragBand final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+      window()->windowHandle()->startSystemMove();
+    }
+    QWidget::mousePressEvent(event);
+  }
+  void paintEvent(QPaintEvent* event) override;
+};
+
+void TDragBand::paintEvent(QPaintEvent* event) {
+  QStyleOption option;
+  option.initFrom(this);
+  QPainter painter(this);
+  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+  QWidget::paintEvent(event);
+}
+
+}  // namespace
+
+TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd) : kb_(kb), frontEnd_(frontEnd) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromUtf8(kProgramTitle));
+  BuildLayout();
+  BuildMenus();
+  BuildTopicMenu();
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(300);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  resize(782, 590);
+  setMinimumSize(600, 310);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildLayout() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(BuildToolRow());
+  layout->addWidget(BuildSearchStrip());
+  BuildTopicView();
+  layout->addWidget(TopicView, 1);
+  layout->addWidget(BuildStatusLine());
+}
+
+QWidget* TForm1::BuildToolRow() {
+  auto* band = new TDragBand(this);
+  band->setObjectName(QStringLiteral("ToolBand"));
+  band->setStyleSheet(QStringLiteral(
+      "#ToolBand { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3c5a8c, "
+      "stop:1 #1f3661); }"
+      "#ToolBand QToolButton { color: white; border: 1px solid transparent; "
+      "border-radius: 3px; }"
+      "#ToolBand QToolButton:hover { background: rgba(255,255,255,40); "
+      "border-color: rgba(255,255,255,90); }"
+      "#ToolBand QToolButton:pressed { background: rgba(0,0,0,60); }"));
+  sbQuit = ToolButton(band, "sbQuit", "Quit");
+  sbShowGroup = ToolButton(band, "sbShowGroup", "Groups");
+  sbListAll = ToolButton(band, "sbListAll", "Show all posts");
+  sbEditFile = ToolButton(band, "sbEditFile", "Edit selected post");
+  sbViewFile = ToolButton(band, "sbViewFile", "View selected post");
+  sbNew = ToolButton(band, "sbNew", "Add+");
+  sbPaste = ToolButton(band, "sbPaste", "Paste");
+  sbStopSearch = ToolButton(band, "sbStopSearch", "Stop");
+  sbSave = ToolButton(band, "sbSave", "Save");
+  sbDivide = ToolButton(band, "sbDivide", "");
+  sbStopSearch->setEnabled(false);
+  sbSave->setEnabled(false);
+  sbSave->hide();
+  sbDivide->hide();
+
+  ToolBarMenu = new QWidget(band);
+  ToolBarMenu->setObjectName(QStringLiteral("ToolBarMenu"));
+  ToolBarMenu->setStyleSheet(QStringLiteral(
+      "QToolButton { color: rgb(255,255,62); font-family: Tahoma; font-weight: bold; "
+      "font-size: 13px; min-width: 60px; max-width: 60px; min-height: 24px; max-height: 24px; "
+      "border: none; } QToolButton::menu-indicator { image: none; width: 0px; }"));
+  auto* menuLayout = new QHBoxLayout(ToolBarMenu);
+  menuLayout->setContentsMargins(0, 0, 0, 0);
+  menuLayout->setSpacing(0);
+
+  auto* row = new QHBoxLayout(band);
+  row->setContentsMargins(6, 4, 8, 4);
+  row->setSpacing(2);
+  for (QToolButton* button : {sbQuit, sbShowGroup, sbListAll, sbEditFile, sbViewFile, sbNew,
+                              sbPaste, sbStopSearch, sbSave, sbDivide}) {
+    row->addWidget(button);
+  }
+  row->addStretch(1);
+  row->addWidget(ToolBarMenu, 0, Qt::AlignVCenter);
+
+  connect(sbQuit, &QToolButton::clicked, this, &TForm1::sbQuitClick);
+  connect(sbShowGroup, &QToolButton::clicked, this, &TForm1::sbShowGroupClick);
+  connect(sbListAll, &QToolButton::clicked, this, &TForm1::sbListAllClick);
+  connect(sbEditFile, &QToolButton::clicked, this, &TForm1::piEditClick);
+  connect(sbViewFile, &QToolButton::clicked, this, &TForm1::sbViewFileClick);
+  connect(sbNew, &QToolButton::clicked, this, &TForm1::sbNewClick);
+  connect(sbPaste, &QToolButton::clicked, this, &TForm1::sbPasteClick);
+  connect(sbStopSearch, &QToolButton::clicked, this, &TForm1::sbStopSearchClick);
+  connect(sbSave, &QToolButton::clicked, this, [this] { PostWindow().sbSaveClick(); });
+  return band;
+}
+
+QWidget* TForm1::BuildSearchStrip() {
+  auto* strip = new QWidget(this);
+  strip->setObjectName(QStringLiteral("PanelSearch"));
+  strip->setAutoFillBackground(true);
+  strip->setStyleSheet(QStringLiteral(
+      "#PanelSearch { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef3fb, "
+      "stop:1 #d9e4f5); border-bottom: 1px solid #a9bbd8; }"));
+  auto* label1 = new QLabel(Tr("Find"), strip);
+  label1->setObjectName(QStringLiteral("Label1"));
+  Edit1 = new QLineEdit(strip);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setClearButtonEnabled(false);
+  sbGoSearch = new QToolButton(strip);
+  sbGoSearch->setObjectName(QStringLiteral("sbGoSearch"));
+  sbGoSearch->setAutoRaise(true);
+  sbGoSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  sbGoSearch->setToolTip(Tr("Find"));
+  cbFullSearch = new QCheckBox(strip);
+  cbFullSearch->setObjectName(QStringLiteral("cbFullSearch"));
+  cbFullSearch->setToolTip(Tr("搜索内容指打开每一篇文章查找其中内容，需花费较长时间"));
+  auto* label2 = new QLabel(Tr("Find Post"), strip);
+  label2->setObjectName(QStringLiteral("Label2"));
+  label2->setBuddy(cbFullSearch);
+
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(8, 4, 8, 4);
+  row->setSpacing(6);
+  row->addWidget(label1);
+  row->addWidget(Edit1, 1);
+  row->addWidget(sbGoSearch);
+  row->addSpacing(6);
+  row->addWidget(cbFullSearch);
+  row->addWidget(label2);
+
+  connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+  connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::sbGoSearchClick);
+  connect(sbGoSearch, &QToolButton::clicked, this, &TForm1::sbGoSearchClick);
+  return strip;
+}
+
+void TForm1::BuildTopicView() {
+  TopicView = new QTableView(this);
+  TopicView->setObjectName(QStringLiteral("TopicView"));
+  model_ = new TTopicModel(kb_.TopicList, this);
+  TopicView->setModel(model_);
+  TopicView->setItemDelegate(new TTopicDelegate(TopicView));
+  TopicView->horizontalHeader()->hide();
+  TopicView->verticalHeader()->hide();
+  TopicView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  TopicView->verticalHeader()->setDefaultSectionSize(24);
+  TopicView->horizontalHeader()->setSectionResizeMode(TTopicModel::kNumberColumn,
+                                                      QHeaderView::Fixed);
+  TopicView->horizontalHeader()->setSectionResizeMode(TTopicModel::kTitleColumn,
+                                                      QHeaderView::Stretch);
+  TopicView->horizontalHeader()->setSectionResizeMode(TTopicModel::kNameColumn,
+                                                      QHeaderView::Fixed);
+  TopicView->horizontalHeader()->setMinimumSectionSize(1);
+  TopicView->setColumnWidth(TTopicModel::kNumberColumn, 50);
+  TopicView->setColumnWidth(TTopicModel::kNameColumn, 1);
+  TopicView->setShowGrid(false);
+  TopicView->setWordWrap(false);
+  TopicView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  TopicView->setSelectionMode(QAbstractItemView::SingleSelection);
+  TopicView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TopicView->setFocusPolicy(Qt::ClickFocus);
+  TopicView->setContextMenuPolicy(Qt::CustomContextMenu);
+  TopicView->setFrameShape(QFrame::NoFrame);
+  TopicView->setStyleSheet(QStringLiteral(
+      "QTableView { background: rgb(255,255,241); color: rgb(0,48,156); "
+      "font-family: Tahoma; font-weight: bold; font-size: 16px; }"));
+
+  connect(TopicView, &QTableView::clicked, this, &TForm1::TopicViewClick);
+  connect(TopicView, &QTableView::doubleClicked, this, &TForm1::piEditClick);
+  connect(TopicView, &QTableView::customContextMenuRequested, this,
+          &TForm1::TopicViewContextPopup);
+}
+
+QWidget* TForm1::BuildStatusLine() {
+  auto* line = new QWidget(this);
+  line->setObjectName(QStringLiteral("StatusLine"));
+  line->setStyleSheet(QStringLiteral(
+      "#StatusLine { background: #e8edf5; border-top: 1px solid #a9bbd8; }"));
+  Status = new QLabel(QStringLiteral("  "), line);
+  Status->setObjectName(QStringLiteral("Status"));
+  Status->setTextInteractionFlags(Qt::NoTextInteraction);
+  AnimateFind = new QProgressBar(line);
+  AnimateFind->setObjectName(QStringLiteral("AnimateFind"));
+  AnimateFind->setRange(0, 0);  // a running busy indicator
+  AnimateFind->setTextVisible(false);
+  AnimateFind->setFixedSize(80, 12);
+  AnimateFind->hide();
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(2, 3, 8, 3);
+  row->addWidget(Status, 1);
+  row->addWidget(AnimateFind);
+  return line;
+}
+
+void TForm1::LoadSkinPictures() {
+  struct TSkin {
+    QToolButton* button;
+    const char* file;
+    QStyle::StandardPixmap builtIn;
+  };
+  const TSkin skins[] = {
+      {sbQuit, "quit.bmp", QStyle::SP_DialogCloseButton},
+      {sbShowGroup, "group.bmp", QStyle::SP_DirOpenIcon},
+      {sbListAll, "all.bmp", QStyle::SP_FileDialogListView},
+      {sbEditFile, "edit.bmp", QStyle::SP_FileDialogDetailedView},
+      {sbViewFile, "view.bmp", QStyle::SP_FileDialogContentsView},
+      {sbNew, "add.bmp", QStyle::SP_FileIcon},
+      {sbPaste, "paste.bmp", QStyle::SP_DialogApplyButton},
+      {sbStopSearch, "stop.bmp", QStyle::SP_BrowserStop},
+      {sbSave, "save.bmp", QStyle::SP_DialogSaveButton},
+  };
+  for (const TSkin& skin : skins) {
+    SetSkinPicture(*skin.button, ProgramPath(std::string("skin/") + skin.file),
+                   style()->standardIcon(skin.builtIn));
+  }
+}
+
+void TForm1::FormCreate() {
+  frontEnd_.SetStatus("");
+  kb_.Start();
+  mnAutoSearch->setChecked(kb_.Settings.AutoLocate);
+  mnDelphiSyntax->setChecked(kb_.Settings.DelphiSyntax);
+  GroupChanged();
+  TopicViewChanged();
+  LoadSkinPictures();
+  BuildTray();
+  classForm_ = new TClassForm(kb_.Catalogue, frontEnd_, this);
+  formImport_ = new TFormImport(kb_, frontEnd_, this);
+  Timer1->start();  // the startup search: the whole list, ~300 ms after the start
+}
+
+void TForm1::SetStatus(const QString& text) { Status->setText(QStringLiteral("  ") + text); }
+
+void TForm1::TopicViewChanged() { model_->Sync(); }
+
+void TForm1::SetMainSaveEnabled(bool on) { sbSave->setEnabled(on); }
+
+QString TForm1::SearchText() const { return Edit1->text(); }
+
+bool TForm1::HighlightDelphiKeywords() const { return mnDelphiSyntax->isChecked(); }
+
+postwindow::TForm2& TForm1::PostWindow() {
+  if (postWindow_ == nullptr) postWindow_ = new postwindow::TForm2(kb_, frontEnd_, *this, this);
+  return *postWindow_;
+}
+
+void TForm1::sbQuitClick() { close(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  frontEnd_.RequestEnd();
+  if (TrayIcon != nullptr) TrayIcon->hide();
+  QWidget::closeEvent(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  if (TrayIcon == nullptr || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+  // Minimised to the tray: the window goes, the icon comes.
+  QTimer::singleShot(0, this, [this] {
+    hide();
+    TrayIcon->show();
+  });
+}
+
+void TForm1::BuildTray() {
+  mnPopupTray = new QMenu(this);
+  mnPopupTray->setObjectName(QStringLiteral("mnPopupTray"));
+  QAction* open = mnPopupTray->addAction(Tr("Open Main Window"), this, &TForm1::RestoreFromTray);
+  QFont bold = open->font();
+  bold.setBold(true);
+  open->setFont(bold);
+  mnPopupTray->addSeparator();
+  mnPopupTray->addAction(Tr("Quit"), this, &TForm1::sbQuitClick);
+  TrayIcon = new QSystemTrayIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileDialogInfoView)
+                                                       : windowIcon(),
+                                 this);
+  TrayIcon->setToolTip(QString::fromUtf8(kProgramTitle));
+  TrayIcon->setContextMenu(mnPopupTray);
+  connect(TrayIcon, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason != QSystemTrayIcon::DoubleClick) return;
+            if (isVisible()) {
+              showMinimized();
+            } else {
+              RestoreFromTray();
+            }
+          });
+}
+
+void TForm1::RestoreFromTray() {
+  showNormal();
+  raise();
+  activateWindow();
+  TrayIcon->hide();
+}
+
+}  // namespace brindle::app

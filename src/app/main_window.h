@@ -1,0 +1,173 @@
+// TForm1: the main window. It shows the core's state (group menu, caption, topic view,
+// status line) and forwards every command to the core; it keeps no knowledge-base state of
+// its own beyond the widgets and the search strip's busy flag.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "postwindow/post_window_host.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QSystemTrayIcon;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace brindle {
+class TFrontEnd;
+class TKnowledgeBase;
+}  // namespace brindle
+
+namespace brindle::postwindow {
+class TForm2;
+}  // namespace brindle::postwindow
+
+namespace brindle::app {
+
+class TClassForm;
+class TFormImport;
+class TTopicModel;
+
+class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
+  Q_OBJECT
+ public:
+  // Builds the window over `kb`, which must outlive it. Call FormCreate() next.
+  TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd);
+  ~TForm1() override;
+
+  // The start-up sequence: the core's start (settings, groups, the saved group), the
+  // options' check marks, the tool button pictures, the tray icon; arms Timer1.
+  void FormCreate();
+
+  // --- What the front end forwards ---
+  // The status line shows two blanks followed by `text`.
+  void SetStatus(const QString& text);
+  // The current group or the catalogue changed: group menu, caption, enabled commands.
+  void GroupChanged();
+  // The topic view's rows changed: the view catches up with the core.
+  void TopicViewChanged();
+
+  // --- The post window's host ---
+  void SetMainSaveEnabled(bool on) override;
+  QString SearchText() const override;
+  bool HighlightDelphiKeywords() const override;
+
+  // --- Commands (public so that tests drive exactly what the controls do) ---
+  void sbQuitClick();
+  void sbShowGroupClick();
+  void GroupItemClick(int number);
+  void mnNewCategoryClick();
+  void mnDelCategoryClick();
+  void sbViewFileClick();
+  void piEditClick();
+  void sbNewClick();
+  void piNewClick();
+  void sbPasteClick();
+  void piDeleteClick();
+  void TopicViewClick();
+  void mnImportClick();
+  void mnMakePackClick();
+  void mnCheckDupClick();
+  void mnAboutClick();
+  void mnHomePageClick();
+  void sbGoSearchClick();
+  void Edit1Change(const QString& text);
+  void Timer1Timer();
+  void sbStopSearchClick();
+  void sbListAllClick();
+
+  // Selects row `row` of the topic view (-1: none), as a click does.
+  void SelectRow(int row);
+  int SelectedRow() const;
+
+  // Controls, named as the commands name them.
+  QToolButton* sbQuit = nullptr;
+  QToolButton* sbShowGroup = nullptr;
+  QToolButton* sbListAll = nullptr;
+  QToolButton* sbEditFile = nullptr;
+  QToolButton* sbViewFile = nullptr;
+  QToolButton* sbNew = nullptr;
+  QToolButton* sbPaste = nullptr;
+  QToolButton* sbStopSearch = nullptr;
+  QToolButton* sbSave = nullptr;    // hidden; follows the post window's Save
+  QToolButton* sbDivide = nullptr;  // hidden
+  QWidget* ToolBarMenu = nullptr;
+  QMenu* menuFile = nullptr;
+  QMenu* menuSetting = nullptr;
+  QMenu* MenuHelp = nullptr;
+  QMenu* PopupGroup = nullptr;
+  QMenu* PopupMenu1 = nullptr;  // the topic menu
+  QMenu* mnPopupTray = nullptr;
+  QAction* mnImport = nullptr;
+  QAction* mnNewCategory = nullptr;
+  QAction* mnDelCategory = nullptr;
+  QAction* mnMakePack = nullptr;
+  QAction* mnCheckDup = nullptr;
+  QAction* mnSetUserPass = nullptr;
+  QAction* mnUploadAll = nullptr;
+  QAction* mnShareDownload = nullptr;
+  QAction* mnQuit = nullptr;
+  QAction* mnAutoSearch = nullptr;
+  QAction* mnDelphiSyntax = nullptr;
+  QAction* mnAbout = nullptr;
+  QAction* mnHomePage = nullptr;
+  QAction* mnUserReport = nullptr;
+  QAction* mnDonate = nullptr;
+  QAction* piView = nullptr;
+  QAction* piEdit = nullptr;
+  QAction* piNew = nullptr;
+  QAction* piOpenPage = nullptr;
+  QAction* piDelete = nullptr;
+  QAction* piUploadOne = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QToolButton* sbGoSearch = nullptr;
+  QCheckBox* cbFullSearch = nullptr;
+  QTableView* TopicView = nullptr;
+  QLabel* Status = nullptr;
+  QProgressBar* AnimateFind = nullptr;
+  QTimer* Timer1 = nullptr;
+  QSystemTrayIcon* TrayIcon = nullptr;
+
+  TClassForm* ClassForm() const { return classForm_; }
+  TFormImport* FormImport() const { return formImport_; }
+  // The post window; created on the first call.
+  postwindow::TForm2& PostWindow();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildLayout();
+  QWidget* BuildToolRow();
+  QWidget* BuildSearchStrip();
+  void BuildTopicView();
+  QWidget* BuildStatusLine();
+  void BuildMenus();
+  void BuildTopicMenu();
+  void BuildTray();
+  void LoadSkinPictures();
+  void RebuildGroupMenu();
+  void UpdateCommandStates();
+  void TopicViewContextPopup(const QPoint& pos);
+  void RestoreFromTray();
+  // The post name and title shown in the selected row; false when none is selected.
+  bool SelectedPost(std::string& name, std::string& title) const;
+
+  TKnowledgeBase& kb_;
+  TFrontEnd& frontEnd_;
+  TTopicModel* model_ = nullptr;
+  TClassForm* classForm_ = nullptr;
+  TFormImport* formImport_ = nullptr;
+  postwindow::TForm2* postWindow_ = nullptr;
+  bool searchBusy_ = false;  // SearchBusy: a search runs
+};
+
+}  // namespace brindle::app

@@ -1,0 +1,116 @@
+// The main window's commands on groups and posts, forwarded to the core.
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include "app/class_form.h"
+#include "app/import_window.h"
+#include "app/main_window.h"
+#include "catalogue/group_commands.h"
+#include "catalogue/knowledge_base.h"
+#include "catalogue/post_operations.h"
+#include "postwindow/post_window.h"
+#include "ui/text_bridge.h"
+#include "util/frontend.h"
+#include "util/version.h"
+
+namespace brindle::app {
+
+using ui::Tr;
+
+namespace {
+
+// The About box's lines about the maker, and the home page: values of this build.
+constexpr const char* kHomePage = "https://brindle.example.org/";
+constexpr const char* kMakerEmail = "brindle@example.org";
+
+}  // namespace
+
+void TForm1::GroupItemClick(int number) { kb_.GroupItemClick(number); }
+
+void TForm1::mnNewCategoryClick() {
+  if (classForm_->exec() != QDialog::Accepted) return;
+  CreateGroup(kb_, classForm_->GroupNameBytes(), classForm_->FolderBytes());
+}
+
+void TForm1::mnDelCategoryClick() { DeleteCurrentGroup(kb_); }
+
+int TForm1::SelectedRow() const {
+  const QModelIndexList rows = TopicView->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TForm1::SelectRow(int row) {
+  TopicView->clearSelection();
+  if (row < 0) return;
+  TopicView->selectRow(row);
+  TopicViewClick();
+}
+
+bool TForm1::SelectedPost(std::string& name, std::string& title) const {
+  const int row = SelectedRow();
+  if (row < 0) return false;
+  const auto data = kb_.TopicList.TopicViewData(row);
+  if (!data) return false;
+  name = data->PostName;
+  title = data->Title;
+  return true;
+}
+
+void TForm1::TopicViewClick() {
+  std::string name, title;
+  if (SelectedPost(name, title)) frontEnd_.SetStatus(name);
+}
+
+void TForm1::sbViewFileClick() {
+  std::string name, title;
+  if (!SelectedPost(name, title)) return;
+  const TPostToOpen post = PostToView(kb_, name);
+  PostWindow().ViewPost(post.FileName, title);
+}
+
+void TForm1::piEditClick() {
+  std::string name, title;
+  if (!SelectedPost(name, title)) return;
+  const TPostToOpen post = PostToEdit(kb_, name);
+  if (post.ReadOnly) {
+    PostWindow().ViewPost(post.FileName, title);
+  } else {
+    PostWindow().EditPost(post.FileName, title, SelectedRow());
+  }
+}
+
+void TForm1::sbNewClick() {
+  if (MayAddPost(kb_)) PostWindow().NewPost();
+}
+
+void TForm1::piNewClick() { PostWindow().NewPost(); }
+
+void TForm1::sbPasteClick() {
+  if (MayAddPost(kb_)) PostWindow().NewPostFromClipboard();
+}
+
+void TForm1::piDeleteClick() {
+  std::string name, title;
+  if (SelectedPost(name, title)) DeletePost(kb_, name);
+}
+
+void TForm1::mnImportClick() {
+  if (kb_.Catalogue.IsParkedGroup()) {
+    frontEnd_.ShowInfo(ui::TextToBytes(Tr("Can not import post to parked group!")));
+    return;
+  }
+  formImport_->OpenImportWindow();
+}
+
+void TForm1::mnAboutClick() {
+  const std::string text = std::string(kProgramTitle) + "\n\n    For Win2000/XP/Win7\n\n\n" +
+                           "Brindle: a knowledge base for programming posts.\n" +
+                           "Free software by the Brindle developers.\n\n" +
+                           "Last updated: 2012.4.20\n\n" + "Home page: " + kHomePage + "\n" +
+                           "E-mail: " + kMakerEmail + "\n";
+  frontEnd_.ShowInfo(text, "About");
+}
+
+void TForm1::mnHomePageClick() { frontEnd_.OpenPath(kHomePage); }
+
+}  // namespace brindle::app

@@ -1,0 +1,170 @@
+// The main window's menus: "File ", "Options ", "Help ", the group menu and the topic menu.
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+
+#include "app/main_window.h"
+#include "catalogue/knowledge_base.h"
+#include "ui/text_bridge.h"
+#include "util/frontend.h"
+
+namespace brindle::app {
+
+using ui::Tr;
+
+namespace {
+
+QAction* AddEntry(QMenu* menu, const char* text, const char* name) {
+  QAction* action = menu->addAction(Tr(text));
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+QToolButton* MenuButton(QWidget* bar, const char* text, QMenu* menu) {
+  auto* button = new QToolButton(bar);
+  button->setText(Tr(text));
+  button->setMenu(menu);
+  button->setPopupMode(QToolButton::InstantPopup);
+  bar->layout()->addWidget(button);
+  return button;
+}
+
+}  // namespace
+
+void TForm1::BuildMenus() {
+  menuFile = new QMenu(this);
+  menuFile->setObjectName(QStringLiteral("menuFile"));
+  mnImport = AddEntry(menuFile, "Import", "mnImport");
+  menuFile->addSeparator();
+  mnNewCategory = AddEntry(menuFile, "Add a new group", "mnNewCategory");
+  mnDelCategory = AddEntry(menuFile, "Delete this group", "mnDelCategory");
+  mnMakePack = AddEntry(menuFile, "Park this group", "mnMakePack");
+  menuFile->addSeparator();
+  mnCheckDup = AddEntry(menuFile, "Check Duplicate Posts", "mnCheckDup");
+  menuFile->addSeparator();
+  mnSetUserPass = AddEntry(menuFile, "Forum User Settings", "mnSetUserPass");
+  mnUploadAll = AddEntry(menuFile, "Upload This Group", "mnUploadAll");
+  mnShareDownload = AddEntry(menuFile, "Update Sharing Group", "mnShareDownload");
+  menuFile->addSeparator();
+  mnQuit = AddEntry(menuFile, "Quit", "mnQuit");
+
+  menuSetting = new QMenu(this);
+  menuSetting->setObjectName(QStringLiteral("menuSetting"));
+  mnAutoSearch = AddEntry(menuSetting, "Auto Locate", "mnAutoSearch");
+  mnDelphiSyntax = AddEntry(menuSetting, "Highlight Delphi Keywords", "mnDelphiSyntax");
+  for (QAction* option : {mnAutoSearch, mnDelphiSyntax}) {
+    option->setCheckable(true);
+    option->setChecked(true);
+  }
+
+  MenuHelp = new QMenu(this);
+  MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
+  mnAbout = AddEntry(MenuHelp, "About", "mnAbout");
+  MenuHelp->addSeparator();
+  mnHomePage = AddEntry(MenuHelp, "Visit Home Page", "mnHomePage");
+  mnUserReport = AddEntry(MenuHelp, "Bugs Report", "mnUserReport");
+  MenuHelp->addSeparator();
+  mnDonate = AddEntry(MenuHelp, "Donate", "mnDonate");
+
+  MenuButton(ToolBarMenu, "File ", menuFile);
+  MenuButton(ToolBarMenu, "Options ", menuSetting);
+  MenuButton(ToolBarMenu, "Help ", MenuHelp);
+
+  PopupGroup = new QMenu(this);
+  PopupGroup->setObjectName(QStringLiteral("PopupGroup"));
+
+  // The sharing entries wait for the sharing client.
+  for (QAction* sharing : {mnSetUserPass, mnUploadAll, mnShareDownload, mnUserReport, mnDonate}) {
+    sharing->setEnabled(false);
+  }
+
+  connect(mnImport, &QAction::triggered, this, &TForm1::mnImportClick);
+  connect(mnNewCategory, &QAction::triggered, this, &TForm1::mnNewCategoryClick);
+  connect(mnDelCategory, &QAction::triggered, this, &TForm1::mnDelCategoryClick);
+  connect(mnMakePack, &QAction::triggered, this, &TForm1::mnMakePackClick);
+  connect(mnCheckDup, &QAction::triggered, this, &TForm1::mnCheckDupClick);
+  connect(mnQuit, &QAction::triggered, this, &TForm1::sbQuitClick);
+  connect(mnAutoSearch, &QAction::toggled, this,
+          [this](bool on) { kb_.Settings.AutoLocate = on; });
+  connect(mnDelphiSyntax, &QAction::toggled, this,
+          [this](bool on) { kb_.Settings.DelphiSyntax = on; });
+  connect(mnAbout, &QAction::triggered, this, &TForm1::mnAboutClick);
+  connect(mnHomePage, &QAction::triggered, this, &TForm1::mnHomePageClick);
+}
+
+void TForm1::BuildTopicMenu() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  piView = AddEntry(PopupMenu1, "View", "piView");
+  piEdit = AddEntry(PopupMenu1, "Edit", "piEdit");
+  PopupMenu1->addSeparator();
+  piNew = AddEntry(PopupMenu1, "Add a new post", "piNew");
+  PopupMenu1->addSeparator();
+  piOpenPage = AddEntry(PopupMenu1, "打开对应的网页", "piOpenPage");
+  piOpenPage->setVisible(false);
+  piDelete = AddEntry(PopupMenu1, "Delete this post", "piDelete");
+  PopupMenu1->addSeparator();
+  piUploadOne = AddEntry(PopupMenu1, "Share this post", "piUploadOne");
+  piUploadOne->setEnabled(false);  // waits for the sharing client
+  connect(piView, &QAction::triggered, this, &TForm1::sbViewFileClick);
+  connect(piEdit, &QAction::triggered, this, &TForm1::piEditClick);
+  connect(piNew, &QAction::triggered, this, &TForm1::piNewClick);
+  connect(piDelete, &QAction::triggered, this, &TForm1::piDeleteClick);
+}
+
+void TForm1::TopicViewContextPopup(const QPoint& pos) {
+  const bool writable = !kb_.Catalogue.IsReadOnlyGroup();
+  for (QAction* change : {piNew, piDelete, piEdit}) change->setEnabled(writable);
+  PopupMenu1->popup(TopicView->viewport()->mapToGlobal(pos));
+}
+
+void TForm1::RebuildGroupMenu() {
+  PopupGroup->clear();
+  const int checked = kb_.CheckedGroupNumber();
+  const bool anyChecked = kb_.Catalogue.HasCurrentGroup();
+  for (int number = 1; number <= kb_.Catalogue.GroupCount(); ++number) {
+    const std::string& name = kb_.Catalogue.Group(number).Name;
+    if (name == "-") {
+      PopupGroup->addSeparator();
+      continue;
+    }
+    QAction* item = PopupGroup->addAction(ui::BytesToText(name));
+    item->setObjectName(QStringLiteral("mnUserItem%1").arg(number));
+    item->setData(number);
+    item->setCheckable(true);
+    if (anyChecked && number == checked) {
+      item->setChecked(true);
+      QFont bold = item->font();
+      bold.setBold(true);
+      item->setFont(bold);
+    }
+    connect(item, &QAction::triggered, this, [this, number] { GroupItemClick(number); });
+  }
+}
+
+void TForm1::UpdateCommandStates() {
+  const TGroupCatalogue& catalogue = kb_.Catalogue;
+  const bool writable = !catalogue.IsReadOnlyGroup();
+  sbNew->setEnabled(writable);
+  sbPaste->setEnabled(writable);
+  piDelete->setEnabled(writable);
+  const bool ordinary = !catalogue.IsShareGroup() && !catalogue.IsSysGroup();
+  for (QAction* entry : {mnCheckDup, mnMakePack, mnImport, mnDelCategory}) {
+    entry->setEnabled(ordinary);
+  }
+  piOpenPage->setVisible(false);
+}
+
+void TForm1::GroupChanged() {
+  RebuildGroupMenu();
+  UpdateCommandStates();
+  if (!kb_.CaptionText().empty()) setWindowTitle(ui::BytesToText(kb_.CaptionText()));
+}
+
+void TForm1::sbShowGroupClick() {
+  PopupGroup->popup(sbShowGroup->mapToGlobal(QPoint(0, sbShowGroup->height())));
+}
+
+}  // namespace brindle::app

@@ -1,0 +1,55 @@
+// The topic view's model: a virtual table over the core's topic list. Rows are asked from
+// the core when the view shows them; only the row count is kept here.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QCache>
+#include <QStyledItemDelegate>
+
+namespace brindle {
+class TTopicList;
+}
+
+namespace brindle::app {
+
+class TTopicModel final : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum TColumn { kNumberColumn = 0, kTitleColumn = 1, kNameColumn = 2, kColumnCount = 3 };
+  // Whether a row is marked (a search or duplicate hit): a bool under this role.
+  static constexpr int kMarkedRole = Qt::UserRole + 1;
+
+  explicit TTopicModel(const TTopicList& topics, QObject* parent = nullptr);
+
+  // Catches up with the core: takes its row count and repaints every row.
+  void Sync();
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  struct TRowText {
+    QString Number, Title, Name;
+    bool Marked = false;
+    bool Empty = true;  // the row shows nothing
+  };
+  const TRowText& RowText(int row) const;
+
+  const TTopicList& topics_;
+  int rows_ = 0;
+  mutable QCache<int, TRowText> cache_;
+};
+
+// Draws the topic view's cells: the fonts and colours of each column, green marked titles,
+// a red selected title.
+class TTopicDelegate final : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+}  // namespace brindle::app

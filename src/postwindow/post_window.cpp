@@ -1,0 +1,366 @@
+#include "postwindow/post_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "catalogue/knowledge_base.h"
+#include "postwindow/post_window_host.h"
+#include "ui/text_bridge.h"
+#include "util/files.h"
+#include "util/frontend.h"
+
+namespace brindle::postwindow {
+
+using ui::Tr;
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kGreen(0, 128, 0);
+const QColor kPanelGreen(231, 241, 231);
+
+QFont TahomaBold13() {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setBold(true);
+  font.setPixelSize(13);
+  return font;
+}
+
+// "Fixedsys" where it exists, else the desktop's fixed-pitch font.
+QFont EditorFont() {
+  QFont font(QStringLiteral("Fixedsys"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(13);
+  return font;
+}
+
+QToolButton* FlatButton(const QString& text, QWidget* parent, const char* name) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setText(text);
+  button->setAutoRaise(true);
+  return button;
+}
+
+}  // namespace
+
+TForm2::TForm2(TKnowledgeBase& kb, TFrontEnd& frontEnd, TPostWindowHost& host,
+               QWidget* mainWindow)
+    : QDialog(mainWindow), kb_(kb), frontEnd_(frontEnd), host_(host), mainWindow_(mainWindow) {
+  setObjectName(QStringLiteral("Form2"));
+  setModal(true);
+  setSizeGripEnabled(true);
+  BuildLayout();
+  edTopic->clear();
+  RichEdit1->clear();
+  InitEditor();
+}
+
+void TForm2::BuildLayout() {
+  TopicPanel = new QFrame(this);
+  TopicPanel->setObjectName(QStringLiteral("TopicPanel"));
+  TopicPanel->setFixedHeight(35);
+  TopicPanel->setAutoFillBackground(true);
+  TopicPanel->setStyleSheet(QStringLiteral(
+      "#TopicPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dcebdc, "
+      "stop:1 rgb(198,221,198)); }"));
+  LabelTopic = new QLabel(Tr("Title: "), TopicPanel);
+  LabelTopic->setObjectName(QStringLiteral("LabelTopic"));
+  LabelTopic->setFont(TahomaBold13());
+  edTopic = new QLineEdit(TopicPanel);
+  edTopic->setObjectName(QStringLiteral("edTopic"));
+  edTopic->setFont(TahomaBold13());
+  edTopic->setStyleSheet(
+      QStringLiteral("QLineEdit { background: rgb(255,255,241); color: rgb(0,48,156); }"));
+  sbFind = FlatButton(Tr("Find"), TopicPanel, "sbFind");
+  sbFind->hide();  // the find box comes with the editing commands
+  sbWordWrap = FlatButton(Tr("Word Wrap"), TopicPanel, "sbWordWrap");
+  sbWordWrap->setCheckable(true);
+  sbWordWrap->setChecked(true);
+  sbWordWrap->setToolTip(Tr("Word Wrap"));
+  auto* topicLayout = new QHBoxLayout(TopicPanel);
+  topicLayout->setContentsMargins(8, 4, 6, 4);
+  topicLayout->addWidget(LabelTopic);
+  topicLayout->addWidget(edTopic, 1);
+  topicLayout->addWidget(sbFind);
+  topicLayout->addWidget(sbWordWrap);
+
+  RichEdit1 = new QTextEdit(this);
+  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+
+  PanelButtons = new QFrame(this);
+  PanelButtons->setObjectName(QStringLiteral("PanelButtons"));
+  PanelButtons->setFixedHeight(41);
+  PanelButtons->setStyleSheet(QStringLiteral(
+      "#PanelButtons { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f9f4, "
+      "stop:1 rgb(231,241,231)); } QToolButton { color: navy; font-weight: bold; "
+      "padding: 3px 18px; }"));
+  sbSave = FlatButton(Tr("Save"), PanelButtons, "sbSave");
+  sbClose = FlatButton(Tr("Close"), PanelButtons, "sbClose");
+  auto* buttonLayout = new QHBoxLayout(PanelButtons);
+  buttonLayout->setContentsMargins(8, 4, 8, 4);
+  buttonLayout->addStretch(1);
+  buttonLayout->addWidget(sbSave);
+  buttonLayout->addWidget(sbClose);
+
+  StatusBar1 = new QLabel(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setAutoFillBackground(true);
+  StatusBar1->setStyleSheet(QStringLiteral(
+      "QLabel { background: rgb(231,241,231); border-top: 1px solid #b8c8b8; padding: 2px; }"));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(TopicPanel);
+  layout->addWidget(RichEdit1, 1);
+  layout->addWidget(PanelButtons);
+  layout->addWidget(StatusBar1);
+
+  connect(sbSave, &QToolButton::clicked, this, &TForm2::sbSaveClick);
+  connect(sbClose, &QToolButton::clicked, this, &TForm2::sbCloseClick);
+  connect(sbWordWrap, &QToolButton::clicked, this, &TForm2::sbWordWrapClick);
+  connect(RichEdit1, &QTextEdit::textChanged, this, [this] { RichEdit1Change(true); });
+  connect(edTopic, &QLineEdit::textChanged, this, [this] { RichEdit1Change(false); });
+}
+
+void TForm2::InitEditor() {
+  RichEdit1->setAcceptRichText(false);
+  RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
+  RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RichEdit1->document()->setDocumentMargin(10);
+  RichEdit1->setStyleSheet(
+      QStringLiteral("QTextEdit { background: rgb(255,255,241); color: rgb(17,94,148); }"));
+  RichEdit1->viewport()->setMouseTracking(true);
+  RichEdit1->viewport()->installEventFilter(this);
+  trackChanges_ = true;
+}
+
+void TForm2::ShowStatus(const QString& text) { StatusBar1->setText(QStringLiteral("  ") + text); }
+
+void TForm2::SetSaveEnabled(bool on) {
+  sbSave->setEnabled(on);
+  host_.SetMainSaveEnabled(on);
+}
+
+void TForm2::SetSaveVisible(bool on) { sbSave->setVisible(on); }
+
+void TForm2::SetMode(const QString& caption, bool readOnly, const QColor& labelColour) {
+  setWindowTitle(caption);
+  TopicPanel->show();
+  edTopic->setReadOnly(readOnly);
+  RichEdit1->setReadOnly(readOnly);
+  QPalette palette = LabelTopic->palette();
+  palette.setColor(QPalette::WindowText, labelColour);
+  LabelTopic->setPalette(palette);
+}
+
+void TForm2::ViewPost(const std::string& fileName, const std::string& title) {
+  if (!PathExists(fileName)) {
+    frontEnd_.ShowInfo(ui::TextToBytes(Tr("File does not exist!")) + "\r\n" + fileName);
+    return;
+  }
+  trackChanges_ = false;
+  post_.PostFileName = fileName;
+  SetMode(Tr("View Post"), true, kNavy);
+  edTopic->setText(ui::BytesToText(title));
+  SetSaveVisible(false);
+  LoadPostText(fileName);
+  frontEnd_.SetStatus("showing modal...");
+  ShowPostWindow();
+  frontEnd_.SetStatus("");
+}
+
+void TForm2::EditPost(const std::string& fileName, const std::string& title,
+                      int32_t topicIndex) {
+  if (!PathExists(fileName)) {
+    frontEnd_.ShowInfo(ui::TextToBytes(Tr("File does not exist!")) + "\r\n" + fileName);
+  }
+  trackChanges_ = false;
+  post_.TopicIndex = topicIndex;
+  post_.PostFileName = fileName;
+  SetMode(Tr("Edit Post"), false, kNavy);
+  edTopic->setText(ui::BytesToText(title));
+  SetSaveVisible(true);
+  SetSaveEnabled(false);
+  LoadPostText(fileName);
+  ShowPostWindow();
+}
+
+void TForm2::NewPost() {
+  trackChanges_ = false;
+  SetMode(Tr("Add new post"), false, kGreen);
+  edTopic->clear();
+  RichEdit1->clear();
+  answerPosition_ = -1;
+  SetSaveVisible(true);
+  SetSaveEnabled(false);
+  post_.TopicIndex = -1;
+  ShowPostWindow();
+}
+
+void TForm2::NewPostFromClipboard() {
+  QString clip = QGuiApplication::clipboard()->text();
+  if (clip.isEmpty()) return;
+  // Line breaks as the post file keeps them (the desktop's clipboard may use bare LF).
+  clip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  clip.replace(u'\n', QStringLiteral("\r\n"));
+  trackChanges_ = false;
+  SetMode(Tr("Add new post"), false, kGreen);
+  RichEdit1->clear();
+  RichEdit1->setPlainText(clip);
+  RichEdit1->moveCursor(QTextCursor::Start);
+  answerPosition_ = -1;
+  // The title: the first run of the body without CR, CRs at the very start skipped.
+  qsizetype from = 0;
+  while (from < clip.size() && clip[from] == u'\r') ++from;
+  qsizetype to = clip.indexOf(u'\r', from);
+  if (to < 0) to = clip.size();
+  edTopic->setText(clip.mid(from, to - from));
+  SetSaveVisible(true);
+  SetSaveEnabled(true);
+  post_.TopicIndex = -1;
+  ShowPostWindow();
+}
+
+void TForm2::LoadPostText(const std::string& fileName) {
+  frontEnd_.SetStatus("Reading file...");
+  frontEnd_.ProcessPendingEvents();
+  RichEdit1->setUpdatesEnabled(false);
+  RichEdit1->clear();
+  RichEdit1->setPlainText(ui::BytesToText(ReadFileStr(fileName)));
+  RichEdit1->setUpdatesEnabled(true);
+  // Keyword colours, search words, answer headings and attachments are drawn here by the
+  // decorations of the post window.
+  static const QRegularExpression answer(
+      QStringLiteral("(?<![A-Za-z_])Accepted Answer(?![A-Za-z_])"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = answer.match(RichEdit1->toPlainText());
+  answerPosition_ = match.hasMatch() ? static_cast<int>(match.capturedStart()) : -1;
+  QTextCursor cursor(RichEdit1->document());
+  cursor.setPosition(std::max(answerPosition_, 0));
+  RichEdit1->setTextCursor(cursor);
+  frontEnd_.SetStatus("");
+  frontEnd_.ProcessPendingEvents();
+}
+
+void TForm2::ScrollToAnswer() {
+  QScrollBar* bar = RichEdit1->verticalScrollBar();
+  if (answerPosition_ < 0) {
+    bar->setValue(0);
+    return;
+  }
+  const QTextBlock block = RichEdit1->document()->findBlock(answerPosition_);
+  const int lineInBlock = block.layout()->lineForTextPosition(answerPosition_ - block.position())
+                              .lineNumber();
+  const QTextLine line = block.layout()->lineAt(std::max(lineInBlock, 0));
+  const qreal blockTop = RichEdit1->document()->documentLayout()->blockBoundingRect(block).top();
+  bar->setValue(static_cast<int>(blockTop + (line.isValid() ? line.y() : 0) -
+                                 RichEdit1->document()->documentMargin()));
+}
+
+void TForm2::ShowPostWindow() {
+  ResetEditState();
+  if (!isVisible()) exec();
+}
+
+void TForm2::ResetEditState() {
+  trackChanges_ = true;
+  bodyChanged_ = false;
+  titleChanged_ = false;
+  sbWordWrap->setChecked(RichEdit1->lineWrapMode() != QTextEdit::NoWrap);
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  if (mainWindow_ != nullptr) {
+    const QRect main = mainWindow_->geometry();
+    setGeometry(main.left() + 16, main.top() + 42, main.width() - 32, main.height() - 58);
+  }
+  RichEdit1->setFont(EditorFont());
+  QDialog::showEvent(event);
+  QTimer::singleShot(0, this, &TForm2::ScrollToAnswer);
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+  TopicPanel->show();
+  trackChanges_ = false;
+  QDialog::hideEvent(event);
+}
+
+void TForm2::RichEdit1Change(bool body) {
+  if (!trackChanges_) return;
+  (body ? bodyChanged_ : titleChanged_) = true;
+  if (!sbSave->isEnabled()) SetSaveEnabled(true);
+}
+
+std::string TForm2::BodyBytes() const {
+  QString text = RichEdit1->toPlainText();
+  if (!text.isEmpty() && !text.endsWith(u'\n')) text += u'\n';
+  text.replace(u'\n', QStringLiteral("\r\n"));
+  return ui::TextToBytes(text);
+}
+
+void TForm2::sbSaveClick() {
+  TPostChanges changes;
+  changes.Title = ui::TextToBytes(edTopic->text());
+  changes.Body = BodyBytes();
+  changes.BodyChanged = bodyChanged_;
+  changes.TitleChanged = titleChanged_;
+  const TSaveResult result = SavePost(kb_, post_, changes);
+  if (!result.Status.empty()) ShowStatus(ui::BytesToText(result.Status));
+  if (result.Saved) SetSaveEnabled(false);
+}
+
+void TForm2::sbCloseClick() {
+  if (sbSave->isVisible() && sbSave->isEnabled() &&
+      !frontEnd_.AskYesNo(ui::TextToBytes(Tr("Post did not saved, close anyway?")),
+                          ui::TextToBytes(Tr("Confirmation")), false)) {
+    return;
+  }
+  trackChanges_ = false;
+  RichEdit1->clear();
+  SetSaveVisible(false);
+  accept();
+}
+
+void TForm2::reject() { sbCloseClick(); }
+
+void TForm2::sbWordWrapClick() {
+  trackChanges_ = false;
+  const bool wrap = RichEdit1->lineWrapMode() == QTextEdit::NoWrap;
+  RichEdit1->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  sbWordWrap->setChecked(wrap);
+  trackChanges_ = true;
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == RichEdit1->viewport() && event->type() == QEvent::MouseMove) {
+    ShowPositionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::ShowPositionAt(const QPoint& viewportPos) {
+  QTextCursor cursor = RichEdit1->cursorForPosition(viewportPos);
+  const int line = cursor.blockNumber() + 1;
+  const int column = cursor.positionInBlock() + 1;
+  cursor.select(QTextCursor::WordUnderCursor);
+  ShowStatus(QStringLiteral("Line %1, Col %2 : %3").arg(line).arg(column).arg(cursor.selectedText()));
+}
+
+}  // namespace brindle::postwindow

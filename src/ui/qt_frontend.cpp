@@ -1,0 +1,95 @@
+#include "ui/qt_frontend.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "ui/text_bridge.h"
+#include "util/version.h"
+
+namespace brindle::ui {
+
+namespace {
+
+QString CaptionOrTitle(const std::string& caption) {
+  return caption.empty() ? QString::fromUtf8(kProgramTitle) : BytesToText(caption);
+}
+
+bool LooksLikeUrl(const std::string& target) {
+  return target.find("://") != std::string::npos || target.rfind("www.", 0) == 0 ||
+         target.rfind("mailto:", 0) == 0;
+}
+
+}  // namespace
+
+void TQtFrontEnd::SetStatus(const std::string& text) {
+  if (statusSink_) statusSink_(BytesToText(text));
+}
+
+void TQtFrontEnd::ShowInfo(const std::string& text, const std::string& caption) {
+  QMessageBox::information(dialogParent_, CaptionOrTitle(caption), BytesToText(text));
+}
+
+void TQtFrontEnd::ShowError(const std::string& text, const std::string& caption) {
+  QMessageBox::critical(dialogParent_, CaptionOrTitle(caption), BytesToText(text));
+}
+
+bool TQtFrontEnd::AskYesNo(const std::string& text, const std::string& caption,
+                           bool defaultYes) {
+  QMessageBox box(QMessageBox::Question, CaptionOrTitle(caption), BytesToText(text),
+                  QMessageBox::Yes | QMessageBox::No, dialogParent_);
+  box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+bool TQtFrontEnd::AskText(const std::string& caption, const std::string& prompt,
+                          std::string& answer, bool hidden) {
+  QInputDialog dialog(dialogParent_);
+  dialog.setWindowTitle(CaptionOrTitle(caption));
+  dialog.setLabelText(BytesToText(prompt));
+  dialog.setTextValue(BytesToText(answer));
+  dialog.setTextEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  answer = TextToBytes(dialog.textValue());
+  return true;
+}
+
+void TQtFrontEnd::ProcessPendingEvents() {
+  QApplication::processEvents();
+}
+
+bool TQtFrontEnd::MoveToTrash(const std::string& path) {
+  std::string target = path;
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  return QFile::moveToTrash(PathToText(target));
+}
+
+void TQtFrontEnd::OpenPath(const std::string& target) {
+  const QUrl url = LooksLikeUrl(target) ? QUrl::fromUserInput(BytesToText(target))
+                                        : QUrl::fromLocalFile(PathToText(target));
+  QDesktopServices::openUrl(url);
+}
+
+std::string TQtFrontEnd::ClipboardText() {
+  return TextToBytes(QGuiApplication::clipboard()->text());
+}
+
+void TQtFrontEnd::RequestEnd() {
+  TFrontEnd::RequestEnd();
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TQtFrontEnd::GroupChanged() {
+  if (groupChanged_) groupChanged_();
+}
+
+void TQtFrontEnd::TopicViewChanged() {
+  if (topicViewChanged_) topicViewChanged_();
+}
+
+}  // namespace brindle::ui
