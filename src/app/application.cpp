@@ -12,7 +12,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& error) {
-    if (frontEnd_ != nullptr) frontEnd_->ShowError(error.what());
+    if (frontEnd_ != nullptr)
+      frontEnd_->ShowError(error.what());
   }
   return false;
 }

@@ -25,7 +25,8 @@ TClassForm::TClassForm(const TGroupCatalogue& catalogue, TFrontEnd& frontEnd, QW
   edFolder->setObjectName(QStringLiteral("edFolder"));
   auto* label3 = new QLabel(Tr("Hint: All posts of the group will save to this folder."), this);
   label3->setWordWrap(true);
-  for (QLabel* hint : {label4, label3}) hint->setStyleSheet(QStringLiteral("color: #505050"));
+  for (QLabel* hint : {label4, label3})
+    hint->setStyleSheet(QStringLiteral("color: #505050"));
   auto* okBtn = new QPushButton(Tr("OK"), this);
   okBtn->setObjectName(QStringLiteral("OKBtn"));
   okBtn->setDefault(true);
@@ -56,10 +57,13 @@ std::string TClassForm::GroupNameBytes() const {
   return ui::TextToBytes(edName->text().trimmed());
 }
 
-std::string TClassForm::FolderBytes() const { return ui::TextToBytes(edFolder->text().trimmed()); }
+std::string TClassForm::FolderBytes() const {
+  return ui::TextToBytes(edFolder->text().trimmed());
+}
 
 void TClassForm::OKBtnClick() {
-  if (CheckNewGroup(catalogue_, GroupNameBytes(), FolderBytes(), frontEnd_)) accept();
+  if (CheckNewGroup(catalogue_, GroupNameBytes(), FolderBytes(), frontEnd_))
+    accept();
 }
 
 }  // namespace brindle::app

@@ -8,7 +8,7 @@ class QLineEdit;
 namespace brindle {
 class TFrontEnd;
 class TGroupCatalogue;
-}
+}  // namespace brindle
 
 namespace brindle::app {
 

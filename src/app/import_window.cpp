@@ -81,9 +81,9 @@ void TFormImport::OpenImportWindow() {
 
 void TFormImport::sbSelectPathClick() {
   const QString folder = QFileDialog::getExistingDirectory(
-      this, Tr("Please select the import directory"), edPath->text(),
-      QFileDialog::ShowDirsOnly);
-  if (!folder.isEmpty()) LoadSourceList(folder);
+      this, Tr("Please select the import directory"), edPath->text(), QFileDialog::ShowDirsOnly);
+  if (!folder.isEmpty())
+    LoadSourceList(folder);
 }
 
 void TFormImport::LoadSourceList(const QString& folder) {
@@ -105,8 +105,10 @@ void TFormImport::sbStartImportClick() {
   // line break.
   std::vector<std::string> sourceLines;
   QStringList lines = MemoSrc->toPlainText().split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  for (const QString& line : lines) sourceLines.push_back(ui::TextToBytes(line));
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  for (const QString& line : lines)
+    sourceLines.push_back(ui::TextToBytes(line));
   const std::string source = ui::TextToPath(edPath->text().trimmed());
   const auto log = [this](const std::string& line) { AddLogLine(line); };
   const auto clearLog = [this] { Memo1->clear(); };

@@ -11,14 +11,15 @@
 int main(int argc, char** argv) {
   using namespace brindle;
   app::TApplication application(argc, argv);
-  ui::TQtFrontEnd frontEnd;
+  ui::TQtFrontEnd qtFrontEnd;
+  TFrontEnd& frontEnd = qtFrontEnd;
   application.SetFrontEnd(&frontEnd);
   TKnowledgeBase kb(frontEnd);
   app::TForm1 form(kb, frontEnd);
-  frontEnd.SetDialogParent(&form);
-  frontEnd.SetStatusSink([&form](const QString& text) { form.SetStatus(text); });
-  frontEnd.SetGroupChangedSink([&form] { form.GroupChanged(); });
-  frontEnd.SetTopicViewSink([&form] { form.TopicViewChanged(); });
+  qtFrontEnd.SetDialogParent(&form);
+  qtFrontEnd.SetStatusSink([&form](const QString& text) { form.SetStatus(text); });
+  qtFrontEnd.SetGroupChangedSink([&form] { form.GroupChanged(); });
+  qtFrontEnd.SetTopicViewSink([&form] { form.TopicViewChanged(); });
   try {
     form.FormCreate();
   } catch (const std::exception& error) {

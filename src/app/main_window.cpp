@@ -214,8 +214,7 @@ void TForm1::BuildTopicView() {
                                                       QHeaderView::Fixed);
   TopicView->horizontalHeader()->setSectionResizeMode(TTopicModel::kTitleColumn,
                                                       QHeaderView::Stretch);
-  TopicView->horizontalHeader()->setSectionResizeMode(TTopicModel::kNameColumn,
-                                                      QHeaderView::Fixed);
+  TopicView->horizontalHeader()->setSectionResizeMode(TTopicModel::kNameColumn, QHeaderView::Fixed);
   TopicView->horizontalHeader()->setMinimumSectionSize(1);
   TopicView->setColumnWidth(TTopicModel::kNumberColumn, 50);
   TopicView->setColumnWidth(TTopicModel::kNameColumn, 1);
@@ -227,21 +226,20 @@ void TForm1::BuildTopicView() {
   TopicView->setFocusPolicy(Qt::ClickFocus);
   TopicView->setContextMenuPolicy(Qt::CustomContextMenu);
   TopicView->setFrameShape(QFrame::NoFrame);
-  TopicView->setStyleSheet(QStringLiteral(
-      "QTableView { background: rgb(255,255,241); color: rgb(0,48,156); "
-      "font-family: Tahoma; font-weight: bold; font-size: 16px; }"));
+  TopicView->setStyleSheet(
+      QStringLiteral("QTableView { background: rgb(255,255,241); color: rgb(0,48,156); "
+                     "font-family: Tahoma; font-weight: bold; font-size: 16px; }"));
 
   connect(TopicView, &QTableView::clicked, this, &TForm1::TopicViewClick);
   connect(TopicView, &QTableView::doubleClicked, this, &TForm1::piEditClick);
-  connect(TopicView, &QTableView::customContextMenuRequested, this,
-          &TForm1::TopicViewContextPopup);
+  connect(TopicView, &QTableView::customContextMenuRequested, this, &TForm1::TopicViewContextPopup);
 }
 
 QWidget* TForm1::BuildStatusLine() {
   auto* line = new QWidget(this);
   line->setObjectName(QStringLiteral("StatusLine"));
-  line->setStyleSheet(QStringLiteral(
-      "#StatusLine { background: #e8edf5; border-top: 1px solid #a9bbd8; }"));
+  line->setStyleSheet(
+      QStringLiteral("#StatusLine { background: #e8edf5; border-top: 1px solid #a9bbd8; }"));
   Status = new QLabel(QStringLiteral("  "), line);
   Status->setObjectName(QStringLiteral("Status"));
   Status->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -295,33 +293,49 @@ void TForm1::FormCreate() {
   Timer1->start();  // the startup search: the whole list, ~300 ms after the start
 }
 
-void TForm1::SetStatus(const QString& text) { Status->setText(QStringLiteral("  ") + text); }
+void TForm1::SetStatus(const QString& text) {
+  Status->setText(QStringLiteral("  ") + text);
+}
 
-void TForm1::TopicViewChanged() { model_->Sync(); }
+void TForm1::TopicViewChanged() {
+  model_->Sync();
+}
 
-void TForm1::SetMainSaveEnabled(bool on) { sbSave->setEnabled(on); }
+void TForm1::SetMainSaveEnabled(bool on) {
+  sbSave->setEnabled(on);
+}
 
-QString TForm1::SearchText() const { return Edit1->text(); }
+QString TForm1::SearchText() const {
+  return Edit1->text();
+}
 
-bool TForm1::HighlightDelphiKeywords() const { return mnDelphiSyntax->isChecked(); }
+bool TForm1::HighlightDelphiKeywords() const {
+  return mnDelphiSyntax->isChecked();
+}
 
 postwindow::TForm2& TForm1::PostWindow() {
-  if (postWindow_ == nullptr) postWindow_ = new postwindow::TForm2(kb_, frontEnd_, *this, this);
+  if (postWindow_ == nullptr)
+    postWindow_ = new postwindow::TForm2(kb_, frontEnd_, *this, this);
   return *postWindow_;
 }
 
-void TForm1::sbQuitClick() { close(); }
+void TForm1::sbQuitClick() {
+  close();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
   frontEnd_.RequestEnd();
-  if (TrayIcon != nullptr) TrayIcon->hide();
+  if (TrayIcon != nullptr)
+    TrayIcon->hide();
   QWidget::closeEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
-  if (TrayIcon == nullptr || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+  if (event->type() != QEvent::WindowStateChange || !isMinimized())
+    return;
+  if (TrayIcon == nullptr || !QSystemTrayIcon::isSystemTrayAvailable())
+    return;
   // Minimised to the tray: the window goes, the icon comes.
   QTimer::singleShot(0, this, [this] {
     hide();
@@ -338,14 +352,15 @@ void TForm1::BuildTray() {
   open->setFont(bold);
   mnPopupTray->addSeparator();
   mnPopupTray->addAction(Tr("Quit"), this, &TForm1::sbQuitClick);
-  TrayIcon = new QSystemTrayIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileDialogInfoView)
-                                                       : windowIcon(),
-                                 this);
+  TrayIcon = new QSystemTrayIcon(
+      windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileDialogInfoView) : windowIcon(),
+      this);
   TrayIcon->setToolTip(QString::fromUtf8(kProgramTitle));
   TrayIcon->setContextMenu(mnPopupTray);
   connect(TrayIcon, &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason != QSystemTrayIcon::DoubleClick) return;
+            if (reason != QSystemTrayIcon::DoubleClick)
+              return;
             if (isVisible()) {
               showMinimized();
             } else {

@@ -25,14 +25,19 @@ constexpr const char* kMakerEmail = "brindle@example.org";
 
 }  // namespace
 
-void TForm1::GroupItemClick(int number) { kb_.GroupItemClick(number); }
+void TForm1::GroupItemClick(int number) {
+  kb_.GroupItemClick(number);
+}
 
 void TForm1::mnNewCategoryClick() {
-  if (classForm_->exec() != QDialog::Accepted) return;
+  if (classForm_->exec() != QDialog::Accepted)
+    return;
   CreateGroup(kb_, classForm_->GroupNameBytes(), classForm_->FolderBytes());
 }
 
-void TForm1::mnDelCategoryClick() { DeleteCurrentGroup(kb_); }
+void TForm1::mnDelCategoryClick() {
+  DeleteCurrentGroup(kb_);
+}
 
 int TForm1::SelectedRow() const {
   const QModelIndexList rows = TopicView->selectionModel()->selectedRows();
@@ -41,16 +46,19 @@ int TForm1::SelectedRow() const {
 
 void TForm1::SelectRow(int row) {
   TopicView->clearSelection();
-  if (row < 0) return;
+  if (row < 0)
+    return;
   TopicView->selectRow(row);
   TopicViewClick();
 }
 
 bool TForm1::SelectedPost(std::string& name, std::string& title) const {
   const int row = SelectedRow();
-  if (row < 0) return false;
+  if (row < 0)
+    return false;
   const auto data = kb_.TopicList.TopicViewData(row);
-  if (!data) return false;
+  if (!data)
+    return false;
   name = data->PostName;
   title = data->Title;
   return true;
@@ -58,19 +66,22 @@ bool TForm1::SelectedPost(std::string& name, std::string& title) const {
 
 void TForm1::TopicViewClick() {
   std::string name, title;
-  if (SelectedPost(name, title)) frontEnd_.SetStatus(name);
+  if (SelectedPost(name, title))
+    frontEnd_.SetStatus(name);
 }
 
 void TForm1::sbViewFileClick() {
   std::string name, title;
-  if (!SelectedPost(name, title)) return;
+  if (!SelectedPost(name, title))
+    return;
   const TPostToOpen post = PostToView(kb_, name);
   PostWindow().ViewPost(post.FileName, title);
 }
 
 void TForm1::piEditClick() {
   std::string name, title;
-  if (!SelectedPost(name, title)) return;
+  if (!SelectedPost(name, title))
+    return;
   const TPostToOpen post = PostToEdit(kb_, name);
   if (post.ReadOnly) {
     PostWindow().ViewPost(post.FileName, title);
@@ -80,18 +91,23 @@ void TForm1::piEditClick() {
 }
 
 void TForm1::sbNewClick() {
-  if (MayAddPost(kb_)) PostWindow().NewPost();
+  if (MayChangePosts(kb_))
+    PostWindow().NewPost();
 }
 
-void TForm1::piNewClick() { PostWindow().NewPost(); }
+void TForm1::piNewClick() {
+  PostWindow().NewPost();
+}
 
 void TForm1::sbPasteClick() {
-  if (MayAddPost(kb_)) PostWindow().NewPostFromClipboard();
+  if (MayChangePosts(kb_))
+    PostWindow().NewPostFromClipboard();
 }
 
 void TForm1::piDeleteClick() {
   std::string name, title;
-  if (SelectedPost(name, title)) DeletePost(kb_, name);
+  if (SelectedPost(name, title))
+    DeletePost(kb_, name);
 }
 
 void TForm1::mnImportClick() {
@@ -111,6 +127,8 @@ void TForm1::mnAboutClick() {
   frontEnd_.ShowInfo(text, "About");
 }
 
-void TForm1::mnHomePageClick() { frontEnd_.OpenPath(kHomePage); }
+void TForm1::mnHomePageClick() {
+  frontEnd_.OpenPath(kHomePage);
+}
 
 }  // namespace brindle::app

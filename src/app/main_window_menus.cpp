@@ -86,8 +86,7 @@ void TForm1::BuildMenus() {
   connect(mnMakePack, &QAction::triggered, this, &TForm1::mnMakePackClick);
   connect(mnCheckDup, &QAction::triggered, this, &TForm1::mnCheckDupClick);
   connect(mnQuit, &QAction::triggered, this, &TForm1::sbQuitClick);
-  connect(mnAutoSearch, &QAction::toggled, this,
-          [this](bool on) { kb_.Settings.AutoLocate = on; });
+  connect(mnAutoSearch, &QAction::toggled, this, [this](bool on) { kb_.Settings.AutoLocate = on; });
   connect(mnDelphiSyntax, &QAction::toggled, this,
           [this](bool on) { kb_.Settings.DelphiSyntax = on; });
   connect(mnAbout, &QAction::triggered, this, &TForm1::mnAboutClick);
@@ -116,7 +115,8 @@ void TForm1::BuildTopicMenu() {
 
 void TForm1::TopicViewContextPopup(const QPoint& pos) {
   const bool writable = !kb_.Catalogue.IsReadOnlyGroup();
-  for (QAction* change : {piNew, piDelete, piEdit}) change->setEnabled(writable);
+  for (QAction* change : {piNew, piDelete, piEdit})
+    change->setEnabled(writable);
   PopupMenu1->popup(TopicView->viewport()->mapToGlobal(pos));
 }
 
@@ -160,7 +160,8 @@ void TForm1::UpdateCommandStates() {
 void TForm1::GroupChanged() {
   RebuildGroupMenu();
   UpdateCommandStates();
-  if (!kb_.CaptionText().empty()) setWindowTitle(ui::BytesToText(kb_.CaptionText()));
+  if (!kb_.CaptionText().empty())
+    setWindowTitle(ui::BytesToText(kb_.CaptionText()));
 }
 
 void TForm1::sbShowGroupClick() {

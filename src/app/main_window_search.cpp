@@ -14,7 +14,8 @@
 namespace brindle::app {
 
 void TForm1::sbGoSearchClick() {
-  if (searchBusy_) return;  // a search runs: the request is dropped
+  if (searchBusy_)
+    return;  // a search runs: the request is dropped
   searchBusy_ = true;
   struct TBusyEnd {
     TForm1& form;
@@ -35,8 +36,8 @@ void TForm1::sbGoSearchClick() {
 }
 
 void TForm1::Edit1Change(const QString& text) {
-  switch (AutoLocateAction(ui::TextToBytes(text), cbFullSearch->isChecked(),
-                           kb_.Settings.AutoLocate)) {
+  switch (
+      AutoLocateAction(ui::TextToBytes(text), cbFullSearch->isChecked(), kb_.Settings.AutoLocate)) {
     case TAutoLocateAction::Nothing:
       return;
     case TAutoLocateAction::ListAll:
@@ -61,7 +62,9 @@ void TForm1::Timer1Timer() {
   sbGoSearchClick();
 }
 
-void TForm1::sbStopSearchClick() { frontEnd_.Flags.StopRequested = true; }
+void TForm1::sbStopSearchClick() {
+  frontEnd_.Flags.StopRequested = true;
+}
 
 void TForm1::sbListAllClick() {
   frontEnd_.Flags.ListAllRequested = true;

@@ -14,7 +14,8 @@ namespace {
 
 QPixmap Transparent(const QImage& image) {
   QPixmap picture = QPixmap::fromImage(image);
-  if (image.isNull()) return picture;
+  if (image.isNull())
+    return picture;
   const QColor key = image.pixelColor(0, image.height() - 1);
   picture.setMask(picture.createMaskFromColor(key, Qt::MaskInColor));
   return picture;

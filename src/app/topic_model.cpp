@@ -40,7 +40,8 @@ void TTopicModel::Sync() {
     rows_ = rows;
     endRemoveRows();
   }
-  if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, kColumnCount - 1));
+  if (rows_ > 0)
+    emit dataChanged(index(0, 0), index(rows_ - 1, kColumnCount - 1));
 }
 
 int TTopicModel::rowCount(const QModelIndex& parent) const {
@@ -52,7 +53,8 @@ int TTopicModel::columnCount(const QModelIndex& parent) const {
 }
 
 const TTopicModel::TRowText& TTopicModel::RowText(int row) const {
-  if (const TRowText* cached = cache_.object(row)) return *cached;
+  if (const TRowText* cached = cache_.object(row))
+    return *cached;
   auto text = std::make_unique<TRowText>();
   if (const auto data = topics_.TopicViewData(row)) {
     text->Number = QString::number(data->Number);
@@ -67,14 +69,18 @@ const TTopicModel::TRowText& TTopicModel::RowText(int row) const {
 }
 
 QVariant TTopicModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rows_) return {};
+  if (!index.isValid() || index.row() >= rows_)
+    return {};
   const int column = index.column();
   switch (role) {
     case Qt::DisplayRole: {
       const TRowText& text = RowText(index.row());
-      if (text.Empty) return {};
-      if (column == kNumberColumn) return text.Number;
-      if (column == kTitleColumn) return text.Title;
+      if (text.Empty)
+        return {};
+      if (column == kNumberColumn)
+        return text.Number;
+      if (column == kTitleColumn)
+        return text.Title;
       return text.Name;
     }
     case kMarkedRole:
@@ -82,7 +88,8 @@ QVariant TTopicModel::data(const QModelIndex& index, int role) const {
     case Qt::FontRole:
       return TahomaBold(column == kTitleColumn ? 11 : 8);
     case Qt::ForegroundRole:
-      if (column != kTitleColumn) return QColor(80, 80, 80);
+      if (column != kTitleColumn)
+        return QColor(80, 80, 80);
       return RowText(index.row()).Marked ? QColor(0, 128, 0) : QColor(0, 48, 124);
     case Qt::TextAlignmentRole:
       return column == kNameColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -92,8 +99,7 @@ QVariant TTopicModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-void TTopicDelegate::initStyleOption(QStyleOptionViewItem* option,
-                                     const QModelIndex& index) const {
+void TTopicDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
   // The selected row keeps a light background; its title turns red.
   option->palette.setColor(QPalette::Highlight, QColor(255, 228, 196));

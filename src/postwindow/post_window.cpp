@@ -1,7 +1,7 @@
 #include "postwindow/post_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QClipboard>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,8 +58,7 @@ QToolButton* FlatButton(const QString& text, QWidget* parent, const char* name) 
 
 }  // namespace
 
-TForm2::TForm2(TKnowledgeBase& kb, TFrontEnd& frontEnd, TPostWindowHost& host,
-               QWidget* mainWindow)
+TForm2::TForm2(TKnowledgeBase& kb, TFrontEnd& frontEnd, TPostWindowHost& host, QWidget* mainWindow)
     : QDialog(mainWindow), kb_(kb), frontEnd_(frontEnd), host_(host), mainWindow_(mainWindow) {
   setObjectName(QStringLiteral("Form2"));
   setModal(true);
@@ -151,14 +150,18 @@ void TForm2::InitEditor() {
   trackChanges_ = true;
 }
 
-void TForm2::ShowStatus(const QString& text) { StatusBar1->setText(QStringLiteral("  ") + text); }
+void TForm2::ShowStatus(const QString& text) {
+  StatusBar1->setText(QStringLiteral("  ") + text);
+}
 
 void TForm2::SetSaveEnabled(bool on) {
   sbSave->setEnabled(on);
   host_.SetMainSaveEnabled(on);
 }
 
-void TForm2::SetSaveVisible(bool on) { sbSave->setVisible(on); }
+void TForm2::SetSaveVisible(bool on) {
+  sbSave->setVisible(on);
+}
 
 void TForm2::SetMode(const QString& caption, bool readOnly, const QColor& labelColour) {
   setWindowTitle(caption);
@@ -186,8 +189,7 @@ void TForm2::ViewPost(const std::string& fileName, const std::string& title) {
   frontEnd_.SetStatus("");
 }
 
-void TForm2::EditPost(const std::string& fileName, const std::string& title,
-                      int32_t topicIndex) {
+void TForm2::EditPost(const std::string& fileName, const std::string& title, int32_t topicIndex) {
   if (!PathExists(fileName)) {
     frontEnd_.ShowInfo(ui::TextToBytes(Tr("File does not exist!")) + "\r\n" + fileName);
   }
@@ -215,8 +217,9 @@ void TForm2::NewPost() {
 }
 
 void TForm2::NewPostFromClipboard() {
-  QString clip = QGuiApplication::clipboard()->text();
-  if (clip.isEmpty()) return;
+  QString clip = ui::BytesToText(frontEnd_.ClipboardText());
+  if (clip.isEmpty())
+    return;
   // Line breaks as the post file keeps them (the desktop's clipboard may use bare LF).
   clip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   clip.replace(u'\n', QStringLiteral("\r\n"));
@@ -228,9 +231,11 @@ void TForm2::NewPostFromClipboard() {
   answerPosition_ = -1;
   // The title: the first run of the body without CR, CRs at the very start skipped.
   qsizetype from = 0;
-  while (from < clip.size() && clip[from] == u'\r') ++from;
+  while (from < clip.size() && clip[from] == u'\r')
+    ++from;
   qsizetype to = clip.indexOf(u'\r', from);
-  if (to < 0) to = clip.size();
+  if (to < 0)
+    to = clip.size();
   edTopic->setText(clip.mid(from, to - from));
   SetSaveVisible(true);
   SetSaveEnabled(true);
@@ -266,8 +271,8 @@ void TForm2::ScrollToAnswer() {
     return;
   }
   const QTextBlock block = RichEdit1->document()->findBlock(answerPosition_);
-  const int lineInBlock = block.layout()->lineForTextPosition(answerPosition_ - block.position())
-                              .lineNumber();
+  const int lineInBlock =
+      block.layout()->lineForTextPosition(answerPosition_ - block.position()).lineNumber();
   const QTextLine line = block.layout()->lineAt(std::max(lineInBlock, 0));
   const qreal blockTop = RichEdit1->document()->documentLayout()->blockBoundingRect(block).top();
   bar->setValue(static_cast<int>(blockTop + (line.isValid() ? line.y() : 0) -
@@ -276,7 +281,8 @@ void TForm2::ScrollToAnswer() {
 
 void TForm2::ShowPostWindow() {
   ResetEditState();
-  if (!isVisible()) exec();
+  if (!isVisible())
+    exec();
 }
 
 void TForm2::ResetEditState() {
@@ -303,14 +309,17 @@ void TForm2::hideEvent(QHideEvent* event) {
 }
 
 void TForm2::RichEdit1Change(bool body) {
-  if (!trackChanges_) return;
+  if (!trackChanges_)
+    return;
   (body ? bodyChanged_ : titleChanged_) = true;
-  if (!sbSave->isEnabled()) SetSaveEnabled(true);
+  if (!sbSave->isEnabled())
+    SetSaveEnabled(true);
 }
 
 std::string TForm2::BodyBytes() const {
   QString text = RichEdit1->toPlainText();
-  if (!text.isEmpty() && !text.endsWith(u'\n')) text += u'\n';
+  if (!text.isEmpty() && !text.endsWith(u'\n'))
+    text += u'\n';
   text.replace(u'\n', QStringLiteral("\r\n"));
   return ui::TextToBytes(text);
 }
@@ -322,8 +331,10 @@ void TForm2::sbSaveClick() {
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
   const TSaveResult result = SavePost(kb_, post_, changes);
-  if (!result.Status.empty()) ShowStatus(ui::BytesToText(result.Status));
-  if (result.Saved) SetSaveEnabled(false);
+  if (!result.Status.empty())
+    ShowStatus(ui::BytesToText(result.Status));
+  if (result.Saved)
+    SetSaveEnabled(false);
 }
 
 void TForm2::sbCloseClick() {
@@ -338,7 +349,9 @@ void TForm2::sbCloseClick() {
   accept();
 }
 
-void TForm2::reject() { sbCloseClick(); }
+void TForm2::reject() {
+  sbCloseClick();
+}
 
 void TForm2::sbWordWrapClick() {
   trackChanges_ = false;
@@ -360,7 +373,8 @@ void TForm2::ShowPositionAt(const QPoint& viewportPos) {
   const int line = cursor.blockNumber() + 1;
   const int column = cursor.positionInBlock() + 1;
   cursor.select(QTextCursor::WordUnderCursor);
-  ShowStatus(QStringLiteral("Line %1, Col %2 : %3").arg(line).arg(column).arg(cursor.selectedText()));
+  ShowStatus(
+      QStringLiteral("Line %1, Col %2 : %3").arg(line).arg(column).arg(cursor.selectedText()));
 }
 
 }  // namespace brindle::postwindow

@@ -27,7 +27,8 @@ bool LooksLikeUrl(const std::string& target) {
 }  // namespace
 
 void TQtFrontEnd::SetStatus(const std::string& text) {
-  if (statusSink_) statusSink_(BytesToText(text));
+  if (statusSink_)
+    statusSink_(BytesToText(text));
 }
 
 void TQtFrontEnd::ShowInfo(const std::string& text, const std::string& caption) {
@@ -38,8 +39,7 @@ void TQtFrontEnd::ShowError(const std::string& text, const std::string& caption)
   QMessageBox::critical(dialogParent_, CaptionOrTitle(caption), BytesToText(text));
 }
 
-bool TQtFrontEnd::AskYesNo(const std::string& text, const std::string& caption,
-                           bool defaultYes) {
+bool TQtFrontEnd::AskYesNo(const std::string& text, const std::string& caption, bool defaultYes) {
   QMessageBox box(QMessageBox::Question, CaptionOrTitle(caption), BytesToText(text),
                   QMessageBox::Yes | QMessageBox::No, dialogParent_);
   box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
@@ -54,7 +54,8 @@ bool TQtFrontEnd::AskText(const std::string& caption, const std::string& prompt,
   dialog.setLabelText(BytesToText(prompt));
   dialog.setTextValue(BytesToText(answer));
   dialog.setTextEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
   answer = TextToBytes(dialog.textValue());
   return true;
 }
@@ -65,7 +66,8 @@ void TQtFrontEnd::ProcessPendingEvents() {
 
 bool TQtFrontEnd::MoveToTrash(const std::string& path) {
   std::string target = path;
-  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  while (target.size() > 1 && target.back() == '/')
+    target.pop_back();
   return QFile::moveToTrash(PathToText(target));
 }
 
@@ -85,11 +87,13 @@ void TQtFrontEnd::RequestEnd() {
 }
 
 void TQtFrontEnd::GroupChanged() {
-  if (groupChanged_) groupChanged_();
+  if (groupChanged_)
+    groupChanged_();
 }
 
 void TQtFrontEnd::TopicViewChanged() {
-  if (topicViewChanged_) topicViewChanged_();
+  if (topicViewChanged_)
+    topicViewChanged_();
 }
 
 }  // namespace brindle::ui

@@ -12,24 +12,30 @@ namespace {
 
 constexpr char16_t kRawByteBase = 0xF700;
 
-bool IsRawByteChar(char16_t c) { return c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF; }
+bool IsRawByteChar(char16_t c) {
+  return c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF;
+}
 
 // The text of `bytes` when they decode without a replacement and encode back to themselves.
 bool DecodeExactly(std::string_view bytes, QString& text) {
   size_t invalid = 0;
   const std::string utf8 = ToUtf8(bytes, &invalid);
-  if (invalid != 0) return false;
+  if (invalid != 0)
+    return false;
   size_t unmappable = 0;
-  if (FromUtf8(utf8, &unmappable) != bytes || unmappable != 0) return false;
+  if (FromUtf8(utf8, &unmappable) != bytes || unmappable != 0)
+    return false;
   text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   for (const QChar c : text) {
-    if (IsRawByteChar(c.unicode())) return false;  // would read back as a raw byte
+    if (IsRawByteChar(c.unicode()))
+      return false;  // would read back as a raw byte
   }
   return true;
 }
 
 QString RawByte(unsigned char byte) {
-  if (byte < 0x80) return QString(QChar(byte));
+  if (byte < 0x80)
+    return QString(QChar(byte));
   return QString(QChar(static_cast<char16_t>(kRawByteBase + byte)));
 }
 
@@ -67,11 +73,13 @@ void DecodeRange(std::string_view bytes, const std::vector<size_t>& starts, size
 
 QString BytesToText(std::string_view bytes) {
   QString text;
-  if (DecodeExactly(bytes, text)) return text;
+  if (DecodeExactly(bytes, text))
+    return text;
   std::vector<size_t> starts;
   TCharStarts charStarts(bytes);
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (charStarts.StartsChar(i)) starts.push_back(i);
+    if (charStarts.StartsChar(i))
+      starts.push_back(i);
   }
   text.clear();
   text.reserve(static_cast<qsizetype>(bytes.size()));
@@ -84,11 +92,13 @@ std::string TextToBytes(const QString& text) {
   bytes.reserve(static_cast<size_t>(text.size()));
   qsizetype runStart = 0;
   const auto flushRun = [&](qsizetype end) {
-    if (end > runStart) bytes += FromUtf8(text.mid(runStart, end - runStart).toStdString());
+    if (end > runStart)
+      bytes += FromUtf8(text.mid(runStart, end - runStart).toStdString());
   };
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
-    if (!IsRawByteChar(c)) continue;
+    if (!IsRawByteChar(c))
+      continue;
     flushRun(i);
     bytes += static_cast<char>(c - kRawByteBase);
     runStart = i + 1;
@@ -97,12 +107,16 @@ std::string TextToBytes(const QString& text) {
   return bytes;
 }
 
-QString Tr(const char* text) { return TranslateText(QString::fromUtf8(text)); }
+QString Tr(const char* text) {
+  return TranslateText(QString::fromUtf8(text));
+}
 
 QString PathToText(const std::string& path) {
   return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
-std::string TextToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string TextToPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
 
 }  // namespace brindle::ui

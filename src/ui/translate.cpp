@@ -2,6 +2,8 @@
 
 namespace brindle::ui {
 
-QString TranslateText(const QString& text) { return text; }
+QString TranslateText(const QString& text) {
+  return text;
+}
 
 }  // namespace brindle::ui

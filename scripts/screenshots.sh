@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Writes PNG pictures of the desktop program's windows into OUTDIR: the main window with a
+# group listed, a search result, the post window and the import window. Runs the windows
+# under Xvfb on a copy of the demo knowledge base in examples/.
+set -euo pipefail
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 OUTDIR" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BRINDLE_BUILD_DIR:-$root/build}
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" --target brindle-screenshots -j "$(nproc)"
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+cp -r "$root/examples/." "$home/"
+BRINDLE_HOME="$home" QT_QPA_PLATFORM=xcb \
+  xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+  "$build/tools/brindle-screenshots" "$out"

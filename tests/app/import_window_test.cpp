@@ -1,0 +1,120 @@
+// The import window: choosing a source folder fills the source list, "Import now" copies
+// the posts under new names, logs what happened and copies the attachments; read-only
+// groups are refused.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/import_window.h"
+#include "window_test_support.h"
+
+using brindle::app::TFormImport;
+using brindle::test::TKnowledgeBaseFolder;
+using brindle::test::TProgram;
+using brindle::test::WhenModalOpens;
+
+class TImportWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void importsASmallFolder() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+    folder.Write("Posts/Index.txt", "tip_0041 : Existing\r\n");
+    folder.Write("Posts/Attach/a.txt", "kept");
+    folder.Write("Source/index.txt",
+                 "7 : Seven\r\n7 : Seven\r\n8 : seven\r\nhello\r\n9 : Missing\r\nExisting\r\n");
+    folder.Write("Source/tip_0007.txt", "post seven\r\n");
+    folder.Write("Source/tip_0008.txt", "post eight\r\n");
+    folder.Write("Source/Attach/a.txt", "replaced?");
+    folder.Write("Source/Attach/b.txt", "new");
+    TProgram program;
+
+    QString caption, sourceList, log;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* window = qobject_cast<TFormImport*>(modal);
+      QVERIFY(window != nullptr);
+      caption = window->windowTitle();
+      window->LoadSourceList(QString::fromStdString(folder.FilePath("Source")));
+      sourceList = window->MemoSrc->toPlainText();
+      window->sbStartImport->click();
+      log = window->Memo1->toPlainText();
+      window->sbClose->click();
+    });
+    program.form.mnImportClick();
+
+    QCOMPARE(caption, QString("Import to group: { Notes }"));
+    QCOMPARE(sourceList.split('\n').size(), 6);
+    QCOMPARE(log, QString("Successfully imported:\n"
+                          "-----------------------\n"
+                          "7 : Seven\n"
+                          "8 : seven\n"
+                          "hello Failed: no such file.\n"
+                          "9  Failed: no such file.\n"
+                          "\n"
+                          "Import finished!\n"
+                          "4 files ignored!\n"
+                          "2 files imported successfully!!\n"
+                          "\n"
+                          "Attachment file copy completed.\n"
+                          "Total: 4 .\n"));
+    QCOMPARE(folder.Read("Posts/tip_0042.txt"), std::string("post seven\r\n"));
+    QCOMPARE(folder.Read("Posts/tip_0043.txt"), std::string("post eight\r\n"));
+    QCOMPARE(folder.Read("Posts/Index.txt"),
+             std::string("tip_0043 : seven\r\ntip_0042 : Seven\r\ntip_0041 : Existing\r\n"));
+    QCOMPARE(folder.Read("Posts/Attach/a.txt"), std::string("kept"));
+    QCOMPARE(folder.Read("Posts/Attach/b.txt"), std::string("new"));
+    QCOMPARE(program.Titles(), QStringList({"seven", "Seven", "Existing"}));
+  }
+
+  void aSourceWithoutIndexLogsTheFailure() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+    folder.Write("Empty/readme.txt", "no index here");
+    TProgram program;
+    QString log;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* window = qobject_cast<TFormImport*>(modal);
+      window->edPath->setText(QString::fromStdString(folder.FilePath("Empty")));
+      window->MemoSrc->setPlainText("1 : One");
+      window->sbStartImport->click();
+      log = window->Memo1->toPlainText();
+      window->sbClose->click();
+    });
+    program.form.mnImportClick();
+    QVERIFY(log.startsWith("Index.txt not found, Import failed.\n"));
+    QVERIFY(log.contains("Attachment file copy completed."));
+    QVERIFY(!folder.Exists("Posts/C_000001.txt"));
+  }
+
+  void readOnlyGroupsAreRefused_data() {
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("packed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("parked") << ""
+                            << "On"
+                            << "info: Can not import post to parked group!";
+    QTest::newRow("sys") << "Sys"
+                         << ""
+                         << "info: Cannot import to this group {G}!";
+    QTest::newRow("share") << "Share"
+                           << ""
+                           << "info: Cannot import to this group {G}!";
+  }
+
+  void readOnlyGroupsAreRefused() {
+    QFETCH(QString, category);
+    QFETCH(QString, packed);
+    QFETCH(QString, message);
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("G", "Posts", category.toStdString(),
+                                                            packed.toStdString()));
+    TProgram program;
+    program.form.mnImportClick();
+    QVERIFY(program.frontEnd.HasEvent(message.toStdString()));
+    QVERIFY(!program.form.FormImport()->isVisible());
+  }
+};
+
+QTEST_MAIN(TImportWindowTest)
+#include "import_window_test.moc"

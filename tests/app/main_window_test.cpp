@@ -1,0 +1,249 @@
+// The main window over a knowledge base folder: start-up, the group menu, the enabled
+// commands of each kind of group, the read-only refusals, deleting a group.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <cstdio>
+
+#include "app/class_form.h"
+#include "window_test_support.h"
+
+using brindle::test::TKnowledgeBaseFolder;
+using brindle::test::TProgram;
+
+namespace {
+
+// Three groups; the second is the one saved as current.
+void WriteThreeGroups(const TKnowledgeBaseFolder& folder) {
+  folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("One", "Posts\\One") +
+                                  TKnowledgeBaseFolder::Group("Two", "Posts\\Two") +
+                                  TKnowledgeBaseFolder::Group("Three", "Posts\\Three"));
+  folder.Write("Setting.ini", "[config]\r\nClassNo=2\r\n");
+  folder.Write("Posts/One/Index.txt", "tip_0001 : First of one\r\n");
+  folder.Write("Posts/Two/Index.txt", "tip_0009 : A\r\ntip_0010 : B\r\nC_000004 : C\r\n");
+  folder.Write("Posts/Three/Index.txt", "C_000001 : Only\r\nC_000002 : Other\r\n");
+}
+
+QAction* GroupItem(const TProgram& program, int number) {
+  for (QAction* item : program.form.PopupGroup->actions()) {
+    if (item->data().toInt() == number)
+      return item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class TMainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startupSelectsTheSavedGroupAndShowsItsRows() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+
+    QCOMPARE(program.Titles(), QStringList({"B", "A", "C"}));
+    QCOMPARE(program.Column(0), QStringList({"3", "2", "1"}));
+    QCOMPARE(program.Column(2), QStringList({"tip_0010", "tip_0009", "C_000004"}));
+    QVERIFY(program.form.windowTitle().endsWith("Group: [Two] "));
+    QCOMPARE(program.form.Status->text(), QString("  Current Group: { Two }, Topics: 3 "));
+    QAction* checked = GroupItem(program, 2);
+    QVERIFY(checked != nullptr && checked->isChecked() && checked->font().bold());
+    QVERIFY(!GroupItem(program, 1)->isChecked());
+  }
+
+  void theStartupSearchShowsTheWholeList() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+    QVERIFY(program.form.Timer1->isActive());
+    QTRY_COMPARE(program.form.Status->text(), QString("  Total 3 topics."));
+    QCOMPARE(program.Titles().size(), 3);
+  }
+
+  void theGroupMenuSwitchesGroups() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+
+    GroupItem(program, 3)->trigger();
+
+    QCOMPARE(program.Titles(), QStringList({"Other", "Only"}));
+    QCOMPARE(program.form.windowTitle(), QString("Brindle v2.33,       Group: [Three] "));
+    QCOMPARE(program.form.Status->text(), QString("  Current Group: { Three }, Topics: 2 "));
+    QVERIFY(GroupItem(program, 3)->isChecked());
+    QVERIFY(GroupItem(program, 3)->font().bold());
+    QVERIFY(!GroupItem(program, 2)->isChecked());
+    QVERIFY(!GroupItem(program, 2)->font().bold());
+  }
+
+  void aGroupNamedHyphenIsASeparator() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("One", "Posts\\One") +
+                                    TKnowledgeBaseFolder::Group("-", "Posts\\Line") +
+                                    TKnowledgeBaseFolder::Group("Three", "Posts\\Three"));
+    TProgram program;
+    const QList<QAction*> items = program.form.PopupGroup->actions();
+    QCOMPARE(items.size(), 3);
+    QVERIFY(items[1]->isSeparator());
+    QVERIFY(GroupItem(program, 2) == nullptr);
+  }
+
+  void commandsFollowTheKindOfGroup_data() {
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("packed");
+    QTest::addColumn<bool>("writable");  // Add+, Paste, Delete this post
+    QTest::addColumn<bool>("ordinary");  // Import, Park, Check Duplicates, Delete this group
+    QTest::newRow("ordinary") << ""
+                              << "" << true << true;
+    QTest::newRow("sys") << "sys"
+                         << "" << false << false;
+    QTest::newRow("share") << "SHARE"
+                           << "" << false << false;
+    QTest::newRow("parked") << ""
+                            << "on" << false << true;
+    QTest::newRow("other category, packed 'yes'") << "Web"
+                                                  << "yes" << true << true;
+  }
+
+  void commandsFollowTheKindOfGroup() {
+    QFETCH(QString, category);
+    QFETCH(QString, packed);
+    QFETCH(bool, writable);
+    QFETCH(bool, ordinary);
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("G", "Posts\\G", category.toStdString(),
+                                                            packed.toStdString()));
+    TProgram program;
+    const brindle::app::TForm1& form = program.form;
+    QCOMPARE(form.sbNew->isEnabled(), writable);
+    QCOMPARE(form.sbPaste->isEnabled(), writable);
+    QCOMPARE(form.piDelete->isEnabled(), writable);
+    for (QAction* entry : {form.mnImport, form.mnMakePack, form.mnCheckDup, form.mnDelCategory}) {
+      QCOMPARE(entry->isEnabled(), ordinary);
+    }
+    QVERIFY(form.mnNewCategory->isEnabled());
+    QVERIFY(!form.piOpenPage->isVisible());
+  }
+
+  void aReadOnlyGroupRefusesAddAndPaste_data() {
+    QTest::addColumn<QString>("category");
+    QTest::newRow("sys") << "Sys";
+    QTest::newRow("share") << "Share";
+  }
+
+  void aReadOnlyGroupRefusesAddAndPaste() {
+    QFETCH(QString, category);
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini",
+                 TKnowledgeBaseFolder::Group("G", "Posts\\G", category.toStdString()));
+    TProgram program;
+    program.frontEnd.clipboard = "clipboard text";
+    for (auto command : {&brindle::app::TForm1::sbNewClick, &brindle::app::TForm1::sbPasteClick}) {
+      program.form.SetStatus({});
+      (program.form.*command)();
+      QCOMPARE(program.form.Status->text(), QString("  Shared/Parked group cannot be modified."));
+      QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+    QVERIFY(!folder.Exists("Posts/G/C_000001.txt"));
+  }
+
+  void anEmptyCatalogueSelectsNothingAndRefusesPosts() {
+    TKnowledgeBaseFolder folder;
+    TProgram program;
+    QCOMPARE(program.form.TopicView->model()->rowCount(), 0);
+    QVERIFY(program.form.PopupGroup->actions().isEmpty());
+    program.form.sbNewClick();
+    QCOMPARE(program.form.Status->text(), QString("  Shared/Parked group cannot be modified."));
+    program.form.sbViewFileClick();  // no row: nothing happens
+    program.form.piDeleteClick();
+    QVERIFY(program.form.mnNewCategory->isEnabled());
+  }
+
+  void clickingARowShowsItsPostName() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+    program.form.SelectRow(1);
+    QCOMPARE(program.form.Status->text(), QString("  tip_0009"));
+  }
+
+  void theOptionsAreTheCheckMarks() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    folder.Write("Setting.ini", "[config]\r\nClassNo=2\r\nAutoSearch= off \r\nDelphiSyntax=no\r\n");
+    {
+      TProgram program;
+      QVERIFY(!program.form.mnAutoSearch->isChecked());
+      QVERIFY(program.form.mnDelphiSyntax->isChecked());
+      program.form.mnAutoSearch->trigger();
+      program.form.mnDelphiSyntax->trigger();
+      QVERIFY(!program.form.HighlightDelphiKeywords());
+      program.kb.Shutdown();
+    }
+    const std::string settings = folder.Read("Setting.ini");
+    QVERIFY(settings.find("AutoSearch=On\r\n") != std::string::npos);
+    QVERIFY(settings.find("DelphiSyntax=Off\r\n") != std::string::npos);
+    QVERIFY(settings.find("ClassNo=2\r\n") != std::string::npos);
+  }
+
+  void newGroupDialogAddsAndSelectsTheGroup() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+    brindle::test::WhenModalOpens([](QWidget* dialog) {
+      auto* form = qobject_cast<brindle::app::TClassForm*>(dialog);
+      QVERIFY(form != nullptr);
+      form->edName->setText("  two ");  // taken: the dialog stays open
+      form->edFolder->setText("Posts/New");
+      form->findChild<QPushButton*>("OKBtn")->click();
+      QVERIFY(form->isVisible());
+      form->edName->setText(" New ");
+      form->findChild<QPushButton*>("OKBtn")->click();
+    });
+    program.form.mnNewCategoryClick();
+
+    QCOMPARE(program.frontEnd.EventsStartingWith("info: "),
+             std::vector<std::string>({"info: Group name or folder is used by other group."}));
+    QCOMPARE(program.kb.Catalogue.GroupCount(), 4);
+    QVERIFY(GroupItem(program, 4)->isChecked());
+    QVERIFY(program.form.windowTitle().endsWith("[New] "));
+    QVERIFY(folder.Exists("Posts/New"));
+    QVERIFY(folder.Read("Brindle.ini").find("[New]\r\nFolder=Posts/New\r\n") != std::string::npos);
+  }
+
+  void deletingAGroupAsksTheSumAndRenumbers() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+    // Two confirmations, then a wrong sum: nothing is deleted.
+    program.frontEnd.yesNo = {true, true};
+    program.frontEnd.textAnswers = {"0"};
+    program.form.mnDelCategoryClick();
+    QVERIFY(program.frontEnd.HasEvent("info: Answer incorrect!"));
+    QCOMPARE(program.kb.Catalogue.GroupCount(), 3);
+    QVERIFY(folder.Exists("Posts/Two"));
+
+    // The right sum, with blanks around it.
+    program.frontEnd.yesNo = {true, true};
+    program.frontEnd.answerPrompt = [](const std::string& prompt) {
+      int a = 0, b = 0;
+      std::sscanf(prompt.c_str(), "Question: %d + %d", &a, &b);
+      return "  " + std::to_string(a + b) + " ";
+    };
+    program.form.mnDelCategoryClick();
+    QVERIFY(program.frontEnd.HasEvent("info: Deleted successfully!"));
+    QCOMPARE(program.kb.Catalogue.GroupCount(), 2);
+    QVERIFY(!folder.Exists("Posts/Two"));
+    QCOMPARE(program.form.PopupGroup->actions().size(), 2);
+    QVERIFY(GroupItem(program, 1)->isChecked());
+    QCOMPARE(program.kb.Catalogue.Group(2).Name, std::string("Three"));
+  }
+};
+
+QTEST_MAIN(TMainWindowTest)
+#include "main_window_test.moc"

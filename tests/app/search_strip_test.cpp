@@ -1,0 +1,166 @@
+// The search strip: Auto Locate and its timer, the search at a trailing blank, Enter, Stop
+// and All during a running full-text search, and the guard against a second search.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/topic_model.h"
+#include "window_test_support.h"
+
+using brindle::test::TKnowledgeBaseFolder;
+using brindle::test::TProgram;
+
+namespace {
+
+void WriteSmallGroup(const TKnowledgeBaseFolder& folder) {
+  folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+  folder.Write("Posts/Index.txt",
+               "tip_0003 : abc in a title\r\ntip_0002 : Form create\r\ntip_0001 : other\r\n");
+  folder.Write("Posts/tip_0001.txt", "the body says abc\r\n");
+}
+
+// A group of `count` posts; every tenth body holds "needle".
+void WriteLargeGroup(const TKnowledgeBaseFolder& folder, int count) {
+  folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Big", "Posts"));
+  std::string index;
+  for (int i = count; i >= 1; --i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "C_%06d", i);
+    index += std::string(name) + " : Post " + std::to_string(i) + "\r\n";
+    folder.Write(std::string("Posts/") + name + ".txt",
+                 i % 10 == 0 ? "a needle in here\r\n" : "nothing\r\n");
+  }
+  folder.Write("Posts/Index.txt", index);
+}
+
+bool StatusStartsWith(const TProgram& program, const char* text) {
+  return program.form.Status->text().startsWith(QString("  ") + text);
+}
+
+}  // namespace
+
+class TSearchStripTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void typingArmsTheTimerAndItsShotSearches() {
+    TKnowledgeBaseFolder folder;
+    WriteSmallGroup(folder);
+    TProgram program;
+    QTRY_VERIFY(!program.form.Timer1->isActive());  // the start-up search has run
+
+    QTest::keyClicks(program.form.Edit1, "abc");
+    QVERIFY(program.form.Timer1->isActive());
+    QCOMPARE(program.form.Timer1->interval(), 300);
+    QVERIFY(program.form.Timer1->isSingleShot());
+    QCOMPARE(program.Titles().size(), 3);  // nothing searched yet
+
+    QTRY_VERIFY(StatusStartsWith(program, "Search finished!"));
+    QCOMPARE(program.Titles(), QStringList({"abc in a title"}));
+  }
+
+  void aTrailingBlankSearchesAtOnce() {
+    TKnowledgeBaseFolder folder;
+    WriteSmallGroup(folder);
+    TProgram program;
+    QTRY_VERIFY(!program.form.Timer1->isActive());
+
+    QTest::keyClicks(program.form.Edit1, "form ");
+    QVERIFY(!program.form.Timer1->isActive());
+    QCOMPARE(program.Titles(), QStringList({"Form create"}));
+    QVERIFY(StatusStartsWith(program, "Search finished!  1 results in topics, time spent: "));
+
+    // Emptying the box shows the whole list again.
+    program.form.Edit1->clear();
+    QCOMPARE(program.Titles().size(), 3);
+  }
+
+  void autoLocateStaysQuietWhenOffOrForFullText_data() {
+    QTest::addColumn<bool>("autoLocate");
+    QTest::addColumn<bool>("fullText");
+    QTest::newRow("auto locate off") << false << false;
+    QTest::newRow("full text checked") << true << true;
+  }
+
+  void autoLocateStaysQuietWhenOffOrForFullText() {
+    QFETCH(bool, autoLocate);
+    QFETCH(bool, fullText);
+    TKnowledgeBaseFolder folder;
+    WriteSmallGroup(folder);
+    TProgram program;
+    QTRY_VERIFY(!program.form.Timer1->isActive());
+    program.form.mnAutoSearch->setChecked(autoLocate);
+    program.form.cbFullSearch->setChecked(fullText);
+
+    QTest::keyClicks(program.form.Edit1, "abc ");
+    QVERIFY(!program.form.Timer1->isActive());
+    QCOMPARE(program.Titles().size(), 3);
+
+    // Enter searches.
+    QTest::keyClick(program.form.Edit1, Qt::Key_Return);
+    QCOMPARE(program.Titles().size(), fullText ? 2 : 1);
+    QCOMPARE(program.form.TopicView->model()
+                 ->index(0, 1)
+                 .data(brindle::app::TTopicModel::kMarkedRole)
+                 .toBool(),
+             true);
+  }
+
+  void stopDuringAFullTextSearchKeepsTheHitsFound() {
+    TKnowledgeBaseFolder folder;
+    WriteLargeGroup(folder, 3000);
+    TProgram program;
+    QTRY_VERIFY(!program.form.Timer1->isActive());
+    program.form.cbFullSearch->setChecked(true);
+    program.form.Edit1->setText("needle");
+
+    bool busyShown = false;
+    program.frontEnd.onPendingEvents = [&program, &busyShown] {
+      if (program.frontEnd.pendingEventCalls == 1500) {
+        busyShown = program.form.sbStopSearch->isEnabled() && program.form.AnimateFind->isVisible();
+        program.form.sbStopSearch->click();
+      }
+    };
+    program.form.sbGoSearchClick();
+
+    QVERIFY(busyShown);
+    QVERIFY(!program.form.sbStopSearch->isEnabled());
+    QVERIFY(!program.form.AnimateFind->isVisible());
+    const int rows = program.form.TopicView->model()->rowCount();
+    QCOMPARE(rows, program.kb.TopicList.HitList.Count());
+    QVERIFY(program.kb.TopicList.FilteredView);
+    QVERIFY(rows > 0);
+    QVERIFY(rows < 300);
+    for (const QString& title : program.Titles()) {
+      QVERIFY(title.section(' ', 1).toInt() % 10 == 0);
+    }
+  }
+
+  void allDuringASearchShowsTheWholeList() {
+    TKnowledgeBaseFolder folder;
+    WriteLargeGroup(folder, 2000);
+    TProgram program;
+    QTRY_VERIFY(!program.form.Timer1->isActive());
+    program.form.cbFullSearch->setChecked(true);
+    program.form.Edit1->setText("needle");
+    int searchesStarted = 0;
+    program.frontEnd.onPendingEvents = [&program, &searchesStarted] {
+      if (program.frontEnd.pendingEventCalls == 500) {
+        program.form.sbGoSearchClick();  // dropped: a search runs
+        searchesStarted =
+            static_cast<int>(program.frontEnd.EventsStartingWith("status: Start search...").size());
+        program.form.sbListAll->click();
+      }
+    };
+    program.form.sbGoSearchClick();
+    QCOMPARE(searchesStarted, 1);
+    QVERIFY(!program.kb.TopicList.FilteredView);
+    QCOMPARE(program.form.TopicView->model()->rowCount(), 2000);
+  }
+};
+
+QTEST_MAIN(TSearchStripTest)
+#include "search_strip_test.moc"

@@ -1,0 +1,107 @@
+// Starts the desktop program's windows on the knowledge base in BRINDLE_HOME, drives them
+// through a short tour and writes a PNG picture of each stop into the folder named by the
+// first argument: the main window with a group listed, a search result, the post window and
+// the import window.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/import_window.h"
+#include "app/main_window.h"
+#include "catalogue/knowledge_base.h"
+#include "postwindow/post_window.h"
+#include "ui/qt_frontend.h"
+
+namespace {
+
+// Lets the windows settle: pending events, timers and painting.
+void Settle(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Save(QWidget& window, const QDir& out, const char* name) {
+  const QString path = out.filePath(QString::fromLatin1(name));
+  if (!window.grab().save(path)) {
+    std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("screenshots: %s\n", qPrintable(path));
+  return true;
+}
+
+// Runs `action` on the modal window that the next call opens.
+void OnModal(std::function<void(QWidget&)> action) {
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, action = std::move(action)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr)
+      return;
+    poll->stop();
+    poll->deleteLater();
+    Settle(400);
+    action(*modal);
+  });
+  poll->start();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace brindle;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: brindle-screenshots OUTDIR   (knowledge base: BRINDLE_HOME)\n");
+    return 2;
+  }
+  QApplication application(argc, argv);
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  ui::TQtFrontEnd frontEnd;
+  TKnowledgeBase kb(frontEnd);
+  app::TForm1 form(kb, frontEnd);
+  frontEnd.SetDialogParent(&form);
+  frontEnd.SetStatusSink([&form](const QString& text) { form.SetStatus(text); });
+  frontEnd.SetGroupChangedSink([&form] { form.GroupChanged(); });
+  frontEnd.SetTopicViewSink([&form] { form.TopicViewChanged(); });
+  form.FormCreate();
+  form.move(40, 30);
+  form.show();
+  Settle(800);
+
+  bool ok = true;
+  form.GroupItemClick(1);
+  Settle(200);
+  form.SelectRow(1);
+  Settle(200);
+  ok &= Save(form, out, "main-window.png");
+
+  form.Edit1->setText(QStringLiteral("form "));
+  Settle(400);
+  ok &= Save(form, out, "search-result.png");
+  form.Edit1->clear();
+  Settle(200);
+
+  form.SelectRow(0);
+  OnModal([&](QWidget& window) {
+    ok &= Save(window, out, "post-window.png");
+    static_cast<postwindow::TForm2&>(window).sbCloseClick();
+  });
+  form.piEditClick();
+
+  app::TFormImport& import = *form.FormImport();
+  import.LoadSourceList(
+      QDir(QString::fromLocal8Bit(qgetenv("BRINDLE_HOME"))).filePath(QStringLiteral("Posts/Cpp")));
+  OnModal([&](QWidget& window) {
+    ok &= Save(window, out, "import-window.png");
+    static_cast<QDialog&>(window).accept();
+  });
+  form.mnImportClick();
+  return ok ? 0 : 1;
+}
