@@ -14,7 +14,9 @@
 
 #include "catalogue/knowledge_base.h"
 #include "import/folder_import.h"
+#include "import/source_folder.h"
 #include "ui/text_bridge.h"
+#include "util/files.h"
 #include "util/frontend.h"
 
 namespace brindle::app {
@@ -69,13 +71,25 @@ TFormImport::TFormImport(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget* paren
   connect(sbClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+namespace {
+
+// The import window's log: its right-hand text area.
+class TMemoLog final : public TImportLog {
+ public:
+  explicit TMemoLog(QPlainTextEdit& memo) : memo_(memo) {}
+  void Clear() override { memo_.clear(); }
+  void Add(const std::string& line) override { memo_.appendPlainText(ui::BytesToText(line)); }
+
+ private:
+  QPlainTextEdit& memo_;
+};
+
+}  // namespace
+
 void TFormImport::OpenImportWindow() {
-  const QString group = ui::BytesToText(kb_.Catalogue.GroupName());
-  if (kb_.Catalogue.IsReadOnlyGroup()) {
-    frontEnd_.ShowInfo(ui::TextToBytes(Tr("Cannot import to this group {%1}!").arg(group)));
+  if (!MayImportInto(kb_))
     return;
-  }
-  setWindowTitle(Tr("Import to group: { %1 }").arg(group));
+  setWindowTitle(Tr("Import to group: { %1 }").arg(ui::BytesToText(kb_.Catalogue.GroupName())));
   exec();
 }
 
@@ -89,32 +103,24 @@ void TFormImport::sbSelectPathClick() {
 void TFormImport::LoadSourceList(const QString& folder) {
   edPath->setText(folder);
   MemoSrc->clear();
+  const std::string index =
+      TSourceFolder(WithTrailingSlash(ui::TextToPath(folder))).Find("index.txt");
+  if (index.empty()) {
+    frontEnd_.ShowError("Cannot open file " + WithTrailingSlash(ui::TextToPath(folder)) +
+                        "index.txt");
+    return;
+  }
   QStringList lines;
-  for (const std::string& line : ReadSourceIndex(ui::TextToPath(folder))) {
+  for (const std::string& line : SplitSourceLines(ReadFileStr(index))) {
     lines << ui::BytesToText(line);
   }
   MemoSrc->setPlainText(lines.join(u'\n'));
 }
 
-void TFormImport::AddLogLine(const std::string& line) {
-  Memo1->appendPlainText(ui::BytesToText(line));
-}
-
 void TFormImport::sbStartImportClick() {
-  // The lines as a memo counts them: none for an empty text, no empty line after a final
-  // line break.
-  std::vector<std::string> sourceLines;
-  QStringList lines = MemoSrc->toPlainText().split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty())
-    lines.removeLast();
-  for (const QString& line : lines)
-    sourceLines.push_back(ui::TextToBytes(line));
-  const std::string source = ui::TextToPath(edPath->text().trimmed());
-  const auto log = [this](const std::string& line) { AddLogLine(line); };
-  const auto clearLog = [this] { Memo1->clear(); };
-  ImportPosts(kb_, source, sourceLines, log, clearLog);
-  CopyAttachments(kb_, source, log);
-  kb_.TopicList.RefreshTopicView(true);
+  TMemoLog log(*Memo1);
+  ImportNow(kb_, ui::TextToPath(edPath->text()),
+            SplitSourceLines(ui::TextToBytes(MemoSrc->toPlainText())), log);
 }
 
 }  // namespace brindle::app

@@ -36,8 +36,6 @@ class TFormImport final : public QDialog {
   QPushButton* sbClose = nullptr;
 
  private:
-  void AddLogLine(const std::string& line);
-
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
 };

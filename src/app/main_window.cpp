@@ -27,6 +27,7 @@
 #include "app/topic_model.h"
 #include "catalogue/knowledge_base.h"
 #include "postwindow/post_window.h"
+#include "search/search_strip.h"
 #include "ui/text_bridge.h"
 #include "util/files.h"
 #include "util/version.h"
@@ -74,7 +75,11 @@ void TDragBand::paintEvent(QPaintEvent* event) {
 
 }  // namespace
 
-TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd) : kb_(kb), frontEnd_(frontEnd) {
+TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd)
+    : kb_(kb),
+      frontEnd_(frontEnd),
+      searchStrip_(std::make_unique<TSearchStrip>(
+          kb, [this](bool searching) { ShowSearching(searching); })) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(kProgramTitle));
   BuildLayout();

@@ -23,6 +23,7 @@ class QToolButton;
 namespace brindle {
 class TFrontEnd;
 class TKnowledgeBase;
+class TSearchStrip;
 }  // namespace brindle
 
 namespace brindle::postwindow {
@@ -82,6 +83,9 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void Timer1Timer();
   void sbStopSearchClick();
   void sbListAllClick();
+
+  // SearchBusy: a search or duplicate check runs.
+  bool SearchBusy() const;
 
   // Selects row `row` of the topic view (-1: none), as a click does.
   void SelectRow(int row);
@@ -158,6 +162,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void UpdateCommandStates();
   void TopicViewContextPopup(const QPoint& pos);
   void RestoreFromTray();
+  // Stop enabled and the busy indicator shown while a search runs.
+  void ShowSearching(bool searching);
   // The post name and title shown in the selected row; false when none is selected.
   bool SelectedPost(std::string& name, std::string& title) const;
 
@@ -167,7 +173,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   TClassForm* classForm_ = nullptr;
   TFormImport* formImport_ = nullptr;
   postwindow::TForm2* postWindow_ = nullptr;
-  bool searchBusy_ = false;  // SearchBusy: a search runs
+  std::unique_ptr<TSearchStrip> searchStrip_;
 };
 
 }  // namespace brindle::app

@@ -1,4 +1,5 @@
-// The search strip: Enter, the search button, Auto Locate with Timer1, Stop and All.
+// The search strip: Enter, the search button, Auto Locate with Timer1, Stop and All. The
+// decisions are the core's (TSearchStrip); the window runs the timer and the busy signs.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -7,54 +8,28 @@
 
 #include "app/main_window.h"
 #include "catalogue/knowledge_base.h"
-#include "search/topic_search.h"
+#include "search/search_strip.h"
 #include "ui/text_bridge.h"
-#include "util/frontend.h"
 
 namespace brindle::app {
 
+void TForm1::ShowSearching(bool searching) {
+  sbStopSearch->setEnabled(searching);
+  AnimateFind->setVisible(searching);
+}
+
 void TForm1::sbGoSearchClick() {
-  if (searchBusy_)
-    return;  // a search runs: the request is dropped
-  searchBusy_ = true;
-  struct TBusyEnd {
-    TForm1& form;
-    ~TBusyEnd() {
-      form.AnimateFind->hide();
-      form.sbStopSearch->setEnabled(false);
-      form.searchBusy_ = false;
-    }
-  } busyEnd{*this};
-  const std::string query = ui::TextToBytes(Edit1->text().trimmed());
-  if (query.empty()) {
-    sbListAllClick();
-    return;
-  }
-  sbStopSearch->setEnabled(true);
-  AnimateFind->show();
-  SearchTopics(kb_, query, cbFullSearch->isChecked());
+  searchStrip_->GoSearch(ui::TextToBytes(Edit1->text()), cbFullSearch->isChecked());
 }
 
 void TForm1::Edit1Change(const QString& text) {
-  switch (
-      AutoLocateAction(ui::TextToBytes(text), cbFullSearch->isChecked(), kb_.Settings.AutoLocate)) {
-    case TAutoLocateAction::Nothing:
-      return;
-    case TAutoLocateAction::ListAll:
-      Timer1->stop();
-      sbListAllClick();
-      return;
-    case TAutoLocateAction::SearchNow:
-      Timer1->stop();
-      frontEnd_.Flags.StopRequested = true;
-      sbGoSearchClick();
-      return;
-    case TAutoLocateAction::StartTimer:
-      Timer1->stop();
-      frontEnd_.Flags.StopRequested = true;
-      Timer1->start();
-      return;
-  }
+  const TTimerAction action = searchStrip_->TextChanged(
+      ui::TextToBytes(text), cbFullSearch->isChecked(), mnAutoSearch->isChecked());
+  if (action == TTimerAction::Keep)
+    return;
+  Timer1->stop();
+  if (action == TTimerAction::Restart)
+    Timer1->start();
 }
 
 void TForm1::Timer1Timer() {
@@ -63,12 +38,19 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::sbStopSearchClick() {
-  frontEnd_.Flags.StopRequested = true;
+  searchStrip_->Stop();
 }
 
 void TForm1::sbListAllClick() {
-  frontEnd_.Flags.ListAllRequested = true;
-  kb_.TopicList.RefreshTopicView(true);
+  searchStrip_->ListAll();
+}
+
+void TForm1::mnCheckDupClick() {
+  searchStrip_->CheckDuplicates();
+}
+
+bool TForm1::SearchBusy() const {
+  return searchStrip_->Busy();
 }
 
 }  // namespace brindle::app
