@@ -8,6 +8,7 @@
 #include "catalogue/group_commands.h"
 #include "catalogue/knowledge_base.h"
 #include "catalogue/post_operations.h"
+#include "library/parking.h"
 #include "postwindow/post_window.h"
 #include "ui/text_bridge.h"
 #include "util/frontend.h"
@@ -116,6 +117,16 @@ void TForm1::mnImportClick() {
     return;
   }
   formImport_->OpenImportWindow();
+}
+
+void TForm1::mnMakePackClick() {
+  // Stop ends a parking run as it ends a search.
+  ShowSearching(true);
+  struct TDone {
+    TForm1& form;
+    ~TDone() { form.ShowSearching(false); }
+  } done{*this};
+  ParkCurrentGroup(kb_);
 }
 
 void TForm1::mnAboutClick() {

@@ -2,6 +2,7 @@
 // commands of each kind of group, the read-only refusals, deleting a group.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -207,8 +208,8 @@ class TMainWindowTest : public QObject {
     });
     program.form.mnNewCategoryClick();
 
-    QCOMPARE(program.frontEnd.EventsStartingWith("info: "),
-             std::vector<std::string>({"info: Group name or folder is used by other group."}));
+    QCOMPARE(program.frontEnd.EventsStartingWith("error: "),
+             std::vector<std::string>({"error: Group name or folder is used by other group."}));
     QCOMPARE(program.kb.Catalogue.GroupCount(), 4);
     QVERIFY(GroupItem(program, 4)->isChecked());
     QVERIFY(program.form.windowTitle().endsWith("[New] "));
@@ -224,7 +225,7 @@ class TMainWindowTest : public QObject {
     program.frontEnd.yesNo = {true, true};
     program.frontEnd.textAnswers = {"0"};
     program.form.mnDelCategoryClick();
-    QVERIFY(program.frontEnd.HasEvent("info: Answer incorrect!"));
+    QVERIFY(program.frontEnd.HasEvent("error: Answer incorrect!"));
     QCOMPARE(program.kb.Catalogue.GroupCount(), 3);
     QVERIFY(folder.Exists("Posts/Two"));
 

@@ -200,8 +200,9 @@ class TPostWindowTest : public QObject {
   void bytesInvalidInTheCodePageSurviveAnEdit() {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
-    // A GBK character (0xC4 0xE3), then bytes GBK does not have: 0x80, a lone 0xFF.
-    const std::string original = "\xC4\xE3 ok \x80 and \xFF end\r\nline two\r\n";
+    // A GBK character (0xC4 0xE3), then bytes GBK does not have: a lead byte before a blank,
+    // a lone 0xFF.
+    const std::string original = "\xC4\xE3 ok \x81 and \xFF end\r\nline two\r\n";
     folder.Write("Posts/tip_0041.txt", original);
     TProgram program;
     program.form.SelectRow(0);

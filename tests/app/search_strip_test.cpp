@@ -117,12 +117,15 @@ class TSearchStripTest : public QObject {
     program.form.cbFullSearch->setChecked(true);
     program.form.Edit1->setText("needle");
 
+    // Stop as soon as the running search has found something.
     bool busyShown = false;
     program.frontEnd.onPendingEvents = [&program, &busyShown] {
-      if (program.frontEnd.pendingEventCalls == 1500) {
-        busyShown = program.form.sbStopSearch->isEnabled() && program.form.AnimateFind->isVisible();
-        program.form.sbStopSearch->click();
+      if (!program.form.SearchBusy() || program.kb.TopicList.HitList.Count() == 0 ||
+          busyShown) {
+        return;
       }
+      busyShown = program.form.sbStopSearch->isEnabled() && program.form.AnimateFind->isVisible();
+      program.form.sbStopSearch->click();
     };
     program.form.sbGoSearchClick();
 
@@ -147,13 +150,14 @@ class TSearchStripTest : public QObject {
     program.form.cbFullSearch->setChecked(true);
     program.form.Edit1->setText("needle");
     int searchesStarted = 0;
-    program.frontEnd.onPendingEvents = [&program, &searchesStarted] {
-      if (program.frontEnd.pendingEventCalls == 500) {
-        program.form.sbGoSearchClick();  // dropped: a search runs
-        searchesStarted =
-            static_cast<int>(program.frontEnd.EventsStartingWith("status: Start search...").size());
-        program.form.sbListAll->click();
-      }
+    bool allClicked = false;
+    program.frontEnd.onPendingEvents = [&program, &searchesStarted, &allClicked] {
+      if (!program.form.SearchBusy() || allClicked) return;
+      program.form.sbGoSearchClick();  // dropped: a search runs
+      searchesStarted = static_cast<int>(
+          program.frontEnd.EventsStartingWith("status: Start search...").size());
+      allClicked = true;
+      program.form.sbListAll->click();
     };
     program.form.sbGoSearchClick();
     QCOMPARE(searchesStarted, 1);

@@ -52,9 +52,9 @@ class TTextBridgeTest : public QObject {
   }
 
   void invalidBytesShowAsPrivateCharacters() {
-    const QString text = BytesToText("a\x80z");
+    const QString text = BytesToText("a\xFFz");
     QCOMPARE(text.size(), 3);
-    QCOMPARE(text[1].unicode(), char16_t(0xF780));
+    QCOMPARE(text[1].unicode(), char16_t(0xF7FF));
   }
 
   void charactersTheCodePageLacksBecomeQuestionMarks() {
