@@ -1,5 +1,5 @@
 // The desktop program: creates the windows over one knowledge base and runs the event loop.
-#include <cstdlib>
+#include <QScreen>
 #include <exception>
 
 #include "app/application.h"
@@ -27,14 +27,14 @@ int main(int argc, char** argv) {
   }
   int result = 0;
   if (!frontEnd.Flags.Ending) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = form.frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      form.move(frame.topLeft());
+    }
     form.show();
     result = QApplication::exec();
   }
-  try {
-    kb.Shutdown();
-  } catch (const std::exception& error) {
-    frontEnd.ShowError(error.what());
-    result = EXIT_FAILURE;
-  }
+  form.FormDestroy();
   return result;
 }

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <exception>
 
 #include "app/class_form.h"
 #include "app/import_window.h"
@@ -90,6 +91,14 @@ TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd)
   Timer1->setSingleShot(true);
   Timer1->setInterval(300);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  // The menu skin: white menus, a light orange selection with a blue border, purple text.
+  setStyleSheet(QStringLiteral(
+      "QMenu { background: white; border: 1px solid rgb(101,116,179); padding: 2px; }"
+      "QMenu::item { padding: 4px 24px 4px 24px; border: 1px solid transparent; }"
+      "QMenu::item:selected { background: rgb(255,216,157); border-color: rgb(59,97,156); "
+      "color: purple; }"
+      "QMenu::item:disabled { color: #9a9a9a; }"
+      "QMenu::separator { height: 1px; background: palette(window); margin: 3px 6px; }"));
   resize(782, 590);
   setMinimumSize(600, 310);
 }
@@ -296,6 +305,16 @@ void TForm1::FormCreate() {
   classForm_ = new TClassForm(kb_.Catalogue, frontEnd_, this);
   formImport_ = new TFormImport(kb_, frontEnd_, this);
   Timer1->start();  // the startup search: the whole list, ~300 ms after the start
+}
+
+void TForm1::FormDestroy() {
+  if (TrayIcon != nullptr)
+    TrayIcon->hide();
+  try {
+    kb_.Shutdown();
+  } catch (const std::exception& error) {
+    frontEnd_.ShowError(error.what());
+  }
 }
 
 void TForm1::SetStatus(const QString& text) {

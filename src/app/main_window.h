@@ -46,6 +46,9 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   // The start-up sequence: the core's start (settings, groups, the saved group), the
   // options' check marks, the tool button pictures, the tray icon; arms Timer1.
   void FormCreate();
+  // The shutdown sequence: TempEdit.txt is deleted and Setting.ini written (an error is
+  // shown); the tray icon goes.
+  void FormDestroy();
 
   // --- What the front end forwards ---
   // The status line shows two blanks followed by `text`.

@@ -173,10 +173,13 @@ class TMainWindowTest : public QObject {
     QCOMPARE(program.form.Status->text(), QString("  tip_0009"));
   }
 
-  void theOptionsAreTheCheckMarks() {
+  void closingWritesTheSettingsAndDeletesTempEdit() {
     TKnowledgeBaseFolder folder;
     WriteThreeGroups(folder);
-    folder.Write("Setting.ini", "[config]\r\nClassNo=2\r\nAutoSearch= off \r\nDelphiSyntax=no\r\n");
+    folder.Write("Setting.ini",
+                 "[mine]\r\nkept=1\r\n[config]\r\nClassNo=2\r\nAutoSearch= off \r\n"
+                 "DelphiSyntax=no\r\n");
+    folder.Write("TempEdit.txt", "left from an earlier run");
     {
       TProgram program;
       QVERIFY(!program.form.mnAutoSearch->isChecked());
@@ -184,12 +187,15 @@ class TMainWindowTest : public QObject {
       program.form.mnAutoSearch->trigger();
       program.form.mnDelphiSyntax->trigger();
       QVERIFY(!program.form.HighlightDelphiKeywords());
-      program.kb.Shutdown();
+      program.form.GroupItemClick(3);
+      program.form.FormDestroy();
     }
+    QVERIFY(!folder.Exists("TempEdit.txt"));
     const std::string settings = folder.Read("Setting.ini");
-    QVERIFY(settings.find("AutoSearch=On\r\n") != std::string::npos);
-    QVERIFY(settings.find("DelphiSyntax=Off\r\n") != std::string::npos);
-    QVERIFY(settings.find("ClassNo=2\r\n") != std::string::npos);
+    for (const char* line : {"[mine]\r\nkept=1\r\n", "ClassNo=3\r\n", "AutoSearch=On\r\n",
+                             "DelphiSyntax=Off\r\n", "Mode=On\r\n"}) {
+      QVERIFY2(settings.find(line) != std::string::npos, line);
+    }
   }
 
   void newGroupDialogAddsAndSelectsTheGroup() {

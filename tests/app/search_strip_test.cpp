@@ -120,8 +120,7 @@ class TSearchStripTest : public QObject {
     // Stop as soon as the running search has found something.
     bool busyShown = false;
     program.frontEnd.onPendingEvents = [&program, &busyShown] {
-      if (!program.form.SearchBusy() || program.kb.TopicList.HitList.Count() == 0 ||
-          busyShown) {
+      if (!program.form.SearchBusy() || program.kb.TopicList.HitList.Count() == 0 || busyShown) {
         return;
       }
       busyShown = program.form.sbStopSearch->isEnabled() && program.form.AnimateFind->isVisible();
@@ -152,10 +151,11 @@ class TSearchStripTest : public QObject {
     int searchesStarted = 0;
     bool allClicked = false;
     program.frontEnd.onPendingEvents = [&program, &searchesStarted, &allClicked] {
-      if (!program.form.SearchBusy() || allClicked) return;
+      if (!program.form.SearchBusy() || allClicked)
+        return;
       program.form.sbGoSearchClick();  // dropped: a search runs
-      searchesStarted = static_cast<int>(
-          program.frontEnd.EventsStartingWith("status: Start search...").size());
+      searchesStarted =
+          static_cast<int>(program.frontEnd.EventsStartingWith("status: Start search...").size());
       allClicked = true;
       program.form.sbListAll->click();
     };
