@@ -81,6 +81,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void mnCheckDupClick();
   void mnAboutClick();
   void mnHomePageClick();
+  void mnUserReportClick();
+  void mnDonateClick();
   void sbGoSearchClick();
   void Edit1Change(const QString& text);
   void Timer1Timer();

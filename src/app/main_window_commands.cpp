@@ -23,6 +23,8 @@ namespace {
 // The About box's lines about the maker, and the home page: values of this build.
 constexpr const char* kHomePage = "https://brindle.example.org/";
 constexpr const char* kMakerEmail = "brindle@example.org";
+constexpr const char* kReportPage = "https://brindle.example.org/report";
+constexpr const char* kDonatePage = "https://brindle.example.org/donate";
 
 }  // namespace
 

@@ -76,7 +76,7 @@ void TForm1::BuildMenus() {
   PopupGroup->setObjectName(QStringLiteral("PopupGroup"));
 
   // The sharing entries wait for the sharing client.
-  for (QAction* sharing : {mnSetUserPass, mnUploadAll, mnShareDownload, mnUserReport, mnDonate}) {
+  for (QAction* sharing : {mnSetUserPass, mnUploadAll, mnShareDownload}) {
     sharing->setEnabled(false);
   }
 
@@ -91,6 +91,8 @@ void TForm1::BuildMenus() {
           [this](bool on) { kb_.Settings.DelphiSyntax = on; });
   connect(mnAbout, &QAction::triggered, this, &TForm1::mnAboutClick);
   connect(mnHomePage, &QAction::triggered, this, &TForm1::mnHomePageClick);
+  connect(mnUserReport, &QAction::triggered, this, &TForm1::mnUserReportClick);
+  connect(mnDonate, &QAction::triggered, this, &TForm1::mnDonateClick);
 }
 
 void TForm1::BuildTopicMenu() {

@@ -198,6 +198,22 @@ class TMainWindowTest : public QObject {
     }
   }
 
+  void helpMenuShowsAboutAndOpensPages() {
+    TKnowledgeBaseFolder folder;
+    TProgram program;
+    program.form.mnAbout->trigger();
+    const auto infos =
+        program.frontEnd.EventsStartingWith("info: Brindle v2.33\n\n    For Win2000/XP/Win7\n");
+    QCOMPARE(infos.size(), size_t(1));
+    QVERIFY(infos[0].find("Last updated: 2012.4.20\n") != std::string::npos);
+    for (QAction* page :
+         {program.form.mnHomePage, program.form.mnUserReport, program.form.mnDonate}) {
+      page->trigger();
+    }
+    const auto opened = program.frontEnd.EventsStartingWith("open: https://");
+    QCOMPARE(opened.size(), size_t(3));
+  }
+
   void newGroupDialogAddsAndSelectsTheGroup() {
     TKnowledgeBaseFolder folder;
     WriteThreeGroups(folder);

@@ -1,7 +1,7 @@
 // Starts the desktop program's windows on the knowledge base in BRINDLE_HOME, drives them
 // through a short tour and writes a PNG picture of each stop into the folder named by the
 // first argument: the main window with a group listed, a search result, the post window and
-// the import window.
+// the import window after an import. It changes the knowledge base: give it a copy.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
   import.LoadSourceList(
       QDir(QString::fromLocal8Bit(qgetenv("BRINDLE_HOME"))).filePath(QStringLiteral("Posts/Cpp")));
   OnModal([&](QWidget& window) {
+    import.sbStartImportClick();  // into the demo copy's current group
+    Settle(300);
     ok &= Save(window, out, "import-window.png");
     static_cast<QDialog&>(window).accept();
   });
