@@ -144,4 +144,12 @@ void TForm1::mnHomePageClick() {
   frontEnd_.OpenPath(kHomePage);
 }
 
+void TForm1::mnUserReportClick() {
+  frontEnd_.OpenPath(kReportPage);
+}
+
+void TForm1::mnDonateClick() {
+  frontEnd_.OpenPath(kDonatePage);
+}
+
 }  // namespace brindle::app

@@ -2,6 +2,7 @@
 // saving through the core, the closing question, word wrap and its placement.
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -195,6 +196,28 @@ class TPostWindowTest : public QObject {
     program.form.sbPasteClick();
     QCOMPARE(folder.Read("Posts/tip_0042.txt"), std::string("\r\nHeading line\r\nbody text\r\n"));
     QCOMPARE(program.Titles().first(), QString("Heading line"));
+  }
+
+  void theAcceptedAnswerLineOpensAtTheTop() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    std::string body;
+    for (int line = 1; line <= 200; ++line) {
+      body += line == 150 ? "the accepted answer:\r\n" : "line " + std::to_string(line) + "\r\n";
+    }
+    body += "Not Accepted Answers here\r\n";
+    folder.Write("Posts/tip_0041.txt", body);
+    TProgram program;
+    program.form.SelectRow(0);
+    int topLine = -1;
+    WhenModalOpens([&topLine](QWidget* modal) {
+      TForm2* window = PostWindowOf(modal);
+      QTRY_VERIFY(window->RichEdit1->verticalScrollBar()->value() > 0);
+      topLine = window->RichEdit1->cursorForPosition(QPoint(12, 12)).blockNumber() + 1;
+      window->sbClose->click();
+    });
+    program.form.piEditClick();
+    QCOMPARE(topLine, 150);
   }
 
   void bytesInvalidInTheCodePageSurviveAnEdit() {
