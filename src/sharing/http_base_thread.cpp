@@ -209,7 +209,6 @@ void THttpBaseThread::Execute() {
 void THttpBaseThread::ReportError(const std::string& text) {
   if (Quiet || AbortFlag)
     return;
-  messageText_ = text;
   calls_.Call([this, &text] { frontEnd_.ShowError(text, {}); });
 }
 

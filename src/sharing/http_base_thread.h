@@ -45,9 +45,6 @@ class THttpBaseThread {
   // True once the thread body has ended.
   bool Finished() const { return finished_; }
 
-  // The error text last shown (worker side; for diagnostics after the end).
-  const std::string& MessageText() const { return messageText_; }
-
  private:
   void Execute();
   std::string DoGet();
@@ -65,7 +62,6 @@ class THttpBaseThread {
   std::atomic<bool> AbortFlag{false};
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
-  std::string messageText_;
   std::thread thread_;
 };
 

@@ -9,6 +9,13 @@
 #error "BRINDLE_SUPPORT_ADDRESS comes from the build (src/CMakeLists.txt)"
 #endif
 
+#ifndef BRINDLE_USER_REPORT_URL
+#error "BRINDLE_USER_REPORT_URL comes from the build (src/CMakeLists.txt)"
+#endif
+#ifndef BRINDLE_DONATE_URL
+#error "BRINDLE_DONATE_URL comes from the build (src/CMakeLists.txt)"
+#endif
+
 namespace brindle {
 
 std::string SharingServerUrl() {
@@ -22,6 +29,14 @@ std::string SharingServerUrl() {
 
 std::string_view SupportAddress() {
   return BRINDLE_SUPPORT_ADDRESS;
+}
+
+std::string_view UserReportUrl() {
+  return BRINDLE_USER_REPORT_URL;
+}
+
+std::string_view DonateUrl() {
+  return BRINDLE_DONATE_URL;
 }
 
 }  // namespace brindle

@@ -14,4 +14,8 @@ std::string SharingServerUrl();
 // The maker's support address named in the minor error message (may be empty).
 std::string_view SupportAddress();
 
+// The maker's problem report and donation pages (may be empty).
+std::string_view UserReportUrl();
+std::string_view DonateUrl();
+
 }  // namespace brindle

@@ -1,0 +1,102 @@
+// brindle-cli share download | share upload [--post NAME] | share update-md5 | forum-user
+//
+// The sharing commands take the forum user from Setting.ini, or from --user NAME with the
+// password in the environment variable BRINDLE_PASSWORD (never an argument: it would show
+// in the process list). A missing user or password is asked for on standard input.
+#include <cstdlib>
+#include <optional>
+
+#include "catalogue/topic_entry.h"
+#include "cli/cli_session.h"
+#include "sharing/forum_user.h"
+#include "sharing/share_download.h"
+#include "sharing/share_protocol.h"
+#include "sharing/share_upload.h"
+#include "util/files.h"
+
+namespace brindle::cli {
+namespace {
+
+struct TShareArgs {
+  std::optional<std::string> user;
+  std::optional<std::string> post;
+};
+
+TShareArgs ParseShareArgs(const TCliContext& context, bool postOption) {
+  TShareArgs parsed;
+  const auto& args = context.args;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool hasValue = i + 1 < args.size();
+    if (args[i] == "--user" && hasValue) {
+      parsed.user = args[++i];
+    } else if (postOption && args[i] == "--post" && hasValue) {
+      parsed.post = args[++i];
+    } else {
+      throw TUsageError{"unknown argument or missing value: " + args[i]};
+    }
+  }
+  return parsed;
+}
+
+// The knowledge base with the forum user of the command line, when one is given.
+std::unique_ptr<TKnowledgeBase> OpenWithUser(TCliContext& context, const TShareArgs& args) {
+  auto kb = OpenKnowledgeBase(context);
+  if (args.user)
+    kb->Settings.ForumUser = *args.user;
+  if (const char* password = std::getenv("BRINDLE_PASSWORD")) {
+    kb->Settings.ForumPassword = password;
+  }
+  return kb;
+}
+
+int Download(TCliContext& context) {
+  const auto kb = OpenWithUser(context, ParseShareArgs(context, false));
+  mnShareDownloadClick(*kb);
+  return kExitOk;
+}
+
+int Upload(TCliContext& context) {
+  const TShareArgs args = ParseShareArgs(context, true);
+  const auto kb = OpenWithUser(context, args);
+  if (!args.post) {
+    mnUploadAllClick(*kb);
+    return kExitOk;
+  }
+  const int index = kb->TopicList.FindPostName(*args.post);
+  if (index < 0) {
+    kb->FrontEnd().ShowError("No post named " + *args.post + " in group " +
+                             kb->Catalogue.GroupName());
+    return kExitFailed;
+  }
+  const std::string& entry = kb->TopicList.Entries.Get(index);
+  piUploadOneClick(*kb, TopicPostName(entry), TopicTitle(entry));
+  return kExitOk;
+}
+
+int UpdateMd5(TCliContext& context) {
+  const auto kb = OpenWithUser(context, ParseShareArgs(context, false));
+  if (!EnsureCredentials(kb->FrontEnd(), kb->Settings))
+    return kExitFailed;
+  return UpdateSharedFingerprints(kb->FrontEnd(), kb->SharedFingerprints,
+                                  ProgramPath("ShareMD5List.ini"), kb->Settings.ForumUser,
+                                  PasswordDigest(kb->Settings.ForumPassword))
+             ? kExitOk
+             : kExitFailed;
+}
+
+int ForumUser(TCliContext& context) {
+  if (!context.args.empty())
+    throw TUsageError{"takes no arguments"};
+  const auto kb = OpenKnowledgeBase(context);
+  mnSetUserPassClick(kb->FrontEnd(), kb->Settings);
+  kb->SaveSettings();
+  return kExitOk;
+}
+
+const TCommandRegistration download{{"share download", "[--user NAME]", Download}};
+const TCommandRegistration upload{{"share upload", "[--post NAME] [--user NAME]", Upload}};
+const TCommandRegistration updateMd5{{"share update-md5", "[--user NAME]", UpdateMd5}};
+const TCommandRegistration forumUser{{"forum-user", "", ForumUser}};
+
+}  // namespace
+}  // namespace brindle::cli

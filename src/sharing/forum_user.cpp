@@ -1,0 +1,23 @@
+#include "sharing/forum_user.h"
+
+namespace brindle {
+
+void mnSetUserPassClick(TFrontEnd& frontEnd, TSettings& settings) {
+  std::string user = settings.ForumUser;
+  if (!frontEnd.AskText("Setting", "BBS User name: ", user, false))
+    return;
+  settings.ForumUser = user;
+  std::string password;
+  if (frontEnd.AskText("Setting", "BBS User pass: ", password, true)) {
+    settings.ForumPassword = password;
+  }
+}
+
+bool EnsureCredentials(TFrontEnd& frontEnd, TSettings& settings) {
+  if (settings.ForumUser.empty() || settings.ForumPassword.empty()) {
+    mnSetUserPassClick(frontEnd, settings);
+  }
+  return !settings.ForumUser.empty() && !settings.ForumPassword.empty();
+}
+
+}  // namespace brindle

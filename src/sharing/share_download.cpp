@@ -1,0 +1,220 @@
+#include "sharing/share_download.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "catalogue/knowledge_base.h"
+#include "sharing/forum_user.h"
+#include "sharing/http_client.h"
+#include "sharing/share_protocol.h"
+#include "util/files.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+constexpr const char* kConnectFailed = "Connect failed, please try again later.";
+constexpr const char* kDownloadFailed = "Download failed, please try again later.";
+
+// The messages of a list reply that brought no payload (fingerprint list and index).
+void ReportListFailure(TFrontEnd& frontEnd, TReplyOutcome outcome, const std::string& reply) {
+  switch (outcome) {
+    case TReplyOutcome::NoConnection:
+      frontEnd.ShowError(kConnectFailed);
+      frontEnd.SetStatus({});
+      break;
+    case TReplyOutcome::ServerError:
+      ShowServerError(frontEnd, reply);
+      break;
+    case TReplyOutcome::DataLost:
+      frontEnd.ShowError("Data lost, please try again later.");
+      frontEnd.SetStatus({});
+      break;
+    case TReplyOutcome::Unexpected:
+    case TReplyOutcome::Payload:
+      frontEnd.ShowError("Error: " + reply.substr(0, 100));
+      frontEnd.SetStatus("Error: " + reply);
+      break;
+  }
+}
+
+// An index payload whose lines are all post ids; anything else is an unexpected reply.
+bool OnlyPostIds(const std::string& payload) {
+  const std::vector<std::string> lines = SplitLines(payload);
+  return std::all_of(lines.begin(), lines.end(),
+                     [](const std::string& id) { return IsPostId(id); });
+}
+
+// The server id of the sharing group's greatest post: 'S_000412 : Title' gives "412".
+std::string FirstPostId(const TStrList& topics) {
+  if (topics.Count() == 0)
+    return "0";
+  const std::string name = CopyBefore(topics.Get(0), ' ');
+  return std::to_string(StrToInt64Def(Trim(CopyAfter(name, '_')), 0));
+}
+
+std::string SharedPostName(const std::string& id) {
+  return "S_" + ZeroPad(id, 6);
+}
+
+}  // namespace
+
+TSharedListStats GetSharedListStats(const TStrList& sharedFingerprints) {
+  TSharedListStats stats{sharedFingerprints.Count(), "0"};
+  if (stats.count == 0)
+    return stats;
+  int32_t largest = std::numeric_limits<int32_t>::min();
+  for (int i = 0; i < stats.count; ++i) {
+    // Ids are compared as the signed 32-bit numbers the list was made for.
+    const auto id = static_cast<int32_t>(
+        static_cast<uint32_t>(ParseFingerprintLine(sharedFingerprints.Get(i)).id));
+    largest = std::max(largest, id);
+  }
+  stats.largestId = std::to_string(largest);
+  return stats;
+}
+
+bool UpdateSharedFingerprints(TFrontEnd& frontEnd, TStrList& sharedFingerprints,
+                              const std::string& listFile, const std::string& user,
+                              const std::string& pass) {
+  frontEnd.SetStatus("Updating MD5 list...");
+  const TSharedListStats stats = GetSharedListStats(sharedFingerprints);
+  const std::string reply =
+      HttpGet(frontEnd,
+              SharingScriptUrl() + FingerprintListQuery(stats.largestId, stats.count, user, pass));
+  const TUnwrappedReply unwrapped = UnwrapReply(reply, "MD5LIST=");
+  if (unwrapped.outcome != TReplyOutcome::Payload) {
+    ReportListFailure(frontEnd, unwrapped.outcome, reply);
+    return false;
+  }
+  for (std::string& line : SplitLines(unwrapped.payload))
+    sharedFingerprints.Add(std::move(line));
+  sharedFingerprints.SaveToFile(listFile);
+  frontEnd.SetStatus("MD5 List updated.");
+  return true;
+}
+
+bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& sharingFolder,
+                         const std::string& errorLog, const std::string& user,
+                         const std::string& pass) {
+  TRunFlags& flags = frontEnd.Flags;
+  flags.StopRequested = false;
+  MakeDirPath(sharingFolder);
+  const std::string indexFile = sharingFolder + "Index.txt";
+  TStrList topics;
+  topics.LoadFromFile(indexFile);
+  topics.SetKeyCompare(true, ':');
+  topics.NoDuplicates = true;
+  topics.Ascending = false;
+  topics.Sort();
+
+  const std::string firstId = FirstPostId(topics);
+  frontEnd.SetStatus("Update Index file...");
+  const std::string indexReply =
+      HttpGet(frontEnd, SharingScriptUrl() + IndexQuery(firstId, topics.Count(), user, pass));
+  TUnwrappedReply index = UnwrapReply(indexReply, "INDEXLIST=");
+  if (index.outcome == TReplyOutcome::Payload && !OnlyPostIds(index.payload)) {
+    index.outcome = TReplyOutcome::Unexpected;
+  }
+  if (index.outcome != TReplyOutcome::Payload) {
+    ReportListFailure(frontEnd, index.outcome, indexReply);
+    return false;
+  }
+
+  frontEnd.SetStatus("Index file updated.");
+  frontEnd.ProcessPendingEvents();
+  if (flags.StopRequested) {
+    frontEnd.SetStatus("User aborted.");
+    return false;
+  }
+  if (flags.Ending)
+    return false;
+
+  std::string& payload = index.payload;
+  const int total = LineCount(payload);
+  int k = 0;
+  bool failed = false;
+  while (!payload.empty()) {
+    frontEnd.ProcessPendingEvents();
+    if (flags.StopRequested || flags.Ending)
+      break;
+    const std::string id = Trim(CutLine(payload));
+    if (id.empty())
+      continue;
+    const std::string name = SharedPostName(id);
+    if (topics.Contains(name)) {
+      frontEnd.SetStatus("Skip: " + name);
+      continue;
+    }
+
+    const std::string reply = HttpGet(frontEnd, SharingScriptUrl() + NewPostQuery(id, user, pass));
+    TUnwrappedReply data = UnwrapReply(reply, "DATA=");
+    TSharedPost post;
+    if (data.outcome == TReplyOutcome::Payload) {
+      post = ParseNewPost(std::move(data.payload));
+      // The id names a file: anything but a decimal number is an unexpected reply.
+      if (!post.id.empty() && !IsPostId(post.id))
+        data.outcome = TReplyOutcome::Unexpected;
+    }
+    if (data.outcome == TReplyOutcome::ServerError) {
+      ShowServerError(frontEnd, reply);
+      topics.SaveToFile(indexFile);
+      return false;
+    }
+    if (data.outcome == TReplyOutcome::Unexpected) {
+      frontEnd.ShowError("Download error:" + reply.substr(0, 50));
+      frontEnd.SetStatus("Download error:" + reply);
+      WriteFileStr(reply, errorLog);
+      failed = true;
+      break;
+    }
+    if (data.outcome != TReplyOutcome::Payload) {
+      frontEnd.ShowError(kDownloadFailed);
+      frontEnd.SetStatus({});
+      failed = true;
+      break;
+    }
+    if (post.id.empty() || post.title.empty() || post.text.empty()) {
+      frontEnd.ShowError("No data on server, please try again later.");
+      failed = true;
+      break;
+    }
+
+    const std::string postName = SharedPostName(post.id);
+    topics.Add(postName + " : " + SingleLine(post.title));
+    WriteFileStr(post.text, sharingFolder + postName + ".txt");
+    frontEnd.SetStatus("Download successful: " + firstId + " + " + std::to_string(k) + "/" +
+                       std::to_string(total) + " : " + postName + " = " + post.title);
+    ++k;
+    if (k % 10 == 0)
+      topics.SaveToFile(indexFile);
+  }
+  topics.SaveToFile(indexFile);
+  if (flags.StopRequested) {
+    frontEnd.SetStatus("User aborted! " + std::to_string(k) + "/" + std::to_string(total));
+  }
+  return !failed;
+}
+
+void mnShareDownloadClick(TKnowledgeBase& kb) {
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  const int sharingGroup = kb.Catalogue.SharingGroup();
+  if (sharingGroup == 0) {
+    frontEnd.ShowError(
+        "There is no sharing group: give one group the category \"Share\" to download the "
+        "shared posts into it.");
+    return;
+  }
+  if (!frontEnd.AskYesNo("Get the latest new posts from server? ", "Confirmation", false))
+    return;
+  if (!EnsureCredentials(frontEnd, kb.Settings))
+    return;
+  if (DownloadSharedPosts(frontEnd, kb.Catalogue.SharingGroupFolder(), ProgramPath("Error.Log"),
+                          kb.Settings.ForumUser, PasswordDigest(kb.Settings.ForumPassword))) {
+    frontEnd.ShowInfo("Download Done!");
+    kb.SelectGroupByNumber(sharingGroup);
+  }
+}
+
+}  // namespace brindle

@@ -1,0 +1,46 @@
+// Downloading the shared pool: the sharing group receives the posts that are new to it, and
+// the shared fingerprint list (ShareMD5List.ini) learns the fingerprints of the pool.
+//
+// Progress goes to the status line, messages to the user, all through the front end; the
+// loops look at Flags.StopRequested and Flags.Ending between two posts. `pass` is always the
+// password digest (PasswordDigest).
+#pragma once
+
+#include <string>
+
+#include "util/frontend.h"
+#include "util/strlist.h"
+
+namespace brindle {
+
+class TKnowledgeBase;
+
+struct TSharedListStats {
+  int count = 0;          // lines of the list
+  std::string largestId;  // the largest server id in decimal, "0" for an empty list
+};
+
+// The number of lines and the largest server id of the shared fingerprint list.
+TSharedListStats GetSharedListStats(const TStrList& sharedFingerprints);
+
+// Asks the server for the fingerprints it holds beyond the list's largest id, adds them to
+// `sharedFingerprints` and saves it to `listFile`. False (after a message) when the server
+// cannot be reached, refuses or answers something unexpected.
+bool UpdateSharedFingerprints(TFrontEnd& frontEnd, TStrList& sharedFingerprints,
+                              const std::string& listFile, const std::string& user,
+                              const std::string& pass);
+
+// Downloads the posts of the pool that `sharingFolder` (ending in "/") does not list yet,
+// writing each as "S_" + six-digit id + ".txt" and listing it in the folder's Index.txt
+// (saved every 10 posts and at the end). False (after a message) when the run failed; a
+// run stopped by the user counts as a success. Posts downloaded before a failure stay.
+// Unexpected replies, ids that are not decimal numbers included, are kept in `errorLog`.
+bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& sharingFolder,
+                         const std::string& errorLog, const std::string& user,
+                         const std::string& pass);
+
+// "Update Sharing Group": asks, makes sure the forum user is set, downloads, and on success
+// says so and makes the sharing group current. Without a sharing group it only says so.
+void mnShareDownloadClick(TKnowledgeBase& kb);
+
+}  // namespace brindle

@@ -1,0 +1,235 @@
+#include "sharing/share_upload.h"
+
+#include "catalogue/knowledge_base.h"
+#include "catalogue/topic_entry.h"
+#include "search/fingerprint.h"
+#include "sharing/forum_user.h"
+#include "sharing/http_client.h"
+#include "sharing/share_download.h"
+#include "sharing/share_protocol.h"
+#include "sharing/upload_record.h"
+#include "util/files.h"
+#include "util/strtools.h"
+#include "util/timing.h"
+
+namespace brindle {
+namespace {
+
+constexpr const char* kReadOnlyGroup = "Can not do this to this group.";
+constexpr const char* kShareGroup = "You can not upload posts in this group.";
+constexpr int kServerNotePause = 100;  // ms after an "ERR=" or "MSG=" reply
+
+// The post of a topic list entry.
+struct TEntryPost {
+  std::string name;
+  std::string title;
+};
+
+TEntryPost EntryPost(const std::string& entry) {
+  return {ExpandOldPostName(Trim(CopyBefore(entry, ':'))), TopicTitle(entry)};
+}
+
+// The status line and the log of a group upload.
+class TUploadLog {
+ public:
+  explicit TUploadLog(TFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
+  // Status and log line.
+  void Both(const std::string& text) {
+    frontEnd_.SetStatus(text);
+    Line(text);
+  }
+  void Line(const std::string& text) { log_ += text + "\r\n"; }
+  const std::string& Text() const { return log_; }
+
+ private:
+  TFrontEnd& frontEnd_;
+  std::string log_;
+};
+
+}  // namespace
+
+TUploadContext UploadContextOf(TKnowledgeBase& kb, TFingerprinter& fingerprinter) {
+  return TUploadContext{
+      kb.FrontEnd(),
+      kb.Catalogue.GroupName(),
+      kb.Catalogue.GroupFolder(),
+      kb.Catalogue.IsReadOnlyGroup(),
+      kb.TopicList.Entries,
+      kb.SharedFingerprints,
+      ProgramPath("ShareMD5List.ini"),
+      ProgramPath("UploadedList.ini"),
+      ProgramPath("Uploaded.log"),
+      [&fingerprinter](std::string_view text) { return fingerprinter.PostFingerprint(text); }};
+}
+
+void UploadGroup(TUploadContext& context, const std::string& user, const std::string& pass) {
+  TFrontEnd& frontEnd = context.frontEnd;
+  if (context.readOnly) {
+    frontEnd.ShowError(kReadOnlyGroup);
+    return;
+  }
+  frontEnd.SetStatus("Connecting server...");
+  const std::string rights = HttpGet(frontEnd, SharingScriptUrl() + RightsQuery(user, pass));
+  if (rights.empty()) {
+    frontEnd.ShowError("Connect failed, please try again later.");
+    frontEnd.SetStatus({});
+    return;
+  }
+  if (!RightsGranted(rights)) {
+    const std::string refusal = "User (" + user + ") has no right to do batch upload!";
+    frontEnd.ShowError(refusal);
+    frontEnd.SetStatus(refusal);
+    return;
+  }
+  if (!UpdateSharedFingerprints(frontEnd, context.sharedFingerprints, context.sharedListFile, user,
+                                pass)) {
+    return;
+  }
+
+  frontEnd.Flags.StopRequested = false;
+  TUploadLog log(frontEnd);
+  TUploadRecord record(context.recordFile);
+  const int count = context.topics.Count();
+  for (int i = count - 1; i >= 0; --i) {
+    frontEnd.ProcessPendingEvents();
+    if (frontEnd.Flags.StopRequested || frontEnd.Flags.Ending)
+      break;
+    const std::string& entry = context.topics.Get(i);
+    const TEntryPost post = EntryPost(entry);
+    if (post.title.empty()) {
+      log.Both("Skip empty title: " + entry);
+      continue;
+    }
+    const std::string progress =
+        std::to_string(count - i) + "/" + std::to_string(count) + " : " + post.title;
+    if (record.Contains(context.groupName, post.name)) {
+      log.Both("Skip: " + progress);
+      continue;
+    }
+    const std::string text = Trim(ReadFileStr(context.groupFolder + post.name + ".txt"));
+    if (text.empty()) {
+      frontEnd.SetStatus("Empty post.");
+      continue;
+    }
+    frontEnd.SetStatus("Uploading: " + progress);
+    const std::string fingerprint = context.fingerprint(text);
+    if (context.sharedFingerprints.Contains(fingerprint)) {
+      log.Both("Duplicate topic on server: " + post.name + " * " + post.title);
+      continue;
+    }
+    const std::string reply =
+        HttpPost(frontEnd, SharingScriptUrl(),
+                 UploadBody(user, pass, true, post.name, fingerprint, post.title, text), 0);
+    const TUploadReply answer = ReadUploadReply(reply);
+    if (answer.verdict == TUploadVerdict::Refused) {
+      log.Both("Error message: " + answer.text);
+      Delay(frontEnd, kServerNotePause);
+      break;
+    }
+    if (answer.verdict == TUploadVerdict::Declined) {
+      log.Both("Sever returns: " + answer.text);
+      Delay(frontEnd, kServerNotePause);
+      continue;
+    }
+    if (answer.verdict == TUploadVerdict::Failed) {
+      log.Both("Upload error: " + post.name + " * " + answer.text);
+      break;
+    }
+    frontEnd.SetStatus(answer.text);
+    log.Line(answer.text);
+    record.Add(context.groupName, post.name, answer.text);
+    if (i % 50 == 0)
+      record.Save();
+  }
+  record.Save();
+  WriteFileStr(log.Text(), context.logFile);
+  frontEnd.ShowInfo("Upload finished.");
+}
+
+void UploadOnePost(TUploadContext& context, const std::string& name, const std::string& title,
+                   const std::string& user, const std::string& pass) {
+  TFrontEnd& frontEnd = context.frontEnd;
+  if (name.empty())
+    return;
+  if (context.readOnly) {
+    frontEnd.ShowError(kReadOnlyGroup);
+    return;
+  }
+  TUploadRecord record(context.recordFile);
+  const std::string post = name + " * " + title;
+  std::string status;
+  bool failed = false;
+  const auto setStatus = [&](std::string text) {
+    status = std::move(text);
+    frontEnd.SetStatus(status);
+  };
+  if (record.Contains(context.groupName, name)) {
+    setStatus("Skip: " + post);
+  } else if (const std::string text = Trim(ReadFileStr(context.groupFolder + name + ".txt"));
+             text.empty()) {
+    setStatus("Empty post.");
+  } else {
+    setStatus("Uploading: " + post);
+    const std::string fingerprint = context.fingerprint(text);
+    if (context.sharedFingerprints.Contains(fingerprint)) {
+      setStatus("Duplicate post." + post);
+    } else {
+      const TUploadReply answer = ReadUploadReply(
+          HttpPost(frontEnd, SharingScriptUrl(),
+                   UploadBody(user, pass, false, name, fingerprint, title, text), 0));
+      switch (answer.verdict) {
+        case TUploadVerdict::Refused:
+          setStatus("Error message: " + answer.text);
+          failed = true;
+          break;
+        case TUploadVerdict::Declined:
+          setStatus("Sever returns: " + answer.text);
+          break;
+        case TUploadVerdict::Accepted:
+          setStatus(answer.text);
+          record.Add(context.groupName, name, answer.text);
+          break;
+        case TUploadVerdict::Failed:
+          setStatus("Upload error: " + name + " * " + answer.text);
+          failed = true;
+          break;
+      }
+    }
+  }
+  record.Save();
+  // A refusal or a failed upload is an error to whoever watches the exit status.
+  failed ? frontEnd.ShowError(status) : frontEnd.ShowInfo(status);
+}
+
+void mnUploadAllClick(TKnowledgeBase& kb) {
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  if (!frontEnd.AskYesNo("Upload all posts in this group to server, Sure?", "Upload Confirmation",
+                         false)) {
+    return;
+  }
+  if (kb.Catalogue.IsShareGroup()) {
+    frontEnd.ShowError(kShareGroup);
+    return;
+  }
+  if (!EnsureCredentials(frontEnd, kb.Settings))
+    return;
+  TFingerprinter fingerprinter;
+  TUploadContext context = UploadContextOf(kb, fingerprinter);
+  UploadGroup(context, kb.Settings.ForumUser, PasswordDigest(kb.Settings.ForumPassword));
+}
+
+void piUploadOneClick(TKnowledgeBase& kb, const std::string& name, const std::string& title) {
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  if (kb.Catalogue.IsShareGroup()) {
+    frontEnd.ShowError(kShareGroup);
+    return;
+  }
+  if (!EnsureCredentials(frontEnd, kb.Settings))
+    return;
+  TFingerprinter fingerprinter;
+  TUploadContext context = UploadContextOf(kb, fingerprinter);
+  UploadOnePost(context, ExpandOldPostName(Trim(name)), title, kb.Settings.ForumUser,
+                PasswordDigest(kb.Settings.ForumPassword));
+}
+
+}  // namespace brindle

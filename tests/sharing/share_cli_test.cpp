@@ -1,0 +1,81 @@
+// The sharing commands of brindle-cli against the real sharing server.
+#include "share_fixture.h"
+#include "support/run_cli.h"
+
+namespace brindle::test {
+namespace {
+
+class ShareCliTest : public TShareTest {
+ protected:
+  void SetUp() override {
+    TShareTest::SetUp();
+    StartServer();
+  }
+
+  TCliRun Cli(const std::vector<std::string>& args, const std::string& input = {},
+              const std::string& password = "secret") {
+    std::vector<std::string> words{"--home", home.Path()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> env{"BRINDLE_SHARE_URL=" + server->BaseUrl(),
+                                 "XDG_CONFIG_HOME=" + (home / "xdg")};
+    if (!password.empty())
+      env.push_back("BRINDLE_PASSWORD=" + password);
+    return RunProgram(BRINDLE_CLI_PATH, words, input, env);
+  }
+};
+
+TEST_F(ShareCliTest, DownloadAndUpload) {
+  SeedPost("Shared one", "text of the shared post", "FP1");
+  WriteGroup("Notes", {{"tip_0002", "Two", "The second post."}, {"tip_0001", "One", "The first."}});
+
+  const TCliRun asked = Cli({"share", "download", "--user", "alice"});
+  EXPECT_EQ(asked.status, 0);
+  EXPECT_NE(asked.err.find("question: Get the latest new posts from server?  -> no"),
+            std::string::npos)
+      << asked.err;
+  EXPECT_FALSE(PathExists(home / "Shared/S_000001.txt"));
+
+  const TCliRun download = Cli({"--yes", "share", "download", "--user", "alice"});
+  EXPECT_EQ(download.status, 0) << download.err;
+  EXPECT_NE(download.err.find("info: Download Done!"), std::string::npos) << download.err;
+  EXPECT_EQ(ReadBytes(home / "Shared/S_000001.txt"), "text of the shared post");
+
+  const TCliRun one =
+      Cli({"--group", "1", "share", "upload", "--post", "tip_0002", "--user", "bob"}, {}, "pw");
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(one.err.find("info: Shared as S_000002"), std::string::npos) << one.err;
+
+  const TCliRun all = Cli({"--yes", "--group", "1", "share", "upload", "--user", "alice"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(FileLines(home / "UploadedList.ini"),
+            (std::vector<std::string>{"Notes\\tip_0001*Shared as S_000003",
+                                      "Notes\\tip_0002*Shared as S_000002"}));
+}
+
+TEST_F(ShareCliTest, ForumUserIsSavedAndUsed) {
+  const TCliRun set = Cli({"forum-user"}, "alice\nsecret\n", "");
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_NE(set.err.find("prompt: BBS User pass: "), std::string::npos) << set.err;
+  const std::string settings = ReadBytes(home / "Setting.ini");
+  EXPECT_EQ(settings.find("secret"), std::string::npos);  // never stored in clear
+
+  const TCliRun update = Cli({"share", "update-md5"}, {}, "");
+  EXPECT_EQ(update.status, 0) << update.err;
+  EXPECT_NE(update.err.find("status: MD5 List updated."), std::string::npos) << update.err;
+}
+
+TEST_F(ShareCliTest, RefusalsAndUsageErrors) {
+  const TCliRun wrong = Cli({"share", "update-md5", "--user", "alice"}, {}, "wrong");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("error: Wrong user name or password."), std::string::npos) << wrong.err;
+
+  const TCliRun missing = Cli({"--group", "1", "share", "upload", "--post", "tip_0404"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("error: No post named tip_0404 in group Notes"), std::string::npos)
+      << missing.err;
+  EXPECT_EQ(Cli({"share", "update-md5", "--password", "x"}).status, 2);
+  EXPECT_EQ(Cli({"forum-user", "extra"}).status, 2);
+}
+
+}  // namespace
+}  // namespace brindle::test

@@ -1,0 +1,209 @@
+// Downloads and uploads against a server that misbehaves: the canned-reply server answers
+// each request of the sharing script with what a test gives it.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "share_fixture.h"
+#include "sharing/share_download.h"
+#include "sharing/share_upload.h"
+#include "support/canned_server.h"
+#include "util/codepage.h"
+
+namespace brindle::test {
+namespace {
+
+const std::string kEnd = "\x01\x02\x03";
+
+// The action and bbsid of a request, e.g. "getnewpost 2" or "postnew".
+std::string RequestKey(const std::string& request) {
+  const auto field = [&](const std::string& name) {
+    const size_t at = request.find("&" + name + "=");
+    if (at == std::string::npos)
+      return std::string();
+    const size_t start = at + name.size() + 2;
+    return request.substr(start, request.find_first_of("& \r", start) - start);
+  };
+  const std::string id = field("bbsid");
+  return field("action") + (id.empty() || field("action") == "postnew" ? "" : " " + id);
+}
+
+class ShareFaultTest : public TShareTest {
+ protected:
+  // Serves the canned bodies by request key; other requests get a 404.
+  void Serve(std::map<std::string, std::string> bodies) {
+    bodies_ = std::move(bodies);
+    canned = std::make_unique<TCannedServer>([this](const std::string& request) {
+      const auto found = bodies_.find(RequestKey(request));
+      if (found == bodies_.end())
+        return HttpResponse(404, "");
+      if (found->second == TCannedServer::kHang)
+        return found->second;
+      return HttpResponse(200, found->second);
+    });
+    setenv("BRINDLE_SHARE_URL", canned->Url("").c_str(), 1);
+  }
+
+  bool Download() {
+    return DownloadSharedPosts(frontEnd, home / "Shared/", home / "Error.Log", "alice", "ff");
+  }
+
+  std::map<std::string, std::string> bodies_;
+  std::unique_ptr<TCannedServer> canned;
+};
+
+TEST_F(ShareFaultTest, BadIndexRepliesDownloadNothing) {
+  const std::string garbage(150, 'g');
+  const struct {
+    std::string body;  // "" : no reply at all (404)
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"INDEXLIST=1\r\n", {"Data lost, please try again later."}},
+      {"INDEXLIST=1\r\n\x01\x02", {"Data lost, please try again later."}},
+      {garbage, {"Error: " + garbage.substr(0, 100)}},
+      {"<html><title>404 Not Found</title></html>",
+       {FromUtf8("HTTP404错误: 文件没找到!"), "Connect failed, please try again later."}},
+      {"", {FromUtf8("HTTP404错误: 文件没找到!"), "Connect failed, please try again later."}},
+      {"ERR=Closed for repairs\r\nURL=http://127.0.0.1/help", {"Closed for repairs"}},
+      // Ids that are not decimal numbers never reach a file name or a request.
+      {"INDEXLIST=../../x\r\n" + kEnd, {"Error: INDEXLIST=../../x\r\n" + kEnd}},
+      {"INDEXLIST=12\n13" + kEnd, {"Error: INDEXLIST=12\n13" + kEnd}},
+  };
+  for (const auto& c : cases) {
+    frontEnd = TScriptedFrontEnd();
+    std::map<std::string, std::string> bodies;
+    if (!c.body.empty())
+      bodies["getindex 0"] = c.body;
+    bodies["getnewpost 1"] = "DATA=1\r\nT\r\nX" + kEnd;
+    Serve(bodies);
+    EXPECT_FALSE(Download()) << c.body;
+    EXPECT_EQ(frontEnd.messages, c.messages) << c.body;
+    EXPECT_EQ(canned->Requests().size(), 1u) << c.body;
+    EXPECT_FALSE(PathExists(home / "Shared/S_000001.txt")) << c.body;
+  }
+}
+
+TEST_F(ShareFaultTest, BadPostRepliesStopTheDownloadAndKeepEarlierPosts) {
+  const std::string garbage = "Warning: mysql_connect(): Too many connections in /var/www/x.php";
+  const struct {
+    std::string body;
+    std::string message;
+    bool logged;  // written to Error.Log
+  } cases[] = {
+      {"DATA=2\r\nTwo\r\nText", "Download failed, please try again later.", false},
+      {garbage, "Download error:" + garbage.substr(0, 50), true},
+      {"DATA=../../evil\r\nT\r\nX" + kEnd, "Download error:DATA=../../evil\r\nT\r\nX" + kEnd, true},
+      {"DATA=2\r\n\r\nText" + kEnd, "No data on server, please try again later.", false},
+      {"DATA=2\r\nTwo\r\n  " + kEnd, "No data on server, please try again later.", false},
+  };
+  for (const auto& c : cases) {
+    frontEnd = TScriptedFrontEnd();
+    std::filesystem::remove_all(home / "Shared");
+    std::filesystem::remove(home / "Error.Log");
+    Serve({{"getindex 0", "INDEXLIST=1\r\n2\r\n3\r\n" + kEnd},
+           {"getnewpost 1", "DATA=1\r\nOne\r\nText 1" + kEnd},
+           {"getnewpost 2", c.body},
+           {"getnewpost 3", "DATA=3\r\nThree\r\nText 3" + kEnd}});
+    EXPECT_FALSE(Download()) << c.body;
+    EXPECT_EQ(frontEnd.messages, std::vector<std::string>{c.message}) << c.body;
+    EXPECT_EQ(FileLines(home / "Shared/Index.txt"), std::vector<std::string>{"S_000001 : One"})
+        << c.body;
+    EXPECT_EQ(canned->Requests().size(), 3u) << c.body;  // post 3 was never asked for
+    EXPECT_EQ(ReadBytes(home / "Error.Log"), c.logged ? c.body : "") << c.body;
+    EXPECT_FALSE(PathExists(home / "evil.txt"));
+  }
+}
+
+TEST_F(ShareFaultTest, ListedPostsAreSkippedAndReplyIdsNameTheFiles) {
+  WriteBytes(home / "Shared/Index.txt", "S_000001 : Old\r\n");
+  Serve({{"getindex 1", "INDEXLIST=1\r\n2\r\n" + kEnd},
+         {"getnewpost 2", "DATA=7\r\nSeven\r\nText 7" + kEnd}});
+  EXPECT_TRUE(Download());
+  EXPECT_EQ(frontEnd.statuses[2], "Skip: S_000001");
+  EXPECT_EQ(FileLines(home / "Shared/Index.txt"),
+            (std::vector<std::string>{"S_000007 : Seven", "S_000001 : Old"}));
+  EXPECT_EQ(ReadBytes(home / "Shared/S_000007.txt"), "Text 7");
+}
+
+TEST_F(ShareFaultTest, StopDuringASlowReplyEndsAfterThatPost) {
+  std::atomic<bool> stopPressed{false};
+  Serve({{"getindex 0", "INDEXLIST=1\r\n2\r\n3\r\n" + kEnd},
+         {"getnewpost 2", "DATA=2\r\nTwo\r\nText" + kEnd},
+         {"getnewpost 3", "DATA=3\r\nThree\r\nText" + kEnd}});
+  // Post 1 comes only once Stop has been pressed while the client waits for it.
+  canned = std::make_unique<TCannedServer>([&](const std::string& request) {
+    if (RequestKey(request) == "getnewpost 1") {
+      for (int i = 0; i < 1000 && !stopPressed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return HttpResponse(200, "DATA=1\r\nOne\r\nText" + kEnd);
+    }
+    return HttpResponse(200, bodies_[RequestKey(request)]);
+  });
+  setenv("BRINDLE_SHARE_URL", canned->Url("").c_str(), 1);
+  frontEnd.onPendingEvents = [&](int) {
+    const auto requests = canned->Requests();
+    if (requests.size() == 2 && !stopPressed) {
+      frontEnd.Flags.StopRequested = true;
+      stopPressed = true;
+    }
+  };
+  EXPECT_TRUE(Download());  // a stopped download counts as a success
+  EXPECT_EQ(frontEnd.LastStatus(), "User aborted! 1/3");
+  EXPECT_EQ(FileLines(home / "Shared/Index.txt"), std::vector<std::string>{"S_000001 : One"});
+  EXPECT_EQ(canned->Requests().size(), 2u);
+}
+
+TEST_F(ShareFaultTest, EndingTheProgramAbortsAHangingDownload) {
+  Serve({{"getindex 0", TCannedServer::kHang}});
+  frontEnd.onPendingEvents = [&](int) {
+    if (!canned->Requests().empty())
+      frontEnd.Flags.Ending = true;
+  };
+  EXPECT_FALSE(Download());
+  EXPECT_FALSE(PathExists(home / "Shared/Index.txt"));
+}
+
+TEST_F(ShareFaultTest, UploadStopsOnErrAndOnUnexpectedReplies) {
+  const struct {
+    std::string reply;
+    std::string logLine;
+  } cases[] = {
+      {"ERR=Pool is full", "Error message: Pool is full"},
+      {"ok=1", "Upload error: tip_0001 * ok=1"},
+      {"", "Upload error: tip_0001 * "},
+  };
+  for (const auto& c : cases) {
+    frontEnd = TScriptedFrontEnd();
+    std::filesystem::remove(home / "UploadedList.ini");
+    WriteGroup("Notes", {{"tip_0002", "Two", "Second."}, {"tip_0001", "One", "First."}});
+    std::map<std::string, std::string> bodies{{"checkrights", "BAT=YES"},
+                                              {"getmd5list 0", "MD5LIST=" + kEnd}};
+    if (!c.reply.empty())
+      bodies["postnew"] = c.reply;
+    Serve(bodies);
+    auto kb = StartKb(1);
+    frontEnd.yesNoAnswers = {true};
+    mnUploadAllClick(*kb);
+    EXPECT_EQ(FileLines(home / "Uploaded.log"), std::vector<std::string>{c.logLine}) << c.reply;
+    EXPECT_EQ(canned->Requests().size(), 3u) << c.reply;  // tip_0002 was not sent
+    EXPECT_EQ(ReadBytes(home / "UploadedList.ini"), "") << c.reply;
+  }
+}
+
+TEST_F(ShareFaultTest, UploadRecordKeepsTheAcknowledgementOnOneLine) {
+  WriteGroup("Notes", {{"tip_0001", "One", "First."}});
+  Serve({{"checkrights", "BAT= YES "},
+         {"getmd5list 0", "MD5LIST=" + kEnd},
+         {"postnew", "OK=Thanks\r\nNotes\\tip_0009*forged"}});
+  auto kb = StartKb(1);
+  frontEnd.yesNoAnswers = {true};
+  mnUploadAllClick(*kb);
+  EXPECT_EQ(FileLines(home / "UploadedList.ini"),
+            std::vector<std::string>{"Notes\\tip_0001*Thanks  Notes\\tip_0009*forged"});
+}
+
+}  // namespace
+}  // namespace brindle::test
