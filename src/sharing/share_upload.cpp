@@ -2,7 +2,6 @@
 
 #include "catalogue/knowledge_base.h"
 #include "catalogue/topic_entry.h"
-#include "search/fingerprint.h"
 #include "sharing/forum_user.h"
 #include "sharing/http_client.h"
 #include "sharing/share_download.h"
@@ -48,7 +47,7 @@ class TUploadLog {
 
 }  // namespace
 
-TUploadContext UploadContextOf(TKnowledgeBase& kb, TFingerprinter& fingerprinter) {
+TUploadContext UploadContextOf(TKnowledgeBase& kb) {
   return TUploadContext{
       kb.FrontEnd(),
       kb.Catalogue.GroupName(),
@@ -59,7 +58,7 @@ TUploadContext UploadContextOf(TKnowledgeBase& kb, TFingerprinter& fingerprinter
       ProgramPath("ShareMD5List.ini"),
       ProgramPath("UploadedList.ini"),
       ProgramPath("Uploaded.log"),
-      [&fingerprinter](std::string_view text) { return fingerprinter.PostFingerprint(text); }};
+      [&kb](std::string_view text) { return kb.Fingerprints.PostFingerprint(text); }};
 }
 
 void UploadGroup(TUploadContext& context, const std::string& user, const std::string& pass) {
@@ -213,8 +212,7 @@ void mnUploadAllClick(TKnowledgeBase& kb) {
   }
   if (!EnsureCredentials(frontEnd, kb.Settings))
     return;
-  TFingerprinter fingerprinter;
-  TUploadContext context = UploadContextOf(kb, fingerprinter);
+  TUploadContext context = UploadContextOf(kb);
   UploadGroup(context, kb.Settings.ForumUser, PasswordDigest(kb.Settings.ForumPassword));
 }
 
@@ -226,8 +224,7 @@ void piUploadOneClick(TKnowledgeBase& kb, const std::string& name, const std::st
   }
   if (!EnsureCredentials(frontEnd, kb.Settings))
     return;
-  TFingerprinter fingerprinter;
-  TUploadContext context = UploadContextOf(kb, fingerprinter);
+  TUploadContext context = UploadContextOf(kb);
   UploadOnePost(context, ExpandOldPostName(Trim(name)), title, kb.Settings.ForumUser,
                 PasswordDigest(kb.Settings.ForumPassword));
 }

@@ -12,7 +12,6 @@
 
 namespace brindle {
 
-class TFingerprinter;
 class TKnowledgeBase;
 
 // What an upload works with: the current group and the files beside the program.
@@ -30,8 +29,8 @@ struct TUploadContext {
   std::function<std::string(std::string_view)> fingerprint;
 };
 
-// The context of the knowledge base's current group; `fingerprinter` must outlive it.
-TUploadContext UploadContextOf(TKnowledgeBase& kb, TFingerprinter& fingerprinter);
+// The context of the knowledge base's current group (fingerprints by kb.Fingerprints).
+TUploadContext UploadContextOf(TKnowledgeBase& kb);
 
 // Uploads the group's posts, last entry first, after the batch rights check and a refresh
 // of the shared fingerprints. Stops on Stop, on "ERR=" and on an unexpected reply; writes
