@@ -12,25 +12,34 @@ extern char** environ;
 namespace brindle::cli {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t interrupts = 0;
 
-void OnInterrupt(int) { interrupted = 1; }
+void OnInterrupt(int) {
+  if (interrupts < 2)
+    interrupts = interrupts + 1;
+}
 
 }  // namespace
 
 TCliFrontEnd::TCliFrontEnd(bool answerYes, std::FILE* events)
     : answerYes_(answerYes), events_(events) {}
 
-void TCliFrontEnd::CatchInterrupts() { std::signal(SIGINT, OnInterrupt); }
+void TCliFrontEnd::CatchInterrupts() {
+  std::signal(SIGINT, OnInterrupt);
+}
 
 void TCliFrontEnd::Event(const char* kind, const std::string& text) {
   std::fprintf(events_, "%s: %s\n", kind, text.c_str());
   std::fflush(events_);
 }
 
-void TCliFrontEnd::SetStatus(const std::string& text) { Event("status", text); }
+void TCliFrontEnd::SetStatus(const std::string& text) {
+  Event("status", text);
+}
 
-void TCliFrontEnd::ShowInfo(const std::string& text, const std::string&) { Event("info", text); }
+void TCliFrontEnd::ShowInfo(const std::string& text, const std::string&) {
+  Event("info", text);
+}
 
 void TCliFrontEnd::ShowError(const std::string& text, const std::string&) {
   errorShown_ = true;
@@ -47,14 +56,19 @@ bool TCliFrontEnd::AskText(const std::string&, const std::string& prompt, std::s
                            bool) {
   Event("prompt", prompt);
   std::string line;
-  if (!std::getline(std::cin, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!std::getline(std::cin, line))
+    return false;
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
   answer = line;
   return true;
 }
 
 void TCliFrontEnd::ProcessPendingEvents() {
-  if (interrupted) Flags.StopRequested = true;
+  if (interrupts >= 1)
+    Flags.StopRequested = true;
+  if (interrupts >= 2)
+    Flags.Ending = true;
 }
 
 bool TCliFrontEnd::MoveToTrash(const std::string& path) {
@@ -73,6 +87,8 @@ void TCliFrontEnd::OpenPath(const std::string& target) {
   posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
 }
 
-std::string TCliFrontEnd::ClipboardText() { return {}; }
+std::string TCliFrontEnd::ClipboardText() {
+  return {};
+}
 
 }  // namespace brindle::cli

@@ -20,7 +20,8 @@ class TCliFrontEnd : public TFrontEnd {
   // Reads one line from standard input; end of input cancels.
   bool AskText(const std::string& caption, const std::string& prompt, std::string& answer,
                bool hidden) override;
-  // Turns an interrupt (Ctrl+C) into a stop request.
+  // The first interrupt (Ctrl+C) requests a stop, a second one ends the program (and so
+  // aborts a request that is waiting on the network).
   void ProcessPendingEvents() override;
   bool MoveToTrash(const std::string& path) override;
   void OpenPath(const std::string& target) override;
