@@ -7,8 +7,29 @@
 
 namespace brindle {
 
+TPostReader::~TPostReader() {
+  if (folderFd_ >= 0)
+    ::close(folderFd_);
+}
+
+int TPostReader::FolderFd(std::string_view folder) {
+  if (folder != folder_) {
+    if (folderFd_ >= 0)
+      ::close(folderFd_);
+    folder_ = folder;
+    folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  return folderFd_;
+}
+
 std::string_view TPostReader::Read(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Opening by name within the folder saves looking up the whole path for every file.
+  const size_t slash = path.rfind('/');
+  const int folder =
+      slash == std::string::npos ? -1 : FolderFd(std::string_view(path).substr(0, slash + 1));
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  const int fd =
+      folder >= 0 ? ::openat(folder, path.c_str() + slash + 1, flags) : ::open(path.c_str(), flags);
   if (fd < 0)
     return {};
   size_t size = 0;

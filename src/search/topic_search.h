@@ -20,9 +20,10 @@ struct TSearchPacing {
   // Pending events are processed after the first entry, then after an entry once this much
   // time has passed (and while waiting for a post). Zero: after every entry.
   std::chrono::milliseconds eventInterval{10};
-  // Worker threads that read and match post files ahead of the loop; 0: the loop reads each
-  // post itself when it comes to it.
-  int readerThreads = 2;
+  // Threads besides the calling one that read and match post files ahead of the loop (the
+  // calling thread reads too while it would wait); 0: the loop reads each post itself when
+  // it comes to it.
+  int readerThreads = 1;
 };
 
 // A search with `query` (see TQuery); `fullText` also searches the posts' texts. A post file
