@@ -1,17 +1,27 @@
 #include "search/fingerprint.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <limits>
 
 #include "util/encoding.h"
 #include "util/files.h"
 #include "util/md5.h"
-#include "util/strlist.h"
 #include "util/strtools.h"
 
 namespace brindle {
 namespace {
+
+constexpr std::array<bool, 256> MakeBreakTable() {
+  std::array<bool, 256> breaks{};
+  for (int byte = 0; byte < 256; ++byte) {
+    breaks[byte] = !((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte >= 129);
+  }
+  return breaks;
+}
+constexpr std::array<bool, 256> kBreaks = MakeBreakTable();
 
 // A keyword picks at most 16 positions; the selection looks at one more.
 constexpr size_t kSelectionWindow = 17;
@@ -22,7 +32,7 @@ class TKeywordCounter {
   void Count(std::string_view keyword) {
     if ((entries_.size() + 1) * 2 > slots_.size())
       Grow();
-    const size_t hash = std::hash<std::string_view>{}(keyword);
+    const size_t hash = Hash(keyword);
     const size_t mask = slots_.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const uint32_t entry = slots_[slot];
@@ -42,11 +52,13 @@ class TKeywordCounter {
   // The first `limit` keywords in the order of the selection: highest count first, equal
   // counts in descending order of the keyword.
   std::vector<TKeywordCount> Sorted(size_t limit) {
-    static const TStrList order;  // the case-insensitive comparison of the string list
+    // Keywords hold only lower-case letters and bytes of 129 and above. On them the string
+    // list's case-insensitive comparison (a to z taken as A to Z, below 129 either way) is
+    // the plain byte order.
     const auto before = [](const TEntry& a, const TEntry& b) {
       if (a.count != b.count)
         return a.count > b.count;
-      return order.Compare(a.keyword, b.keyword) > 0;
+      return a.keyword > b.keyword;
     };
     limit = std::min(limit, entries_.size());
     std::partial_sort(entries_.begin(), entries_.begin() + static_cast<long>(limit), entries_.end(),
@@ -60,6 +72,18 @@ class TKeywordCounter {
   }
 
  private:
+  // Most keywords are short: their first 8 bytes and their length make a good hash.
+  static size_t Hash(std::string_view keyword) {
+    uint64_t hash = keyword.size() * 0x9E3779B97F4A7C15ull;
+    for (size_t at = 0; at < keyword.size(); at += 8) {
+      uint64_t part = 0;
+      std::memcpy(&part, keyword.data() + at, std::min<size_t>(8, keyword.size() - at));
+      hash = (hash ^ part) * 0xFF51AFD7ED558CCDull;
+      hash ^= hash >> 29;
+    }
+    return static_cast<size_t>(hash);
+  }
+
   struct TEntry {
     std::string_view keyword;
     int count;
@@ -93,14 +117,14 @@ void ScanKeywords(const TKeywordDictionary& dictionary, std::string_view text,
   size_t nextHigh = 0;  // the first byte of 128 or above at or after i, within the run
   // The last byte never starts a keyword.
   for (size_t i = 0; i + 1 < size;) {
-    if (IsWordBreak(bytes[i])) {
+    if (kBreaks[bytes[i]]) {
       ++i;
       continue;
     }
     const bool newRun = i >= runEnd;
     if (newRun) {
       runEnd = i;
-      while (runEnd < size && !IsWordBreak(bytes[runEnd]))
+      while (runEnd < size && !kBreaks[bytes[runEnd]])
         ++runEnd;
     }
     if (newRun || nextHigh < i) {
@@ -125,7 +149,7 @@ void ScanKeywords(const TKeywordDictionary& dictionary, std::string_view text,
 }  // namespace
 
 bool IsWordBreak(unsigned char byte) {
-  return !((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte >= 129);
+  return kBreaks[byte];
 }
 
 std::vector<TKeywordCount> CountKeywords(const TKeywordDictionary& dictionary,

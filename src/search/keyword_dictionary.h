@@ -19,11 +19,11 @@ class TKeywordDictionary {
   // An empty dictionary.
   TKeywordDictionary();
   // The dictionary of a text with one entry per line (CR LF, LF or CR; empty lines ignored;
-  // lines kept as they are).
+  // lines kept as they are). Throws std::length_error beyond 16 million bytes of entries.
   explicit TKeywordDictionary(std::string_view text);
 
-  // The entries in the order of the text.
-  const std::vector<std::string>& Entries() const { return entries_; }
+  // The number of entries.
+  size_t Size() const { return size_; }
   // W: the length of the longest entry, at least 20.
   size_t Width() const { return width_; }
 
@@ -37,16 +37,15 @@ class TKeywordDictionary {
  private:
   void AddPhrase(std::string_view lowered);
   uint32_t Child(uint32_t node, unsigned char byte) const;
-  void Rehash();
 
-  std::vector<std::string> entries_;
+  size_t size_ = 0;
   size_t width_ = 20;
   // A trie over the lower-cased entries: node 0 is the root. The root's children sit in an
-  // array; every other edge sits in an open-addressing table keyed by (node, byte).
+  // array; every other edge sits in an open-addressing table whose slots hold the edge's key
+  // (node << 8 | byte, plus 1) in the high 32 bits and the child in the low 32 bits; 0 marks
+  // a free slot.
   uint32_t rootChildren_[256] = {};
-  std::vector<uint64_t> edgeKeys_;  // (node << 8 | byte) + 1; 0 marks a free slot
-  std::vector<uint32_t> edgeChildren_;
-  size_t edgeCount_ = 0;
+  std::vector<uint64_t> edges_;
   std::vector<uint8_t> terminal_;  // per node: an entry ends here
 };
 

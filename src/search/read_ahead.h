@@ -46,7 +46,8 @@ class TReadAhead {
 
   ~TReadAhead() {
     stop_ = true;
-    for (std::thread& worker : workers_) worker.join();
+    for (std::thread& worker : workers_)
+      worker.join();
   }
 
   TReadAhead(const TReadAhead&) = delete;
@@ -59,7 +60,8 @@ class TReadAhead {
     const auto ready = [&] { return ready_[i].load(); };
     while (!ready() && WorkRun(reader_)) {
     }
-    if (ready()) return &results_[i];
+    if (ready())
+      return &results_[i];
     std::unique_lock lock(mutex_);
     sleeping_ = true;
     while (!done_.wait_for(lock, std::chrono::milliseconds(10), ready)) {
@@ -81,10 +83,12 @@ class TReadAhead {
   // Claims the next run of entries and works it; false when none is left.
   bool WorkRun(TPostReader& reader) {
     const size_t first = next_.fetch_add(kRun);
-    if (first >= paths_.size()) return false;
+    if (first >= paths_.size())
+      return false;
     const size_t end = std::min(first + kRun, paths_.size());
     for (size_t i = first; i < end; ++i) {
-      if (!paths_[i].empty()) results_[i] = work_(reader.Read(paths_[i]));
+      if (!paths_[i].empty())
+        results_[i] = work_(reader.Read(paths_[i]));
       ready_[i].store(true);
       // Only a sleeping caller needs waking; the lock orders the wake-up after its check.
       if (sleeping_.load()) {

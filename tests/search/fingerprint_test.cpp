@@ -244,7 +244,7 @@ TEST(Dictionary, CorruptFileRaisesAndIsReadAgain) {
   EXPECT_TRUE(fingerprinter.Dictionary().Contains("abcd"));
 
   TFingerprinter missing(dir / "none.dat");
-  EXPECT_EQ(missing.Dictionary().Entries().size(), 0u);
+  EXPECT_EQ(missing.Dictionary().Size(), 0u);
 }
 
 }  // namespace
