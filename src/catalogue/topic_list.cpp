@@ -149,9 +149,27 @@ bool TTopicList::NameTaken(const std::string& name) const {
 }
 
 int TTopicList::FindPostName(const std::string& name) const {
-  for (int i = 0; i < Entries.Count(); ++i) {
-    if (SamePostName(TopicPostName(Entries.Get(i)), name))
-      return i;
+  const auto named = [&](int i) { return SamePostName(TopicPostName(Entries.Get(i)), name); };
+  if (!Entries.Sorted || name.empty()) {
+    for (int i = 0; i < Entries.Count(); ++i) {
+      if (named(i))
+        return i;
+    }
+    return -1;
+  }
+  // Sorted, and entries begin with their post name: only the entries that begin with `name`
+  // can be its entry, and they stand together. The first of them in list order is the one.
+  int at = -1;
+  if (!Entries.FindPrefix(name, at))
+    return -1;
+  const auto beginsWithName = [&](int i) {
+    return Entries.Compare(std::string_view(Entries.Get(i)).substr(0, name.size()), name) == 0;
+  };
+  while (at > 0 && beginsWithName(at - 1))
+    --at;
+  for (; at < Entries.Count() && beginsWithName(at); ++at) {
+    if (named(at))
+      return at;
   }
   return -1;
 }
