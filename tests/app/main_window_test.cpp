@@ -165,6 +165,39 @@ class TMainWindowTest : public QObject {
     QVERIFY(program.form.mnNewCategory->isEnabled());
   }
 
+  void parkingMakesTheGroupReadOnly() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Big", "Posts"));
+    std::string index;
+    for (int i = 100; i >= 1; --i) {
+      const std::string name = "C_" +
+                               std::string(i < 10    ? "00000"
+                                           : i < 100 ? "0000"
+                                                     : "000") +
+                               std::to_string(i);
+      index += name + " : Post " + std::to_string(i) + "\r\n";
+      folder.Write("Posts/" + name + ".txt", "body " + std::to_string(i) + "\r\n");
+    }
+    folder.Write("Posts/Index.txt", index);
+    TProgram program;
+    QVERIFY(program.form.sbNew->isEnabled());
+    program.frontEnd.yesNo = {true};
+    bool stopOffered = false;
+    program.frontEnd.onPendingEvents = [&program, &stopOffered] {
+      stopOffered = stopOffered || program.form.sbStopSearch->isEnabled();
+    };
+    program.form.mnMakePack->trigger();
+
+    QVERIFY(stopOffered);
+    QVERIFY(!program.form.sbStopSearch->isEnabled());
+    QVERIFY(program.kb.Catalogue.IsParkedGroup());
+    QVERIFY(!program.form.sbNew->isEnabled());
+    QVERIFY(!program.form.piDelete->isEnabled());
+    QCOMPARE(program.Titles().size(), 100);
+    program.form.mnImportClick();
+    QVERIFY(program.frontEnd.HasEvent("info: Can not import post to parked group!"));
+  }
+
   void clickingARowShowsItsPostName() {
     TKnowledgeBaseFolder folder;
     WriteThreeGroups(folder);

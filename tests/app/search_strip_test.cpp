@@ -109,6 +109,61 @@ class TSearchStripTest : public QObject {
              true);
   }
 
+  void deletingInAFilteredViewKeepsTheOtherHits() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+    folder.Write("Posts/Index.txt",
+                 "tip_0005 : keep five\r\ntip_0004 : four\r\ntip_0003 : keep three\r\n"
+                 "tip_0002 : two\r\ntip_0001 : keep one\r\n");
+    for (const char* name : {"tip_0001", "tip_0002", "tip_0003", "tip_0004", "tip_0005"}) {
+      folder.Write(std::string("Posts/") + name + ".txt", "text\r\n");
+    }
+    TProgram program;
+    QTRY_VERIFY(!program.form.Timer1->isActive());
+    program.form.Edit1->setText("keep");
+    program.form.sbGoSearchClick();
+    QCOMPARE(program.Titles(), QStringList({"keep five", "keep three", "keep one"}));
+
+    program.form.SelectRow(1);
+    program.frontEnd.yesNo = {true};
+    program.form.piDeleteClick();
+
+    QVERIFY(!folder.Exists("Posts/tip_0003.txt"));
+    QCOMPARE(program.Titles(), QStringList({"keep five", "keep one"}));
+    QCOMPARE(program.Column(2), QStringList({"tip_0005", "tip_0001"}));
+    QCOMPARE(folder.Read("Posts/Index.txt"),
+             std::string("tip_0005 : keep five\r\ntip_0004 : four\r\ntip_0002 : two\r\n"
+                         "tip_0001 : keep one\r\n"));
+
+    // A listed post without its file is removed after its own question.
+    QFile::remove(QString::fromStdString(folder.FilePath("Posts/tip_0005.txt")));
+    program.form.SelectRow(0);
+    program.frontEnd.yesNo = {true};
+    program.form.piDeleteClick();
+    QVERIFY(program.frontEnd.HasEvent("question: Delete this empty post? -> yes"));
+    QCOMPARE(program.Titles(), QStringList({"keep one"}));
+  }
+
+  void checkDuplicatePostsShowsThePairs() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+    folder.Write("Posts/Index.txt",
+                 "tip_0003 : Copy\r\ntip_0002 : Different\r\ntip_0001 : Original\r\n");
+    folder.Write("Posts/tip_0001.txt", "how to free a list of objects\r\n");
+    folder.Write("Posts/tip_0002.txt", "format a date as text\r\n");
+    folder.Write("Posts/tip_0003.txt", "  how to free a list of objects\r\n\r\n");
+    TProgram program;
+    QTRY_VERIFY(!program.form.Timer1->isActive());
+    program.form.mnCheckDup->trigger();
+    // The list runs greatest name first: the later post of the pair is the original.
+    QCOMPARE(program.Titles(), QStringList({"Copy", "Original"}));
+    const QAbstractItemModel* model = program.form.TopicView->model();
+    QVERIFY(!model->index(0, 1).data(brindle::app::TTopicModel::kMarkedRole).toBool());
+    QVERIFY(model->index(1, 1).data(brindle::app::TTopicModel::kMarkedRole).toBool());
+    QVERIFY(StatusStartsWith(program, "Done! Total 1 duplicate posts."));
+    QVERIFY(!program.form.sbStopSearch->isEnabled());
+  }
+
   void stopDuringAFullTextSearchKeepsTheHitsFound() {
     TKnowledgeBaseFolder folder;
     WriteLargeGroup(folder, 3000);

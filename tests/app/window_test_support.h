@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,8 +66,8 @@ class TWindowFrontEnd final : public TFrontEnd {
   }
   bool MoveToTrash(const std::string& path) override {
     Record("trash: " + path);
-    return QDir(QString::fromStdString(path)).removeRecursively() ||
-           QFile::remove(QString::fromStdString(path));
+    const QString target = QString::fromStdString(path);
+    return QFileInfo(target).isDir() ? QDir(target).removeRecursively() : QFile::remove(target);
   }
   void OpenPath(const std::string& target) override { Record("open: " + target); }
   std::string ClipboardText() override { return clipboard; }
