@@ -1,0 +1,107 @@
+// The desktop front end: questions default to No, prompts hide passwords, status texts reach
+// their sink decoded, files go to the desktop's trash.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "ui/qt_frontend.h"
+#include "util/codepage.h"
+
+using brindle::ui::TQtFrontEnd;
+
+namespace {
+
+// Runs `action` on the next modal window as soon as it is open.
+void WhenModalOpens(std::function<void(QWidget*)> action) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, action = std::move(action)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr)
+      return;
+    poll->stop();
+    poll->deleteLater();
+    action(modal);
+  });
+  poll->start();
+}
+
+}  // namespace
+
+class TQtFrontEndTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { brindle::SetCodePage("GBK"); }
+
+  void enterAnswersAQuestionWithItsDefault_data() {
+    QTest::addColumn<bool>("defaultYes");
+    QTest::newRow("No by default") << false;
+    QTest::newRow("Yes when asked for") << true;
+  }
+
+  void enterAnswersAQuestionWithItsDefault() {
+    QFETCH(bool, defaultYes);
+    TQtFrontEnd frontEnd;
+    QString shown;
+    WhenModalOpens([&shown](QWidget* modal) {
+      shown = qobject_cast<QMessageBox*>(modal)->text();
+      QTest::keyClick(modal, Qt::Key_Return);
+    });
+    QCOMPARE(frontEnd.AskYesNo("Delete \xC4\xE3?", "Confirmation", defaultYes), defaultYes);
+    QCOMPARE(shown, QString::fromUtf8("Delete 你?"));
+  }
+
+  void passwordPromptsHideTheTyping() {
+    TQtFrontEnd frontEnd;
+    bool hidden = false;
+    WhenModalOpens([&hidden](QWidget* modal) {
+      auto* dialog = qobject_cast<QInputDialog*>(modal);
+      hidden = dialog->textEchoMode() == QLineEdit::Password;
+      dialog->setTextValue("secret");
+      dialog->accept();
+    });
+    std::string answer = "old";
+    QVERIFY(frontEnd.AskText("Forum", "Password:", answer, true));
+    QVERIFY(hidden);
+    QCOMPARE(answer, std::string("secret"));
+
+    WhenModalOpens([](QWidget* modal) { qobject_cast<QInputDialog*>(modal)->reject(); });
+    answer = "kept";
+    QVERIFY(!frontEnd.AskText("Question", "Question: 1 + 2 = ? ", answer, false));
+    QCOMPARE(answer, std::string("kept"));
+  }
+
+  void statusTextsReachTheirSinkDecoded() {
+    TQtFrontEnd frontEnd;
+    QString status;
+    frontEnd.SetStatusSink([&status](const QString& text) { status = text; });
+    frontEnd.SetStatus("Total 3 \xC4\xE3");
+    QCOMPARE(status, QString::fromUtf8("Total 3 你"));
+  }
+
+  void filesAndFoldersGoToTheTrash() {
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+    QDir(home.path()).mkpath("data");
+    QDir(home.path()).mkpath("group/Attach");
+    QFile file(home.filePath("post.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    TQtFrontEnd frontEnd;
+    QVERIFY(frontEnd.MoveToTrash(home.filePath("post.txt").toStdString()));
+    QVERIFY(frontEnd.MoveToTrash(home.filePath("group").toStdString() + "/"));
+    QVERIFY(!QFile::exists(home.filePath("post.txt")));
+    QVERIFY(!QFile::exists(home.filePath("group")));
+    QVERIFY(!frontEnd.MoveToTrash(home.filePath("missing.txt").toStdString()));
+  }
+};
+
+QTEST_MAIN(TQtFrontEndTest)
+#include "qt_frontend_test.moc"
