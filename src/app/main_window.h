@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -83,6 +84,11 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void mnHomePageClick();
   void mnUserReportClick();
   void mnDonateClick();
+  void piOpenPageClick();
+  void mnSetUserPassClick();
+  void mnUploadAllClick();
+  void mnShareDownloadClick();
+  void piUploadOneClick();
   void sbGoSearchClick();
   void Edit1Change(const QString& text);
   void Timer1Timer();
@@ -169,6 +175,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void RestoreFromTray();
   // Stop enabled and the busy indicator shown while a search runs.
   void ShowSearching(bool searching);
+  // Runs a long operation with Stop enabled and the busy indicator shown.
+  void RunStoppable(const std::function<void()>& operation);
   // The post name and title shown in the selected row; false when none is selected.
   bool SelectedPost(std::string& name, std::string& title) const;
 

@@ -10,6 +10,10 @@
 #include "catalogue/post_operations.h"
 #include "library/parking.h"
 #include "postwindow/post_window.h"
+#include "sharing/forum_user.h"
+#include "sharing/share_download.h"
+#include "sharing/share_upload.h"
+#include "sharing/web_pages.h"
 #include "ui/text_bridge.h"
 #include "util/frontend.h"
 #include "util/version.h"
@@ -23,8 +27,6 @@ namespace {
 // The About box's lines about the maker, and the home page: values of this build.
 constexpr const char* kHomePage = "https://brindle.example.org/";
 constexpr const char* kMakerEmail = "brindle@example.org";
-constexpr const char* kReportPage = "https://brindle.example.org/report";
-constexpr const char* kDonatePage = "https://brindle.example.org/donate";
 
 }  // namespace
 
@@ -122,13 +124,7 @@ void TForm1::mnImportClick() {
 }
 
 void TForm1::mnMakePackClick() {
-  // Stop ends a parking run as it ends a search.
-  ShowSearching(true);
-  struct TDone {
-    TForm1& form;
-    ~TDone() { form.ShowSearching(false); }
-  } done{*this};
-  ParkCurrentGroup(kb_);
+  RunStoppable([this] { ParkCurrentGroup(kb_); });
 }
 
 void TForm1::mnAboutClick() {
@@ -145,11 +141,45 @@ void TForm1::mnHomePageClick() {
 }
 
 void TForm1::mnUserReportClick() {
-  frontEnd_.OpenPath(kReportPage);
+  brindle::mnUserReportClick(frontEnd_);
 }
 
 void TForm1::mnDonateClick() {
-  frontEnd_.OpenPath(kDonatePage);
+  brindle::mnDonateClick(frontEnd_);
+}
+
+void TForm1::piOpenPageClick() {
+  std::string name, title;
+  SelectedPost(name, title);
+  brindle::piOpenPageClick(kb_, name);
+}
+
+void TForm1::mnSetUserPassClick() {
+  brindle::mnSetUserPassClick(frontEnd_, kb_.Settings);
+}
+
+void TForm1::mnUploadAllClick() {
+  RunStoppable([this] { brindle::mnUploadAllClick(kb_); });
+}
+
+void TForm1::mnShareDownloadClick() {
+  RunStoppable([this] { brindle::mnShareDownloadClick(kb_); });
+}
+
+void TForm1::piUploadOneClick() {
+  std::string name, title;
+  if (!SelectedPost(name, title))
+    return;
+  RunStoppable([&] { brindle::piUploadOneClick(kb_, name, title); });
+}
+
+void TForm1::RunStoppable(const std::function<void()>& operation) {
+  ShowSearching(true);
+  struct TDone {
+    TForm1& form;
+    ~TDone() { form.ShowSearching(false); }
+  } done{*this};
+  operation();
 }
 
 }  // namespace brindle::app

@@ -75,16 +75,14 @@ void TForm1::BuildMenus() {
   PopupGroup = new QMenu(this);
   PopupGroup->setObjectName(QStringLiteral("PopupGroup"));
 
-  // The sharing entries wait for the sharing client.
-  for (QAction* sharing : {mnSetUserPass, mnUploadAll, mnShareDownload}) {
-    sharing->setEnabled(false);
-  }
-
   connect(mnImport, &QAction::triggered, this, &TForm1::mnImportClick);
   connect(mnNewCategory, &QAction::triggered, this, &TForm1::mnNewCategoryClick);
   connect(mnDelCategory, &QAction::triggered, this, &TForm1::mnDelCategoryClick);
   connect(mnMakePack, &QAction::triggered, this, &TForm1::mnMakePackClick);
   connect(mnCheckDup, &QAction::triggered, this, &TForm1::mnCheckDupClick);
+  connect(mnSetUserPass, &QAction::triggered, this, &TForm1::mnSetUserPassClick);
+  connect(mnUploadAll, &QAction::triggered, this, &TForm1::mnUploadAllClick);
+  connect(mnShareDownload, &QAction::triggered, this, &TForm1::mnShareDownloadClick);
   connect(mnQuit, &QAction::triggered, this, &TForm1::sbQuitClick);
   connect(mnAutoSearch, &QAction::toggled, this, [this](bool on) { kb_.Settings.AutoLocate = on; });
   connect(mnDelphiSyntax, &QAction::toggled, this,
@@ -108,11 +106,12 @@ void TForm1::BuildTopicMenu() {
   piDelete = AddEntry(PopupMenu1, "Delete this post", "piDelete");
   PopupMenu1->addSeparator();
   piUploadOne = AddEntry(PopupMenu1, "Share this post", "piUploadOne");
-  piUploadOne->setEnabled(false);  // waits for the sharing client
   connect(piView, &QAction::triggered, this, &TForm1::sbViewFileClick);
   connect(piEdit, &QAction::triggered, this, &TForm1::piEditClick);
   connect(piNew, &QAction::triggered, this, &TForm1::piNewClick);
   connect(piDelete, &QAction::triggered, this, &TForm1::piDeleteClick);
+  connect(piOpenPage, &QAction::triggered, this, &TForm1::piOpenPageClick);
+  connect(piUploadOne, &QAction::triggered, this, &TForm1::piUploadOneClick);
 }
 
 void TForm1::TopicViewContextPopup(const QPoint& pos) {
@@ -152,10 +151,12 @@ void TForm1::UpdateCommandStates() {
   sbNew->setEnabled(writable);
   sbPaste->setEnabled(writable);
   piDelete->setEnabled(writable);
+  piUploadOne->setEnabled(writable);
   const bool ordinary = !catalogue.IsShareGroup() && !catalogue.IsSysGroup();
-  for (QAction* entry : {mnCheckDup, mnMakePack, mnImport, mnDelCategory}) {
+  for (QAction* entry : {mnUploadAll, mnCheckDup, mnMakePack, mnImport, mnDelCategory}) {
     entry->setEnabled(ordinary);
   }
+  mnShareDownload->setEnabled(catalogue.IsShareGroup());
   piOpenPage->setVisible(false);
 }
 

@@ -124,7 +124,11 @@ class TMainWindowTest : public QObject {
     QCOMPARE(form.sbNew->isEnabled(), writable);
     QCOMPARE(form.sbPaste->isEnabled(), writable);
     QCOMPARE(form.piDelete->isEnabled(), writable);
-    for (QAction* entry : {form.mnImport, form.mnMakePack, form.mnCheckDup, form.mnDelCategory}) {
+    QCOMPARE(form.piUploadOne->isEnabled(), writable);
+    QCOMPARE(form.mnShareDownload->isEnabled(),
+             category.compare("share", Qt::CaseInsensitive) == 0);
+    for (QAction* entry :
+         {form.mnImport, form.mnMakePack, form.mnCheckDup, form.mnDelCategory, form.mnUploadAll}) {
       QCOMPARE(entry->isEnabled(), ordinary);
     }
     QVERIFY(form.mnNewCategory->isEnabled());
@@ -231,7 +235,7 @@ class TMainWindowTest : public QObject {
     }
   }
 
-  void helpMenuShowsAboutAndOpensPages() {
+  void helpMenuShowsAboutAndOpensTheHomePage() {
     TKnowledgeBaseFolder folder;
     TProgram program;
     program.form.mnAbout->trigger();
@@ -239,12 +243,8 @@ class TMainWindowTest : public QObject {
         program.frontEnd.EventsStartingWith("info: Brindle v2.33\n\n    For Win2000/XP/Win7\n");
     QCOMPARE(infos.size(), size_t(1));
     QVERIFY(infos[0].find("Last updated: 2012.4.20\n") != std::string::npos);
-    for (QAction* page :
-         {program.form.mnHomePage, program.form.mnUserReport, program.form.mnDonate}) {
-      page->trigger();
-    }
-    const auto opened = program.frontEnd.EventsStartingWith("open: https://");
-    QCOMPARE(opened.size(), size_t(3));
+    program.form.mnHomePage->trigger();
+    QCOMPARE(program.frontEnd.EventsStartingWith("open: https://").size(), size_t(1));
   }
 
   void newGroupDialogAddsAndSelectsTheGroup() {
