@@ -51,6 +51,26 @@ scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[mean["time_unit"]]
 print(mean["real_time"] * scale)'
 }
 
+# pair_ms OURS REFERENCE [PREPARE_OURS PREPARE_REFERENCE]: the mean wall times of two shell
+# commands measured in turns (three rounds, each timing both), in milliseconds: "ours ref".
+pair_ms() {
+  local json round
+  local -a ours=() refs=() prepare=()
+  [[ $# -ge 4 ]] && prepare=(--prepare "$3" --prepare "$4")
+  for round in 1 2 3; do
+    json=$(mktemp)
+    hyperfine --warmup 1 --runs 5 --style none --export-json "$json" "${prepare[@]}" \
+      "$1" "$2" >/dev/null
+    read -r o r < <(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]
+print(r[0]["mean"]*1000, r[1]["mean"]*1000)' "$json")
+    ours+=("$o")
+    refs+=("$r")
+    rm -f "$json"
+  done
+  python3 -c 'import statistics,sys; o=[float(x) for x in sys.argv[1].split()]; r=[float(x) for x in sys.argv[2].split()]
+print(statistics.median(o), statistics.median(r))' "${ours[*]}" "${refs[*]}"
+}
+
 # report WHAT OURS_MS REFERENCE REFERENCE_MS
 report() {
   python3 -c 'import sys; o, r = float(sys.argv[2]), float(sys.argv[4])
@@ -88,6 +108,64 @@ compare_parking() {
   cp "$groups" "$home/Brindle.ini"
   rm -rf "$home/PackedLibs"
   report "parking 20,000 posts" "$park_ms" "gzip -6" "$gzip_ms"
+}
+
+# Full-text search of the group of 20,000 posts for a word in few posts (brindle-cli search
+# --full) against grep -rliF on the same folder, as whole processes.
+compare_search_full() {
+  local group home times
+  group=$(corpus posts-20k 20000)
+  home=$group-home
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 search --full someone1234 >/dev/null 2>&1" \
+    "grep -rliF someone1234 '$group' >/dev/null")
+  report "full-text search, 20,000 posts" "${times[0]}" "grep -rliF" "${times[1]}"
+}
+
+# A title-only search over 100,000 entries (in process) against its budget of 30 ms.
+compare_search_titles() {
+  local group
+  group=$(corpus posts-100k 100000)
+  report "title search, 100,000 entries" \
+    "$(BRINDLE_BENCH_HOME=$group-home benchmark_ms search_bench BM_TitleSearchRareWord)" \
+    "budget" 30
+}
+
+# The duplicate check of the 20,000 posts with the 50,000-entry dictionary (brindle-cli
+# dupcheck) against jdupes -r on the same folder.
+compare_dupcheck() {
+  local group home times
+  group=$(corpus posts-20k 20000)
+  home=$group-home
+  [[ -f $home/MD5Data.dat ]] || "$BUILD_DIR/src/brindle-cli" dict build \
+    "$(dirname "$MAKE_CORPUS")/keywords-50k.gbk.txt" -o "$home/MD5Data.dat"
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 dupcheck >/dev/null 2>&1" \
+    "jdupes -r '$group' >/dev/null")
+  report "duplicate check, 20,000 posts" "${times[0]}" "jdupes -r" "${times[1]}"
+}
+
+# Importing 5,000 posts (brindle-cli import) into an empty group and into a group that lists
+# 20,000 posts, against cp -r of the same folder.
+compare_import() {
+  local source big home times
+  source=$(corpus posts-5k 5000 --seed 11)
+  big=$(corpus posts-20k 20000)
+  home=$BENCH_DIR/import-home
+  mkdir -p "$home"
+  printf '[Target]\r\nFolder=Target\r\n' >"$home/Brindle.ini"
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' import '$source' >/dev/null 2>&1" \
+    "cp -r '$source' '$home/copy'" \
+    "rm -rf '$home/Target'" "rm -rf '$home/copy'")
+  report "import of 5,000 posts, empty group" "${times[0]}" "cp -r" "${times[1]}"
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' import '$source' >/dev/null 2>&1" \
+    "cp -r '$source' '$home/copy'" \
+    "rm -rf '$home/Target' && mkdir '$home/Target' && cp '$big/Index.txt' '$home/Target/'" \
+    "rm -rf '$home/copy'")
+  report "import of 5,000 posts, group of 20,000" "${times[0]}" "cp -r" "${times[1]}"
+  rm -rf "$home/Target" "$home/copy"
 }
 
 main() {
