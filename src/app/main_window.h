@@ -150,7 +150,6 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QTimer* Timer1 = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
 
-  TClassForm* ClassForm() const { return classForm_; }
   TFormImport* FormImport() const { return formImport_; }
   // The post window; created on the first call.
   postwindow::TForm2& PostWindow();

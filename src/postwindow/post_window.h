@@ -45,7 +45,6 @@ class TForm2 final : public QDialog {
 
   const std::string& PostFileName() const { return post_.PostFileName; }
   int32_t TopicIndex() const { return post_.TopicIndex; }
-  bool TrackChanges() const { return trackChanges_; }
 
   QFrame* TopicPanel = nullptr;
   QLabel* LabelTopic = nullptr;

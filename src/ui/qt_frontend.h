@@ -16,7 +16,6 @@ class TQtFrontEnd final : public TFrontEnd {
  public:
   // The window that dialogs are centred on (the main window once it exists).
   void SetDialogParent(QWidget* parent) { dialogParent_ = parent; }
-  QWidget* DialogParent() const { return dialogParent_; }
   // Where status texts go (the main window's status line).
   void SetStatusSink(std::function<void(const QString&)> sink) { statusSink_ = std::move(sink); }
   // Where the core's notices of a group change and of changed topic view rows go.
