@@ -9,6 +9,8 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -113,13 +115,20 @@ int Serve(const std::string& listen, const std::string& dbPath) {
   std::printf("listening on %s:%d\n", host.c_str(), bound);
   std::fflush(stdout);
 
+  std::atomic<bool> listenEnded = false;
   std::thread stopper([&] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    // A signal that comes before the accept loop has started would be lost by stop():
+    // wait until the server runs (or has already given up).
+    while (!server.is_running() && !listenEnded) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     server.stop();
   });
   const bool served = server.listen_after_bind();
   // Ended by a signal, or by a failure: make sure the waiting thread ends too.
+  listenEnded = true;
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
   return served ? 0 : 1;
