@@ -38,13 +38,7 @@ std::string PostNameOf(std::string_view path) {
 }
 
 bool SamePostName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerChar(a[i]) != LowerChar(b[i]))
-      return false;
-  }
-  return true;
+  return EqualNoCase(a, b);
 }
 
 }  // namespace brindle

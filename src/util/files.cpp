@@ -14,6 +14,7 @@
 #include "util/atomic_file.h"
 #include "util/codepage.h"
 #include "util/strtools.h"
+#include "util/unique_fd.h"
 
 namespace brindle {
 namespace {
@@ -41,23 +42,6 @@ std::string ExecutableFolder() {
     return AbsoluteFolder(".");
   return WithTrailingSlash(exe.parent_path().string());
 }
-
-// A file descriptor closed on scope exit.
-class TFd {
- public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 struct TDirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -169,7 +153,7 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
 // --- Whole files -------------------------------------------------------------------------
 
 std::string ReadFileStr(const std::string& fileName, bool fromEnd, int64_t maxLen) {
-  TFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  TUniqueFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.Valid())
     return {};
   struct stat info {};
@@ -232,7 +216,7 @@ bool SetFileAttr(const std::string& fileName, int mode) {
 }
 
 int64_t GetFileSize64(const std::string& fileName) {
-  TFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  TUniqueFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (!file.Valid() || ::fstat(file.Get(), &info) != 0)
     return -1;

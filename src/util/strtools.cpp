@@ -17,16 +17,6 @@ std::string_view TrimLeftView(std::string_view s) {
   return s.substr(first);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerChar(a[i]) != LowerChar(b[i]))
-      return false;
-  }
-  return true;
-}
-
 // Calls take(field) for each field of s from the left; take returns false to stop.
 template <typename Take>
 void ForEachField(std::string_view s, char sep, Take take) {
@@ -79,6 +69,16 @@ std::string CollectFields(ForEach forEach, int first, int last, char joiner) {
 }
 
 }  // namespace
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerChar(a[i]) != LowerChar(b[i]))
+      return false;
+  }
+  return true;
+}
 
 std::string_view TrimView(std::string_view s) {
   s = TrimLeftView(s);

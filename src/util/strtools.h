@@ -65,6 +65,8 @@ int WildPos(std::string_view pattern, std::string_view s, int start);
 
 // Case.
 std::string LowerAscii(std::string_view s);
+// Whether a and b are equal when ASCII letters are folded.
+bool EqualNoCase(std::string_view a, std::string_view b);
 char LowerChar(char c);
 
 // Numbers and switches.
