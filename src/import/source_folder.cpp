@@ -9,30 +9,10 @@
 #include <memory>
 
 #include "util/strtools.h"
+#include "util/unique_fd.h"
 
 namespace brindle {
 namespace {
-
-class TFd {
- public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-  // Closes now and reports whether closing succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool CopyContents(int from, int to) {
   // The kernel copies without a trip through user space where it can.
@@ -98,11 +78,11 @@ bool IsRegularFile(const std::string& path) {
 }
 
 bool CopyRegularFile(const std::string& from, const std::string& to, bool replace) {
-  TFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  TUniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (source.Get() < 0)
     return false;
   const int create = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-  TFd target(::open(to.c_str(), create, 0644));
+  TUniqueFd target(::open(to.c_str(), create, 0644));
   if (target.Get() < 0)
     return false;
   if (CopyContents(source.Get(), target.Get()) && target.Close())
