@@ -11,7 +11,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 BENCH_DIR=${BENCH_DIR:-/tmp/brindle-bench}
-MAKE_CORPUS=${MAKE_CORPUS:-/work/shared/bench/make-corpus.py}
+MAKE_CORPUS=${MAKE_CORPUS:-$ROOT/../shared/bench/make-corpus.py}
 
 # corpus NAME POSTS [OPTIONS...]: prints the folder of a group made by make-corpus.py (made
 # on first use; a program folder with the groups file lies in NAME-home).
