@@ -13,29 +13,14 @@
 #include "catalogue/knowledge_base.h"
 #include "library/biglib.h"
 #include "library/parking.h"
+#include "quiet_frontend.h"
 #include "util/files.h"
 
 namespace {
 
+using brindle::bench::TQuietFrontEnd;
+
 using namespace brindle;
-
-// Answers every question with Yes and shows nothing.
-class TQuietFrontEnd : public TFrontEnd {
- public:
-  void SetStatus(const std::string&) override {}
-  void ShowInfo(const std::string&, const std::string&) override {}
-  void ShowError(const std::string& text, const std::string&) override { lastError = text; }
-  bool AskYesNo(const std::string&, const std::string&, bool) override { return true; }
-  bool AskText(const std::string&, const std::string&, std::string&, bool) override {
-    return false;
-  }
-  void ProcessPendingEvents() override {}
-  bool MoveToTrash(const std::string&) override { return false; }
-  void OpenPath(const std::string&) override {}
-  std::string ClipboardText() override { return {}; }
-
-  std::string lastError;
-};
 
 // A post of about the corpus's average size: words and code lines in a varying order, with
 // some GBK bytes.
@@ -61,7 +46,7 @@ std::string SamplePost() {
 }
 
 void BM_TransformRecord(benchmark::State& state) {
-  TQuietFrontEnd frontEnd;
+  TQuietFrontEnd frontEnd(/*answerYes=*/true);
   const TBigLib library(frontEnd);
   const std::string post = SamplePost();
   for (auto _ : state)
@@ -83,7 +68,7 @@ void BM_ParkGroup(benchmark::State& state) {
     state.PauseTiming();
     WriteFileStr(groups, groupsFile);
     std::filesystem::remove_all(ProgramPath("PackedLibs"));
-    TQuietFrontEnd frontEnd;
+    TQuietFrontEnd frontEnd(/*answerYes=*/true);
     TKnowledgeBase kb(frontEnd);
     kb.Start(1);
     state.ResumeTiming();

@@ -12,27 +12,12 @@
 #include <string>
 
 #include "catalogue/topic_list.h"
+#include "quiet_frontend.h"
 #include "util/files.h"
-#include "util/frontend.h"
 
 namespace {
 
-class TQuietFrontEnd : public brindle::TFrontEnd {
- public:
-  void SetStatus(const std::string&) override {}
-  void ShowInfo(const std::string&, const std::string&) override {}
-  void ShowError(const std::string&, const std::string&) override {}
-  bool AskYesNo(const std::string&, const std::string&, bool defaultYes) override {
-    return defaultYes;
-  }
-  bool AskText(const std::string&, const std::string&, std::string&, bool) override {
-    return false;
-  }
-  void ProcessPendingEvents() override {}
-  bool MoveToTrash(const std::string&) override { return false; }
-  void OpenPath(const std::string&) override {}
-  std::string ClipboardText() override { return {}; }
-};
+using brindle::bench::TQuietFrontEnd;
 
 // The group folder to load, ending in "/".
 const std::string& GroupFolder() {
