@@ -12,27 +12,11 @@
 
 #include "ui/qt_frontend.h"
 #include "util/codepage.h"
+#include "window_test_support.h"
 
 using brindle::ui::TQtFrontEnd;
 
-namespace {
-
-// Runs `action` on the next modal window as soon as it is open.
-void WhenModalOpens(std::function<void(QWidget*)> action) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, action = std::move(action)] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr)
-      return;
-    poll->stop();
-    poll->deleteLater();
-    action(modal);
-  });
-  poll->start();
-}
-
-}  // namespace
+using brindle::test::WhenModalOpens;
 
 class TQtFrontEndTest : public QObject {
   Q_OBJECT

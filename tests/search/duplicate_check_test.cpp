@@ -14,17 +14,9 @@
 namespace brindle {
 namespace {
 
+using test::HitTexts;
 using test::TGroupHome;
 using test::TScriptedFrontEnd;
-
-std::vector<std::string> Hits(const TKnowledgeBase& kb) {
-  std::vector<std::string> hits;
-  for (int i = 0; i < kb.TopicList.HitList.Count(); ++i) {
-    const THit& hit = kb.TopicList.HitList[i];
-    hits.push_back(std::to_string(hit.TopicIndex) + ":" + std::to_string(hit.Mark));
-  }
-  return hits;
-}
 
 // Entries come greatest name first: C_000004 is index 0.
 TEST(CheckDuplicates, MarksTheLaterPostAndReports) {
@@ -37,7 +29,7 @@ TEST(CheckDuplicates, MarksTheLaterPostAndReports) {
   const auto kb = home.Open(frontEnd);
   frontEnd.statuses.clear();
   CheckDuplicates(*kb, kb->Fingerprints);
-  EXPECT_EQ(Hits(*kb), (std::vector<std::string>{"0:0", "3:1"}));
+  EXPECT_EQ(HitTexts(*kb), (std::vector<std::string>{"0:0", "3:1"}));
   EXPECT_TRUE(kb->TopicList.FilteredView);
   EXPECT_EQ(kb->TopicList.ViewRowCount(), 2);
   EXPECT_EQ(
@@ -83,7 +75,7 @@ TEST(CheckDuplicates, DictionaryDecidesAndCorruptOneRaises) {
   TScriptedFrontEnd frontEnd;
   const auto kb = home.Open(frontEnd);
   CheckDuplicates(*kb, kb->Fingerprints);
-  EXPECT_EQ(Hits(*kb), (std::vector<std::string>{"1:0", "2:1"}));
+  EXPECT_EQ(HitTexts(*kb), (std::vector<std::string>{"1:0", "2:1"}));
 
   test::WriteBytes(ProgramPath("MD5Data.dat"), std::string(40, '\x11'));
   TFingerprinter corrupt;

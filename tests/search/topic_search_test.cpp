@@ -13,18 +13,9 @@
 namespace brindle {
 namespace {
 
+using test::HitTexts;
 using test::TGroupHome;
 using test::TScriptedFrontEnd;
-
-// The hits as "index:mark" texts, in order.
-std::vector<std::string> Hits(const TKnowledgeBase& kb) {
-  std::vector<std::string> hits;
-  for (int i = 0; i < kb.TopicList.HitList.Count(); ++i) {
-    const THit& hit = kb.TopicList.HitList[i];
-    hits.push_back(std::to_string(hit.TopicIndex) + ":" + std::to_string(hit.Mark));
-  }
-  return hits;
-}
 
 // Entries come greatest name first: tip_0004 is index 0, tip_0001 index 3.
 class TopicSearch : public ::testing::Test {
@@ -62,7 +53,7 @@ TEST_F(TopicSearch, TitlesThenTextsInListOrder) {
   };
   for (const auto& c : cases) {
     SearchTopics(*kb, c.query, c.fullText);
-    EXPECT_EQ(Hits(*kb), c.hits) << c.query;
+    EXPECT_EQ(HitTexts(*kb), c.hits) << c.query;
     EXPECT_TRUE(kb->TopicList.FilteredView);
     EXPECT_EQ(kb->TopicList.ViewRowCount(), static_cast<int>(c.hits.size()));
     EXPECT_TRUE(std::regex_match(frontEnd.LastStatus(),
@@ -76,10 +67,10 @@ TEST_F(TopicSearch, MissingOrBinaryPostsAreTexts) {
   std::remove((home.GroupFolder() + "tip_0002.txt").c_str());
   const auto kb = home.Open(frontEnd);
   SearchTopics(*kb, "needle", true);
-  EXPECT_EQ(Hits(*kb), std::vector<std::string>{"3:2"});
+  EXPECT_EQ(HitTexts(*kb), std::vector<std::string>{"3:2"});
   // A missing post is an empty text, which an excluded word alone matches.
   SearchTopics(*kb, "-onpaint", true, {std::chrono::milliseconds(0), 0});
-  EXPECT_EQ(Hits(*kb), (std::vector<std::string>{"0:1", "1:1", "2:2", "3:1"}));
+  EXPECT_EQ(HitTexts(*kb), (std::vector<std::string>{"0:1", "1:1", "2:2", "3:1"}));
 }
 
 TEST_F(TopicSearch, LargePostIsSearchedWhole) {
@@ -88,7 +79,7 @@ TEST_F(TopicSearch, LargePostIsSearchedWhole) {
   test::WriteBytes(home.GroupFolder() + "tip_0002.txt", big);
   const auto kb = home.Open(frontEnd);
   SearchTopics(*kb, "NEEDLE", true);
-  EXPECT_EQ(Hits(*kb), std::vector<std::string>{"2:2"});
+  EXPECT_EQ(HitTexts(*kb), std::vector<std::string>{"2:2"});
 }
 
 TEST(TopicSearchProgress, StatusAtEveryThousandthEntry) {
@@ -128,7 +119,7 @@ TEST_F(TopicSearch, StopAndShowAllMidRun) {
       // Entries 0 and 1 were looked at, entry 3 (a title hit) was not.
       const std::vector<std::string> expected =
           fullText ? std::vector<std::string>{"0:2"} : std::vector<std::string>{};
-      EXPECT_EQ(Hits(*kb), expected);
+      EXPECT_EQ(HitTexts(*kb), expected);
       EXPECT_EQ(kb->TopicList.FilteredView, stop);
       EXPECT_EQ(kb->TopicList.ViewRowCount(), stop ? static_cast<int>(expected.size()) : 4);
     }

@@ -36,4 +36,13 @@ std::unique_ptr<TKnowledgeBase> TGroupHome::Open(TFrontEnd& frontEnd, int group)
   return kb;
 }
 
+std::vector<std::string> HitTexts(const TKnowledgeBase& kb) {
+  std::vector<std::string> hits;
+  for (int i = 0; i < kb.TopicList.HitList.Count(); ++i) {
+    const THit& hit = kb.TopicList.HitList[i];
+    hits.push_back(std::to_string(hit.TopicIndex) + ":" + std::to_string(hit.Mark));
+  }
+  return hits;
+}
+
 }  // namespace brindle::test

@@ -38,4 +38,7 @@ class TGroupHome {
   std::vector<TGroupSpec> groups_;
 };
 
+// The hit list of the current view as "topic index:mark" texts, in order.
+std::vector<std::string> HitTexts(const TKnowledgeBase& kb);
+
 }  // namespace brindle::test
