@@ -288,7 +288,7 @@ void TForm1::LoadSkinPictures() {
       {sbSave, "save.bmp", QStyle::SP_DialogSaveButton},
   };
   for (const TSkin& skin : skins) {
-    SetSkinPicture(*skin.button, ProgramPath(std::string("skin/") + skin.file),
+    SetSkinPicture(*skin.button, DataFilePath(std::string("skin/") + skin.file),
                    style()->standardIcon(skin.builtIn));
   }
 }

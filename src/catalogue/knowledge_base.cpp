@@ -8,6 +8,13 @@
 #include "util/version.h"
 
 namespace brindle {
+namespace {
+
+// The group of a new knowledge base in the user's data folder.
+constexpr const char* kFirstGroupName = "Notes";
+constexpr const char* kFirstGroupFolder = "Posts\\Notes";
+
+}  // namespace
 
 TKnowledgeBase::TKnowledgeBase(TFrontEnd& frontEnd)
     : TopicList(frontEnd),
@@ -27,7 +34,19 @@ std::string TKnowledgeBase::TempEditFile() const {
   return ProgramPath("TempEdit.txt");
 }
 
+void TKnowledgeBase::PrepareUserDataFolder() {
+  const TProgramFolderChoice home = CurrentProgramFolder();
+  if (home.source != TProgramFolderSource::UserData || PathExists(GroupsFile()))
+    return;
+  if (!MakeDirPath(home.folder))
+    throw EFileError("Can not create the knowledge base folder " + home.folder);
+  TGroupCatalogue first;
+  first.AddGroup(kFirstGroupName, kFirstGroupFolder, frontEnd_);
+  first.SaveGroups(GroupsFile());
+}
+
 void TKnowledgeBase::Start(std::optional<int32_t> group) {
+  PrepareUserDataFolder();
   // The group libraries of this installation use the group table's key.
   SetLibraryKey(std::string(kGroupLibraryKey));
   groupLibrary_->Key = LibraryKey();

@@ -34,10 +34,12 @@ class TKnowledgeBase {
   TKnowledgeBase(const TKnowledgeBase&) = delete;
   TKnowledgeBase& operator=(const TKnowledgeBase&) = delete;
 
-  // Start-up, in order: PackedLibsDir, the shared fingerprint list, Setting.ini, the groups
-  // file, the sharing group, then the saved group is selected (group 1 when the saved
-  // number is out of range; nothing when the catalogue is empty). `group` replaces the
-  // saved number for this run only (brindle-cli --group); Setting.ini is not touched.
+  // Start-up, in order: a knowledge base folder in the user's data folder that has no
+  // groups file yet gets one with a first group (the folder is created), PackedLibsDir, the shared
+  // fingerprint list, Setting.ini, the groups file, the sharing group, then the saved group is
+  // selected (group 1 when the saved number is out of range; nothing when the catalogue is empty).
+  // `group` replaces the saved number for this run only (brindle-cli --group); Setting.ini is not
+  // touched.
   void Start(std::optional<int32_t> group = std::nullopt);
   // Shutdown: TempEdit.txt is deleted, then Setting.ini is written (ClassNo from
   // CheckedGroupNumber). Throws EFileError when Setting.ini cannot be written.
@@ -87,11 +89,13 @@ class TKnowledgeBase {
   // Fingerprints of the posts already in the shared pool (ShareMD5List.ini): key mode with
   // a blank as separator, case-sensitive, no duplicates, ascending.
   TStrList SharedFingerprints;
-  // The post fingerprints of this run: the keyword dictionary MD5Data.dat beside the
-  // program, read on first use (the duplicate check and the uploads).
+  // The post fingerprints of this run: the keyword dictionary MD5Data.dat of the knowledge
+  // base folder, else the installation's shipped one, read on first use (the duplicate check and
+  // the uploads).
   TFingerprinter Fingerprints;
 
  private:
+  void PrepareUserDataFolder();
   void ShowGroupInCaption(const std::string& name);
 
   TFrontEnd& frontEnd_;

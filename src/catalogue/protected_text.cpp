@@ -3,19 +3,18 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
 #include "util/encoding.h"
 #include "util/files.h"
+#include "util/user_folders.h"
 
 namespace brindle {
 namespace {
@@ -102,18 +101,7 @@ const unsigned char* Bytes(std::string_view s) {
 }  // namespace
 
 std::string PrivateConfigFolder() {
-  // Only an absolute XDG_CONFIG_HOME counts (the base directory rules ignore others).
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/')
-    return WithTrailingSlash(config) + "brindle/";
-  const char* home = std::getenv("HOME");
-  std::string homeDir = home != nullptr ? home : "";
-  if (homeDir.empty()) {
-    const passwd* user = getpwuid(getuid());
-    if (user != nullptr && user->pw_dir != nullptr)
-      homeDir = user->pw_dir;
-  }
-  return WithTrailingSlash(homeDir) + ".config/brindle/";
+  return UserConfigHome() + "brindle/";
 }
 
 bool IsProtectedText(const std::string& stored) {

@@ -9,7 +9,7 @@ namespace {
 
 // The dictionary beside the program, as the program reads it.
 TFingerprinter ProgramFingerprinter() {
-  return TFingerprinter(ProgramPath("MD5Data.dat"));
+  return TFingerprinter(DataFilePath("MD5Data.dat"));
 }
 
 int Fingerprint(TCliContext& context) {

@@ -185,7 +185,8 @@ TFingerprinter::TFingerprinter(std::string dictionaryPath)
 
 const TKeywordDictionary& TFingerprinter::Dictionary() {
   if (!dictionary_) {
-    const std::string path = dictionaryPath_.empty() ? ProgramPath("MD5Data.dat") : dictionaryPath_;
+    const std::string path =
+        dictionaryPath_.empty() ? DataFilePath("MD5Data.dat") : dictionaryPath_;
     dictionary_.emplace(DecodeDictionary(ReadFileStr(path)));
   }
   return *dictionary_;

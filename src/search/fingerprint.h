@@ -40,7 +40,8 @@ std::string PostFingerprint(const TKeywordDictionary& dictionary, std::string_vi
 // The fingerprints of one program run: reads the dictionary file on first use and keeps it.
 class TFingerprinter {
  public:
-  // The dictionary "MD5Data.dat" beside the program (ProgramPath when first used).
+  // The dictionary "MD5Data.dat" of the knowledge base, else the shipped one (DataFilePath,
+  // when first used).
   TFingerprinter() = default;
   // `dictionaryPath`: the dictionary file (a missing file is an empty dictionary).
   explicit TFingerprinter(std::string dictionaryPath);
@@ -53,7 +54,7 @@ class TFingerprinter {
   std::string PostFingerprint(std::string_view text);
 
  private:
-  std::string dictionaryPath_;  // empty: beside the program
+  std::string dictionaryPath_;  // empty: DataFilePath("MD5Data.dat")
   std::optional<TKeywordDictionary> dictionary_;
 };
 

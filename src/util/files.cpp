@@ -21,28 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Set by SetProgramFolder; ends in "/".
-std::optional<std::string>& FolderOverride() {
-  static std::optional<std::string> folder;
-  return folder;
-}
-
-std::string AbsoluteFolder(const std::string& dir) {
-  std::error_code error;
-  fs::path path = fs::absolute(NativePath(dir), error);
-  if (error)
-    path = NativePath(dir);
-  return WithTrailingSlash(path.lexically_normal().string());
-}
-
-std::string ExecutableFolder() {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error)
-    return AbsoluteFolder(".");
-  return WithTrailingSlash(exe.parent_path().string());
-}
-
 struct TDirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -68,30 +46,6 @@ std::string NativePath(std::string_view path) {
     }
   }
   return result;
-}
-
-std::string ProgramFolder() {
-  if (FolderOverride())
-    return *FolderOverride();
-  const char* home = std::getenv("BRINDLE_HOME");
-  if (home != nullptr && *home != '\0')
-    return AbsoluteFolder(home);
-  return ExecutableFolder();
-}
-
-void SetProgramFolder(const std::string& dir) {
-  FolderOverride() = AbsoluteFolder(dir);
-}
-
-std::string ProgramPath(std::string_view name) {
-  std::string path = NativePath(name);
-  if (IsFullPath(path))
-    return path;
-  return ProgramFolder() + path;
-}
-
-std::string ProgramIniName() {
-  return ProgramPath("Brindle.ini");
 }
 
 bool IsFullPath(std::string_view path) {

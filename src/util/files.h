@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/program_folder.h"
+
 namespace brindle {
 
 // A file write or permission change failed ("Writing file error!",
@@ -26,18 +28,6 @@ class EFileError : public std::runtime_error {
 // `path` with every "\" separator turned into "/" (a "\" that is the second byte of a
 // double-byte character of the code page is kept).
 std::string NativePath(std::string_view path);
-
-// The program folder, ending in "/": the folder set by SetProgramFolder, else the
-// environment variable BRINDLE_HOME, else the folder of the running executable.
-std::string ProgramFolder();
-// Makes `dir` the program folder for the rest of the run (brindle-cli --home, tests). A
-// relative `dir` is taken from the current folder.
-void SetProgramFolder(const std::string& dir);
-
-// A full `name` unchanged, otherwise ProgramFolder() + name; "" gives ProgramFolder().
-std::string ProgramPath(std::string_view name);
-// The groups file, ProgramPath("Brindle.ini"), shared by the program and brindle-cli.
-std::string ProgramIniName();
 
 // True when `path` begins with "/" (or "\").
 bool IsFullPath(std::string_view path);

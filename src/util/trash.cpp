@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
 #include "util/files.h"
+#include "util/user_folders.h"
 
 namespace brindle {
 namespace {
@@ -18,13 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string TrashFolder() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome != nullptr && *dataHome == '/')
-    return WithTrailingSlash(dataHome) + "Trash/";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0')
-    return {};
-  return WithTrailingSlash(home) + ".local/share/Trash/";
+  const std::string dataHome = UserDataHome();
+  return dataHome.empty() ? std::string() : dataHome + "Trash/";
 }
 
 // The path as a URL path: every byte outside the unreserved characters and "/" as %XX.
