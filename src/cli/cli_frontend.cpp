@@ -21,7 +21,7 @@ void OnInterrupt(int) {
 
 }  // namespace
 
-TCliFrontEnd::TCliFrontEnd(bool answerYes, std::FILE* events)
+TCliFrontEnd::TCliFrontEnd(bool answerYes, TTextStream& events)
     : answerYes_(answerYes), events_(events) {}
 
 void TCliFrontEnd::CatchInterrupts() {
@@ -29,8 +29,7 @@ void TCliFrontEnd::CatchInterrupts() {
 }
 
 void TCliFrontEnd::Event(const char* kind, const std::string& text) {
-  std::fprintf(events_, "%s: %s\n", kind, text.c_str());
-  std::fflush(events_);
+  events_.Write(std::string(kind) + ": " + text + "\n");
 }
 
 void TCliFrontEnd::SetStatus(const std::string& text) {

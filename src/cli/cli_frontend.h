@@ -1,9 +1,9 @@
 // The command-line tool's front end: events go to standard error, one line each.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
+#include "cli/text_streams.h"
 #include "util/frontend.h"
 
 namespace brindle::cli {
@@ -11,7 +11,7 @@ namespace brindle::cli {
 class TCliFrontEnd : public TFrontEnd {
  public:
   // `answerYes`: questions are answered Yes (the --yes option); otherwise with their default.
-  explicit TCliFrontEnd(bool answerYes, std::FILE* events = stderr);
+  explicit TCliFrontEnd(bool answerYes, TTextStream& events = StandardError());
 
   void SetStatus(const std::string& text) override;
   void ShowInfo(const std::string& text, const std::string& caption) override;
@@ -36,7 +36,7 @@ class TCliFrontEnd : public TFrontEnd {
   void Event(const char* kind, const std::string& text);
 
   bool answerYes_;
-  std::FILE* events_;
+  TTextStream& events_;
   bool errorShown_ = false;
 };
 

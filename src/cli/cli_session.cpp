@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "cli/text_streams.h"
+
 namespace brindle::cli {
 
 std::unique_ptr<TKnowledgeBase> OpenKnowledgeBase(TCliContext& context) {
@@ -25,8 +27,7 @@ std::string ReadInput(const std::string& source) {
 }
 
 void WriteOutput(const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+  StandardOutput().Write(bytes);
 }
 
 }  // namespace brindle::cli

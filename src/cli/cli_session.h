@@ -18,7 +18,7 @@ std::unique_ptr<TKnowledgeBase> OpenKnowledgeBase(TCliContext& context);
 // that cannot be read.
 std::string ReadInput(const std::string& source);
 
-// Writes bytes to standard output as they are.
+// Writes code-page text to standard output (converted on a terminal, text_streams.h).
 void WriteOutput(const std::string& bytes);
 
 }  // namespace brindle::cli

@@ -1,6 +1,7 @@
 // brindle-cli groups | add-group NAME FOLDER | delete-group
 #include "catalogue/group_commands.h"
 #include "cli/cli_session.h"
+#include "cli/text_streams.h"
 
 namespace brindle::cli {
 namespace {
@@ -26,8 +27,9 @@ int ListGroups(TCliContext& context) {
 int AddGroup(TCliContext& context) {
   ExpectArgs(context, 2);
   const auto kb = OpenKnowledgeBase(context);
-  const std::string& name = context.args[0];
-  const std::string& folder = context.args[1];
+  // Both are texts of the groups file, in the code page like every text the program stores.
+  const std::string name = TextArgument(context.args[0]);
+  const std::string folder = TextArgument(context.args[1]);
   if (!CheckNewGroup(kb->Catalogue, name, folder, context.frontEnd))
     return kExitFailed;
   return CreateGroup(*kb, name, folder) ? kExitOk : kExitFailed;

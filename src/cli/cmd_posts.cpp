@@ -4,6 +4,7 @@
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
 #include "cli/cli_session.h"
+#include "cli/text_streams.h"
 #include "library/biglib.h"
 #include "util/files.h"
 #include "util/strtools.h"
@@ -24,7 +25,7 @@ TPostArgs ParsePostArgs(const TCliContext& context, bool bodyOption) {
   for (size_t i = 0; i < args.size(); ++i) {
     const bool hasValue = i + 1 < args.size();
     if (args[i] == "--title" && hasValue) {
-      parsed.title = args[++i];
+      parsed.title = TextArgument(args[++i]);
     } else if (bodyOption && args[i] == "--body" && hasValue) {
       parsed.body = args[++i];
     } else if (args[i].starts_with("--")) {

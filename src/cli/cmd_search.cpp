@@ -1,6 +1,7 @@
 // brindle-cli search [--full] [--] QUERY | dupcheck
 #include "catalogue/knowledge_base.h"
 #include "cli/cli_session.h"
+#include "cli/text_streams.h"
 #include "search/search_strip.h"
 
 namespace brindle::cli {
@@ -33,7 +34,7 @@ int Search(TCliContext& context) {
     } else if (options && arg.starts_with("-")) {
       throw TUsageError{"unknown option " + arg + " (a query that begins with \"-\" follows --)"};
     } else {
-      query += (query.empty() ? "" : " ") + arg;
+      query += (query.empty() ? "" : " ") + TextArgument(arg);
     }
   }
   const auto kb = OpenKnowledgeBase(context);

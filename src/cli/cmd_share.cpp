@@ -8,6 +8,7 @@
 
 #include "catalogue/topic_entry.h"
 #include "cli/cli_session.h"
+#include "cli/text_streams.h"
 #include "sharing/forum_user.h"
 #include "sharing/share_download.h"
 #include "sharing/share_protocol.h"
@@ -28,7 +29,7 @@ TShareArgs ParseShareArgs(const TCliContext& context, bool postOption) {
   for (size_t i = 0; i < args.size(); ++i) {
     const bool hasValue = i + 1 < args.size();
     if (args[i] == "--user" && hasValue) {
-      parsed.user = args[++i];
+      parsed.user = TextArgument(args[++i]);
     } else if (postOption && args[i] == "--post" && hasValue) {
       parsed.post = args[++i];
     } else {

@@ -1,14 +1,14 @@
 // brindle-cli version
-#include <cstdio>
+#include <string>
 
-#include "cli/command.h"
+#include "cli/cli_session.h"
 #include "util/version.h"
 
 namespace brindle::cli {
 namespace {
 
 const TCommandRegistration version{{"version", "", [](TCliContext&) {
-                                      std::printf("%s\n", kProgramTitle);
+                                      WriteOutput(std::string(kProgramTitle) + "\n");
                                       return kExitOk;
                                     }}};
 

@@ -1,36 +1,44 @@
-// brindle-cli [--home DIR] [--group N] [--yes] COMMAND [ARGS...]
-#include <cstdio>
-#include <cstdlib>
+// brindle-cli [--home DIR] [--group N] [--yes] [--encoding raw|locale] COMMAND [ARGS...]
 #include <exception>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/text_streams.h"
 #include "util/files.h"
 #include "util/strtools.h"
+#include "util/version.h"
 
 namespace brindle::cli {
 namespace {
 
 std::string UsageText() {
   std::ostringstream out;
-  out << "usage: brindle-cli [--home DIR] [--group N] [--yes] COMMAND [ARGS...]\n\n"
+  out << "usage: brindle-cli [--home DIR] [--group N] [--yes] [--encoding raw|locale]\n"
+         "                   COMMAND [ARGS...]\n\n"
          "  --home DIR   the knowledge base folder (default: $BRINDLE_HOME, else the\n"
-         "               folder of this program)\n"
+         "               folder of this program when it is writable, else\n"
+         "               $XDG_DATA_HOME/brindle)\n"
          "  --group N    work on group N for this command only\n"
-         "  --yes        answer every question with Yes\n\n"
+         "  --yes        answer every question with Yes\n"
+         "  --encoding raw|locale\n"
+         "               raw: texts in and out as stored bytes; locale: texts always in\n"
+         "               the locale's character set (default: converted on a terminal)\n"
+         "  --version    the program's name and version\n\n"
          "commands:\n";
   for (const TCliCommand* command : AllCommands()) {
     out << "  " << command->name;
-    if (!command->usage.empty()) out << ' ' << command->usage;
+    if (!command->usage.empty())
+      out << ' ' << command->usage;
     out << '\n';
   }
   return out.str();
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "brindle-cli: %s\n\n%s", message.c_str(), UsageText().c_str());
+  StandardError().Write("brindle-cli: " + message + "\n\n" + UsageText());
   return kExitUsage;
 }
 
@@ -66,18 +74,28 @@ int Run(int argc, char** argv) {
   for (; at < words.size() && words[at].starts_with("--"); ++at) {
     const std::string& option = words[at];
     if (option == "--help") {
-      std::fputs(UsageText().c_str(), stdout);
+      StandardOutput().Write(UsageText());
+      return kExitOk;
+    }
+    if (option == "--version") {
+      StandardOutput().Write(std::string(kProgramTitle) + "\n");
       return kExitOk;
     }
     if (option == "--yes") {
       answerYes = true;
+    } else if (option == "--encoding" && at + 1 < words.size()) {
+      const std::optional<TTextEncoding> encoding = ParseTextEncoding(words[++at]);
+      if (!encoding)
+        return UsageError("--encoding needs raw or locale");
+      SetTextEncoding(*encoding);
     } else if ((option == "--home" || option == "--group") && at + 1 < words.size()) {
       const std::string value = words[++at];
       if (option == "--home") {
         home = value;
       } else {
         const long long number = StrToInt64Def(value, -1);
-        if (number < 0 || number > 100000) return UsageError("--group needs a group number");
+        if (number < 0 || number > 100000)
+          return UsageError("--group needs a group number");
         group = static_cast<int>(number);
       }
     } else {
@@ -85,18 +103,21 @@ int Run(int argc, char** argv) {
     }
   }
   words.erase(words.begin(), words.begin() + static_cast<long>(at));
-  if (words.empty()) return UsageError("no command given");
+  if (words.empty())
+    return UsageError("no command given");
 
   size_t used = 0;
   const TCliCommand* command = FindCommand(words, used);
-  if (command == nullptr) return UsageError("unknown command " + words.front());
+  if (command == nullptr)
+    return UsageError("unknown command " + words.front());
 
-  if (!home.empty()) SetProgramFolder(home);
+  if (!home.empty())
+    SetProgramFolder(home);
   TCliFrontEnd frontEnd(answerYes);
   TCliFrontEnd::CatchInterrupts();
-  TCliContext context{ProgramPath(""), group, answerYes,
-                      std::vector<std::string>(words.begin() + static_cast<long>(used), words.end()),
-                      frontEnd};
+  TCliContext context{
+      ProgramPath(""), group, answerYes,
+      std::vector<std::string>(words.begin() + static_cast<long>(used), words.end()), frontEnd};
   try {
     const int status = command->run(context);
     return status == kExitOk && frontEnd.ErrorShown() ? kExitFailed : status;
@@ -111,4 +132,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace brindle::cli
 
-int main(int argc, char** argv) { return brindle::cli::Run(argc, argv); }
+int main(int argc, char** argv) {
+  return brindle::cli::Run(argc, argv);
+}

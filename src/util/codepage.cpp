@@ -94,23 +94,46 @@ size_t Utf8SequenceLength(std::string_view s) {
   const auto byte = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char first = byte(0);
   size_t length = 0;
+  // The allowed range of the second byte; it narrows after E0, ED, F0 and F4.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
   if (first < 0x80)
     return 1;
-  if (first >= 0xC2 && first <= 0xDF)
+  if (first >= 0xC2 && first <= 0xDF) {
     length = 2;
-  else if (first >= 0xE0 && first <= 0xEF)
+  } else if (first >= 0xE0 && first <= 0xEF) {
     length = 3;
-  else if (first >= 0xF0 && first <= 0xF4)
+    low = first == 0xE0 ? 0xA0 : 0x80;
+    high = first == 0xED ? 0x9F : 0xBF;
+  } else if (first >= 0xF0 && first <= 0xF4) {
     length = 4;
-  else
+    low = first == 0xF0 ? 0x90 : 0x80;
+    high = first == 0xF4 ? 0x8F : 0xBF;
+  } else {
     return 0;
-  if (s.size() < length)
+  }
+  if (s.size() < length || byte(1) < low || byte(1) > high)
     return 0;
-  for (size_t i = 1; i < length; ++i) {
+  for (size_t i = 2; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80)
       return 0;
   }
   return length;
+}
+
+// Converts UTF-8 to `charset`; a character `charset` cannot hold, and any byte that is not
+// valid UTF-8, becomes "?".
+std::string Utf8ToCharset(std::string_view text, const std::string& charset, size_t* invalidCount) {
+  size_t invalid = 0;
+  std::string out = TIconv(charset.c_str(), "UTF-8")
+                        .Convert(text, [&invalid](std::string_view rest, std::string& out) {
+                          out += '?';
+                          ++invalid;
+                          return std::max<size_t>(1, Utf8SequenceLength(rest));
+                        });
+  if (invalidCount != nullptr)
+    *invalidCount = invalid;
+  return out;
 }
 
 }  // namespace
@@ -161,16 +184,22 @@ std::string ToUtf8(std::string_view bytes, size_t* invalidCount) {
 }
 
 std::string FromUtf8(std::string_view text, size_t* invalidCount) {
-  size_t invalid = 0;
-  std::string out = TIconv(CodePage().c_str(), "UTF-8")
-                        .Convert(text, [&invalid](std::string_view rest, std::string& out) {
-                          out += '?';
-                          ++invalid;
-                          return std::max<size_t>(1, Utf8SequenceLength(rest));
-                        });
-  if (invalidCount != nullptr)
-    *invalidCount = invalid;
-  return out;
+  return Utf8ToCharset(text, CodePage(), invalidCount);
+}
+
+std::string ToCharset(std::string_view bytes, const std::string& charset) {
+  const std::string utf8 = ToUtf8(bytes);
+  return charset == "UTF-8" ? utf8 : Utf8ToCharset(utf8, charset, nullptr);
+}
+
+bool IsValidUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const size_t length = Utf8SequenceLength(text);
+    if (length == 0)
+      return false;
+    text.remove_prefix(length);
+  }
+  return true;
 }
 
 }  // namespace brindle

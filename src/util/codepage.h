@@ -51,4 +51,13 @@ std::string ToUtf8(std::string_view bytes, size_t* invalidCount = nullptr);
 // characters or bytes were replaced.
 std::string FromUtf8(std::string_view text, size_t* invalidCount = nullptr);
 
+// Converts code-page bytes to the character set `charset` (an iconv name): invalid bytes
+// become U+FFFD as in ToUtf8, and every character `charset` cannot hold becomes "?". Throws
+// std::runtime_error when iconv does not know `charset`.
+std::string ToCharset(std::string_view bytes, const std::string& charset);
+
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points beyond
+// U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace brindle

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -31,6 +34,26 @@ struct TPipe {
   }
 };
 
+// Puts `env` into the environment and runs `program`; never returns.
+[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::vector<std::string>& env) {
+  for (const std::string& entry : env)
+    putenv(const_cast<char*>(entry.c_str()));
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 TCliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -43,15 +66,7 @@ TCliRun RunProgram(const std::string& program, const std::vector<std::string>& a
     dup2(in.fd[0], 0);
     dup2(out.fd[1], 1);
     dup2(err.fd[1], 2);
-    for (const std::string& entry : env)
-      putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args)
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecProgram(program, args, env);
   }
   in.Close(0);
   out.Close(1);
@@ -84,9 +99,37 @@ TCliRun RunProgram(const std::string& program, const std::vector<std::string>& a
         in.Close(1);
     }
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = ExitStatus(pid);
+  return run;
+}
+
+TCliRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env) {
+  termios settings{};
+  cfmakeraw(&settings);
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, &settings, nullptr);
+  if (pid < 0)
+    throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    const int nothing = open("/dev/null", O_RDONLY);
+    dup2(nothing, 0);
+    ExecProgram(program, args, env);
+  }
+  TCliRun run;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n > 0) {
+      run.out.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once the program has ended and closed the terminal
+    }
+  }
+  close(terminal);
+  run.status = ExitStatus(pid);
   return run;
 }
 

@@ -18,4 +18,10 @@ struct TCliRun {
 TCliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& input = {}, const std::vector<std::string>& env = {});
 
+// Runs `program` with its standard output and standard error on a pseudo-terminal (output
+// processing off, so bytes arrive as written) and standard input from /dev/null. `out` holds
+// everything written to the terminal; `err` stays empty.
+TCliRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env = {});
+
 }  // namespace brindle::test

@@ -1,0 +1,78 @@
+#include "cli/text_streams.h"
+
+#include <unistd.h>
+
+#include <exception>
+#include <memory>
+
+#include "util/codepage.h"
+
+namespace brindle::cli {
+namespace {
+
+struct TTextStreams {
+  explicit TTextStreams(TTextEncoding encoding)
+      : encoding(encoding),
+        localeCharset(LocaleCharset()),
+        output(stdout, encoding, localeCharset),
+        errors(stderr, encoding, localeCharset) {}
+
+  TTextEncoding encoding;
+  std::string localeCharset;
+  TTextStream output;
+  TTextStream errors;
+};
+
+std::unique_ptr<TTextStreams>& Streams() {
+  static std::unique_ptr<TTextStreams> streams =
+      std::make_unique<TTextStreams>(TTextEncoding::Auto);
+  return streams;
+}
+
+// Whether iconv converts from the code page to `charset`.
+bool CanConvertTo(const std::string& charset) {
+  try {
+    ToCharset({}, charset);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+TTextStream::TTextStream(std::FILE* stream, TTextEncoding encoding, std::string localeCharset)
+    : stream_(stream) {
+  // A character set that iconv does not know leaves the bytes as they are.
+  if (ConvertsStream(encoding, ::isatty(::fileno(stream)) == 1, localeCharset) &&
+      CanConvertTo(localeCharset))
+    targetCharset_ = std::move(localeCharset);
+}
+
+void TTextStream::Write(std::string_view bytes) {
+  if (targetCharset_.empty()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream_);
+  } else {
+    const std::string text = ToCharset(bytes, targetCharset_);
+    std::fwrite(text.data(), 1, text.size(), stream_);
+  }
+  std::fflush(stream_);
+}
+
+void SetTextEncoding(TTextEncoding encoding) {
+  Streams() = std::make_unique<TTextStreams>(encoding);
+}
+
+TTextStream& StandardOutput() {
+  return Streams()->output;
+}
+
+TTextStream& StandardError() {
+  return Streams()->errors;
+}
+
+std::string TextArgument(std::string_view argument) {
+  return brindle::TextArgument(argument, Streams()->encoding, Streams()->localeCharset);
+}
+
+}  // namespace brindle::cli

@@ -1,0 +1,37 @@
+// brindle-cli's standard output and standard error: the one place where its texts are
+// written. Each stream converts code-page bytes to the locale's character set when
+// ConvertsStream says so (a terminal with another character set, or --encoding locale) and
+// writes bytes as they are otherwise, so scripts reading a pipe get the stored bytes.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "util/terminal_text.h"
+
+namespace brindle::cli {
+
+class TTextStream {
+ public:
+  TTextStream(std::FILE* stream, TTextEncoding encoding, std::string localeCharset);
+
+  // Writes `bytes` (code-page text) and flushes.
+  void Write(std::string_view bytes);
+
+ private:
+  std::FILE* stream_;
+  std::string targetCharset_;  // "" when bytes pass unchanged
+};
+
+// Sets the encoding of both streams and of text arguments for the rest of the run; Auto
+// until called.
+void SetTextEncoding(TTextEncoding encoding);
+
+TTextStream& StandardOutput();
+TTextStream& StandardError();
+
+// A text argument (title, query, group or user name) in the code page (TextArgument).
+std::string TextArgument(std::string_view argument);
+
+}  // namespace brindle::cli

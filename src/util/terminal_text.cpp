@@ -1,0 +1,72 @@
+#include "util/terminal_text.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "util/codepage.h"
+
+namespace brindle {
+namespace {
+
+// Upper case without "-" and "_"; CP936 is GBK under another name.
+std::string CharsetKey(std::string_view name) {
+  std::string key;
+  for (const char c : name) {
+    if (c != '-' && c != '_')
+      key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return key == "CP936" ? "GBK" : key;
+}
+
+bool IsPlainAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::optional<TTextEncoding> ParseTextEncoding(std::string_view word) {
+  if (word == "raw")
+    return TTextEncoding::Raw;
+  if (word == "locale")
+    return TTextEncoding::Locale;
+  return std::nullopt;
+}
+
+std::string LocaleCharset() {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr))
+    return "ANSI_X3.4-1968";  // an unknown locale is the C locale
+  std::string charset = nl_langinfo_l(CODESET, locale);
+  freelocale(locale);
+  return charset;
+}
+
+bool SameCharset(std::string_view a, std::string_view b) {
+  return CharsetKey(a) == CharsetKey(b);
+}
+
+bool ConvertsStream(TTextEncoding encoding, bool isTerminal, const std::string& localeCharset) {
+  switch (encoding) {
+    case TTextEncoding::Raw:
+      return false;
+    case TTextEncoding::Locale:
+      return true;
+    case TTextEncoding::Auto:
+      break;
+  }
+  return isTerminal && !SameCharset(localeCharset, CodePage());
+}
+
+std::string TextArgument(std::string_view argument, TTextEncoding encoding,
+                         const std::string& localeCharset) {
+  if (encoding == TTextEncoding::Raw || !SameCharset(localeCharset, "UTF-8") ||
+      IsPlainAscii(argument) || !IsValidUtf8(argument))
+    return std::string(argument);
+  return FromUtf8(argument);
+}
+
+}  // namespace brindle

@@ -1,0 +1,139 @@
+// brindle-cli on a terminal and on pipes: code-page texts shown in the locale's character set
+// on a terminal, stored bytes on pipes, and typed UTF-8 arguments taken into the code page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace brindle {
+namespace {
+
+using test::ReadBytes;
+using test::RunOnTerminal;
+using test::RunProgram;
+using test::TCliRun;
+using test::WriteBytes;
+
+// "中文标题" and "笔记" in GBK and in UTF-8.
+const std::string kTitleGbk = "\xD6\xD0\xCE\xC4\xB1\xEA\xCC\xE2";
+const std::string kTitleUtf8 = "\xE4\xB8\xAD\xE6\x96\x87\xE6\xA0\x87\xE9\xA2\x98";
+const std::string kChineseGbk = "\xD6\xD0\xCE\xC4";  // "中文"
+const std::string kChineseUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";
+const std::string kGroupGbk = "\xB1\xCA\xBC\xC7";
+const std::string kGroupUtf8 = "\xE7\xAC\x94\xE8\xAE\xB0";
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+const std::string kUtf8Locale = "LC_ALL=C.UTF-8";
+
+class TerminalCli : public ::testing::Test {
+ protected:
+  TerminalCli() {
+    WriteBytes(home / "Brindle.ini", "[" + kGroupGbk + "]\r\nFolder=Posts\r\n");
+    // tip_0002's title holds a byte that GBK does not define on its own.
+    WriteBytes(home / "Posts/Index.txt", "tip_0002 : \xFF odd\r\ntip_0001 : " + kTitleGbk + "\r\n");
+    WriteBytes(home / "Posts/tip_0001.txt", "body");
+    WriteBytes(home / "Posts/tip_0002.txt", "body");
+  }
+  std::vector<std::string> Args(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--home", home.Path()});
+    return args;
+  }
+  TCliRun OnTerminal(std::vector<std::string> args, const std::string& locale = kUtf8Locale) {
+    return RunOnTerminal(BRINDLE_CLI_PATH, Args(std::move(args)), {locale});
+  }
+  TCliRun OnPipe(std::vector<std::string> args, const std::string& locale = kUtf8Locale) {
+    return RunProgram(BRINDLE_CLI_PATH, Args(std::move(args)), {}, {locale});
+  }
+  test::TTempDir home;
+};
+
+const std::string kStoredRows = "2\ttip_0002\t\xFF odd\n1\ttip_0001\t" + kTitleGbk + "\n";
+const std::string kUtf8Rows =
+    "2\ttip_0002\t" + kReplacement + " odd\n1\ttip_0001\t" + kTitleUtf8 + "\n";
+
+TEST_F(TerminalCli, OutputIsConvertedOnATerminalAndStoredBytesOnAPipe) {
+  const struct {
+    const char* what;
+    bool terminal;
+    std::vector<std::string> args;
+    std::string locale;
+    std::string expected;
+  } cases[] = {
+      {"terminal, UTF-8 locale", true, {"topics"}, kUtf8Locale, kUtf8Rows},
+      {"pipe, UTF-8 locale", false, {"topics"}, kUtf8Locale, kStoredRows},
+      {"terminal, --encoding raw", true, {"--encoding", "raw", "topics"}, kUtf8Locale, kStoredRows},
+      {"pipe, --encoding locale",
+       false,
+       {"--encoding", "locale", "topics"},
+       kUtf8Locale,
+       kUtf8Rows},
+      {"terminal, ASCII locale",
+       true,
+       {"topics"},
+       "LC_ALL=C",
+       "2\ttip_0002\t? odd\n1\ttip_0001\t????\n"},
+  };
+  for (const auto& c : cases) {
+    const TCliRun run = c.terminal ? OnTerminal(c.args, c.locale) : OnPipe(c.args, c.locale);
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    // On a terminal the status lines come first, on the same terminal.
+    EXPECT_TRUE(run.out.ends_with(c.expected)) << c.what << ":\n" << run.out;
+  }
+}
+
+TEST_F(TerminalCli, MessagesOnATerminalAreConvertedToo) {
+  const TCliRun terminal = OnTerminal({"delete-post", "tip_0099"});
+  EXPECT_EQ(terminal.status, 1);
+  EXPECT_NE(terminal.out.find("status: Current Group: { " + kGroupUtf8 + " }"), std::string::npos)
+      << terminal.out;
+  EXPECT_NE(terminal.out.find("error: No post named tip_0099 in group " + kGroupUtf8 + "\n"),
+            std::string::npos)
+      << terminal.out;
+
+  const TCliRun pipe = OnPipe({"delete-post", "tip_0099"});
+  EXPECT_NE(pipe.err.find("error: No post named tip_0099 in group " + kGroupGbk + "\n"),
+            std::string::npos)
+      << pipe.err;
+}
+
+TEST_F(TerminalCli, TypedUtf8ArgumentsAreTakenIntoTheCodePage) {
+  const std::string hit = "1\t1\ttip_0001\t" + kTitleGbk + "\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string locale;
+    std::string expected;
+  } cases[] = {
+      {"UTF-8 query under a UTF-8 locale", {"search", kChineseUtf8}, kUtf8Locale, hit},
+      {"GBK query (not UTF-8) is taken as bytes", {"search", kChineseGbk}, kUtf8Locale, hit},
+      {"--encoding raw keeps the UTF-8 bytes",
+       {"--encoding", "raw", "search", kChineseUtf8},
+       kUtf8Locale,
+       ""},
+      {"no conversion under an ASCII locale", {"search", kChineseUtf8}, "LC_ALL=C", ""},
+  };
+  for (const auto& c : cases) {
+    const TCliRun run = OnPipe(c.args, c.locale);
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(run.out, c.expected) << c.what;
+  }
+}
+
+TEST_F(TerminalCli, TypedTitleIsStoredInTheCodePage) {
+  const TCliRun run = OnPipe({"new-post", "--title", kTitleUtf8});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadBytes(home / "Posts/Index.txt").find("tip_0003 : " + kTitleGbk + "\r\n"),
+            std::string::npos);
+}
+
+TEST_F(TerminalCli, UnknownEncodingIsAUsageError) {
+  const TCliRun run = OnPipe({"--encoding", "utf16", "topics"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--encoding needs raw or locale"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brindle
