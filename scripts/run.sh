@@ -10,6 +10,8 @@ home=${1:-${XDG_DATA_HOME:-$HOME/.local/share}/brindle-demo}
 if [[ $# -eq 0 && ! -e "$home/Brindle.ini" ]]; then
   mkdir -p "$home"
   cp -r "$root/examples/." "$home/"
+  # The keyword dictionary an installation ships, so that Chinese posts get fingerprints.
+  cp "${BRINDLE_BUILD_DIR:-$root/build}/data/MD5Data.dat" "$home/"
   echo "run: demo knowledge base created in $home"
 fi
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then

@@ -1,4 +1,5 @@
 // The desktop program: creates the windows over one knowledge base and runs the event loop.
+#include <QIcon>
 #include <QScreen>
 #include <exception>
 
@@ -11,6 +12,9 @@
 int main(int argc, char** argv) {
   using namespace brindle;
   app::TApplication application(argc, argv);
+  // The desktop entry and the icon of the installed program (shell and task bar).
+  QGuiApplication::setDesktopFileName("org.brindle.Brindle");
+  QGuiApplication::setWindowIcon(QIcon::fromTheme("brindle"));
   ui::TQtFrontEnd qtFrontEnd;
   TFrontEnd& frontEnd = qtFrontEnd;
   application.SetFrontEnd(&frontEnd);

@@ -2,6 +2,7 @@
 //
 //   brindle-share-server [--listen HOST:PORT] [--db FILE]
 //   brindle-share-server user add NAME PASSWORD|- [--batch] [--db FILE]
+//   brindle-share-server --version
 //
 // It serves the sharing script brindle/servshare.php over plain HTTP, by default on
 // 127.0.0.1:8080, and keeps accounts and shared posts in an SQLite file (share.db by
@@ -22,6 +23,7 @@
 #include "server/share_service.h"
 #include "server/share_store.h"
 #include "sharing/share_protocol.h"
+#include "util/version.h"
 
 namespace brindle::server {
 namespace {
@@ -34,6 +36,7 @@ int Usage(const std::string& problem) {
                "brindle-share-server: %s\n"
                "usage: brindle-share-server [--listen HOST:PORT] [--db FILE]\n"
                "       brindle-share-server user add NAME PASSWORD|- [--batch] [--db FILE]\n"
+               "       brindle-share-server --version\n"
                "  PASSWORD - reads the password from the first line of standard input.\n",
                problem.c_str());
   return 2;
@@ -164,6 +167,9 @@ int Run(int argc, char** argv) {
       (arg == "--listen" ? listen : dbPath) = argv[++i];
     } else if (arg == "--batch") {
       batch = true;
+    } else if (arg == "--version") {
+      std::printf("brindle-share-server %s\n", kProgramVersion);
+      return 0;
     } else if (arg == "--help") {
       Usage("a sharing server for Brindle");
       return 0;

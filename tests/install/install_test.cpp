@@ -1,0 +1,185 @@
+// An installation into a temporary prefix: the files it holds, their validation, the
+// installed brindle-cli's knowledge base folder and the shipped keyword dictionary.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace brindle {
+namespace {
+
+using test::ReadBytes;
+using test::RunProgram;
+using test::TCliRun;
+using test::TTempDir;
+using test::WriteBytes;
+
+// A program on the PATH, "" when there is none.
+std::string FindTool(const std::string& name) {
+  for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    const std::string path = dir + name;
+    if (::access(path.c_str(), X_OK) == 0)
+      return path;
+  }
+  return {};
+}
+
+class Installation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix_ = std::make_unique<TTempDir>();
+    const TCliRun run = RunProgram(BRINDLE_CMAKE_COMMAND,
+                                   {"--install", BRINDLE_BUILD_DIR, "--prefix", prefix_->Path()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+  }
+  static void TearDownTestSuite() {
+    ::chmod((*prefix_ / "bin").c_str(), 0755);
+    prefix_.reset();
+  }
+  static std::string Installed(const std::string& path) { return *prefix_ / path; }
+
+  static std::unique_ptr<TTempDir> prefix_;
+};
+
+std::unique_ptr<TTempDir> Installation::prefix_;
+
+TEST_F(Installation, HoldsEveryFile) {
+  std::vector<std::string> files = {
+      "bin/brindle-cli",
+      "bin/brindle-share-server",
+      "share/applications/org.brindle.Brindle.desktop",
+      "share/metainfo/org.brindle.Brindle.metainfo.xml",
+      "share/icons/hicolor/scalable/apps/brindle.svg",
+      "share/man/man1/brindle-cli.1.gz",
+      "share/man/man1/brindle-share-server.1.gz",
+      "share/bash-completion/completions/brindle-cli",
+      "share/brindle/MD5Data.dat",
+      "share/doc/brindle/README.md",
+      "share/doc/brindle/SHARING-SERVER.md",
+      "share/doc/brindle/DICTIONARY.md",
+      "share/doc/brindle/LICENSE.jieba",
+      "share/doc/brindle/examples/brindle-share-server.service",
+  };
+  if (BRINDLE_WITH_GUI)
+    files.push_back("bin/brindle");
+  for (const char* size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"})
+    files.push_back(std::string("share/icons/hicolor/") + size + "/apps/brindle.png");
+  for (const char* button :
+       {"quit", "group", "all", "edit", "view", "add", "paste", "stop", "save"})
+    files.push_back(std::string("share/brindle/skin/") + button + ".bmp");
+  for (const std::string& file : files) {
+    struct stat info {};
+    EXPECT_EQ(::stat(Installed(file).c_str(), &info), 0) << file;
+    EXPECT_GT(info.st_size, 0) << file;
+  }
+  EXPECT_EQ(ReadBytes(Installed("share/icons/hicolor/48x48/apps/brindle.png")).substr(1, 3), "PNG");
+  EXPECT_EQ(ReadBytes(Installed("share/man/man1/brindle-cli.1.gz")).substr(0, 2), "\x1F\x8B");
+}
+
+TEST_F(Installation, DesktopEntryValidates) {
+  const std::string validate = FindTool("desktop-file-validate");
+  if (validate.empty())
+    GTEST_SKIP() << "desktop-file-validate is not installed";
+  const TCliRun run =
+      RunProgram(validate, {Installed("share/applications/org.brindle.Brindle.desktop")});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+}
+
+TEST_F(Installation, MetainfoValidates) {
+  const std::string appstream = FindTool("appstreamcli");
+  if (appstream.empty())
+    GTEST_SKIP() << "appstreamcli is not installed";
+  const TCliRun run = RunProgram(
+      appstream,
+      {"validate", "--no-net", Installed("share/metainfo/org.brindle.Brindle.metainfo.xml")});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+TEST_F(Installation, ProgramsTellTheirVersion) {
+  TCliRun run = RunProgram(Installed("bin/brindle-cli"), {"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Brindle v2.33\n");
+  run = RunProgram(Installed("bin/brindle-share-server"), {"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "brindle-share-server 2.33\n");
+}
+
+// The installed brindle-cli without BRINDLE_HOME and with a program folder it may not write.
+class InstalledCli : public Installation {
+ protected:
+  void SetUp() override { ::chmod(Installed("bin").c_str(), 0555); }
+  void TearDown() override { ::chmod(Installed("bin").c_str(), 0755); }
+  TCliRun Run(const std::vector<std::string>& args, const std::string& input = {}) {
+    return RunProgram(Installed("bin/brindle-cli"), args, input,
+                      {"BRINDLE_HOME", "XDG_DATA_HOME=" + user.Path() + "data",
+                       "HOME=" + user.Path(), "LC_ALL=C.UTF-8"});
+  }
+  TTempDir user;
+};
+
+TEST_F(InstalledCli, CreatesAndUsesTheUserDataFolder) {
+  TCliRun run = Run({"groups"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1\tNotes\t\t\tPosts\\Notes\n");
+  const std::string home = user.Path() + "data/brindle/";
+  EXPECT_EQ(ReadBytes(home + "Brindle.ini").substr(0, 9), "[Notes]\r\n");
+
+  run = Run({"new-post", "--title", "First", "-"}, "text");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "C_000001\n");
+  EXPECT_EQ(ReadBytes(home + "Posts/Notes/C_000001.txt"), "text");
+  EXPECT_EQ(ReadBytes(home + "Posts/Notes/Index.txt"), "C_000001 : First\r\n");
+  EXPECT_FALSE(::access(Installed("bin/Brindle.ini").c_str(), F_OK) == 0);
+  EXPECT_FALSE(::access(Installed("bin/Setting.ini").c_str(), F_OK) == 0);
+
+  // A second start keeps the folder as it is.
+  run = Run({"topics"});
+  EXPECT_EQ(run.out, "1\tC_000001\tFirst\n");
+}
+
+// A small Chinese post: "数据库连接池的配置" twice and "内存泄漏" once, in GBK.
+const std::string kChinesePost =
+    "\xCA\xFD\xBE\xDD\xBF\xE2\xC1\xAC\xBD\xD3\xB3\xD8\xB5\xC4\xC5\xE4\xD6\xC3\r\n"
+    "\xCA\xFD\xBE\xDD\xBF\xE2\xC1\xAC\xBD\xD3\xB3\xD8\xB5\xC4\xC5\xE4\xD6\xC3\r\n"
+    "\xC4\xDA\xB4\xE6\xD0\xB9\xC2\xA9";
+
+// Its keywords with the shipped dictionary (数据库, 配置, 连接, 内存泄漏; with no dictionary it
+// has none), and its fingerprint.
+const std::string kExpectedKeywords =
+    "\xCA\xFD\xBE\xDD\xBF\xE2\r\n\xC5\xE4\xD6\xC3\r\n\xC1\xAC\xBD\xD3\r\n"
+    "\xC4\xDA\xB4\xE6\xD0\xB9\xC2\xA9\r\n";
+const char* const kExpectedFingerprint = "MDs8q5mFYy0_r5H0CvJjEAx";
+
+TEST_F(InstalledCli, ShippedDictionaryGivesChinesePostsTheirKeywords) {
+  TCliRun run = Run({"--encoding", "raw", "keywords", "-"}, kChinesePost);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kExpectedKeywords);
+  run = Run({"fingerprint", "-"}, kChinesePost);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(kExpectedFingerprint) + "\t-\n");
+}
+
+TEST_F(Installation, DictionaryBuildIsReproducible) {
+  TTempDir work;
+  const std::string words = work / "words.txt";
+  WriteBytes(words, ReadBytes(BRINDLE_SOURCE_DIR "/data/dictionary/common-words.gbk.txt") +
+                        ReadBytes(BRINDLE_SOURCE_DIR "/data/dictionary/programming-terms.gbk.txt"));
+  for (const char* name : {"first.dat", "second.dat"}) {
+    const TCliRun run = RunProgram(BRINDLE_CLI_PATH, {"dict", "build", words, "-o", work / name});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const std::string shipped = ReadBytes(Installed("share/brindle/MD5Data.dat"));
+  EXPECT_GT(shipped.size(), 100000u);
+  EXPECT_EQ(ReadBytes(work / "first.dat"), shipped);
+  EXPECT_EQ(ReadBytes(work / "second.dat"), shipped);
+}
+
+}  // namespace
+}  // namespace brindle
