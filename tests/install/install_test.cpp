@@ -144,6 +144,36 @@ TEST_F(InstalledCli, CreatesAndUsesTheUserDataFolder) {
   EXPECT_EQ(run.out, "1\tC_000001\tFirst\n");
 }
 
+TEST_F(InstalledCli, BashCompletesCommandsOptionsAndGroupNumbers) {
+  WriteBytes(user / "kb/Brindle.ini", "[One]\r\nFolder=One\r\n[Two]\r\nFolder=Two\r\n");
+  // Each line: the words typed so far (the last one being completed) and the expected replies.
+  const struct {
+    const char* words;
+    const char* replies;
+  } cases[] = {
+      {"brindle-cli se", "search"},
+      {"brindle-cli dict ", "build dump"},
+      {"brindle-cli share up", "upload update-md5"},
+      {"brindle-cli --enc", "--encoding"},
+      {"brindle-cli --encoding ", "raw locale"},
+      {"brindle-cli --home KB --group ", "1 2"},
+  };
+  for (const auto& c : cases) {
+    std::string words = c.words;
+    for (size_t at = words.find("KB"); at != std::string::npos; at = words.find("KB"))
+      words.replace(at, 2, user / "kb");
+    const std::string script = "source " +
+                               Installed("share/bash-completion/completions/brindle-cli") +
+                               "\nread -ra COMP_WORDS <<< \"$1\"\n"
+                               "[[ $1 == *' ' ]] && COMP_WORDS+=('')\n"
+                               "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                               "_brindle_cli\necho \"${COMPREPLY[*]}\"\n";
+    const TCliRun run = RunProgram("/bin/bash", {"-c", script, "bash", words}, {},
+                                   {"PATH=" + Installed("bin") + ":/usr/bin:/bin"});
+    EXPECT_EQ(run.out, std::string(c.replies) + "\n") << c.words << "\n" << run.err;
+  }
+}
+
 // A small Chinese post: "数据库连接池的配置" twice and "内存泄漏" once, in GBK.
 const std::string kChinesePost =
     "\xCA\xFD\xBE\xDD\xBF\xE2\xC1\xAC\xBD\xD3\xB3\xD8\xB5\xC4\xC5\xE4\xD6\xC3\r\n"
