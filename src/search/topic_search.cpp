@@ -15,14 +15,6 @@
 #include "util/timing.h"
 
 namespace brindle {
-namespace {
-
-// The entry's post name: the part before its first blank.
-std::string EntryPostName(const std::string& entry) {
-  return SearchedPostName(CopyBefore(entry, ' '));
-}
-
-}  // namespace
 
 std::string SearchedPostName(std::string_view name) {
   return ExpandOldPostName(Trim(name));
@@ -47,13 +39,31 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
   const TQuery matcher(query);
 
   // The entries are in memory: matching them all first changes nothing that can be seen,
-  // and tells the readers which posts they need not read.
+  // and tells the readers which posts they need not read. The loop works on this snapshot:
+  // the list itself may change while events are processed (a post deleted or retitled).
   std::vector<uint8_t> entryMatches(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i)
-    entryMatches[i] = matcher.Matches(topics.Entries.Get(i), charWise);
+  std::vector<std::string> names(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const std::string& entry = topics.Entries.Get(i);
+    entryMatches[i] = matcher.Matches(entry, charWise);
+    names[i] = TopicPostName(entry);
+  }
+  // Where the post of snapshot entry i stands in the list now; -1 when it is gone.
+  const auto currentIndex = [&topics, &names](int i) {
+    if (i < topics.Entries.Count() && SamePostName(TopicPostName(topics.Entries.Get(i)), names[i]))
+      return i;
+    return topics.FindPostName(names[i]);
+  };
+  const auto addHit = [&](int i, int32_t mark) {
+    const int index = currentIndex(i);
+    if (index < 0)
+      return false;
+    topics.HitList.AddHit(index, mark);
+    return true;
+  };
 
-  const auto postPath = [&topics](int i) {
-    return topics.GroupFolder() + EntryPostName(topics.Entries.Get(i)) + ".txt";
+  const auto postPath = [&topics, &names](int i) {
+    return topics.GroupFolder() + SearchedPostName(names[i]) + ".txt";
   };
   std::optional<TReadAhead<uint8_t>> readAhead;
   if (fullText && !parked && pacing.readerThreads > 0) {
@@ -70,8 +80,10 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
         pacing.readerThreads);
   }
 
-  const auto stopping = [&flags] {
-    return flags.StopRequested || flags.ListAllRequested || flags.Ending;
+  // A list shown whole again (a post added while events were processed) ends the search as
+  // "All" does.
+  const auto stopping = [&flags, &topics] {
+    return flags.StopRequested || flags.ListAllRequested || flags.Ending || !topics.FilteredView;
   };
   TPostReader reader;
   TEventPacer pacer(pacing.eventInterval);
@@ -79,8 +91,8 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
   int textHits = 0;
   for (int i = 0; i < count; ++i) {
     if (entryMatches[i]) {
-      topics.HitList.AddHit(i, 1);
-      ++entryHits;
+      if (addHit(i, 1))
+        ++entryHits;
     } else if (fullText) {
       bool textMatches = false;
       if (readAhead) {
@@ -92,15 +104,13 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
           break;
         textMatches = *result != 0;
       } else if (parked) {
-        textMatches = matcher.Matches(
-            kb.GroupLibrary().ReadByName(EntryPostName(topics.Entries.Get(i))), charWise);
+        textMatches =
+            matcher.Matches(kb.GroupLibrary().ReadByName(SearchedPostName(names[i])), charWise);
       } else {
         textMatches = matcher.Matches(reader.Read(postPath(i)), charWise);
       }
-      if (textMatches) {
-        topics.HitList.AddHit(i, 2);
+      if (textMatches && addHit(i, 2))
         ++textHits;
-      }
     }
     if (i % 1000 == 0) {
       if (topics.ViewRowCount() != topics.HitList.Count()) {
@@ -121,7 +131,7 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
   message += ", time spent: " + std::to_string(stopwatch.StopwatchMs() / 1000) + "s";
   frontEnd.SetStatus(message);
   // A search ended by "All" (or a group change) shows the whole list.
-  if (flags.ListAllRequested)
+  if (flags.ListAllRequested || !topics.FilteredView)
     topics.FilteredView = false;
   topics.SetViewRowCount(topics.FilteredView ? topics.HitList.Count() : topics.Entries.Count());
 }

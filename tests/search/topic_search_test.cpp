@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/post_operations.h"
 #include "support/group_home.h"
 #include "support/scripted_frontend.h"
 #include "util/strtools.h"
@@ -124,6 +125,67 @@ TEST_F(TopicSearch, StopAndShowAllMidRun) {
       EXPECT_EQ(kb->TopicList.ViewRowCount(), stop ? static_cast<int>(expected.size()) : 4);
     }
   }
+}
+
+// The post names and marks the filtered view shows, row by row.
+std::vector<std::string> ShownHits(const TKnowledgeBase& kb) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < kb.TopicList.ViewRowCount(); ++row) {
+    const auto shown = kb.TopicList.TopicViewData(row);
+    rows.push_back(shown ? shown->PostName + (shown->Marked ? "*" : "") : "?");
+  }
+  return rows;
+}
+
+// A post deleted while the search lets events run: every row still names a post that holds
+// the word, and the deleted post is not among them, whether it was behind the loop, already a
+// hit, or still ahead of it; with the posts read ahead or one by one.
+TEST(TopicSearchListChanges, DeleteDuringSearchKeepsRowsOnTheirPosts) {
+  const struct {
+    const char* deleted;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"tip_0011", {"tip_0012*", "tip_0010*", "tip_0008*", "tip_0006*", "tip_0004*", "tip_0002*"}},
+      {"tip_0012", {"tip_0010*", "tip_0008*", "tip_0006*", "tip_0004*", "tip_0002*"}},
+      {"tip_0004", {"tip_0012*", "tip_0010*", "tip_0008*", "tip_0006*", "tip_0002*"}},
+  };
+  for (const auto& c : cases) {
+    for (const int readers : {0, 1}) {
+      TGroupHome home;
+      for (int n = 1; n <= 12; ++n) {
+        const std::string name = "tip_" + ZeroPad(std::to_string(n), 4);
+        home.AddPost(name, "post " + std::to_string(n), n % 2 == 0 ? "a needle here" : "hay");
+      }
+      TScriptedFrontEnd frontEnd;
+      const auto kb = home.Open(frontEnd);
+      bool deleted = false;
+      frontEnd.onPendingEvents = [&](int) {
+        if (deleted || kb->TopicList.HitList.Count() == 0)
+          return;
+        deleted = true;
+        frontEnd.yesNoAnswers.push_back(true);
+        ASSERT_TRUE(DeletePost(*kb, c.deleted));
+      };
+      SearchTopics(*kb, "needle", true, {std::chrono::milliseconds(0), readers});
+      EXPECT_TRUE(deleted);
+      EXPECT_EQ(ShownHits(*kb), c.rows) << c.deleted << ", readers " << readers;
+      EXPECT_EQ(kb->TopicList.Entries.Count(), 11);
+    }
+  }
+}
+
+// A post added while the search lets events run shows the whole list again, as "All" does;
+// the search ends there instead of marking rows of a list it no longer shows.
+TEST_F(TopicSearch, NewPostDuringSearchShowsWholeList) {
+  const auto kb = home.Open(frontEnd);
+  frontEnd.onPendingEvents = [&](int call) {
+    if (call == 1)
+      kb->TopicList.UpdateTopicEntry(kb->TopicList.NextPostName(), "form new");
+  };
+  SearchTopics(*kb, "form", true, {std::chrono::milliseconds(0), 0});
+  EXPECT_FALSE(kb->TopicList.FilteredView);
+  EXPECT_EQ(kb->TopicList.ViewRowCount(), 5);
+  EXPECT_EQ(kb->TopicList.HitList.Count(), 0);
 }
 
 // GBK: B0A1 B0A2 are two characters; the query A1 B0 spans their boundary.
