@@ -69,6 +69,10 @@ TFormImport::TFormImport(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget* paren
   connect(sbSelectPath, &QToolButton::clicked, this, &TFormImport::sbSelectPathClick);
   connect(sbStartImport, &QPushButton::clicked, this, &TFormImport::sbStartImportClick);
   connect(sbClose, &QPushButton::clicked, this, &QDialog::accept);
+  connect(edPath, &QLineEdit::returnPressed, this, [this] { LoadSourceList(edPath->text()); });
+  // Enter in the path field loads the list; it does not press a default button.
+  sbStartImport->setAutoDefault(false);
+  sbClose->setAutoDefault(false);
 }
 
 namespace {
@@ -100,24 +104,30 @@ void TFormImport::sbSelectPathClick() {
     LoadSourceList(folder);
 }
 
-void TFormImport::LoadSourceList(const QString& folder) {
+bool TFormImport::LoadSourceList(const QString& folder, bool reportMissing) {
   edPath->setText(folder);
   MemoSrc->clear();
-  const std::string index =
-      TSourceFolder(WithTrailingSlash(ui::TextToPath(folder))).Find("index.txt");
+  loadedFrom_ = folder.trimmed();
+  const std::string path = WithTrailingSlash(ui::TextToPath(loadedFrom_));
+  const std::string index = TSourceFolder(path).Find("index.txt");
   if (index.empty()) {
-    frontEnd_.ShowError("Cannot open file " + WithTrailingSlash(ui::TextToPath(folder)) +
-                        "index.txt");
-    return;
+    if (reportMissing)
+      frontEnd_.ShowError("Cannot open file " + path + "index.txt");
+    return false;
   }
   QStringList lines;
   for (const std::string& line : SplitSourceLines(ReadFileStr(index))) {
     lines << ui::BytesToText(line);
   }
   MemoSrc->setPlainText(lines.join(u'\n'));
+  return true;
 }
 
 void TFormImport::sbStartImportClick() {
+  // A typed path has not been read yet: its list is what gets imported. A path without an
+  // index leaves the list empty, and the import below says so in the log.
+  if (edPath->text().trimmed() != loadedFrom_)
+    LoadSourceList(edPath->text(), false);
   TMemoLog log(*Memo1);
   ImportNow(kb_, ui::TextToPath(edPath->text()),
             SplitSourceLines(ui::TextToBytes(MemoSrc->toPlainText())), log);

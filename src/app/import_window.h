@@ -24,8 +24,11 @@ class TFormImport final : public QDialog {
   // Refuses a read-only group; otherwise shows the window modally.
   void OpenImportWindow();
   void sbSelectPathClick();
-  // The folder chooser's result: the path and the lines of its index.txt.
-  void LoadSourceList(const QString& folder);
+  // The folder chooser's result (or a typed path): the path and the lines of its index.txt.
+  // False when the folder has no index.txt (the list is then empty); `reportMissing` shows
+  // that in a message box.
+  bool LoadSourceList(const QString& folder, bool reportMissing = true);
+  // Imports the source list; a path typed since the list was loaded is loaded first.
   void sbStartImportClick();
 
   QLineEdit* edPath = nullptr;
@@ -38,6 +41,7 @@ class TFormImport final : public QDialog {
  private:
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
+  QString loadedFrom_;  // the folder the source list was loaded from
 };
 
 }  // namespace brindle::app

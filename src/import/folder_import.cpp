@@ -116,6 +116,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
   const TSourceFolder source(SourcePath(sourceFolder));
   if (source.Find("index.txt").empty()) {
     log.Add("Index.txt not found, Import failed.");
+    counts.indexFound = false;
     return counts;
   }
   log.Clear();
@@ -201,7 +202,8 @@ int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImport
 
 void ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
                const std::vector<std::string>& sourceLines, TImportLog& log) {
-  ImportPosts(kb, sourceFolder, sourceLines, log);
+  if (!ImportPosts(kb, sourceFolder, sourceLines, log).indexFound)
+    return;
   CopyAttachments(kb, sourceFolder, log);
   kb.TopicList.RefreshTopicView(true);
 }

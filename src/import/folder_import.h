@@ -37,6 +37,7 @@ class TImportLogLines : public TImportLog {
 };
 
 struct TImportCounts {
+  bool indexFound = true;  // false: the source has no index.txt and nothing was imported
   int ignored = 0;
   int imported = 0;
 };
@@ -67,7 +68,8 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
 // Attach/ folder is missing and cannot be created.
 int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImportLog& log);
 
-// "Import now": ImportPosts, CopyAttachments, then the whole topic list is shown.
+// "Import now": ImportPosts, CopyAttachments, then the whole topic list is shown. A source
+// without index.txt is not an import source: its attachments are not copied either.
 void ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
                const std::vector<std::string>& sourceLines, TImportLog& log);
 

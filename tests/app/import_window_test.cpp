@@ -67,10 +67,11 @@ class TImportWindowTest : public QObject {
     QCOMPARE(program.Titles(), QStringList({"seven", "Seven", "Existing"}));
   }
 
-  void aSourceWithoutIndexLogsTheFailure() {
+  void aSourceWithoutIndexLogsTheFailureAndCopiesNothing() {
     TKnowledgeBaseFolder folder;
     folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
     folder.Write("Empty/readme.txt", "no index here");
+    folder.Write("Empty/Attach/a.txt", "attachment");
     TProgram program;
     QString log;
     WhenModalOpens([&](QWidget* modal) {
@@ -82,9 +83,53 @@ class TImportWindowTest : public QObject {
       window->sbClose->click();
     });
     program.form.mnImportClick();
-    QVERIFY(log.startsWith("Index.txt not found, Import failed.\n"));
-    QVERIFY(log.contains("Attachment file copy completed."));
+    QCOMPARE(log, QString("Index.txt not found, Import failed."));
     QVERIFY(!folder.Exists("Posts/C_000001.txt"));
+    QVERIFY(!folder.Exists("Posts/Attach/a.txt"));
+    QVERIFY(program.frontEnd.EventsStartingWith("error: ").empty());
+  }
+
+  // A typed path is read before anything is imported: by Enter in the field, or by
+  // "Import now" when the list was loaded from another folder (or from none).
+  void aTypedPathIsLoadedBeforeImporting_data() {
+    QTest::addColumn<bool>("pressEnter");
+    QTest::addColumn<bool>("loadedElsewhere");
+    QTest::newRow("Enter") << true << false;
+    QTest::newRow("Import now, nothing loaded") << false << false;
+    QTest::newRow("Import now, another folder loaded") << false << true;
+  }
+
+  void aTypedPathIsLoadedBeforeImporting() {
+    QFETCH(bool, pressEnter);
+    QFETCH(bool, loadedElsewhere);
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+    folder.Write("Source/index.txt", "7 : Seven\r\n");
+    folder.Write("Source/tip_0007.txt", "post seven\r\n");
+    folder.Write("Other/index.txt", "8 : Eight\r\n");
+    folder.Write("Other/tip_0008.txt", "post eight\r\n");
+    TProgram program;
+    QString sourceList, log;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* window = qobject_cast<TFormImport*>(modal);
+      if (loadedElsewhere)
+        window->LoadSourceList(QString::fromStdString(folder.FilePath("Other")));
+      window->edPath->setText(QString::fromStdString(folder.FilePath("Source")) + " ");
+      if (pressEnter) {
+        QTest::keyClick(window->edPath, Qt::Key_Return);
+        sourceList = window->MemoSrc->toPlainText();
+        QVERIFY(window->isVisible());
+      }
+      window->sbStartImport->click();
+      log = window->Memo1->toPlainText();
+      window->sbClose->click();
+    });
+    program.form.mnImportClick();
+    if (pressEnter)
+      QCOMPARE(sourceList, QString("7 : Seven"));
+    QVERIFY2(log.contains("1 files imported successfully!!"), qPrintable(log));
+    QCOMPARE(program.Titles(), QStringList({"Seven"}));
+    QCOMPARE(folder.Read("Posts/C_000001.txt"), std::string("post seven\r\n"));
   }
 
   void readOnlyGroupsAreRefused_data() {

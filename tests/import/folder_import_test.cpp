@@ -99,12 +99,15 @@ TEST_F(FolderImport, NamesReachingOutsideTheSourceAreMissing) {
   EXPECT_EQ(Entries(*kb), Lines{});
 }
 
-TEST_F(FolderImport, IndexMissingKeepsTheLog) {
+// A folder without index.txt is no import source: the log says so, and not even its
+// attachments are copied.
+TEST_F(FolderImport, IndexMissingKeepsTheLogAndCopiesNothing) {
   log.Lines = {"earlier"};
+  WriteBytes(source / "Attach/a.png", "a.png");
   const auto kb = home.Open(frontEnd);
   ImportNow(*kb, source.Path(), {"1 : One"}, log);
-  EXPECT_EQ(log.Lines, (Lines{"earlier", "Index.txt not found, Import failed.", "",
-                              "Attachment file copy completed.", "Total: 0 .", ""}));
+  EXPECT_EQ(log.Lines, (Lines{"earlier", "Index.txt not found, Import failed."}));
+  EXPECT_FALSE(PathExists(home.GroupFolder() + "Attach/a.png"));
 }
 
 TEST_F(FolderImport, AttachmentsAreCopiedNeverReplaced) {
