@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,6 +46,7 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const char* hint) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);  // a typed space must never press a tool button
   button->setToolTip(Tr(hint));
   button->setIconSize(QSize(kToolIconSize, kToolIconSize));
   button->setFixedSize(kToolIconSize + 12, kToolIconSize + 10);
@@ -86,6 +88,7 @@ TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd)
   BuildLayout();
   BuildMenus();
   BuildTopicMenu();
+  BuildKeys();
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setSingleShot(true);
@@ -189,6 +192,7 @@ QWidget* TForm1::BuildSearchStrip() {
   sbGoSearch = new QToolButton(strip);
   sbGoSearch->setObjectName(QStringLiteral("sbGoSearch"));
   sbGoSearch->setAutoRaise(true);
+  sbGoSearch->setFocusPolicy(Qt::NoFocus);
   sbGoSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   sbGoSearch->setToolTip(Tr("Find"));
   cbFullSearch = new QCheckBox(strip);
@@ -245,6 +249,8 @@ void TForm1::BuildTopicView() {
                      "font-family: Tahoma; font-weight: bold; font-size: 16px; }"));
 
   connect(TopicView, &QTableView::clicked, this, &TForm1::TopicViewClick);
+  connect(TopicView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TForm1::TopicSelectionChanged);
   connect(TopicView, &QTableView::doubleClicked, this, &TForm1::piEditClick);
   connect(TopicView, &QTableView::customContextMenuRequested, this, &TForm1::TopicViewContextPopup);
 }
@@ -304,6 +310,7 @@ void TForm1::FormCreate() {
   BuildTray();
   classForm_ = new TClassForm(kb_.Catalogue, frontEnd_, this);
   formImport_ = new TFormImport(kb_, frontEnd_, this);
+  Edit1->setFocus(Qt::OtherFocusReason);  // typing belongs in the search box
   Timer1->start();  // the startup search: the whole list, ~300 ms after the start
 }
 
@@ -319,10 +326,6 @@ void TForm1::FormDestroy() {
 
 void TForm1::SetStatus(const QString& text) {
   Status->setText(QStringLiteral("  ") + text);
-}
-
-void TForm1::TopicViewChanged() {
-  model_->Sync();
 }
 
 void TForm1::SetMainSaveEnabled(bool on) {

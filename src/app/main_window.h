@@ -157,6 +157,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // The keys of the search box and the topic view, and the hover reset over the view.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildLayout();
@@ -179,6 +181,25 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   // The post name and title shown in the selected row; false when none is selected.
   bool SelectedPost(std::string& name, std::string& title) const;
 
+  // --- Keys (main_window_keys.cpp) ---
+  void BuildKeys();
+  // Enter on the list: Edit in a group that can change, View in a read-only one.
+  void OpenSelectedPost();
+  // Tool buttons the pointer has left lose their raised look (a menu closing, the pointer
+  // moving over the list, send them no leave event of their own).
+  void ResetToolButtonHover();
+
+  // --- The topic view's selection and columns (main_window_list.cpp) ---
+  // The selection changed by the user: remember its post, show its name.
+  void TopicSelectionChanged();
+  // After the rows changed: the selection goes back to the remembered post (none when it
+  // is not shown).
+  void RestoreSelection();
+  // Selects `row` without reporting it in the status line.
+  void SelectRowQuietly(int row);
+  // The number column as wide as the largest number shown.
+  void FitNumberColumn();
+
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
   TTopicModel* model_ = nullptr;
@@ -186,6 +207,10 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   TFormImport* formImport_ = nullptr;
   postwindow::TForm2* postWindow_ = nullptr;
   std::unique_ptr<TSearchStrip> searchStrip_;
+  // The post the user selected, and the group folder it belongs to.
+  std::string selectedName_;
+  std::string selectedFolder_;
+  bool restoringSelection_ = false;  // selection changes made by RestoreSelection
 };
 
 }  // namespace brindle::app

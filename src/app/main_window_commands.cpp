@@ -1,6 +1,7 @@
 // The main window's commands on groups and posts, forwarded to the core.
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <algorithm>
 
 #include "app/class_form.h"
 #include "app/import_window.h"
@@ -111,8 +112,11 @@ void TForm1::sbPasteClick() {
 
 void TForm1::piDeleteClick() {
   std::string name, title;
-  if (SelectedPost(name, title))
-    DeletePost(kb_, name);
+  const int row = SelectedRow();
+  if (!SelectedPost(name, title) || !DeletePost(kb_, name))
+    return;
+  // The row that took the deleted post's place is selected, so deleting can go on by keys.
+  SelectRowQuietly(std::min(row, TopicView->model()->rowCount() - 1));
 }
 
 void TForm1::mnImportClick() {

@@ -24,7 +24,9 @@ QAction* AddEntry(QMenu* menu, const char* text, const char* name) {
 
 QToolButton* MenuButton(QWidget* bar, const char* text, QMenu* menu) {
   auto* button = new QToolButton(bar);
-  button->setText(Tr(text));
+  // Alt and the first letter opens the menu.
+  button->setText(QStringLiteral("&") + Tr(text));
+  button->setFocusPolicy(Qt::NoFocus);
   button->setMenu(menu);
   button->setPopupMode(QToolButton::InstantPopup);
   bar->layout()->addWidget(button);

@@ -44,6 +44,10 @@ void TTopicModel::Sync() {
     emit dataChanged(index(0, 0), index(rows_ - 1, kColumnCount - 1));
 }
 
+QFont TTopicModel::ColumnFont(int column) {
+  return TahomaBold(column == kTitleColumn ? 11 : 8);
+}
+
 int TTopicModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : rows_;
 }
@@ -86,7 +90,7 @@ QVariant TTopicModel::data(const QModelIndex& index, int role) const {
     case kMarkedRole:
       return RowText(index.row()).Marked;
     case Qt::FontRole:
-      return TahomaBold(column == kTitleColumn ? 11 : 8);
+      return ColumnFont(column);
     case Qt::ForegroundRole:
       if (column != kTitleColumn)
         return QColor(80, 80, 80);

@@ -21,6 +21,9 @@ class TTopicModel final : public QAbstractTableModel {
 
   explicit TTopicModel(const TTopicList& topics, QObject* parent = nullptr);
 
+  // The font the cells of `column` are drawn in.
+  static QFont ColumnFont(int column);
+
   // Catches up with the core: takes its row count and repaints every row.
   void Sync();
 

@@ -1,6 +1,7 @@
 #include "postwindow/post_window.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -67,6 +68,13 @@ TForm2::TForm2(TKnowledgeBase& kb, TFrontEnd& frontEnd, TPostWindowHost& host, Q
   edTopic->clear();
   RichEdit1->clear();
   InitEditor();
+  auto* save = new QAction(this);
+  save->setShortcut(QKeySequence::Save);
+  connect(save, &QAction::triggered, this, [this] {
+    if (sbSave->isVisible() && sbSave->isEnabled())
+      sbSaveClick();
+  });
+  addAction(save);
 }
 
 void TForm2::BuildLayout() {
@@ -107,7 +115,7 @@ void TForm2::BuildLayout() {
   PanelButtons->setStyleSheet(QStringLiteral(
       "#PanelButtons { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f9f4, "
       "stop:1 rgb(231,241,231)); } QToolButton { color: navy; font-weight: bold; "
-      "padding: 3px 18px; }"));
+      "padding: 3px 18px; } QToolButton:disabled { color: #a0a8a0; }"));
   sbSave = FlatButton(Tr("Save"), PanelButtons, "sbSave");
   sbClose = FlatButton(Tr("Close"), PanelButtons, "sbClose");
   auto* buttonLayout = new QHBoxLayout(PanelButtons);
@@ -165,6 +173,7 @@ void TForm2::SetSaveVisible(bool on) {
 
 void TForm2::SetMode(const QString& caption, bool readOnly, const QColor& labelColour) {
   setWindowTitle(caption);
+  ShowStatus({});  // nothing said about an earlier post stays
   TopicPanel->show();
   edTopic->setReadOnly(readOnly);
   RichEdit1->setReadOnly(readOnly);
@@ -281,6 +290,9 @@ void TForm2::ScrollToAnswer() {
 
 void TForm2::ShowPostWindow() {
   ResetEditState();
+  // Typing goes where it belongs: the title of a new post, else the text.
+  const bool newPost = post_.TopicIndex == -1 && !edTopic->isReadOnly();
+  (newPost ? static_cast<QWidget*>(edTopic) : RichEdit1)->setFocus();
   if (!isVisible())
     exec();
 }

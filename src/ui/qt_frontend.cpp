@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -54,6 +55,11 @@ bool TQtFrontEnd::AskText(const std::string& caption, const std::string& prompt,
   dialog.setLabelText(BytesToText(prompt));
   dialog.setTextValue(BytesToText(answer));
   dialog.setTextEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+  // Wide enough for the whole caption in the title bar, beside the frame's buttons. The
+  // dialog's layout sets its minimum size, so the width goes to the text field.
+  const int captionWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
+  if (auto* field = dialog.findChild<QLineEdit*>())
+    field->setMinimumWidth(captionWidth * 5 / 4 + 120);
   if (dialog.exec() != QDialog::Accepted)
     return false;
   answer = TextToBytes(dialog.textValue());

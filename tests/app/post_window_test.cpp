@@ -90,6 +90,44 @@ class TPostWindowTest : public QObject {
     QCOMPARE(program.Titles(), QStringList({"Renamed", "Old title"}));
   }
 
+  // Every opening starts clean: no status left from the post before, and the keyboard in the
+  // field where typing belongs. Ctrl+S saves.
+  void eachOpeningClearsTheStatusAndFocusesWhereTypingGoes() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    WhenModalOpens([](QWidget* modal) {
+      TForm2* window = PostWindowOf(modal);
+      QVERIFY(window->focusWidget() == window->edTopic);
+      window->edTopic->setText("Saved first");
+      window->activateWindow();
+      QTRY_COMPARE(QApplication::activeWindow(), window);
+      QTest::keyClick(window->edTopic, Qt::Key_S, Qt::ControlModifier);
+      QVERIFY(window->StatusBar1->text().startsWith("  New file has been saved to "));
+      window->sbClose->click();
+    });
+    program.form.sbNewClick();
+
+    using Open = void (brindle::app::TForm1::*)();
+    for (const Open open : {static_cast<Open>(&brindle::app::TForm1::sbViewFileClick),
+                            static_cast<Open>(&brindle::app::TForm1::piEditClick)}) {
+      program.form.SelectRow(1);
+      QString status;
+      QWidget* focused = nullptr;
+      TForm2* shown = nullptr;
+      WhenModalOpens([&](QWidget* modal) {
+        shown = PostWindowOf(modal);
+        status = shown->StatusBar1->text().trimmed();
+        focused = shown->focusWidget();
+        shown->sbClose->click();
+      });
+      (program.form.*open)();
+      QVERIFY(shown != nullptr);
+      QCOMPARE(status, QString());
+      QVERIFY(focused == shown->RichEdit1);
+    }
+  }
+
   void closingAnUnsavedPostAsks() {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);

@@ -42,6 +42,20 @@ class TQtFrontEndTest : public QObject {
     QCOMPARE(shown, QString::fromUtf8("Delete 你?"));
   }
 
+  void aPromptIsWideEnoughForItsCaption() {
+    TQtFrontEnd frontEnd;
+    const QString caption("Please answer this question.");
+    int width = 0, captionWidth = 0;
+    WhenModalOpens([&](QWidget* modal) {
+      width = modal->width();
+      captionWidth = modal->fontMetrics().horizontalAdvance(caption);
+      qobject_cast<QInputDialog*>(modal)->reject();
+    });
+    std::string answer;
+    frontEnd.AskText(caption.toStdString(), "Question: 1 + 2 = ?        ", answer, false);
+    QVERIFY2(width > captionWidth + 100, qPrintable(QString("%1 %2").arg(width).arg(captionWidth)));
+  }
+
   void passwordPromptsHideTheTyping() {
     TQtFrontEnd frontEnd;
     bool hidden = false;

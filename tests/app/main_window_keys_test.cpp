@@ -1,0 +1,284 @@
+// The main window by keyboard: where focus starts, which controls take it, the keys of the
+// search box and of the list, the selection that stays on its post while the list changes,
+// and the rows of a full-text search that a delete interrupts.
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+
+#include "app/topic_model.h"
+#include "postwindow/post_window.h"
+#include "window_test_support.h"
+
+using brindle::test::TKnowledgeBaseFolder;
+using brindle::test::TProgram;
+using brindle::test::WhenModalOpens;
+
+namespace {
+
+// One group of four posts, greatest name first: tip_0004 .. tip_0001.
+void WriteGroup(const TKnowledgeBaseFolder& folder, const std::string& category = "") {
+  folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts", category));
+  folder.Write("Posts/Index.txt",
+               "tip_0001 : One\r\ntip_0002 : Two\r\ntip_0003 : Three\r\ntip_0004 : Four\r\n");
+  for (const char* name : {"tip_0001", "tip_0002", "tip_0003", "tip_0004"})
+    folder.Write(std::string("Posts/") + name + ".txt", std::string("body of ") + name);
+}
+
+// The post name of the selected row; empty when none is selected.
+QString SelectedName(const TProgram& program) {
+  const int row = program.form.SelectedRow();
+  return row < 0 ? QString() : program.Column(2).value(row);
+}
+
+// Presses `key` on `target`, which must open the post window, and returns its caption
+// (closing it).
+QString CaptionOfPostWindowOpenedBy(QWidget* target, Qt::Key key,
+                                    Qt::KeyboardModifiers modifiers = {}) {
+  QString caption;
+  WhenModalOpens([&caption](QWidget* modal) {
+    caption = modal->windowTitle();
+    if (auto* post = qobject_cast<brindle::postwindow::TForm2*>(modal))
+      post->sbCloseClick();
+  });
+  QTest::keyClick(target, key, modifiers);
+  return caption;
+}
+
+}  // namespace
+
+class TMainWindowKeysTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void focusStartsInTheSearchBoxAndNoToolButtonTakesIt() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    QVERIFY(QTest::qWaitForWindowActive(&program.form));
+    QCOMPARE(QApplication::focusWidget(), program.form.Edit1);
+    for (QToolButton* button : program.form.findChildren<QToolButton*>()) {
+      if (button->window() != &program.form)
+        continue;  // the dialogs' own buttons
+      QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
+    }
+    // Tab runs through the strip, never onto a tool button or the list.
+    for (int step = 0; step < 6; ++step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(qobject_cast<QToolButton*>(focused) == nullptr);
+      QVERIFY(focused != program.form.TopicView);
+    }
+    // A space typed first goes into the search box; the program goes on.
+    program.form.Edit1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(program.form.Edit1->text(), QString(" "));
+    QVERIFY(!program.frontEnd.Flags.Ending);
+    QVERIFY(program.form.isVisible());
+  }
+
+  void searchBoxKeys() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    QVERIFY(QTest::qWaitForWindowActive(&program.form));
+    brindle::app::TForm1& form = program.form;
+
+    form.Edit1->setText("Two");
+    form.sbGoSearchClick();
+    QCOMPARE(program.Titles(), QStringList({"Two"}));
+    QTest::keyClick(form.Edit1, Qt::Key_Escape);
+    QCOMPARE(form.Edit1->text(), QString());
+    QCOMPARE(program.Titles().size(), 4);
+
+    QTest::keyClick(form.Edit1, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), form.TopicView);
+    QCOMPARE(form.SelectedRow(), 0);
+    QCOMPARE(form.Status->text(), QString("  tip_0004"));
+    // The arrow keys move the selection; the status line follows.
+    QTest::keyClick(form.TopicView, Qt::Key_Down);
+    QTest::keyClick(form.TopicView, Qt::Key_Down);
+    QCOMPARE(form.SelectedRow(), 2);
+    QCOMPARE(form.Status->text(), QString("  tip_0002"));
+    QTest::keyClick(form.TopicView, Qt::Key_Up);
+    QCOMPARE(form.Status->text(), QString("  tip_0003"));
+
+    QTest::keyClick(form.TopicView, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::activeWindow(), &form);
+    QCOMPARE(QApplication::focusWidget(), form.Edit1);
+  }
+
+  void listKeysOpenAndDelete_data() {
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("enterOpens");
+    QTest::addColumn<bool>("deletes");
+    QTest::newRow("ordinary group") << ""
+                                    << "Edit Post" << true;
+    QTest::newRow("sys group") << "Sys"
+                               << "View Post" << false;
+  }
+
+  void listKeysOpenAndDelete() {
+    QFETCH(QString, category);
+    QFETCH(QString, enterOpens);
+    QFETCH(bool, deletes);
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder, category.toStdString());
+    TProgram program;
+    QVERIFY(QTest::qWaitForWindowActive(&program.form));
+    brindle::app::TForm1& form = program.form;
+    form.SelectRow(1);
+    form.TopicView->setFocus();
+
+    QCOMPARE(CaptionOfPostWindowOpenedBy(form.TopicView, Qt::Key_Return), enterOpens);
+    // The desktop gives the main window back its activation when the post window closes.
+    form.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &form);
+
+    program.frontEnd.yesNo = {true};
+    QTest::keyClick(form.TopicView, Qt::Key_Delete);
+    QCOMPARE(program.frontEnd.EventsStartingWith("question: ").size(), size_t(deletes ? 1 : 0));
+    QCOMPARE(folder.Exists("Posts/tip_0003.txt"), !deletes);
+    QCOMPARE(program.Titles().size(), deletes ? 3 : 4);
+    // The row that took the deleted post's place is selected.
+    QCOMPARE(SelectedName(program), deletes ? QString("tip_0002") : QString("tip_0003"));
+
+    // Ctrl+N: a new post where posts may change, the refusal elsewhere.
+    if (deletes) {
+      QCOMPARE(CaptionOfPostWindowOpenedBy(form.Edit1, Qt::Key_N, Qt::ControlModifier),
+               QString("Add new post"));
+    } else {
+      QTest::keyClick(form.Edit1, Qt::Key_N, Qt::ControlModifier);
+      QCOMPARE(form.Status->text(), QString("  Shared/Parked group cannot be modified."));
+    }
+  }
+
+  void theSelectionStaysOnItsPost() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    brindle::app::TForm1& form = program.form;
+    form.SelectRow(2);
+    QCOMPARE(SelectedName(program), QString("tip_0002"));
+
+    // A new post above it.
+    WhenModalOpens([](QWidget* modal) {
+      auto* window = qobject_cast<brindle::postwindow::TForm2*>(modal);
+      window->edTopic->setText("Five");
+      window->sbSave->click();
+      window->sbClose->click();
+    });
+    form.sbNewClick();
+    QCOMPARE(program.Titles().first(), QString("Five"));
+    QCOMPARE(SelectedName(program), QString("tip_0002"));
+
+    // Another post deleted above it.
+    program.kb.TopicList.DeleteTopicEntry(program.kb.TopicList.FindPostName("tip_0004"));
+    QCOMPARE(SelectedName(program), QString("tip_0002"));
+
+    // A search that leaves it out, then the whole list again.
+    form.Edit1->setText("Three");
+    form.sbGoSearchClick();
+    QCOMPARE(form.SelectedRow(), -1);
+    form.sbListAllClick();
+    QCOMPARE(SelectedName(program), QString("tip_0002"));
+
+    // Another group with a post of the same name: it is another post, not selected.
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts") +
+                                    TKnowledgeBaseFolder::Group("Other", "Other"));
+    folder.Write("Other/Index.txt", "tip_0002 : Elsewhere\r\n");
+    program.kb.Catalogue.LoadGroups(program.kb.GroupsFile());
+    form.GroupItemClick(2);
+    QCOMPARE(program.Titles(), QStringList({"Elsewhere"}));
+    QCOMPARE(form.SelectedRow(), -1);
+  }
+
+  // The user deletes a found post while the full-text search still runs: the rows found
+  // afterwards still name posts that hold the word.
+  void deletingDuringAFullTextSearchKeepsTheRowsRight() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+    std::string index;
+    for (int n = 1; n <= 60; ++n) {
+      const std::string name = "C_" + std::string(n < 10 ? "00000" : "0000") + std::to_string(n);
+      index += name + " : post " + std::to_string(n) + "\r\n";
+      folder.Write("Posts/" + name + ".txt", n % 3 == 0 ? "the needle" : "hay");
+    }
+    folder.Write("Posts/Index.txt", index);
+    TProgram program;
+    brindle::app::TForm1& form = program.form;
+    QTRY_COMPARE(form.Status->text(), QString("  Total 60 topics."));
+    bool deleted = false;
+    program.frontEnd.onPendingEvents = [&] {
+      if (deleted || form.TopicView->model()->rowCount() == 0)
+        return;
+      deleted = true;
+      form.SelectRow(0);
+      program.frontEnd.yesNo = {true};
+      form.piDeleteClick();
+    };
+    form.cbFullSearch->setChecked(true);
+    form.Edit1->setText("needle");
+    form.sbGoSearchClick();
+    program.frontEnd.onPendingEvents = nullptr;
+
+    QVERIFY(deleted);
+    QVERIFY(!folder.Exists("Posts/C_000060.txt"));
+    const QStringList names = program.Column(2);
+    QCOMPARE(names.size(), 19);
+    for (const QString& name : names) {
+      QCOMPARE(folder.Read("Posts/" + name.toStdString() + ".txt"), std::string("the needle"));
+    }
+  }
+
+  void theNumberColumnFitsItsLargestNumber() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Big", "Posts"));
+    std::string index;
+    for (int n = 1; n <= 123456; ++n)
+      index += "C_" + std::to_string(1000000 + n).substr(1) + " : t\r\n";
+    folder.Write("Posts/Index.txt", index);
+    TProgram program;
+    QTableView* view = program.form.TopicView;
+    QCOMPARE(program.form.TopicView->model()->index(0, 0).data().toString(), QString("123456"));
+    // What the view needs to show the numbers of its rows uncut.
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    const QModelIndex first = view->model()->index(0, 0);
+    const int needed = view->itemDelegateForIndex(first)->sizeHint(option, first).width();
+    QVERIFY2(view->columnWidth(0) >= needed,
+             qPrintable(QString("%1 < %2").arg(view->columnWidth(0)).arg(needed)));
+  }
+
+  void aClosedMenuLeavesNoButtonLit() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    QCursor::setPos(program.form.TopicView->mapToGlobal(QPoint(20, 20)));
+    QToolButton* fileButton = nullptr;
+    for (QToolButton* button : program.form.ToolBarMenu->findChildren<QToolButton*>()) {
+      if (button->menu() == program.form.menuFile)
+        fileButton = button;
+    }
+    QVERIFY(fileButton != nullptr);
+    QCOMPARE(fileButton->text(), QString("&File "));
+    fileButton->setAttribute(Qt::WA_UnderMouse, true);
+    program.form.menuFile->popup(QPoint(0, 0));
+    program.form.menuFile->hide();
+    QTRY_VERIFY(!fileButton->testAttribute(Qt::WA_UnderMouse));
+
+    program.form.sbQuit->setAttribute(Qt::WA_UnderMouse, true);
+    QTest::mouseMove(program.form.TopicView->viewport(), QPoint(30, 30));
+    QVERIFY(!program.form.sbQuit->testAttribute(Qt::WA_UnderMouse));
+  }
+};
+
+QTEST_MAIN(TMainWindowKeysTest)
+#include "main_window_keys_test.moc"
