@@ -1,11 +1,13 @@
 #include "library/parking.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "catalogue/knowledge_base.h"
 #include "catalogue/topic_entry.h"
 #include "library/biglib.h"
 #include "library/ordered_pool.h"
+#include "util/atomic_file.h"
 #include "util/files.h"
 #include "util/strtools.h"
 
@@ -14,6 +16,8 @@ namespace {
 
 constexpr int kMinPostsToPark = 100;
 constexpr int kProgressStep = 100;
+// Added to the names of a library pair while it is being written.
+constexpr const char* kUnfinishedSuffix = ".tmp~park";
 
 struct TParkedPost {
   std::string name;
@@ -154,9 +158,12 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
     return TParkResult::Failed;
   }
 
+  // The pair is written under temporary names and moved into place only when complete, so
+  // a run that ends early (even killed) never leaves a half-written library where the
+  // group's library belongs.
   TBigLib library(frontEnd);
-  library.IndexFileName = run.indexPath;
-  library.DataFileName = run.dataPath;
+  library.IndexFileName = run.indexPath + kUnfinishedSuffix;
+  library.DataFileName = run.dataPath + kUnfinishedSuffix;
   library.CreateMode = true;
   library.ScrambleIndex = true;
   library.ScrambleRecords = true;
@@ -177,12 +184,25 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
 
   const std::string done = "Parking done, total: " + std::to_string(library.Count()) + " ";
   frontEnd.SetStatus(done);
+  bool placing = false;
   try {
     library.Close();
-    frontEnd.ShowInfo(done);
+    // From here until the groups file is written, a complete library sits beside a group that
+    // is not parked yet: nothing is lost, and parking again replaces it.
+    placing = true;
+    const std::string failed = MoveFilesInPlace(
+        {{library.DataFileName, run.dataPath}, {library.IndexFileName, run.indexPath}});
+    if (!failed.empty())
+      throw EFileError("Writing file error!", failed);
     MarkParked(kb, run);
+    frontEnd.ShowInfo(done);
   } catch (...) {
     library.Discard();
+    // The group stays unparked: no library of it stays behind either.
+    if (placing) {
+      std::remove(run.dataPath.c_str());
+      std::remove(run.indexPath.c_str());
+    }
     throw;
   }
   frontEnd.ShowInfo("This group has been parked sucessfully.");

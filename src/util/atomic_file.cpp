@@ -1,4 +1,5 @@
 #include "util/atomic_file.h"
+#include "util/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -130,6 +131,20 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
   temp->MarkRenamed();
   SyncFolder(FolderOf(target));
   return true;
+}
+
+std::string MoveFilesInPlace(const std::vector<std::pair<std::string, std::string>>& moves) {
+  for (const auto& [from, to] : moves) {
+    const TUniqueFd file(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0 || ::fsync(file.Get()) != 0)
+      return to;
+  }
+  for (const auto& [from, to] : moves) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+      return to;
+    SyncFolder(FolderOf(to));
+  }
+  return {};
 }
 
 }  // namespace brindle

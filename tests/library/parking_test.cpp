@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -285,16 +286,21 @@ TEST_F(ParkingTest, LibraryFolderThatCannotBeCreatedIsReported) {
 
 // A post that cannot be stored ends the run: parking on would mark a group parked whose
 // library lacks posts.
-TEST_F(ParkingTest, DataFileThatCannotBeWrittenEndsTheRunWithOneMessage) {
+TEST_F(ParkingTest, DataFileThatCannotBeWrittenEndsTheRunNamingIt) {
   MakePosts(250);
   MakeDirPath(DataPath());  // a folder where the data file should be
   Start();
   frontEnd.yesNoAnswers = {true, true};  // park, and replace what is there
-  EXPECT_EQ(ParkCurrentGroup(*kb), TParkResult::Failed);
-  EXPECT_EQ(std::count(frontEnd.messages.begin(), frontEnd.messages.end(),
-                       "BigLib.AddData: Data file didn't opened!"),
-            1);
+  try {
+    ParkCurrentGroup(*kb);
+    ADD_FAILURE() << "no error raised";
+  } catch (const EFileError& error) {
+    EXPECT_EQ(error.Path(), DataPath());
+  }
   EXPECT_FALSE(PathExists(IndexPath()));
+  EXPECT_TRUE(std::filesystem::is_directory(DataPath()));
+  for (const auto& entry : std::filesystem::directory_iterator(home / "PackedLibs"))
+    EXPECT_EQ(entry.path().string(), DataPath()) << "left behind";
   EXPECT_EQ(GroupsFileKey("Packed"), "");
 }
 
