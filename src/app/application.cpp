@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "util/files.h"
 #include "util/frontend.h"
 
 namespace brindle::app {
@@ -13,7 +14,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& error) {
     if (frontEnd_ != nullptr)
-      frontEnd_->ShowError(error.what());
+      frontEnd_->ShowError(ErrorText(error));
   }
   return false;
 }

@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
   using namespace brindle;
+  IgnoreFileSizeSignal();
   app::TApplication application(argc, argv);
   // The desktop entry and the icon of the installed program (shell and task bar).
   QGuiApplication::setDesktopFileName("org.brindle.Brindle");
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   try {
     form.FormCreate();
   } catch (const std::exception& error) {
-    frontEnd.ShowError(error.what());
+    frontEnd.ShowError(ErrorText(error));
   }
   int result = 0;
   if (!frontEnd.Flags.Ending) {

@@ -124,7 +124,7 @@ int Run(int argc, char** argv) {
   } catch (const TUsageError& error) {
     return UsageError(command->name + ": " + error.message);
   } catch (const std::exception& error) {
-    frontEnd.ShowError(error.what(), {});
+    frontEnd.ShowError(ErrorText(error), {});
     return kExitFailed;
   }
 }
@@ -133,5 +133,6 @@ int Run(int argc, char** argv) {
 }  // namespace brindle::cli
 
 int main(int argc, char** argv) {
+  brindle::IgnoreFileSizeSignal();
   return brindle::cli::Run(argc, argv);
 }

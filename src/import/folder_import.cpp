@@ -76,7 +76,7 @@ class TIndexAppender {
   }
 
  private:
-  [[noreturn]] static void Fail() { throw std::runtime_error("TStrList: Can not write file!"); }
+  [[noreturn]] void Fail() const { throw EFileError("TStrList: Can not write file!", path_); }
 
   std::string path_;
   int fd_ = -1;

@@ -131,7 +131,7 @@ bool TBigLib::AddStoredRecord(const std::string& name, const std::string& record
   // The record is written before its line is indexed, so a failed write leaves no line that
   // points at bytes that are not there (or at the next post's record).
   if (!WriteAllAt(dataFile_, record, dataSize_)) {
-    frontEnd_.ShowError("BigLib.AddData: writing file error!");
+    frontEnd_.ShowError("BigLib.AddData: writing file error! " + DataFileName);
     return false;
   }
   std::string line =

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -142,12 +143,23 @@ std::string ReadFileStr(const std::string& fileName, bool fromEnd, int64_t maxLe
   return result;
 }
 
+std::string ErrorText(const std::exception& error) {
+  const auto* fileError = dynamic_cast<const EFileError*>(&error);
+  if (fileError == nullptr || fileError->Path().empty())
+    return error.what();
+  return std::string(error.what()) + " " + fileError->Path();
+}
+
+void IgnoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 bool WriteFileStr(std::string_view data, const std::string& fileName) {
   const int oldMode = ResetFileAttr(fileName);
   const bool written = ReplaceFileContents(fileName, data);
   SetFileAttr(fileName, oldMode);
   if (!written)
-    throw EFileError("Writing file error!");
+    throw EFileError("Writing file error!", fileName);
   return true;
 }
 
@@ -158,7 +170,7 @@ int ResetFileAttr(const std::string& fileName) {
   const int oldMode = static_cast<int>(info.st_mode & 07777);
   if ((info.st_mode & S_IWUSR) == 0 &&
       ::chmod(fileName.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0) {
-    throw EFileError("ResetFileAttr: Can not write file!");
+    throw EFileError("ResetFileAttr: Can not write file!", fileName);
   }
   return oldMode;
 }

@@ -21,7 +21,22 @@ namespace brindle {
 class EFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  EFileError(const std::string& message, std::string path)
+      : std::runtime_error(message), path_(std::move(path)) {}
+  // The file the failed write was for; empty when not known.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
 };
+
+// The text of an error for the user: its message, followed by the file it concerns when it
+// is a file error that knows its file.
+std::string ErrorText(const std::exception& error);
+
+// Makes a write past the file-size limit (`ulimit -f`) fail like any other write instead of
+// ending the program, so that the failed write reports its file. Called once at start-up.
+void IgnoreFileSizeSignal();
 
 // --- Paths -------------------------------------------------------------------------------
 

@@ -161,7 +161,7 @@ void TIniFile::Save() {
     return;
   // Writing what little was set would throw away everything the file holds.
   if (unreadable_)
-    throw EFileError("Writing file error!");
+    throw EFileError("Writing file error!", fileName_);
   std::string text;
   auto add = [&text](const std::string& line) {
     text += line;

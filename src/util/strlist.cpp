@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "util/atomic_file.h"
+#include "util/files.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -397,7 +398,7 @@ void TStrList::LoadRawFromFile(const std::string& fileName, bool skipBlank) {
 
 void TStrList::SaveToFile(const std::string& fileName) const {
   if (!ReplaceFileContents(fileName, GetText())) {
-    throw std::runtime_error("TStrList: Can not write file!");
+    throw EFileError("TStrList: Can not write file!", fileName);
   }
 }
 

@@ -283,7 +283,8 @@ TEST_F(BigLibTest, FailedWriteIsReportedAndIndexesNothing) {
   lib->Open();
   ASSERT_TRUE(lib->Opened());
   EXPECT_FALSE(lib->AddData("C_000001", "body", "Title"));
-  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"BigLib.AddData: writing file error!"});
+  EXPECT_EQ(frontEnd.messages,
+            std::vector<std::string>{"BigLib.AddData: writing file error! /dev/full"});
   EXPECT_EQ(lib->Count(), 0);
   EXPECT_EQ(lib->DataSize(), 0);
   lib->Close();

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -230,6 +233,8 @@ TEST(WriteFileStrTest, FailedWriteLeavesOldFileAndModeIntact) {
       ADD_FAILURE() << "no error raised";
     } catch (const EFileError& error) {
       EXPECT_STREQ(error.what(), "Writing file error!");
+      EXPECT_EQ(error.Path(), dir / "Index.txt");
+      EXPECT_EQ(ErrorText(error), "Writing file error! " + (dir / "Index.txt"));
     }
   }
   EXPECT_EQ(ReadBytes(dir / "Index.txt"), "every title");
@@ -255,6 +260,26 @@ TEST(WriteFileStrTest, UnwritableTargetsRaiseWritingFileError) {
   ::chmod((dir / "ro").c_str(), 0555);
   EXPECT_THROW(WriteFileStr("new", dir / "ro/f"), EFileError);
   EXPECT_EQ(ReadBytes(dir / "ro/f"), "old");
+}
+
+TEST(ErrorTextTest, NamesTheFileWhenTheErrorKnowsIt) {
+  struct TCase {
+    std::exception_ptr error;
+    std::string text;
+  };
+  const std::vector<TCase> cases = {
+      {std::make_exception_ptr(EFileError("Writing file error!", "/kb/Notes/Index.txt")),
+       "Writing file error! /kb/Notes/Index.txt"},
+      {std::make_exception_ptr(EFileError("Writing file error!")), "Writing file error!"},
+      {std::make_exception_ptr(std::runtime_error("SDecomp: Data Error!")), "SDecomp: Data Error!"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      std::rethrow_exception(c.error);
+    } catch (const std::exception& error) {
+      EXPECT_EQ(ErrorText(error), c.text);
+    }
+  }
 }
 
 TEST(ResetFileAttrTest, MakesWritableAndReturnsOldBits) {
