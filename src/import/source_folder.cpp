@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "util/strtools.h"
 #include "util/unique_fd.h"
@@ -49,6 +51,22 @@ bool CopyContents(int from, int to) {
   }
 }
 
+// Renames `temp` to `to`; without `replace` it fails when `to` exists (also when it appears
+// meanwhile).
+bool MoveInto(const std::string& temp, const std::string& to, bool replace) {
+  if (replace)
+    return ::rename(temp.c_str(), to.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  // A file system without the no-replace rename: a hard link fails on an existing name too.
+  if (errno != EINVAL && errno != ENOSYS)
+    return false;
+  if (::link(temp.c_str(), to.c_str()) != 0)
+    return false;
+  ::unlink(temp.c_str());
+  return true;
+}
+
 }  // namespace
 
 TSourceFolder::TSourceFolder(std::string folder) : folder_(std::move(folder)) {
@@ -81,13 +99,17 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
   TUniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (source.Get() < 0)
     return false;
-  const int create = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-  TUniqueFd target(::open(to.c_str(), create, 0644));
+  if (!replace && ::access(to.c_str(), F_OK) == 0)
+    return false;
+  // The copy is made under a temporary name and renamed into place when whole, so that an
+  // interrupted copy never leaves a truncated file under the target's name.
+  const std::string temp = to + ".tmp~copy" + std::to_string(::getpid());
+  TUniqueFd target(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (target.Get() < 0)
     return false;
-  if (CopyContents(source.Get(), target.Get()) && target.Close())
+  if (CopyContents(source.Get(), target.Get()) && target.Close() && MoveInto(temp, to, replace))
     return true;
-  ::unlink(to.c_str());
+  ::unlink(temp.c_str());
   return false;
 }
 
