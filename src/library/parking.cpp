@@ -1,6 +1,7 @@
 #include "library/parking.h"
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <exception>
 
 #include "catalogue/knowledge_base.h"
@@ -200,8 +201,8 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
     library.Discard();
     // The group stays unparked: no library of it stays behind either.
     if (placing) {
-      std::remove(run.dataPath.c_str());
-      std::remove(run.indexPath.c_str());
+      ::unlink(run.dataPath.c_str());
+      ::unlink(run.indexPath.c_str());
     }
     throw;
   }
