@@ -44,12 +44,16 @@ def size_limit(limit_bytes):
     return apply
 
 
-def as_nobody(cli):
-    """The same runs made as the user nobody when this harness runs as root."""
+def as_nobody(cli, work):
+    """The same runs made as the user nobody when this harness runs as root. The program is
+    copied into the scratch folder first: the build folder may lie where nobody cannot go."""
     if os.geteuid() != 0:
         return cli
-    return hs.Cli(cli.path, cli.home, env={k: v for k, v in cli.env.items()
-                                           if k in ("BRINDLE_SHARE_URL", "BRINDLE_PASSWORD")},
+    program = work / "brindle-cli"
+    if not program.exists():
+        shutil.copy(cli.path, program)
+        program.chmod(0o755)
+    return hs.Cli(str(program), cli.home,
                   prefix=["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"])
 
 
@@ -139,7 +143,7 @@ def read_only_cases(cli_path, work, rng, tally):
     home = group_home(work, "ro-import", rng)
     hand_over(home)
     hand_over(source)
-    cli = as_nobody(hs.Cli(cli_path, home))
+    cli = as_nobody(hs.Cli(cli_path, home), work)
     folder = home / "Notes"
     before = snapshot(folder)
     process = subprocess.Popen(cli.argv(["import", str(source)], group=1), env=cli.env,
@@ -155,7 +159,7 @@ def read_only_cases(cli_path, work, rng, tally):
 
     home = group_home(work, "ro-new", rng)
     hand_over(home)
-    cli = as_nobody(hs.Cli(cli_path, home))
+    cli = as_nobody(hs.Cli(cli_path, home), work)
     folder = home / "Notes"
     folder.chmod(0o555)
     before = snapshot(folder)
