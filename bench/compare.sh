@@ -168,6 +168,80 @@ compare_import() {
   rm -rf "$home/Target" "$home/copy"
 }
 
+# The search index of a group: its index folder for the benchmarks (never the user's cache).
+export XDG_CACHE_HOME=$BENCH_DIR/cache
+
+# Full-text search of the group of 100,000 posts for a word in few posts with a fresh index
+# (brindle-cli search --full, a whole process that compares every post's stamp) against
+# rg -li -F on the same folder; in process with the folder watched against its budget of
+# 50 ms; the stamp comparison of a fresh index against its budget of 150 ms.
+compare_search_index() {
+  local group home times
+  group=$(corpus posts-100k 100000)
+  home=$group-home
+  "$BUILD_DIR/src/brindle-cli" --home "$home" --group 1 index build >/dev/null 2>&1
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 search --full someone1234 >/dev/null 2>&1" \
+    "rg -li -F someone1234 '$group' >/dev/null")
+  report "indexed full-text search, 100,000 posts" "${times[0]}" "rg -li -F" "${times[1]}"
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 search --full --no-index someone1234 >/dev/null 2>&1" \
+    "rg -li -F someone1234 '$group' >/dev/null")
+  report "full-text search without the index, 100,000 posts" "${times[0]}" "rg -li -F" "${times[1]}"
+  export BRINDLE_BENCH_HOME=$home BRINDLE_BENCH_CACHE=$XDG_CACHE_HOME/brindle
+  report "indexed search in process, folder watched" \
+    "$(benchmark_ms search_index_bench BM_IndexedSearchWatched)" "budget" 50
+  report "stamp check of a fresh index, 100,000 posts" \
+    "$(benchmark_ms search_index_bench BM_IndexStampCheck)" "budget" 150
+}
+
+# A word in most posts: the search with the index (which must see that it would not narrow)
+# against the search without it.
+compare_search_index_common_word() {
+  local group home times
+  group=$(corpus posts-100k 100000)
+  home=$group-home
+  "$BUILD_DIR/src/brindle-cli" --home "$home" --group 1 index build >/dev/null 2>&1
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 search --full the >/dev/null 2>&1" \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 search --full --no-index the >/dev/null 2>&1")
+  report "common word with the index, 100,000 posts" "${times[0]}" "without" "${times[1]}"
+}
+
+# Building the index of the group of 100,000 posts from nothing against gzip -6 over the same
+# post bytes; and the size of the index file against the size of the posts.
+compare_search_index_build() {
+  local group home posts build_ms gzip_ms index_file
+  group=$(corpus posts-100k 100000)
+  home=$group-home
+  posts=$BENCH_DIR/posts-100k.bin
+  [[ -f $posts ]] || find "$group" -maxdepth 1 -name '*.txt' -print0 |
+    sort -z | xargs -0 cat >"$posts"
+  build_ms=$(reference_ms "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 index build 2>/dev/null" \
+    "rm -f '$XDG_CACHE_HOME'/brindle/posts-100k-*")
+  gzip_ms=$(reference_ms "gzip -6 -c '$posts' >/dev/null")
+  report "building the index of 100,000 posts" "$build_ms" "gzip -6" "$gzip_ms"
+  index_file=$(ls "$XDG_CACHE_HOME"/brindle/posts-100k-*.trigrams)
+  python3 -c 'import os,sys; i, p = os.path.getsize(sys.argv[1]), os.path.getsize(sys.argv[2])
+print(f"index file: {i / 1e6:.1f} MB, posts {p / 1e6:.1f} MB, ratio {i / p:.2f}")' "$index_file" "$posts"
+}
+
+# A parked group of 20,000 posts: the full-text search with its index against the search
+# reading every record.
+compare_search_index_parked() {
+  local group home times
+  group=$(corpus parked-20k 20000)
+  home=$group-home
+  if ! grep -qi '^Packed=On' "$home/Brindle.ini"; then
+    "$BUILD_DIR/src/brindle-cli" --home "$home" --group 1 --yes park >/dev/null 2>&1
+  fi
+  "$BUILD_DIR/src/brindle-cli" --home "$home" --group 1 index build >/dev/null 2>&1
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 search --full someone1234 >/dev/null 2>&1" \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 search --full --no-index someone1234 >/dev/null 2>&1")
+  report "parked group of 20,000 posts, indexed search" "${times[0]}" "without the index" "${times[1]}"
+}
+
 main() {
   local comparisons=("$@")
   if [[ ${#comparisons[@]} -eq 0 ]]; then

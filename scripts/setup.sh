@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
-  hyperfine jdupes python3
+  hyperfine jdupes ripgrep python3
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then

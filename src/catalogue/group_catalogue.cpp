@@ -136,22 +136,28 @@ bool TGroupCatalogue::SelectGroup(int number, TFrontEnd& frontEnd) {
   selected_ = true;
   groupName_ = group.Name;
   groupBasePage_ = group.BasePage;
-  const std::string folder = WithoutTrailingSlash(ProgramPath(group.Folder));
+  const TGroupPaths paths = PathsOf(number);
+  libIndexPath_ = paths.LibIndexPath;
+  libDataPath_ = paths.LibDataPath;
+  const std::string folder = WithoutTrailingSlash(paths.Folder);
+  if (!paths.Parked && !FolderExists(folder) && !MakeDirPath(folder)) {
+    frontEnd.ShowError(kFolderFailedMessage + folder);
+    frontEnd.RequestEnd();
+  }
+  groupFolder_ = paths.Folder;
+  return true;
+}
 
+TGroupPaths TGroupCatalogue::PathsOf(int number) const {
+  const TUserCategory& group = Group(number);
+  const std::string folder = WithoutTrailingSlash(ProgramPath(group.Folder));
   std::string lib = Trim(group.PackedFile);
   if (lib.empty())
     lib = ExtractFileName(folder);
   if (!IsFullPath(lib))
     lib = packedLibsDir_ + NativePath(lib);
-  libIndexPath_ = ChangeFileExt(lib, ".Idx");
-  libDataPath_ = ChangeFileExt(lib, ".Lib");
-
-  if (!IsParkedGroup() && !FolderExists(folder) && !MakeDirPath(folder)) {
-    frontEnd.ShowError(kFolderFailedMessage + folder);
-    frontEnd.RequestEnd();
-  }
-  groupFolder_ = WithTrailingSlash(folder);
-  return true;
+  return {WithTrailingSlash(folder), ChangeFileExt(lib, ".Idx"), ChangeFileExt(lib, ".Lib"),
+          SameText(group.Packed, "On")};
 }
 
 void TGroupCatalogue::ClearSelection() {

@@ -25,6 +25,14 @@ struct TUserCategory {
 
 inline constexpr int kMaxGroups = 100;
 
+// Where a group keeps its posts: its folder and its library pair.
+struct TGroupPaths {
+  std::string Folder;        // full path, ending in "/"
+  std::string LibIndexPath;  // ".Idx"
+  std::string LibDataPath;   // ".Lib"
+  bool Parked = false;
+};
+
 class TGroupCatalogue {
  public:
   // --- The table (group numbers count from 1) ---
@@ -59,6 +67,10 @@ class TGroupCatalogue {
   int SharingGroup() const { return sharingGroup_; }
   // The sharing group's folder with a trailing "/". REQUIRES: SharingGroup() != 0.
   std::string SharingGroupFolder() const;
+
+  // The paths of group `number` as a selection derives them (nothing is created).
+  // REQUIRES: 1 <= number <= GroupCount().
+  TGroupPaths PathsOf(int number) const;
 
   // --- The current group ---
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "library/biglib.h"
+#include "search/search_index.h"
 #include "util/files.h"
 #include "util/scramble_keys.h"
 #include "util/version.h"
@@ -137,6 +138,18 @@ void TKnowledgeBase::GroupItemClick(int32_t number) {
   LoadTopicList();
   ShowGroupInCaption(Catalogue.GroupName());
   frontEnd_.GroupChanged();
+}
+
+TGroupSearchIndex* TKnowledgeBase::SearchIndex() {
+  if (SearchIndexFolder.empty() || !Catalogue.HasCurrentGroup())
+    return nullptr;
+  TIndexSource source = IndexSourceOf(Catalogue);
+  if (!searchIndex_ || searchIndex_->Source() != source ||
+      searchIndexFolder_ != SearchIndexFolder) {
+    searchIndex_ = std::make_unique<TGroupSearchIndex>(SearchIndexFolder, std::move(source));
+    searchIndexFolder_ = SearchIndexFolder;
+  }
+  return searchIndex_.get();
 }
 
 void TKnowledgeBase::LoadTopicList() {

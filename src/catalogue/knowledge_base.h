@@ -25,6 +25,7 @@
 namespace brindle {
 
 class TBigLib;
+class TGroupSearchIndex;
 
 class TKnowledgeBase {
  public:
@@ -82,6 +83,9 @@ class TKnowledgeBase {
   TRunFlags& Flags() const { return frontEnd_.Flags; }
   // The library pair of the current group while it is parked (open after LoadTopicList).
   TBigLib& GroupLibrary() { return *groupLibrary_; }
+  // The full-text search index of the current group (search/search_index.h); nullptr when
+  // SearchIndexFolder is empty or no group is current.
+  TGroupSearchIndex* SearchIndex();
 
   TSettings Settings;
   TGroupCatalogue Catalogue;
@@ -93,6 +97,9 @@ class TKnowledgeBase {
   // base folder, else the installation's shipped one, read on first use (the duplicate check and
   // the uploads).
   TFingerprinter Fingerprints;
+  // The folder of the groups' full-text search index files; empty (the default): full-text
+  // search reads every post.
+  std::string SearchIndexFolder;
 
  private:
   void PrepareUserDataFolder();
@@ -100,7 +107,9 @@ class TKnowledgeBase {
 
   TFrontEnd& frontEnd_;
   std::unique_ptr<TBigLib> groupLibrary_;
-  int32_t checkedGroup_ = 0;  // 0: no menu item checked
+  std::unique_ptr<TGroupSearchIndex> searchIndex_;  // of the group it was last asked for
+  std::string searchIndexFolder_;                   // the folder searchIndex_ lives in
+  int32_t checkedGroup_ = 0;                        // 0: no menu item checked
   std::string caption_;
 };
 

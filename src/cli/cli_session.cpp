@@ -7,11 +7,13 @@
 #include <stdexcept>
 
 #include "cli/text_streams.h"
+#include "search/search_index.h"
 
 namespace brindle::cli {
 
 std::unique_ptr<TKnowledgeBase> OpenKnowledgeBase(TCliContext& context) {
   auto kb = std::make_unique<TKnowledgeBase>(context.frontEnd);
+  kb->SearchIndexFolder = DefaultIndexFolder();
   kb->Start(context.group);
   return kb;
 }

@@ -10,8 +10,8 @@
 namespace brindle::cli {
 
 // A started TKnowledgeBase over the context's front end: the home folder's settings and
-// catalogue, with the group of --group (else the saved group) current. Setting.ini is not
-// written when the command ends.
+// catalogue, with the group of --group (else the saved group) current, and the search index
+// folder of the user's cache. Setting.ini is not written when the command ends.
 std::unique_ptr<TKnowledgeBase> OpenKnowledgeBase(TCliContext& context);
 
 // The bytes of FILE, or of standard input for "-". Throws std::runtime_error naming a file

@@ -1,7 +1,9 @@
-// brindle-cli search [--full] [--] QUERY | dupcheck
+// brindle-cli search [--full] [--no-index] [--] QUERY | dupcheck
 #include "catalogue/knowledge_base.h"
 #include "cli/cli_session.h"
 #include "cli/text_streams.h"
+#include "search/index_build.h"
+#include "search/search_index.h"
 #include "search/search_strip.h"
 
 namespace brindle::cli {
@@ -24,11 +26,14 @@ void WriteViewRows(const TKnowledgeBase& kb) {
 
 int Search(TCliContext& context) {
   bool fullText = false;
+  bool useIndex = true;
   std::string query;
   bool options = true;
   for (const std::string& arg : context.args) {
     if (options && arg == "--full") {
       fullText = true;
+    } else if (options && arg == "--no-index") {
+      useIndex = false;
     } else if (options && arg == "--") {
       options = false;
     } else if (options && arg.starts_with("-")) {
@@ -38,7 +43,15 @@ int Search(TCliContext& context) {
     }
   }
   const auto kb = OpenKnowledgeBase(context);
-  TSearchStrip(*kb).GoSearch(query, fullText);
+  TSearchPacing pacing;
+  pacing.useIndex = useIndex;
+  // The first full-text search of a group builds its index (or finishes a build that was
+  // interrupted); a stopped build leaves the search to read every post.
+  if (fullText && useIndex && kb->SearchIndex() != nullptr && !kb->SearchIndex()->Ready() &&
+      BuildSearchIndex(*kb) == TIndexBuildResult::Failed) {
+    kb->SearchIndexFolder.clear();
+  }
+  TSearchStrip(*kb, {}, pacing).GoSearch(query, fullText);
   WriteViewRows(*kb);
   return kExitOk;
 }
@@ -52,7 +65,7 @@ int DupCheck(TCliContext& context) {
   return kExitOk;
 }
 
-const TCommandRegistration search{{"search", "[--full] [--] QUERY", Search}};
+const TCommandRegistration search{{"search", "[--full] [--no-index] [--] QUERY", Search}};
 const TCommandRegistration dupcheck{{"dupcheck", "", DupCheck}};
 
 }  // namespace

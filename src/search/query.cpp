@@ -31,6 +31,15 @@ bool TQuery::Matches(std::string_view text, bool charWise) const {
   return true;
 }
 
+std::vector<std::string> TQuery::RequiredWords() const {
+  std::vector<std::string> required;
+  for (const TWord& word : words_) {
+    if (!word.excluded)
+      required.push_back(word.lowered);
+  }
+  return required;
+}
+
 bool MatchesQuery(std::string_view query, std::string_view text, bool charWise) {
   return TQuery(query).Matches(text, charWise);
 }

@@ -20,6 +20,9 @@ class TQuery {
   // on the second byte of a double-byte character); otherwise at any byte.
   bool Matches(std::string_view text, bool charWise) const;
 
+  // The lower-cased words that a matching text must hold (the excluded ones left out).
+  std::vector<std::string> RequiredWords() const;
+
  private:
   struct TWord {
     std::string lowered;  // the word, LowerAscii'd, without its "-"

@@ -11,6 +11,7 @@
 #include "search/post_reader.h"
 #include "search/query.h"
 #include "search/read_ahead.h"
+#include "search/search_index.h"
 #include "util/strtools.h"
 #include "util/timing.h"
 
@@ -62,8 +63,19 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
     return true;
   };
 
-  const auto postPath = [&topics, &names](int i) {
-    return topics.GroupFolder() + SearchedPostName(names[i]) + ".txt";
+  // The index names the posts that can match; the others need not be read.
+  std::optional<TCandidates> candidates;
+  if (fullText && pacing.useIndex) {
+    if (TGroupSearchIndex* index = kb.SearchIndex())
+      candidates = index->Candidates(matcher, count);
+  }
+  const auto mayMatch = [&candidates](const std::string& postName) {
+    return !candidates || candidates->MayMatch(postName);
+  };
+  // The file to read for snapshot entry i; empty when the post cannot match.
+  const auto postPath = [&topics, &names, &mayMatch](int i) {
+    const std::string name = SearchedPostName(names[i]);
+    return mayMatch(name) ? topics.GroupFolder() + name + ".txt" : std::string();
   };
   std::optional<TReadAhead<uint8_t>> readAhead;
   if (fullText && !parked && pacing.readerThreads > 0) {
@@ -104,10 +116,12 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
           break;
         textMatches = *result != 0;
       } else if (parked) {
+        const std::string name = SearchedPostName(names[i]);
         textMatches =
-            matcher.Matches(kb.GroupLibrary().ReadByName(SearchedPostName(names[i])), charWise);
+            mayMatch(name) && matcher.Matches(kb.GroupLibrary().ReadByName(name), charWise);
       } else {
-        textMatches = matcher.Matches(reader.Read(postPath(i)), charWise);
+        const std::string path = postPath(i);
+        textMatches = !path.empty() && matcher.Matches(reader.Read(path), charWise);
       }
       if (textMatches && addHit(i, 2))
         ++textHits;

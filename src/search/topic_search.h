@@ -24,6 +24,9 @@ struct TSearchPacing {
   // calling thread reads too while it would wait); 0: the loop reads each post itself when
   // it comes to it.
   int readerThreads = 1;
+  // Full-text search asks the group's search index (TKnowledgeBase::SearchIndex) which posts
+  // can match and reads only those; false reads every post.
+  bool useIndex = true;
 };
 
 // A search with `query` (see TQuery); `fullText` also searches the posts' texts. A post file

@@ -1,6 +1,7 @@
 // brindle-cli search, dupcheck, fingerprint, keywords, import, dict build and dict dump.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,42 @@ TEST_F(SearchCli, SearchPrintsTheFilteredRows) {
   run = Run({"search", "--", "-x-"});
   EXPECT_EQ(run.out, "2\t1\ttip_0002\tPaint a form\n");
   EXPECT_EQ(Run({"search", "-x-"}).status, 2);
+}
+
+// The first full-text search builds the index; searches with and without it print the same
+// rows; index status tells what is indexed and what changed since.
+TEST_F(SearchCli, SearchIndexBuildStatusAndSearch) {
+  test::TTempDir cache;
+  const std::vector<std::string> env = {"XDG_CACHE_HOME=" + cache.Path()};
+  const auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--home", home.Path()});
+    return RunProgram(BRINDLE_CLI_PATH, args, {}, env);
+  };
+  const std::string header = "group\tname\tindexed\tstale\tbytes\tstate\n";
+  TCliRun status = run({"index", "status"});
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_EQ(status.out, header + "1\tPosts\t0\t0\t0\tnone\n");
+
+  const TCliRun scanned = run({"search", "--full", "--no-index", "words"});
+  EXPECT_EQ(scanned.err.find("Building search index"), std::string::npos);
+  TCliRun indexed = run({"search", "--full", "words"});
+  EXPECT_EQ(indexed.status, 0) << indexed.err;
+  EXPECT_NE(indexed.err.find("status: Building search index (3/3) ...\n"), std::string::npos)
+      << indexed.err;
+  EXPECT_EQ(indexed.out, scanned.out);
+
+  status = run({"index", "status"});
+  EXPECT_TRUE(std::regex_match(status.out, std::regex(header + "1\tPosts\t3\t0\t\\d+\tbuilt\n")))
+      << status.out;
+
+  WriteBytes(home / "Posts/tip_0001.txt", "other text, longer than before");
+  EXPECT_TRUE(std::regex_search(run({"index", "status"}).out, std::regex("\t3\t1\t\\d+\tbuilt")));
+  indexed = run({"search", "--full", "words"});
+  EXPECT_EQ(indexed.out, "2\t2\ttip_0002\tPaint a form\n");
+  EXPECT_EQ(indexed.out, run({"search", "--full", "--no-index", "words"}).out);
+  const TCliRun built = run({"index", "build"});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_NE(built.err.find("status: Search index ready: 3 posts.\n"), std::string::npos);
 }
 
 TEST_F(SearchCli, DupcheckPrintsThePairs) {

@@ -1,0 +1,89 @@
+#include "search/index_build.h"
+
+#include "catalogue/knowledge_base.h"
+#include "search/event_pacer.h"
+#include "search/search_index.h"
+#include "util/frontend.h"
+
+namespace brindle {
+
+TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb) {
+  TGroupSearchIndex* index = kb.SearchIndex();
+  if (index == nullptr)
+    return TIndexBuildResult::NoIndex;
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  TRunFlags& flags = kb.Flags();
+  flags.StopRequested = false;
+  TEventPacer pacer(std::chrono::milliseconds(100));
+  TIndexWork work;
+  work.Progress = [&](int64_t done, int64_t total) {
+    frontEnd.SetStatus("Building search index (" + std::to_string(done) + "/" +
+                       std::to_string(total) + ") ...");
+    if (pacer.Due())
+      frontEnd.ProcessPendingEvents();
+  };
+  work.Stopping = [&flags] { return flags.StopRequested || flags.Ending; };
+  try {
+    if (!index->Update(work, frontEnd)) {
+      frontEnd.SetStatus("Search index build stopped.");
+      return TIndexBuildResult::Stopped;
+    }
+  } catch (const EIndexError& error) {
+    frontEnd.ShowError(error.what());
+    return TIndexBuildResult::Failed;
+  }
+  frontEnd.SetStatus("Search index ready: " + std::to_string(index->IndexedPosts()) + " posts.");
+  return TIndexBuildResult::Ready;
+}
+
+namespace {
+
+// The worker's front end: a library reader needs one, and nothing it does shows anything.
+class TSilentFrontEnd final : public TFrontEnd {
+ public:
+  void SetStatus(const std::string&) override {}
+  void ShowInfo(const std::string&, const std::string&) override {}
+  void ShowError(const std::string&, const std::string&) override {}
+  bool AskYesNo(const std::string&, const std::string&, bool defaultYes) override {
+    return defaultYes;
+  }
+  bool AskText(const std::string&, const std::string&, std::string&, bool) override {
+    return false;
+  }
+  void ProcessPendingEvents() override {}
+  bool MoveToTrash(const std::string&) override { return false; }
+  void OpenPath(const std::string&) override {}
+  std::string ClipboardText() override { return {}; }
+};
+
+}  // namespace
+
+TBackgroundIndexBuild::TBackgroundIndexBuild(const std::string& indexFolder,
+                                             const TIndexSource& source)
+    : source_(source), worker_([this, indexFolder] { Run(indexFolder); }) {}
+
+TBackgroundIndexBuild::~TBackgroundIndexBuild() {
+  stop_ = true;
+  worker_.join();
+}
+
+void TBackgroundIndexBuild::Run(const std::string& indexFolder) {
+  TSilentFrontEnd frontEnd;
+  TIndexWork work;
+  work.Progress = [this](int64_t done, int64_t total) {
+    done_ = done;
+    total_ = total;
+  };
+  work.Stopping = [this] { return stop_.load(); };
+  work.BatchPosts = 200;  // Stop takes effect soon
+  try {
+    TGroupSearchIndex index(indexFolder, source_);
+    result_ = index.Update(work, frontEnd) ? TIndexBuildResult::Ready : TIndexBuildResult::Stopped;
+  } catch (const std::exception& error) {
+    error_ = error.what();
+    result_ = TIndexBuildResult::Failed;
+  }
+  finished_ = true;
+}
+
+}  // namespace brindle

@@ -1,0 +1,62 @@
+// Building (or bringing up to date) the current group's full-text search index on the calling
+// thread, with progress in the status line; Stop (and the program ending) end it between two
+// batches, keeping what was done.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "search/search_index.h"
+
+namespace brindle {
+
+class TKnowledgeBase;
+
+enum class TIndexBuildResult {
+  Ready,    // complete and fresh
+  Stopped,  // stopped; the next build continues
+  NoIndex,  // no index folder configured, or no group current
+  Failed,   // the index file could not be written (the error was shown)
+};
+
+// Status texts: "Building search index (done/total) ..." while it runs, then
+// "Search index ready: N posts." or "Search index build stopped.".
+TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb);
+
+// A build of one group's index on a worker thread, for a program that must stay responsive:
+// the worker has its own connection to the index file, reads the posts itself and reaches
+// nothing of the caller's. The caller looks at Progress() and Finished() when it likes; Stop()
+// ends the build after the current batch. Destruction stops and waits.
+class TBackgroundIndexBuild {
+ public:
+  TBackgroundIndexBuild(const std::string& indexFolder, const TIndexSource& source);
+  ~TBackgroundIndexBuild();
+  TBackgroundIndexBuild(const TBackgroundIndexBuild&) = delete;
+  TBackgroundIndexBuild& operator=(const TBackgroundIndexBuild&) = delete;
+
+  const TIndexSource& Source() const { return source_; }
+  void Stop() { stop_ = true; }
+  bool Finished() const { return finished_; }
+  // Posts done and to do so far.
+  int64_t Done() const { return done_; }
+  int64_t Total() const { return total_; }
+  // Once Finished(): Ready, Stopped or Failed; the error text of Failed.
+  TIndexBuildResult Result() const { return result_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  void Run(const std::string& indexFolder);
+
+  const TIndexSource source_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> finished_{false};
+  std::atomic<int64_t> done_{0};
+  std::atomic<int64_t> total_{0};
+  TIndexBuildResult result_ = TIndexBuildResult::Failed;  // written before finished_
+  std::string error_;
+  std::thread worker_;  // last: started once everything above exists
+};
+
+}  // namespace brindle

@@ -1,0 +1,98 @@
+// The file of one group's trigram candidate index: an SQLite database holding, for every
+// indexed post, its name, the stamp of the file it was read from and its trigrams (a
+// contentless FTS5 table, trigram tokenizer, no positions).
+//
+// The trigram table cannot forget a post's old trigrams without its old text, so a changed
+// post gets a new row id and its old row stays behind as garbage that no post name points
+// to; candidates are only the rows that a post name points to. Garbage() tells when the
+// file is worth rebuilding.
+//
+// Every SQLite failure throws EIndexError; a file that is not a usable index says so with
+// Unusable().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace brindle {
+
+class EIndexError : public std::runtime_error {
+ public:
+  EIndexError(const std::string& what, bool unusable)
+      : std::runtime_error(what), unusable_(unusable) {}
+  // The file is damaged or not an index: deleting it is the remedy.
+  bool Unusable() const { return unusable_; }
+
+ private:
+  bool unusable_;
+};
+
+// What a post's file looked like when it was indexed. A stamp with MtimeNs -1 never equals
+// a file's: the post is read again at the next check.
+struct TPostStamp {
+  int64_t Size = 0;
+  int64_t MtimeNs = 0;
+  int64_t CtimeNs = 0;
+  int64_t Inode = 0;
+  bool operator==(const TPostStamp&) const = default;
+};
+
+// Post names with their stamps.
+using TNamedStamps = std::vector<std::pair<std::string, TPostStamp>>;
+
+class TIndexStore {
+ public:
+  // Opens the index file `path`, creating it (and nothing else) when missing.
+  explicit TIndexStore(const std::string& path);
+  ~TIndexStore();
+  TIndexStore(const TIndexStore&) = delete;
+  TIndexStore& operator=(const TIndexStore&) = delete;
+
+  // A text kept beside the index (the source it was built from, its stamp); empty when unset.
+  std::string Meta(const std::string& key);
+  void SetMeta(const std::string& key, const std::string& value);
+
+  // Every indexed post with its stamp, sorted by name (byte order).
+  TNamedStamps Stamps();
+  int64_t PostCount();
+  // The rows left behind by posts indexed again or removed.
+  int64_t Garbage();
+
+  // Changes are grouped: Begin, any number of PutPost and RemovePost, Commit. Changes not
+  // committed are lost when the store closes.
+  void Begin();
+  void Commit();
+  // Indexes `text` as the post `name` with `stamp`, replacing what the post had.
+  void PutPost(const std::string& name, const TPostStamp& stamp, std::string_view text);
+  void RemovePost(const std::string& name);
+  // Forgets every post and all garbage.
+  void Clear();
+
+  // The names of the posts whose trigrams hold every trigram of `trigramQuery`
+  // (RequiredTrigramsQuery).
+  std::vector<std::string> Candidates(const std::string& trigramQuery);
+
+  // The size of the file in bytes (its journal included).
+  int64_t FileBytes() const;
+
+ private:
+  class TStatement;
+  void Exec(const char* sql);
+  [[noreturn]] void Fail(const std::string& what, int code);
+  TStatement& Prepared(const char* sql);
+  int64_t NextRowId();
+
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  std::unordered_map<const char*, std::unique_ptr<TStatement>> statements_;
+};
+
+}  // namespace brindle

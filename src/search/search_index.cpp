@@ -1,0 +1,448 @@
+#include "search/search_index.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "catalogue/group_catalogue.h"
+#include "library/biglib.h"
+#include "search/post_reader.h"
+#include "search/post_stamps.h"
+#include "search/query.h"
+#include "search/trigram_text.h"
+#include "util/files.h"
+#include "util/md5.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// A batch of posts is committed once it holds TIndexWork::BatchPosts posts or this many bytes.
+constexpr size_t kBatchBytes = 32 * 1024 * 1024;
+// A search indexes at most this many changed posts itself (or this share of the group,
+// whichever is more); a more stale index waits for a build.
+constexpr int64_t kRefreshPosts = 2000;
+// Garbage beyond the number of live posts (and this many) makes the next update rebuild.
+constexpr int64_t kGarbageSlack = 1000;
+
+// The key of a parked group's post name: the library compares names trimmed, ASCII case
+// ignored.
+std::string LibraryKey(std::string_view name) {
+  return LowerAscii(Trim(name));
+}
+
+std::string StampText(const std::string& path) {
+  const std::optional<TPostStamp> stamp = ReadFileStamp(path);
+  if (!stamp)
+    return "-";
+  return std::to_string(stamp->Size) + " " + std::to_string(stamp->MtimeNs) + " " +
+         std::to_string(stamp->CtimeNs) + " " + std::to_string(stamp->Inode);
+}
+
+// An index file name that says which group it serves and cannot collide between sources.
+std::string IndexFileName(const std::string& sourceKey) {
+  std::string base = ExtractFileName(WithoutTrailingSlash(sourceKey));
+  for (char& c : base) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '-';
+    if (!plain)
+      c = '_';
+  }
+  if (base.size() > 40)
+    base.resize(40);
+  return base + "-" + Md5Hex(sourceKey).substr(0, 16) + ".trigrams";
+}
+
+std::string SourceKey(const TIndexSource& source) {
+  return source.Parked ? "library:" + source.LibDataPath : "folder:" + source.Folder;
+}
+
+}  // namespace
+
+struct TGroupSearchIndex::TFolderDiff {
+  TNamedStamps changed;  // new or changed, by name
+  std::vector<std::string> removed;
+  size_t unsettled = 0;  // of `changed`: indexed too soon after a change to be trusted
+  size_t Size() const { return changed.size() + removed.size(); }
+};
+
+TIndexSource IndexSourceOf(const TGroupCatalogue& catalogue, int number) {
+  const TGroupPaths paths = catalogue.PathsOf(number);
+  TIndexSource source;
+  source.Parked = paths.Parked;
+  if (source.Parked) {
+    source.LibIndexPath = paths.LibIndexPath;
+    source.LibDataPath = paths.LibDataPath;
+  } else {
+    source.Folder = paths.Folder;
+  }
+  return source;
+}
+
+TIndexSource IndexSourceOf(const TGroupCatalogue& catalogue) {
+  TIndexSource source;
+  source.Parked = catalogue.IsParkedGroup();
+  if (source.Parked) {
+    source.LibIndexPath = catalogue.GroupLibIndexPath();
+    source.LibDataPath = catalogue.GroupLibDataPath();
+  } else {
+    source.Folder = catalogue.GroupFolder();
+  }
+  return source;
+}
+
+std::string DefaultIndexFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && *cache == '/')
+    return WithTrailingSlash(cache) + "brindle/";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home == '/')
+    return WithTrailingSlash(home) + ".cache/brindle/";
+  return {};
+}
+
+bool TCandidates::MayMatch(const std::string& postName) const {
+  if (parked_) {
+    // A name with the library's separator is looked up by rules the index does not copy.
+    if (postName.find('*') != std::string::npos)
+      return true;
+    return names_.contains(LibraryKey(postName));
+  }
+  // Only plain file names of the folder are indexed; anything else is read as before.
+  if (postName.empty() || postName.find_first_of(std::string("/\0", 2)) != std::string::npos)
+    return true;
+  return names_.contains(postName);
+}
+
+TGroupSearchIndex::TGroupSearchIndex(const std::string& indexFolder, TIndexSource source)
+    : source_(std::move(source)),
+      folder_(WithTrailingSlash(indexFolder)),
+      path_(folder_ + IndexFileName(SourceKey(source_))) {}
+
+TGroupSearchIndex::~TGroupSearchIndex() = default;
+
+bool TGroupSearchIndex::Exists() const {
+  return ::access(path_.c_str(), F_OK) == 0;
+}
+
+TIndexStore& TGroupSearchIndex::Store() {
+  // A file deleted or replaced behind the open store is a different index now.
+  const std::optional<TPostStamp> file = ReadFileStamp(path_);
+  if (store_ && (!file || file->Inode != storeInode_))
+    Close();
+  if (!store_) {
+    if (!FolderExists(folder_) && !MakeDirPath(folder_))
+      throw EIndexError("search index: cannot create the folder " + folder_, false);
+    auto store = std::make_unique<TIndexStore>(path_);
+    const std::string key = store->Meta("source");
+    if (key.empty()) {
+      store->SetMeta("source", SourceKey(source_));
+    } else if (key != SourceKey(source_)) {
+      throw EIndexError("search index " + path_ + ": built for " + key, true);
+    }
+    store_ = std::move(store);
+    storeInode_ = ReadFileStamp(path_).value_or(TPostStamp{}).Inode;
+    fresh_ = false;
+  }
+  return *store_;
+}
+
+void TGroupSearchIndex::Close() {
+  store_.reset();
+  fresh_ = false;
+}
+
+void TGroupSearchIndex::DropUnusableFile() {
+  Close();
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    ::unlink((path_ + suffix).c_str());
+}
+
+bool TGroupSearchIndex::Ready() {
+  if (!Exists())
+    return false;
+  try {
+    TIndexStore& store = Store();
+    return store.Meta("complete") == "1" &&
+           (!source_.Parked || store.Meta("library") == LibraryStamp());
+  } catch (const EIndexError& error) {
+    if (error.Unusable())
+      DropUnusableFile();
+    Close();
+    return false;
+  }
+}
+
+bool TGroupSearchIndex::Update(const TIndexWork& work, TFrontEnd& frontEnd) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return source_.Parked ? UpdateLibrary(work, frontEnd) : UpdateFolder(work);
+    } catch (const EIndexError& error) {
+      Close();
+      if (!error.Unusable() || attempt > 0)
+        throw;
+      DropUnusableFile();
+    }
+  }
+}
+
+TGroupSearchIndex::TFolderDiff TGroupSearchIndex::FolderDiff() {
+  TFolderDiff diff;
+  auto folder = ReadFolderStamps(source_.Folder);
+  if (!folder)
+    folder.emplace();  // an unreadable folder has no posts to read
+  const TNamedStamps indexed = Store().Stamps();
+  // Both lists are sorted by name: one merge finds what is new, changed and gone.
+  auto post = folder->begin();
+  auto known = indexed.begin();
+  while (post != folder->end() || known != indexed.end()) {
+    if (known == indexed.end() || (post != folder->end() && post->first < known->first)) {
+      diff.changed.push_back(std::move(*post++));
+    } else if (post == folder->end() || known->first < post->first) {
+      diff.removed.push_back((known++)->first);
+    } else {
+      if (!(post->second == known->second)) {
+        TPostStamp settled = known->second;
+        settled.MtimeNs = post->second.MtimeNs;
+        diff.unsettled += known->second.MtimeNs == -1 && settled == post->second;
+        diff.changed.push_back(std::move(*post));
+      }
+      ++post;
+      ++known;
+    }
+  }
+  return diff;
+}
+
+bool TGroupSearchIndex::Apply(const TFolderDiff& diff, const TIndexWork& work) {
+  TIndexStore& store = Store();
+  const int64_t total = static_cast<int64_t>(diff.Size());
+  int64_t done = 0;
+  store.Begin();
+  for (const std::string& name : diff.removed)
+    store.RemovePost(name);
+  done += static_cast<int64_t>(diff.removed.size());
+  TPostReader reader;
+  int batchPosts = 0;
+  size_t batchBytes = 0;
+  for (const auto& [name, stamp] : diff.changed) {
+    // The stamp was taken before the read: a change after it shows at the next comparison.
+    const std::string_view text = reader.Read(source_.Folder + name + ".txt");
+    store.PutPost(name, SettledStamp(stamp), IndexedText(text));
+    ++done;
+    ++batchPosts;
+    batchBytes += text.size();
+    if (batchPosts >= work.BatchPosts || batchBytes >= kBatchBytes) {
+      store.Commit();
+      if (work.Progress)
+        work.Progress(done, total);
+      if (work.Stopping && work.Stopping())
+        return false;
+      store.Begin();
+      batchPosts = 0;
+      batchBytes = 0;
+    }
+  }
+  store.Commit();
+  if (work.Progress)
+    work.Progress(done, total);
+  return true;
+}
+
+bool TGroupSearchIndex::UpdateFolder(const TIndexWork& work) {
+  TIndexStore& store = Store();
+  if (store.Garbage() > store.PostCount() + kGarbageSlack) {
+    store.Begin();
+    store.Clear();
+    store.SetMeta("complete", "0");
+    store.Commit();
+  }
+  dirty_.clear();
+  if (!Apply(FolderDiff(), work)) {
+    fresh_ = false;
+    return false;
+  }
+  if (store.Meta("complete") != "1")
+    store.SetMeta("complete", "1");
+  fresh_ = true;
+  return true;
+}
+
+std::string TGroupSearchIndex::LibraryStamp() const {
+  return StampText(source_.LibIndexPath) + "|" + StampText(source_.LibDataPath);
+}
+
+bool TGroupSearchIndex::UpdateLibrary(const TIndexWork& work, TFrontEnd& frontEnd) {
+  TIndexStore& store = Store();
+  const std::string stamp = LibraryStamp();
+  if (store.Meta("library") != stamp) {
+    store.Begin();
+    store.Clear();
+    store.SetMeta("library", stamp);
+    store.SetMeta("complete", "0");
+    store.Commit();
+  }
+  if (store.Meta("complete") == "1")
+    return true;
+
+  TBigLib library(frontEnd);
+  library.IndexFileName = source_.LibIndexPath;
+  library.DataFileName = source_.LibDataPath;
+  library.Open();
+  // Posts indexed by an earlier, interrupted run are kept.
+  std::unordered_set<std::string> indexed;
+  for (auto& [name, stamp] : store.Stamps())
+    indexed.insert(std::move(name));
+  const int64_t total = library.Count();
+  int batchPosts = 0;
+  size_t batchBytes = 0;
+  store.Begin();
+  for (int i = 0; i < library.Count(); ++i) {
+    const std::string key = LibraryKey(CopyBefore(library.Index.Get(i), library.Separator));
+    if (indexed.contains(key))
+      continue;
+    std::string text;
+    try {
+      text = library.ReadByIndex(i);
+    } catch (const std::exception&) {
+      // A record that does not decode is left out; the search then reads it and reports it.
+      store.SetMeta("unreadable", store.Meta("unreadable") + key + "\n");
+      continue;
+    }
+    store.PutPost(key, TPostStamp{}, IndexedText(text));
+    ++batchPosts;
+    batchBytes += text.size();
+    if (batchPosts >= work.BatchPosts || batchBytes >= kBatchBytes) {
+      store.Commit();
+      if (work.Progress)
+        work.Progress(i + 1, total);
+      if (work.Stopping && work.Stopping())
+        return false;
+      store.Begin();
+      batchPosts = 0;
+      batchBytes = 0;
+    }
+  }
+  store.SetMeta("complete", "1");
+  store.Commit();
+  if (work.Progress)
+    work.Progress(total, total);
+  return true;
+}
+
+bool TGroupSearchIndex::Refresh(int entryCount) {
+  TIndexStore& store = Store();
+  if (store.Meta("complete") != "1")
+    return false;
+  if (source_.Parked)
+    return store.Meta("library") == LibraryStamp();
+  const int64_t limit = std::max<int64_t>(kRefreshPosts, entryCount / 20);
+  if (watched_ && fresh_) {
+    if (static_cast<int64_t>(dirty_.size()) > limit)
+      return false;
+    TFolderDiff diff;
+    for (const std::string& name : dirty_) {
+      if (const auto stamp = ReadFileStamp(source_.Folder + name + ".txt"))
+        diff.changed.emplace_back(name, *stamp);
+      else
+        diff.removed.push_back(name);
+    }
+    Apply(diff, {});
+    dirty_.clear();
+    return true;
+  }
+  dirty_.clear();
+  const TFolderDiff diff = FolderDiff();
+  if (static_cast<int64_t>(diff.Size()) > limit)
+    return false;
+  Apply(diff, {});
+  fresh_ = true;
+  return true;
+}
+
+std::optional<TCandidates> TGroupSearchIndex::Candidates(const TQuery& query, int entryCount) {
+  const std::string trigrams = RequiredTrigramsQuery(query.RequiredWords());
+  if (trigrams.empty() || !Exists())
+    return std::nullopt;
+  try {
+    TIndexStore& store = Store();
+    // A query that the index would not narrow is left to the scan before any refresh.
+    const auto narrows = [entryCount](size_t count) {
+      return count <= static_cast<size_t>(entryCount) / 2;
+    };
+    if (!narrows(store.Candidates(trigrams).size()) || !Refresh(entryCount))
+      return std::nullopt;
+    std::vector<std::string> names = store.Candidates(trigrams);
+    if (!narrows(names.size()))
+      return std::nullopt;
+    std::unordered_set<std::string> set(std::make_move_iterator(names.begin()),
+                                        std::make_move_iterator(names.end()));
+    if (source_.Parked) {
+      const std::string unreadable = store.Meta("unreadable");
+      for (size_t at = 0, end; (end = unreadable.find('\n', at)) != std::string::npos; at = end + 1)
+        set.insert(unreadable.substr(at, end - at));
+    }
+    return TCandidates(std::move(set), source_.Parked);
+  } catch (const EIndexError& error) {
+    if (error.Unusable())
+      DropUnusableFile();
+    Close();
+    return std::nullopt;
+  }
+}
+
+void TGroupSearchIndex::SetWatched(bool watched) {
+  watched_ = watched;
+  if (!watched)
+    fresh_ = false;
+}
+
+void TGroupSearchIndex::PostChanged(const std::string& name) {
+  if (fresh_)
+    dirty_.insert(name);
+}
+
+void TGroupSearchIndex::FolderChanged() {
+  fresh_ = false;
+  dirty_.clear();
+}
+
+int64_t TGroupSearchIndex::IndexedPosts() {
+  if (!Exists())
+    return 0;
+  try {
+    return Store().PostCount();
+  } catch (const EIndexError&) {
+    Close();
+    return 0;
+  }
+}
+
+TIndexStatus TGroupSearchIndex::Status() {
+  TIndexStatus status;
+  status.Exists = Exists();
+  if (!status.Exists)
+    return status;
+  try {
+    TIndexStore& store = Store();
+    status.Complete = store.Meta("complete") == "1";
+    status.Posts = store.PostCount();
+    status.FileBytes = store.FileBytes();
+    if (source_.Parked) {
+      if (store.Meta("library") != LibraryStamp())
+        status.Stale = status.Posts;
+    } else {
+      const TFolderDiff diff = FolderDiff();
+      status.Stale = static_cast<int64_t>(diff.Size() - diff.unsettled);
+    }
+  } catch (const EIndexError&) {
+    Close();
+    status.Complete = false;
+  }
+  return status;
+}
+
+}  // namespace brindle

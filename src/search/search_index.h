@@ -1,0 +1,146 @@
+// The persistent candidate index of one group for full-text search: the byte trigrams of
+// every post (ASCII letters folded), kept in a file in the user's cache folder. A query's
+// words of three bytes or more give trigrams that every matching post holds; the index names
+// the posts that hold them all, and the search reads only those. The index is derived data:
+// any doubt (no index, a damaged or half-built one, one too stale to refresh quickly, a query
+// it cannot narrow) gives no candidates, and the search reads every post as before.
+//
+// Freshness: a folder group's index keeps each post file's stamp (size, times, inode). Before
+// the candidates of a search are trusted, the folder is read and every stamp compared, and
+// what changed is indexed again; when the folder is watched (SetWatched), only the posts
+// reported changed are. A parked group's index is valid while its library pair is unchanged.
+//
+// Not thread-safe; one instance per thread. Several instances (and processes) may use the
+// same file: SQLite serialises them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+#include "search/index_store.h"
+
+namespace brindle {
+
+class TFrontEnd;
+class TGroupCatalogue;
+class TQuery;
+
+// Where a group's posts come from.
+struct TIndexSource {
+  bool Parked = false;
+  std::string Folder;        // a folder group's folder, ending in "/"
+  std::string LibIndexPath;  // a parked group's library pair
+  std::string LibDataPath;
+  bool operator==(const TIndexSource&) const = default;
+};
+
+// The current group's source. REQUIRES: a group is current.
+TIndexSource IndexSourceOf(const TGroupCatalogue& catalogue);
+// Group `number`'s source. REQUIRES: 1 <= number <= GroupCount().
+TIndexSource IndexSourceOf(const TGroupCatalogue& catalogue, int number);
+
+// The folder of index files: $XDG_CACHE_HOME/brindle/, else $HOME/.cache/brindle/ (ending in
+// "/"); empty when neither variable is set.
+std::string DefaultIndexFolder();
+
+// The posts that can match a query, by post name as the search forms it.
+class TCandidates {
+ public:
+  TCandidates(std::unordered_set<std::string> names, bool parked)
+      : names_(std::move(names)), parked_(parked) {}
+  // False only when the index shows that the post `postName` cannot match.
+  bool MayMatch(const std::string& postName) const;
+  size_t Count() const { return names_.size(); }
+
+ private:
+  std::unordered_set<std::string> names_;
+  bool parked_;
+};
+
+struct TIndexStatus {
+  bool Exists = false;
+  bool Complete = false;  // built to the end at least once
+  int64_t Posts = 0;      // posts indexed
+  int64_t Stale = 0;      // posts new, changed or removed since they were indexed
+  int64_t FileBytes = 0;
+};
+
+// Progress and stop of a long update.
+struct TIndexWork {
+  std::function<void(int64_t done, int64_t total)> Progress;  // may be empty
+  std::function<bool()> Stopping;                             // may be empty
+  int BatchPosts = 1000;  // posts committed together, between two looks at Stopping
+};
+
+class TGroupSearchIndex {
+ public:
+  // The index of `source` in `indexFolder` (created when needed).
+  TGroupSearchIndex(const std::string& indexFolder, TIndexSource source);
+  ~TGroupSearchIndex();
+  TGroupSearchIndex(const TGroupSearchIndex&) = delete;
+  TGroupSearchIndex& operator=(const TGroupSearchIndex&) = delete;
+
+  const TIndexSource& Source() const { return source_; }
+  const std::string& FilePath() const { return path_; }
+
+  // Builds the index or brings it up to date: indexes every post that is new or changed and
+  // forgets removed ones, committing in batches, so that a run stopped or broken at any point
+  // keeps what it did and the next run continues. True when the index is complete and fresh;
+  // false when stopped. A damaged file is deleted and built anew. Throws EIndexError when the
+  // file cannot be written. `frontEnd` serves the library reader of a parked group.
+  bool Update(const TIndexWork& work, TFrontEnd& frontEnd);
+
+  // Whether the index file exists and was built to the end at least once.
+  bool Ready();
+
+  // The posts that can match `query` among a group of `entryCount` entries; nullopt when the
+  // index cannot tell (see above) or would not narrow the search. Refreshes the index from
+  // the posts first; never throws (a damaged file is deleted).
+  std::optional<TCandidates> Candidates(const TQuery& query, int entryCount);
+
+  // The folder is watched: PostChanged and FolderChanged report every change made to it, so
+  // that a search need not compare every stamp once the index has been refreshed.
+  void SetWatched(bool watched);
+  // The post file `name` + ".txt" may have changed.
+  void PostChanged(const std::string& name);
+  // Anything in the folder may have changed: the next search compares every stamp.
+  void FolderChanged();
+
+  // Compares every post (one stat each).
+  TIndexStatus Status();
+  // The number of posts indexed; 0 when there is no usable index.
+  int64_t IndexedPosts();
+
+  // Closes the file (it is opened again when needed).
+  void Close();
+
+ private:
+  struct TFolderDiff;
+  TIndexStore& Store();
+  bool Exists() const;
+  void DropUnusableFile();
+  bool UpdateFolder(const TIndexWork& work);
+  bool UpdateLibrary(const TIndexWork& work, TFrontEnd& frontEnd);
+  std::string LibraryStamp() const;
+  // Indexes what `diff` lists; false when stopped.
+  bool Apply(const TFolderDiff& diff, const TIndexWork& work);
+  TFolderDiff FolderDiff();
+  // Brings a complete index up to date before a search; false when it is too stale for that.
+  bool Refresh(int entryCount);
+
+  TIndexSource source_;
+  std::string folder_;  // the index folder
+  std::string path_;    // the index file
+  std::unique_ptr<TIndexStore> store_;
+  int64_t storeInode_ = 0;  // the inode of the file store_ has open
+  bool watched_ = false;
+  bool fresh_ = false;           // refreshed, and changes since are in dirty_
+  std::set<std::string> dirty_;  // posts reported changed since
+};
+
+}  // namespace brindle

@@ -1,0 +1,351 @@
+// The full-text search index: the same results, marks, rows and statuses as reading every
+// post, for every kind of query, and a fall-back to reading every post whenever the index
+// cannot be trusted.
+#include "search/search_index.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/parking.h"
+#include "search/folder_watch.h"
+#include "search/index_build.h"
+#include "search/query.h"
+#include "search/topic_search.h"
+#include "search/trigram_text.h"
+#include "support/group_home.h"
+#include "support/scripted_frontend.h"
+#include "support/temp_dir.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+using test::HitTexts;
+using test::TGroupHome;
+using test::TScriptedFrontEnd;
+using test::WriteBytes;
+
+TSearchPacing Pacing(bool useIndex) {
+  TSearchPacing pacing;
+  pacing.useIndex = useIndex;
+  return pacing;
+}
+
+// What a search shows: the hits with their marks, the view and the statuses (the time spent
+// left out).
+struct TShown {
+  std::vector<std::string> hits;
+  bool filtered;
+  int rows;
+  std::vector<std::string> statuses;
+  bool operator==(const TShown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TShown& shown) {
+  for (const std::string& hit : shown.hits)
+    out << hit << ' ';
+  out << "| rows " << shown.rows << " |";
+  for (const std::string& status : shown.statuses)
+    out << ' ' << status;
+  return out;
+}
+
+TShown Search(TKnowledgeBase& kb, TScriptedFrontEnd& frontEnd, const std::string& query,
+              bool useIndex) {
+  frontEnd.statuses.clear();
+  SearchTopics(kb, query, true, Pacing(useIndex));
+  std::vector<std::string> statuses;
+  for (const std::string& status : frontEnd.statuses)
+    statuses.push_back(std::regex_replace(status, std::regex("time spent: \\d+s"), "time"));
+  return {HitTexts(kb), kb.TopicList.FilteredView, kb.TopicList.ViewRowCount(), statuses};
+}
+
+// The posts of the small groups below, by name: title and text. The topic list holds them
+// greatest name first: tip_0006 .. tip_0001 are entries 0 .. 5, C_000009 .. C_000007 6 .. 8.
+const struct {
+  const char* name;
+  const char* title;
+  std::string body;
+} kPosts[] = {
+    {"tip_0001", "How to CREATE a Form", "body one"},
+    {"tip_0002", "OnPaint", "handle on paint of a form; Needle in CAPITALS"},
+    {"tip_0003", "Taskbar", "hide the taskbar button with a form style"},
+    {"tip_0004", "Threads", "create a thread, say \"hi\" to it"},
+    {"tip_0005", "GBK", "\xB0\xA1\xB0\xA2 and \xC4\xE3\xBA\xC3 text"},
+    {"tip_0006", "Binary", std::string("\0\xff needle\0 zero", 15)},
+    {"C_000007", "Long", std::string(3000, 'x') + " haystack needle " + std::string(3000, 'y')},
+    {"C_000008", "Empty", ""},
+    {"C_000009", "Mixed case", "Haystack NEEDLE Form"},
+};
+
+class SearchIndex : public ::testing::TestWithParam<const char*> {
+ protected:
+  SearchIndex() : home({{"Posts", "Posts", GetParam()}}) {
+    for (const auto& post : kPosts)
+      home.AddPost(post.name, post.title, post.body);
+  }
+  std::unique_ptr<TKnowledgeBase> OpenIndexed() {
+    auto kb = home.Open(frontEnd);
+    kb->SearchIndexFolder = cache.Path();
+    return kb;
+  }
+  TGroupSearchIndex& Index(TKnowledgeBase& kb) { return *kb.SearchIndex(); }
+
+  TGroupHome home;
+  test::TTempDir cache;
+  TScriptedFrontEnd frontEnd;
+};
+
+// Every query shows exactly what reading every post shows.
+TEST_P(SearchIndex, SameResultsAsReadingEveryPost) {
+  const auto kb = OpenIndexed();
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  const char* queries[] = {
+      "needle",               // in text, with different letter case
+      "NEEDLE haystack",      // two words, any order
+      "\"haystack needle\"",  // a phrase
+      "\"needle haystack\"",  // a phrase that is not there
+      "form -paint",          // an exclusion
+      "-\"on paint\" form",   // an excluded phrase
+      "-needle",              // exclusion only
+      "on",                   // short word
+      "a b",                  // short words
+      "xxx",                  // a word in one long post
+      "xxxxxxxxxx yyyyy",     // repeated trigrams
+      "tip_0002",             // the entry's name
+      "CREATE",               // title and text
+      "say 'hi'",             // a quoted word
+      "'\"hi\"'",             // a phrase holding double quotes
+      "\xB0\xA1\xB0\xA2",     // GBK
+      "\xA1\xB0\xA2",         // across a double-byte boundary: only in a Sys group
+      "\xC4\xE3\xBA",         // half a character at the end
+      "\xff ne",              // a high byte
+      "needle \"\" zero",     // an empty word ends the query
+      "nothing-like-this",    // in no post
+      "eedle zer",            // inside words
+  };
+  for (const char* query : queries) {
+    const TShown scanned = Search(*kb, frontEnd, query, false);
+    EXPECT_EQ(Search(*kb, frontEnd, query, true), scanned) << query;
+  }
+}
+
+// The index narrows: a rare word's candidates are the posts that hold its trigrams.
+TEST_P(SearchIndex, RareWordsNarrowTheSearch) {
+  const auto kb = OpenIndexed();
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  const int entries = kb->TopicList.Entries.Count();
+  const struct {
+    const char* query;
+    bool narrows;
+  } cases[] = {
+      {"haystack", true}, {"-haystack", false},         {"ha", false},
+      {"e", false},       {"\"on paint\" -form", true}, {"and", true},
+  };
+  for (const auto& c : cases) {
+    const auto candidates = Index(*kb).Candidates(TQuery(c.query), entries);
+    EXPECT_EQ(candidates.has_value(), c.narrows) << c.query;
+  }
+  const auto candidates = Index(*kb).Candidates(TQuery("HAYSTACK"), entries);
+  ASSERT_TRUE(candidates);
+  EXPECT_EQ(candidates->Count(), 2u);
+  EXPECT_TRUE(candidates->MayMatch("C_000007"));
+  EXPECT_TRUE(candidates->MayMatch("C_000009"));
+  EXPECT_FALSE(candidates->MayMatch("tip_0001"));
+  EXPECT_TRUE(candidates->MayMatch("../tip_0001"));  // not a file of the folder: read it
+}
+
+// Posts changed by another program between two searches are found by their new text and no
+// longer by their old one, also when the size stays the same and within one clock tick.
+TEST_P(SearchIndex, PostsChangedOutsideAreSeen) {
+  const auto kb = OpenIndexed();
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  EXPECT_EQ(Search(*kb, frontEnd, "haystack", true).hits, (std::vector<std::string>{"6:2", "8:2"}));
+  WriteBytes(home.GroupFolder() + "C_000009.txt", "Pinstack NEEDLE Form");
+  std::remove((home.GroupFolder() + "C_000007.txt").c_str());
+  WriteBytes(home.GroupFolder() + "tip_0001.txt", "a haystack now");
+  const TShown indexed = Search(*kb, frontEnd, "haystack", true);
+  EXPECT_EQ(indexed.hits, (std::vector<std::string>{"5:2"}));
+  EXPECT_EQ(indexed, Search(*kb, frontEnd, "haystack", false));
+  EXPECT_EQ(Search(*kb, frontEnd, "pinstack", true).hits, (std::vector<std::string>{"6:2"}));
+}
+
+// A watched folder: only the posts reported changed are read again before a search.
+TEST_P(SearchIndex, WatchedFolderReadsReportedPosts) {
+  const auto kb = OpenIndexed();
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  Index(*kb).SetWatched(true);
+  WriteBytes(home.GroupFolder() + "tip_0003.txt", "a haystack too");
+  Index(*kb).PostChanged("tip_0003");
+  EXPECT_EQ(Search(*kb, frontEnd, "haystack", true).hits,
+            (std::vector<std::string>{"3:2", "6:2", "8:2"}));
+  WriteBytes(home.GroupFolder() + "tip_0004.txt", "a haystack as well");
+  Index(*kb).FolderChanged();
+  EXPECT_EQ(Search(*kb, frontEnd, "haystack", true).hits,
+            (std::vector<std::string>{"2:2", "3:2", "6:2", "8:2"}));
+}
+
+// A deleted, damaged or half-built index: the search reads every post and shows nothing
+// wrong; the next build makes a usable index again.
+TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
+  const struct {
+    const char* what;
+    std::function<void(TGroupSearchIndex&)> spoil;
+  } cases[] = {
+      {"deleted", [](TGroupSearchIndex& index) { std::remove(index.FilePath().c_str()); }},
+      {"damaged",
+       [](TGroupSearchIndex& index) {
+         index.Close();
+         std::remove((index.FilePath() + "-wal").c_str());
+         std::string bytes = test::ReadBytes(index.FilePath());
+         for (size_t at = 100; at < bytes.size(); at += 7)
+           bytes[at] = '\x5a';
+         WriteBytes(index.FilePath(), bytes);
+       }},
+      {"not a database",
+       [](TGroupSearchIndex& index) {
+         index.Close();
+         std::remove((index.FilePath() + "-wal").c_str());
+         WriteBytes(index.FilePath(), std::string(8192, '\x5a'));
+       }},
+      {"half-built",
+       [this](TGroupSearchIndex& index) {
+         index.Close();
+         for (const char* suffix : {"", "-wal", "-shm"})
+           std::remove((index.FilePath() + suffix).c_str());
+         TIndexWork work;
+         work.BatchPosts = 3;
+         work.Stopping = [] { return true; };
+         EXPECT_FALSE(index.Update(work, frontEnd));
+         EXPECT_EQ(index.IndexedPosts(), 3);
+       }},
+  };
+  for (const auto& c : cases) {
+    TShown expected;
+    {
+      const auto kb = OpenIndexed();
+      ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+      expected = Search(*kb, frontEnd, "haystack", false);
+      c.spoil(Index(*kb));
+    }
+    // The next run finds the spoilt index.
+    const auto kb = OpenIndexed();
+    frontEnd.messages.clear();
+    EXPECT_FALSE(Index(*kb).Candidates(TQuery("haystack"), 9)) << c.what;
+    EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), expected) << c.what;
+    EXPECT_TRUE(frontEnd.messages.empty()) << c.what;
+    ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready) << c.what;
+    EXPECT_TRUE(Index(*kb).Candidates(TQuery("haystack"), 9)) << c.what;
+    EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), expected) << c.what;
+  }
+}
+
+// A build on a worker thread makes the same index; a search meanwhile reads every post.
+TEST_P(SearchIndex, BackgroundBuild) {
+  const auto kb = OpenIndexed();
+  const TShown expected = Search(*kb, frontEnd, "haystack", false);
+  {
+    TBackgroundIndexBuild build(cache.Path(), Index(*kb).Source());
+    EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), expected);
+    while (!build.Finished())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(build.Result(), TIndexBuildResult::Ready) << build.Error();
+    EXPECT_EQ(build.Done(), 10);
+  }
+  EXPECT_TRUE(Index(*kb).Candidates(TQuery("haystack"), 9));
+  EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), expected);
+}
+
+TEST_P(SearchIndex, StatusCountsStalePosts) {
+  const auto kb = OpenIndexed();
+  EXPECT_FALSE(Index(*kb).Status().Exists);
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  TIndexStatus status = Index(*kb).Status();
+  EXPECT_TRUE(status.Complete);
+  EXPECT_EQ(status.Posts, 10);  // the nine posts and Index.txt
+  EXPECT_EQ(status.Stale, 0);
+  EXPECT_GT(status.FileBytes, 0);
+  WriteBytes(home.GroupFolder() + "tip_0001.txt", "changed and longer");
+  std::remove((home.GroupFolder() + "tip_0002.txt").c_str());
+  WriteBytes(home.GroupFolder() + "new.txt", "new");
+  EXPECT_EQ(Index(*kb).Status().Stale, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, SearchIndex, ::testing::Values("", "Sys"), [](const auto& info) {
+  return std::string(*info.param ? info.param : "Plain");
+});
+
+// The watch names the posts written, moved and deleted in the folder, and nothing else.
+TEST(FolderWatch, NamesChangedPosts) {
+  test::TTempDir folder;
+  WriteBytes(folder / "old.txt", "old");
+  WriteBytes(folder / "gone.txt", "gone");
+  TFolderWatch watch(folder.Path());
+  ASSERT_TRUE(watch.Valid());
+  EXPECT_TRUE(watch.ReadChanges().posts.empty());
+  WriteBytes(folder / "new.txt", "new");
+  WriteBytes(folder / "note.doc", "not a post");
+  std::rename((folder / "old.txt").c_str(), (folder / "renamed.txt").c_str());
+  std::remove((folder / "gone.txt").c_str());
+  TFolderChanges changes = watch.ReadChanges();
+  std::sort(changes.posts.begin(), changes.posts.end());
+  changes.posts.erase(std::unique(changes.posts.begin(), changes.posts.end()), changes.posts.end());
+  EXPECT_EQ(changes.posts, (std::vector<std::string>{"gone", "new", "old", "renamed"}));
+  EXPECT_FALSE(changes.everything);
+}
+
+TEST(TrigramText, BytesBecomeOneCharacterEach) {
+  EXPECT_EQ(IndexedText("AbZ"), "abz");
+  EXPECT_EQ(IndexedText(std::string("\0\x7f\x80\xff", 4)), "\xC4\x80\x7f\xC2\x80\xC3\xBF");
+  EXPECT_EQ(RequiredTrigramsQuery({"ab", "-"}), "");
+  EXPECT_EQ(RequiredTrigramsQuery({"abcd", "bcd"}), "\"abc\" AND \"bcd\"");
+  EXPECT_EQ(RequiredTrigramsQuery({"a\"b"}), "\"a\"\"b\"");
+}
+
+// A parked group is searched through its index, which is valid while the library pair is
+// unchanged.
+TEST(ParkedSearchIndex, SearchedThroughTheIndex) {
+  TGroupHome home;
+  for (int n = 1; n <= 100; ++n) {
+    std::string body = "post " + std::to_string(n) + (n % 10 == 0 ? " haystack" : "");
+    if (n == 42)
+      body += " the NEEDLE";
+    home.AddPost("C_" + ZeroPad(std::to_string(n), 6), "title " + std::to_string(n), body);
+  }
+  TScriptedFrontEnd frontEnd;
+  frontEnd.yesNoAnswers = {true, true, true};
+  auto kb = home.Open(frontEnd);
+  ASSERT_EQ(ParkCurrentGroup(*kb), TParkResult::Parked);
+  for (int n = 1; n <= 100; ++n)
+    std::remove((home.GroupFolder() + "C_" + ZeroPad(std::to_string(n), 6) + ".txt").c_str());
+  test::TTempDir cache;
+  kb->SearchIndexFolder = cache.Path();
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  TGroupSearchIndex& index = *kb->SearchIndex();
+  EXPECT_EQ(index.IndexedPosts(), 100);
+
+  const auto candidates = index.Candidates(TQuery("needle"), 100);
+  ASSERT_TRUE(candidates);
+  EXPECT_EQ(candidates->Count(), 1u);
+  EXPECT_TRUE(candidates->MayMatch(" c_000042 "));  // the library ignores case and blanks
+  for (const char* query : {"needle", "haystack", "\"post 1\"", "-haystack", "post"}) {
+    const TShown scanned = Search(*kb, frontEnd, query, false);
+    EXPECT_EQ(Search(*kb, frontEnd, query, true), scanned) << query;
+  }
+
+  // Another library in the same place makes the index stale.
+  WriteBytes(kb->Catalogue.GroupLibIndexPath(), "changed");
+  EXPECT_FALSE(index.Candidates(TQuery("needle"), 100));
+  EXPECT_EQ(index.Status().Stale, 100);
+}
+
+}  // namespace
+}  // namespace brindle
