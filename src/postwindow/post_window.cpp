@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -18,6 +17,10 @@
 #include <QVBoxLayout>
 
 #include "catalogue/knowledge_base.h"
+#include "posttext/attachments.h"
+#include "posttext/post_colours.h"
+#include "postwindow/find_box.h"
+#include "postwindow/post_decoration.h"
 #include "postwindow/post_window_host.h"
 #include "ui/text_bridge.h"
 #include "util/files.h"
@@ -94,7 +97,7 @@ void TForm2::BuildLayout() {
   edTopic->setStyleSheet(
       QStringLiteral("QLineEdit { background: rgb(255,255,241); color: rgb(0,48,156); }"));
   sbFind = FlatButton(Tr("Find"), TopicPanel, "sbFind");
-  sbFind->hide();  // the find box comes with the editing commands
+  sbFind->setToolTip(Tr("Find"));
   sbWordWrap = FlatButton(Tr("Word Wrap"), TopicPanel, "sbWordWrap");
   sbWordWrap->setCheckable(true);
   sbWordWrap->setChecked(true);
@@ -138,6 +141,15 @@ void TForm2::BuildLayout() {
   layout->addWidget(PanelButtons);
   layout->addWidget(StatusBar1);
 
+  FindBox = new TFindBox(this);
+  FindBox->SetFindNext([this](const QString& text) {
+    lastFindText_ = text;
+    activateWindow();  // the find box gives up the keyboard focus
+    SearchNext();
+  });
+  BuildPopupMenu();
+
+  connect(sbFind, &QToolButton::clicked, this, &TForm2::sbFindClick);
   connect(sbSave, &QToolButton::clicked, this, &TForm2::sbSaveClick);
   connect(sbClose, &QToolButton::clicked, this, &TForm2::sbCloseClick);
   connect(sbWordWrap, &QToolButton::clicked, this, &TForm2::sbWordWrapClick);
@@ -155,6 +167,9 @@ void TForm2::InitEditor() {
       QStringLiteral("QTextEdit { background: rgb(255,255,241); color: rgb(17,94,148); }"));
   RichEdit1->viewport()->setMouseTracking(true);
   RichEdit1->viewport()->installEventFilter(this);
+  RichEdit1->installEventFilter(this);
+  RichEdit1->setContextMenuPolicy(Qt::NoContextMenu);  // the window's own, on release
+  setAcceptDrops(true);
   trackChanges_ = true;
 }
 
@@ -257,15 +272,14 @@ void TForm2::LoadPostText(const std::string& fileName) {
   frontEnd_.ProcessPendingEvents();
   RichEdit1->setUpdatesEnabled(false);
   RichEdit1->clear();
-  RichEdit1->setPlainText(ui::BytesToText(ReadFileStr(fileName)));
+  RichEdit1->setPlainText(ui::EditorTextOf(ReadFileStr(fileName)));
+  TDecorationSettings decoration;
+  decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
+  decoration.SearchText = host_.SearchText();
+  decoration.AttachFolder = AttachFolder();
+  DecoratePost(*RichEdit1->document(), decoration);
   RichEdit1->setUpdatesEnabled(true);
-  // Keyword colours, search words, answer headings and attachments are drawn here by the
-  // decorations of the post window.
-  static const QRegularExpression answer(
-      QStringLiteral("(?<![A-Za-z_])Accepted Answer(?![A-Za-z_])"),
-      QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch match = answer.match(RichEdit1->toPlainText());
-  answerPosition_ = match.hasMatch() ? static_cast<int>(match.capturedStart()) : -1;
+  answerPosition_ = FirstAnswerPosition(ui::EditorView(ui::EditorTextOf(*RichEdit1->document())));
   QTextCursor cursor(RichEdit1->document());
   cursor.setPosition(std::max(answerPosition_, 0));
   RichEdit1->setTextCursor(cursor);
@@ -273,19 +287,26 @@ void TForm2::LoadPostText(const std::string& fileName) {
   frontEnd_.ProcessPendingEvents();
 }
 
+std::string TForm2::AttachFolder() const {
+  return AttachFolderOf(kb_.Catalogue.GroupFolder());
+}
+
 void TForm2::ScrollToAnswer() {
-  QScrollBar* bar = RichEdit1->verticalScrollBar();
   if (answerPosition_ < 0) {
-    bar->setValue(0);
+    RichEdit1->verticalScrollBar()->setValue(0);
     return;
   }
-  const QTextBlock block = RichEdit1->document()->findBlock(answerPosition_);
+  ScrollLineToTop(answerPosition_);
+}
+
+void TForm2::ScrollLineToTop(int position) {
+  const QTextBlock block = RichEdit1->document()->findBlock(position);
   const int lineInBlock =
-      block.layout()->lineForTextPosition(answerPosition_ - block.position()).lineNumber();
+      block.layout()->lineForTextPosition(position - block.position()).lineNumber();
   const QTextLine line = block.layout()->lineAt(std::max(lineInBlock, 0));
   const qreal blockTop = RichEdit1->document()->documentLayout()->blockBoundingRect(block).top();
-  bar->setValue(static_cast<int>(blockTop + (line.isValid() ? line.y() : 0) -
-                                 RichEdit1->document()->documentMargin()));
+  RichEdit1->verticalScrollBar()->setValue(static_cast<int>(
+      blockTop + (line.isValid() ? line.y() : 0) - RichEdit1->document()->documentMargin()));
 }
 
 void TForm2::ShowPostWindow() {
@@ -299,6 +320,7 @@ void TForm2::ShowPostWindow() {
 
 void TForm2::ResetEditState() {
   trackChanges_ = true;
+  lastFindText_.clear();
   bodyChanged_ = false;
   titleChanged_ = false;
   sbWordWrap->setChecked(RichEdit1->lineWrapMode() != QTextEdit::NoWrap);
@@ -328,18 +350,10 @@ void TForm2::RichEdit1Change(bool body) {
     SetSaveEnabled(true);
 }
 
-std::string TForm2::BodyBytes() const {
-  QString text = RichEdit1->toPlainText();
-  if (!text.isEmpty() && !text.endsWith(u'\n'))
-    text += u'\n';
-  text.replace(u'\n', QStringLiteral("\r\n"));
-  return ui::TextToBytes(text);
-}
-
 void TForm2::sbSaveClick() {
   TPostChanges changes;
   changes.Title = ui::TextToBytes(edTopic->text());
-  changes.Body = BodyBytes();
+  changes.Body = PostBytesOf(*RichEdit1->document());
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
   const TSaveResult result = SavePost(kb_, post_, changes);
@@ -350,6 +364,10 @@ void TForm2::sbSaveClick() {
 }
 
 void TForm2::sbCloseClick() {
+  if (FindBox->isVisible()) {
+    FindBox->close();
+    return;
+  }
   if (sbSave->isVisible() && sbSave->isEnabled() &&
       !frontEnd_.AskYesNo(ui::TextToBytes(Tr("Post did not saved, close anyway?")),
                           ui::TextToBytes(Tr("Confirmation")), false)) {
@@ -374,19 +392,13 @@ void TForm2::sbWordWrapClick() {
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == RichEdit1->viewport() && event->type() == QEvent::MouseMove) {
-    ShowPositionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+  if (watched == RichEdit1->viewport() && HandleViewportEvent(event))
+    return true;
+  if (watched == RichEdit1 && event->type() == QEvent::KeyPress &&
+      RichEdit1KeyDown(static_cast<QKeyEvent*>(event))) {
+    return true;
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void TForm2::ShowPositionAt(const QPoint& viewportPos) {
-  QTextCursor cursor = RichEdit1->cursorForPosition(viewportPos);
-  const int line = cursor.blockNumber() + 1;
-  const int column = cursor.positionInBlock() + 1;
-  cursor.select(QTextCursor::WordUnderCursor);
-  ShowStatus(
-      QStringLiteral("Line %1, Col %2 : %3").arg(line).arg(column).arg(cursor.selectedText()));
 }
 
 }  // namespace brindle::postwindow

@@ -1,15 +1,24 @@
 // TForm2: the post window. One instance, created on first use and kept; shown modally over
 // the main window to view, edit or write a post. Saving goes through the core's SavePost.
+// The decisions about the text (colours, links, attachments, indenting, find) are the
+// core's (src/posttext); the window applies them.
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 #include <string>
 
 #include "catalogue/post_operations.h"
+#include "posttext/post_links.h"
 
+class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTextEdit;
 class QToolButton;
 
@@ -20,6 +29,7 @@ class TKnowledgeBase;
 
 namespace brindle::postwindow {
 
+class TFindBox;
 class TPostWindowHost;
 
 class TForm2 final : public QDialog {
@@ -36,6 +46,32 @@ class TForm2 final : public QDialog {
   void sbSaveClick();
   void sbCloseClick();
   void sbWordWrapClick();
+
+  // Links and attachments (post_window_links.cpp).
+  // Sets LinkAtMouse and WordAtMouse for a point of the editor's viewport and shows the
+  // line, column and word in the status bar.
+  void LocateMouse(const QPoint& viewportPos);
+  // Opens LinkAtMouse (a double-click); `ctrl` opens a file's folder instead.
+  void OpenLink(bool ctrl);
+  // Files dropped onto the window: attached (copied, marker and picture) or, with `ctrl`
+  // or for a folder, written as paths.
+  void DropFiles(const QStringList& paths, bool ctrl);
+  void pnOpenFileClick();
+  const std::string& LinkAtMouse() const { return linkAtMouse_; }
+  const QString& WordAtMouse() const { return wordAtMouse_; }
+
+  // Editing commands and find (post_window_edit.cpp).
+  // Works out which context menu entries are enabled (before the menu opens).
+  void PreparePopupMenu();
+  void pnPasteClick();
+  void pnCopyAllClick();
+  void mnMoveRightClick();
+  void mnMoveLeftClick();
+  void pnSetTopicClick();
+  void mnAnswerClick();
+  void sbFindClick();
+  void SearchNext();
+  const QString& LastFindText() const { return lastFindText_; }
 
   // The status bar shows two blanks followed by `text`.
   void ShowStatus(const QString& text);
@@ -56,6 +92,20 @@ class TForm2 final : public QDialog {
   QToolButton* sbSave = nullptr;
   QToolButton* sbClose = nullptr;
   QLabel* StatusBar1 = nullptr;
+  TFindBox* FindBox = nullptr;
+
+  QMenu* PopupMenu1 = nullptr;
+  QAction* mnUndo = nullptr;
+  QAction* pnCut = nullptr;
+  QAction* pnCopy = nullptr;
+  QAction* pnPaste = nullptr;
+  QAction* pnSelectAll = nullptr;
+  QAction* pnCopyAll = nullptr;
+  QAction* mnMoveRight = nullptr;
+  QAction* mnMoveLeft = nullptr;
+  QAction* pnOpenFile = nullptr;
+  QAction* pnSetTopic = nullptr;
+  QAction* mnAnswer = nullptr;
 
  public slots:
   void reject() override;  // Esc and the frame's close button close as sbClose does
@@ -64,21 +114,29 @@ class TForm2 final : public QDialog {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildLayout();
+  void BuildPopupMenu();
   void InitEditor();
   // Reads the post file into the editor and decorates it.
   void LoadPostText(const std::string& fileName);
   // Puts the first whole-word "Accepted Answer" on the top line.
   void ScrollToAnswer();
+  // Scrolls so that the line of editor position `position` is the top line.
+  void ScrollLineToTop(int position);
+  std::string AttachFolder() const;
+  // Handles a key of the editor; true when it was consumed.
+  bool RichEdit1KeyDown(QKeyEvent* event);
+  // Replaces the selection as one undoable edit (indent, outdent).
+  void ReplaceSelectedLines(bool indent);
+  bool HandleViewportEvent(QEvent* event);
   void ShowPostWindow();
   void ResetEditState();
   void RichEdit1Change(bool body);
   void SetMode(const QString& caption, bool readOnly, const QColor& labelColour);
-  void ShowPositionAt(const QPoint& viewportPos);
-  // The editor's text as the post file holds it: lines with CR LF, code-page bytes.
-  std::string BodyBytes() const;
 
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
@@ -89,6 +147,11 @@ class TForm2 final : public QDialog {
   bool bodyChanged_ = false;   // since the post was loaded
   bool titleChanged_ = false;
   int answerPosition_ = -1;  // where the view scrolls to when shown; -1: nowhere
+  std::string linkAtMouse_;  // LinkAtMouse: code-page bytes, a full path for attachments
+  TLinkKind linkKindAtMouse_ = TLinkKind::None;
+  QString wordAtMouse_;  // WordAtMouse
+  QPoint lastMousePos_;  // of the last handled movement
+  QString lastFindText_;
 };
 
 }  // namespace brindle::postwindow

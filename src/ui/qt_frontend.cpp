@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 
 #include "ui/text_bridge.h"
@@ -81,6 +82,19 @@ void TQtFrontEnd::OpenPath(const std::string& target) {
   const QUrl url = LooksLikeUrl(target) ? QUrl::fromUserInput(BytesToText(target))
                                         : QUrl::fromLocalFile(PathToText(target));
   QDesktopServices::openUrl(url);
+}
+
+void TQtFrontEnd::OpenInBrowser(const std::string& url) {
+  if (url.empty())
+    return;
+  const QUrl address = QUrl::fromUserInput(BytesToText(url));
+  if (!address.isValid() || address.scheme().isEmpty())
+    return;
+  if (!QDesktopServices::openUrl(address)) {
+    // The address always begins with its scheme, so it is never read as an option.
+    QProcess::startDetached(QStringLiteral("x-www-browser"),
+                            {address.toString(QUrl::FullyEncoded)});
+  }
 }
 
 std::string TQtFrontEnd::ClipboardText() {

@@ -31,6 +31,9 @@ class TQtFrontEnd final : public TFrontEnd {
   void ProcessPendingEvents() override;
   bool MoveToTrash(const std::string& path) override;
   void OpenPath(const std::string& target) override;
+  // The desktop's handler of the address; when none starts, the fixed browser program
+  // "x-www-browser" with the address as its one argument.
+  void OpenInBrowser(const std::string& url) override;
   std::string ClipboardText() override;
   // Sets the ending flag and stops the event loop once control returns to it.
   void RequestEnd() override;

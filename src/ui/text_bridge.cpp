@@ -1,6 +1,7 @@
 #include "ui/text_bridge.h"
 
 #include <QFile>
+#include <QTextDocument>
 #include <vector>
 
 #include "ui/translate.h"
@@ -105,6 +106,28 @@ std::string TextToBytes(const QString& text) {
   }
   flushRun(text.size());
   return bytes;
+}
+
+QString EditorTextOf(std::string_view postBytes) {
+  QString text = BytesToText(postBytes);
+  qsizetype out = 0;
+  for (qsizetype in = 0; in < text.size(); ++in) {
+    QChar c = text[in];
+    if (c == u'\r') {
+      if (in + 1 < text.size() && text[in + 1] == u'\n')
+        ++in;
+      c = u'\n';
+    }
+    text[out++] = c;
+  }
+  text.truncate(out);
+  return text;
+}
+
+QString EditorTextOf(const QTextDocument& document) {
+  QString text = document.toRawText();
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  return text;
 }
 
 QString Tr(const char* text) {

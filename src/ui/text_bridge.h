@@ -10,10 +10,29 @@
 #include <string>
 #include <string_view>
 
+#include "posttext/editor_text.h"
+
+class QTextDocument;
+
 namespace brindle::ui {
 
 QString BytesToText(std::string_view bytes);
 std::string TextToBytes(const QString& text);
+
+// The post's bytes as a post editor holds them: BytesToText, with every line break (CR LF,
+// a lone CR, a lone LF) turned into one "\n". Each character is one editor position: a GBK
+// character is one, a byte the code page does not define is one, a line break is one.
+QString EditorTextOf(std::string_view postBytes);
+// A document's characters, one per position, block ends as "\n" and pictures as U+FFFC.
+QString EditorTextOf(const QTextDocument& document);
+// The text as the core's post decisions read it (valid while `text` is unchanged).
+inline TEditorText EditorView(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+}
+// Editor characters back to a QString.
+inline QString FromEditorText(TEditorText text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
 
 // A fixed text of the windows (UTF-8 source literal), passed through TranslateText.
 QString Tr(const char* text);

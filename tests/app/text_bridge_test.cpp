@@ -1,8 +1,10 @@
 // The bridge between code-page bytes and the windows' text: every byte string survives the
 // round trip, valid characters decode to their Unicode text.
 #include <QTest>
+#include <QTextDocument>
 #include <string>
 
+#include "posttext/post_colours.h"
 #include "ui/text_bridge.h"
 #include "util/codepage.h"
 
@@ -60,7 +62,54 @@ class TTextBridgeTest : public QObject {
   void charactersTheCodePageLacksBecomeQuestionMarks() {
     QCOMPARE(TextToBytes(QString::fromUtf8("x\U0001F600y")), std::string("x?y"));
   }
+
+  // A post's bytes become editor characters: one per GBK character, per undefined byte and
+  // per line break, exactly as a document loaded with the post counts them.
+  void editorTextHasOnePositionPerCharacter_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("editorText");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QString("a\nb\n");
+    QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc") << QString("a\nb\nc");
+    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << QString("a\n\nb");
+    QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << QString("\n\n");
+    QTest::newRow("GBK") << QByteArray(
+                                "\xC4\xE3\xBA\xC3"
+                                "end")
+                         << QString::fromUtf8("你好end");
+    QTest::newRow("undefined byte")
+        << QByteArray("\xFF\r\nend") << QString::fromUtf16(u"\uF7FF\nend");
+    QTest::newRow("lead byte at the end")
+        << QByteArray("end\xC4") << QString::fromUtf16(u"end\uF7C4");
+    QTest::newRow("lead byte before a line break")
+        << QByteArray("\xC4\r\nx") << QString::fromUtf16(u"\uF7C4\nx");
+    QTest::newRow("control bytes") << QByteArray("a\x01\x1a\tb") << QString("a\x01\x1a\tb");
+  }
+
+  void editorTextHasOnePositionPerCharacter() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, editorText);
+    const std::string post(bytes.constData(), static_cast<size_t>(bytes.size()));
+    QCOMPARE(brindle::ui::EditorTextOf(post), editorText);
+    QTextDocument document;
+    document.setPlainText(BytesToText(post));
+    QCOMPARE(brindle::ui::EditorTextOf(document), editorText);
+  }
+
+  // Positions the core works out on the editor text land on the same characters in the
+  // document, whatever GBK characters and undefined bytes stand before them.
+  void corePositionsLandOnTheDocumentsCharacters() {
+    const std::string post = "\xC4\xE3\xFF\r\n\x81 if\xBA\xC3then";
+    const QString text = brindle::ui::EditorTextOf(post);
+    const auto runs = brindle::DecorationRuns(brindle::ui::EditorView(text), {});
+    QCOMPARE(runs.size(), size_t(2));
+    QTextDocument document;
+    document.setPlainText(BytesToText(post));
+    const QString shown = brindle::ui::EditorTextOf(document);
+    QCOMPARE(shown.mid(runs[0].Range.Start, runs[0].Range.Length), QString("if"));
+    QCOMPARE(shown.mid(runs[1].Range.Start, runs[1].Range.Length), QString("then"));
+    QCOMPARE(runs[0].Range.Start, 5);  // 你, the undefined byte, the break, 0x81, the blank
+  }
 };
 
-QTEST_APPLESS_MAIN(TTextBridgeTest)
+QTEST_MAIN(TTextBridgeTest)
 #include "text_bridge_test.moc"

@@ -1,0 +1,162 @@
+#include "postwindow/post_decoration.h"
+
+#include <QApplication>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QStyle>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "posttext/attachments.h"
+#include "ui/text_bridge.h"
+#include "util/files.h"
+
+namespace brindle::postwindow {
+
+namespace {
+
+constexpr int kIconSize = 32;
+
+QColor ColourOf(TPostColour colour) {
+  switch (colour) {
+    case TPostColour::Keyword:
+      return {0, 0, 255};
+    case TPostColour::SearchWord:
+      return {128, 0, 0};
+    case TPostColour::Answer:
+      return {255, 0, 0};
+    case TPostColour::Attachment:
+      return {192, 192, 192};
+    case TPostColour::Unchanged:
+      break;
+  }
+  return {};
+}
+
+std::vector<std::u16string> EditorSearchWords(const QString& searchText) {
+  std::vector<std::u16string> words;
+  for (const std::string& word : SearchWordsOf(ui::TextToBytes(searchText)))
+    words.push_back(ui::BytesToText(word).toStdU16String());
+  return words;
+}
+
+// The existing file a marker names, or "".
+std::string ExistingAttachmentOf(const std::string& attachFolder, const QString& markerText) {
+  // The name as the post's code page spells it, then as the file system's names are written.
+  for (const std::string& marker : {ui::TextToBytes(markerText), ui::TextToPath(markerText)}) {
+    const std::string name = AttachmentFileName(marker);
+    if (const std::string found = FindAttachmentFile(attachFolder, name); !found.empty())
+      return found;
+  }
+  return {};
+}
+
+QImage FileIcon(const QString& file) {
+  QPixmap pixmap = QFileIconProvider().icon(QFileInfo(file)).pixmap(kIconSize, kIconSize);
+  if (pixmap.isNull()) {
+    pixmap = QApplication::style()
+                 ->standardIcon(QFileInfo(file).isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon)
+                 .pixmap(kIconSize, kIconSize);
+  }
+  return pixmap.toImage();
+}
+
+QImage FittedPicture(const QString& file) {
+  QImageReader reader(file);
+  const QSize size = reader.size();
+  if (size.isValid()) {
+    const auto [width, height] = FittedPictureSize(size.width(), size.height());
+    if (width != size.width() || height != size.height())
+      reader.setScaledSize(QSize(width, height));
+  }
+  QImage image = reader.read();  // a GIF gives its first frame
+  if (!image.isNull() && !size.isValid()) {
+    const auto [width, height] = FittedPictureSize(image.width(), image.height());
+    image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  return image;
+}
+
+}  // namespace
+
+void ApplyDecorationRuns(QTextCursor cursor, const std::vector<TDecorationRun>& runs) {
+  for (const TDecorationRun& run : runs) {
+    QTextCharFormat format;
+    if (run.Colour != TPostColour::Unchanged)
+      format.setForeground(ColourOf(run.Colour));
+    if (run.Underline != TUnderline::Unchanged)
+      format.setFontUnderline(run.Underline == TUnderline::On);
+    cursor.setPosition(run.Range.Start);
+    cursor.setPosition(run.Range.Start + run.Range.Length, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
+  }
+}
+
+void DecoratePost(QTextDocument& document, const TDecorationSettings& settings) {
+  const QString text = ui::EditorTextOf(document);
+  TDecorationRequest request;
+  request.HighlightKeywords = settings.HighlightKeywords;
+  request.SearchWords = EditorSearchWords(settings.SearchText);
+  const std::vector<TDecorationRun> runs = DecorationRuns(ui::EditorView(text), request);
+  const std::vector<TTextRange> markers = AttachmentMarkerRanges(ui::EditorView(text));
+
+  const bool undo = document.isUndoRedoEnabled();
+  document.setUndoRedoEnabled(false);
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();
+  ApplyDecorationRuns(cursor, runs);
+  // Last marker first, so that each picture leaves the earlier positions where they were.
+  for (auto marker = markers.rbegin(); marker != markers.rend(); ++marker) {
+    const std::string file =
+        ExistingAttachmentOf(settings.AttachFolder, text.mid(marker->Start, marker->Length));
+    if (file.empty())
+      continue;
+    const QImage image = AttachmentImage(file);
+    if (image.isNull())
+      continue;
+    cursor.setPosition(marker->Start);
+    InsertGraphic(cursor, image);
+  }
+  cursor.endEditBlock();
+  document.setUndoRedoEnabled(undo);
+  document.setModified(false);
+}
+
+std::string AttachmentPathOf(const std::string& attachFolder, const QString& markerText) {
+  if (const std::string found = ExistingAttachmentOf(attachFolder, markerText); !found.empty())
+    return found;
+  const std::string name = AttachmentFileName(ui::TextToBytes(markerText));
+  return name.empty() ? std::string() : attachFolder + name;
+}
+
+QImage AttachmentImage(const std::string& path) {
+  const QString file = ui::PathToText(path);
+  if (!QFileInfo::exists(file))
+    return {};
+  if (IsPictureFile(path)) {
+    // A picture that does not decode shows the file's icon instead.
+    if (QImage picture = FittedPicture(file); !picture.isNull())
+      return picture;
+  }
+  return FileIcon(file);
+}
+
+void InsertGraphic(QTextCursor& cursor, const QImage& image) {
+  cursor.insertImage(image);
+  cursor.clearSelection();
+}
+
+std::string PostBytesOf(const QTextDocument& document) {
+  QString text = ui::EditorTextOf(document);
+  text.remove(QChar::ObjectReplacementCharacter);
+  if (!text.isEmpty() && !text.endsWith(u'\n'))
+    text += u'\n';
+  text.replace(u'\n', QStringLiteral("\r\n"));
+  return ui::TextToBytes(text);
+}
+
+}  // namespace brindle::postwindow

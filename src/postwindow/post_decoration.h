@@ -1,0 +1,52 @@
+// The decoration of a shown post, for any QTextDocument (the post window's editor, a
+// preview): keyword and search-word colours, answer headings, underlined web links, silver
+// attachment markers, and a picture or file icon in front of each marker whose file exists.
+//
+// It is applied once, in one batch, without entering the undo history and without marking
+// the document modified. Pictures are one character each (U+FFFC) and never part of the
+// post's text: PostBytesOf leaves them out.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "posttext/post_colours.h"
+#include "posttext/post_links.h"
+
+class QImage;
+class QTextCursor;
+class QTextDocument;
+
+namespace brindle::postwindow {
+
+struct TDecorationSettings {
+  bool HighlightKeywords = true;  // the option "Highlight Delphi Keywords"
+  QString SearchText;             // the main window's search box
+  std::string AttachFolder;       // the group's attachments folder, ending in "/"
+};
+
+// Colours and pictures for the document's whole text. The undo history is cleared.
+void DecoratePost(QTextDocument& document, const TDecorationSettings& settings);
+
+// Applies decoration runs through `cursor`'s document (inside the caller's edit block when
+// there is one); positions are the document's.
+void ApplyDecorationRuns(QTextCursor cursor, const std::vector<TDecorationRun>& runs);
+
+// The file an attachment marker names, when it stays inside `attachFolder`: the existing
+// file (found without regard to letter case), else the path it would have. Empty for a
+// marker whose name reaches outside the folder.
+std::string AttachmentPathOf(const std::string& attachFolder, const QString& markerText);
+
+// The picture of a picture file scaled to fit, or the file's icon; a null image when the
+// file is missing.
+QImage AttachmentImage(const std::string& path);
+
+// Inserts `image` at the cursor as one picture character.
+void InsertGraphic(QTextCursor& cursor, const QImage& image);
+
+// The post's bytes for the document: its lines joined by CR LF and ended by one, in the
+// code page, pictures left out.
+std::string PostBytesOf(const QTextDocument& document);
+
+}  // namespace brindle::postwindow

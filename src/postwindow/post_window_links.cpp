@@ -1,0 +1,213 @@
+// The post window's links and attachments: the pointer's line, column and link, opening a
+// link, dropped files, and the context menu's "Open".
+#include <QAbstractTextDocumentLayout>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QUrl>
+#include <chrono>
+#include <stdexcept>
+
+#include "catalogue/knowledge_base.h"
+#include "posttext/attachments.h"
+#include "postwindow/post_decoration.h"
+#include "postwindow/post_window.h"
+#include "ui/text_bridge.h"
+#include "util/files.h"
+#include "util/frontend.h"
+#include "util/strtools.h"
+
+namespace brindle::postwindow {
+
+using ui::Tr;
+
+namespace {
+
+// A movement shorter than this in both directions is not handled.
+constexpr int kMouseStep = 3;
+
+// The local files and folders of a drop, in the order the desktop lists them.
+QStringList DroppedPaths(const QMimeData* mime) {
+  QStringList paths;
+  if (mime == nullptr)
+    return paths;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile())
+      paths << url.toLocalFile();
+  }
+  return paths;
+}
+
+uint32_t TickCount() {
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+}  // namespace
+
+bool TForm2::HandleViewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseMove: {
+      const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+      if (std::abs(pos.x() - lastMousePos_.x()) < kMouseStep &&
+          std::abs(pos.y() - lastMousePos_.y()) < kMouseStep) {
+        return false;
+      }
+      lastMousePos_ = pos;
+      const std::string previous = linkAtMouse_;
+      LocateMouse(pos);
+      if (linkAtMouse_ != previous) {
+        RichEdit1->viewport()->setCursor(linkAtMouse_.empty() ? Qt::IBeamCursor
+                                                              : Qt::PointingHandCursor);
+      }
+      return false;
+    }
+    case QEvent::MouseButtonDblClick: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      LocateMouse(mouse->position().toPoint());
+      if (linkAtMouse_.empty())
+        return false;  // the editor selects the word
+      OpenLink(mouse->modifiers().testFlag(Qt::ControlModifier));
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::RightButton)
+        return false;
+      LocateMouse(mouse->position().toPoint());
+      PreparePopupMenu();
+      PopupMenu1->popup(mouse->globalPosition().toPoint());
+      return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (DroppedPaths(drag->mimeData()).isEmpty())
+        return false;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QStringList paths = DroppedPaths(drop->mimeData());
+      if (paths.isEmpty())
+        return false;
+      drop->acceptProposedAction();
+      DropFiles(paths, drop->modifiers().testFlag(Qt::ControlModifier));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TForm2::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedPaths(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void TForm2::dropEvent(QDropEvent* event) {
+  const QStringList paths = DroppedPaths(event->mimeData());
+  if (paths.isEmpty())
+    return;
+  event->acceptProposedAction();
+  DropFiles(paths, event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+void TForm2::LocateMouse(const QPoint& viewportPos) {
+  linkAtMouse_.clear();
+  linkKindAtMouse_ = TLinkKind::None;
+  wordAtMouse_.clear();
+  // The character under the point; beside the text, the nearest place for line and column.
+  const QPointF documentPos =
+      QPointF(viewportPos) +
+      QPointF(RichEdit1->horizontalScrollBar()->value(), RichEdit1->verticalScrollBar()->value());
+  QTextDocument* document = RichEdit1->document();
+  const int hit = document->documentLayout()->hitTest(documentPos, Qt::ExactHit);
+  const int position =
+      hit >= 0 ? hit : document->documentLayout()->hitTest(documentPos, Qt::FuzzyHit);
+  const QTextBlock block = document->findBlock(std::max(position, 0));
+  const int line = block.blockNumber() + 1;
+  const int column = std::max(position, 0) - block.position() + 1;
+  // Only a point over a character, not beyond the end of its line, has a word.
+  if (hit >= 0 && block.isValid() && hit - block.position() < block.length() - 1) {
+    const QString lineText = block.text();
+    const TLinkAt at = LinkAtPosition(ui::EditorView(lineText), hit - block.position());
+    const QString part = lineText.mid(at.Range.Start, at.Range.Length);
+    wordAtMouse_ = part;
+    if (at.Kind == TLinkKind::Attachment) {
+      linkAtMouse_ = AttachmentPathOf(AttachFolder(), part);
+      if (!linkAtMouse_.empty())
+        wordAtMouse_ = ui::PathToText(linkAtMouse_);
+    } else if (at.Kind != TLinkKind::None) {
+      linkAtMouse_ = ui::TextToBytes(part);
+    }
+    if (!linkAtMouse_.empty())
+      linkKindAtMouse_ = at.Kind;
+  }
+  ShowStatus(QStringLiteral("Line %1, Col %2 : %3").arg(line).arg(column).arg(wordAtMouse_));
+}
+
+void TForm2::OpenLink(bool ctrl) {
+  if (linkAtMouse_.empty())
+    return;
+  QTextCursor cursor = RichEdit1->textCursor();
+  cursor.clearSelection();
+  RichEdit1->setTextCursor(cursor);
+  const TOpenTarget target = OpenLinkTarget(linkKindAtMouse_, linkAtMouse_, ctrl);
+  if (target.Target.empty())
+    return;
+  if (target.InBrowser) {
+    frontEnd_.OpenInBrowser(target.Target);
+  } else {
+    frontEnd_.OpenPath(target.Target);
+  }
+}
+
+void TForm2::pnOpenFileClick() {
+  if (linkAtMouse_.empty())
+    return;
+  if (IsLocalPathLink(linkAtMouse_)) {
+    frontEnd_.OpenPath(linkAtMouse_);
+    return;
+  }
+  const std::string file = kb_.Catalogue.GroupFolder() + LinkedPostName(linkAtMouse_) + ".txt";
+  if (PathExists(file))
+    ViewPost(file, file);
+}
+
+void TForm2::DropFiles(const QStringList& paths, bool ctrl) {
+  QTextCursor cursor = RichEdit1->textCursor();
+  for (const QString& dropped : paths) {
+    cursor.insertText(QStringLiteral("\n"));
+    const std::string item = Trim(ui::TextToPath(dropped));
+    QString text = ui::PathToText(item);  // no short form: a path with blanks is kept whole
+    if (!ctrl && !FolderExists(item)) {
+      bool copied = false;
+      std::string target;
+      try {
+        target = AddAttachment(AttachFolder(), AttachmentBaseName(kb_.TopicList, post_), item,
+                               TickCount(), copied);
+      } catch (const std::runtime_error& error) {
+        frontEnd_.ShowError(error.what());
+        break;
+      }
+      if (!copied)
+        frontEnd_.ShowInfo(ui::TextToBytes(Tr("Adding attachment failed.")));
+      text = ui::BytesToText(AttachmentMarker(ExtractFileName(target)));
+      if (const QImage image = AttachmentImage(target); !image.isNull())
+        InsertGraphic(cursor, image);
+    }
+    cursor.insertText(text + u'\n');
+  }
+  RichEdit1->setTextCursor(cursor);
+}
+
+}  // namespace brindle::postwindow

@@ -1,0 +1,228 @@
+// A post shown decorated: colours, underlined links, pictures and icons in front of the
+// attachment markers, outside-reaching markers left without picture, and the post saved back
+// byte for byte. Double-clicks on each link kind open through the front end.
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "postwindow/post_window.h"
+#include "ui/text_bridge.h"
+#include "window_test_support.h"
+
+using brindle::postwindow::TForm2;
+using brindle::test::TKnowledgeBaseFolder;
+using brindle::test::TProgram;
+using brindle::test::WhenModalOpens;
+
+namespace {
+
+// GBK text and a byte the code page lacks stand before the decorated words.
+const std::string kPost =
+    "\xC4\xE3\xFF procedure Test; begin end;\r\n"
+    "Accepted Answer: see http://x.org/a\r\n"
+    "Home:https://z.org mail me@x.com or me@host\r\n"
+    "[at:\"tip_0041_1.png\"]\r\n"
+    "[AT:\"TIP_0041_2.TXT\"] capitals\r\n"
+    "[at:\"../secret.png\"]\r\n"
+    "/tmp/x/file.txt\r\n";
+
+void WriteGroup(const TKnowledgeBaseFolder& folder) {
+  folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+  folder.Write("Posts/Index.txt", "tip_0041 : Decorated\r\n");
+  folder.Write("Posts/tip_0041.txt", kPost);
+  folder.Write("Posts/Attach/tip_0041_2.txt", "notes");
+  QImage picture(800, 600, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  picture.save(QString::fromStdString(folder.FilePath("Posts/Attach/tip_0041_1.png")));
+  picture.save(QString::fromStdString(folder.FilePath("Posts/secret.png")));
+}
+
+TForm2* PostWindowOf(QWidget* modal) {
+  return qobject_cast<TForm2*>(modal);
+}
+
+QString DocumentText(const TForm2* window) {
+  return brindle::ui::EditorTextOf(*window->RichEdit1->document());
+}
+
+QTextCharFormat FormatAt(const TForm2* window, int position) {
+  QTextCursor cursor(window->RichEdit1->document());
+  cursor.setPosition(position + 1);  // the format of the character before the cursor
+  return cursor.charFormat();
+}
+
+QColor ColourOf(const TForm2* window, const QString& word, int from = 0) {
+  const int at = DocumentText(window).indexOf(word, from);
+  return at < 0 ? QColor() : FormatAt(window, at).foreground().color();
+}
+
+// The middle of the character at `position`, in the editor's viewport.
+QPoint PointOf(const TForm2* window, int position) {
+  QTextCursor cursor(window->RichEdit1->document());
+  cursor.setPosition(position);
+  const QRect before = window->RichEdit1->cursorRect(cursor);
+  cursor.setPosition(position + 1);
+  const QRect after = window->RichEdit1->cursorRect(cursor);
+  const int x =
+      after.top() == before.top() ? (before.left() + after.left()) / 2 : before.left() + 2;
+  return {x, before.center().y()};
+}
+
+QPoint PointOfText(const TForm2* window, const QString& text, int offset = 0) {
+  return PointOf(window, DocumentText(window).indexOf(text) + offset);
+}
+
+void MoveMouse(QWidget* viewport, const QPoint& pos) {
+  QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+}
+
+void OpenForEditing(TProgram& program, std::function<void(TForm2*)> check) {
+  program.form.SelectRow(0);
+  WhenModalOpens([check = std::move(check)](QWidget* modal) {
+    TForm2* window = PostWindowOf(modal);
+    QVERIFY(window != nullptr);
+    check(window);
+    window->sbClose->click();
+  });
+  program.form.piEditClick();
+}
+
+}  // namespace
+
+class TPostDecorationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aPostIsShownDecorated() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    program.form.Edit1->setText("test");
+    OpenForEditing(program, [](TForm2* window) {
+      const QColor blue(0, 0, 255), maroon(128, 0, 0), red(255, 0, 0), silver(192, 192, 192);
+      QCOMPARE(ColourOf(window, "procedure"), blue);
+      QCOMPARE(ColourOf(window, "Test"), maroon);
+      QCOMPARE(ColourOf(window, "begin"), blue);
+      QCOMPARE(ColourOf(window, "Accepted Answer"), red);
+      QCOMPARE(ColourOf(window, "[at:\"tip_0041_1"), silver);
+      QCOMPARE(ColourOf(window, "[at:\"../"), silver);
+      QVERIFY(ColourOf(window, "capitals") != silver);
+      const int link = DocumentText(window).indexOf("http://x.org");
+      QVERIFY(FormatAt(window, link).fontUnderline());
+      QVERIFY(!FormatAt(window, link - 2).fontUnderline());
+
+      // A picture (scaled to 400 x 300) and an icon go in front of the two markers whose
+      // files exist; none in front of the one reaching outside the folder.
+      const QString text = DocumentText(window);
+      const int picture = text.indexOf("[at:\"tip_0041_1") - 1;
+      QCOMPARE(text[picture], QChar::ObjectReplacementCharacter);
+      const QTextImageFormat image = FormatAt(window, picture).toImageFormat();
+      const QImage shown = window->RichEdit1->document()
+                               ->resource(QTextDocument::ImageResource, QUrl(image.name()))
+                               .value<QImage>();
+      QCOMPARE(shown.size(), QSize(400, 300));
+      QCOMPARE(text[text.indexOf("[AT:") - 1], QChar::ObjectReplacementCharacter);
+      QCOMPARE(text[text.indexOf("[at:\"../") - 1], u'\n');
+      QCOMPARE(text.count(QChar::ObjectReplacementCharacter), 2);
+
+      // Decorating is no change and no step to undo.
+      QVERIFY(!window->sbSave->isEnabled());
+      QVERIFY(!window->RichEdit1->document()->isUndoAvailable());
+      QVERIFY(!window->RichEdit1->document()->isModified());
+    });
+  }
+
+  void keywordsFollowTheOption() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    program.form.mnDelphiSyntax->setChecked(false);
+    OpenForEditing(program, [](TForm2* window) {
+      QVERIFY(ColourOf(window, "procedure") != QColor(0, 0, 255));
+      QCOMPARE(ColourOf(window, "Accepted Answer"), QColor(255, 0, 0));
+    });
+  }
+
+  void aPostWithPicturesIsSavedByteForByte() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    OpenForEditing(program, [](TForm2* window) {
+      QTest::keyClick(window->RichEdit1, Qt::Key_End, Qt::ControlModifier);
+      QTest::keyClick(window->RichEdit1, Qt::Key_X);
+      QTest::keyClick(window->RichEdit1, Qt::Key_Backspace);
+      QVERIFY(window->sbSave->isEnabled());
+      window->sbSave->click();
+    });
+    QCOMPARE(folder.Read("Posts/tip_0041.txt"), kPost);
+  }
+
+  void doubleClicksOpenEachLinkKindThroughTheFrontEnd() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    const std::string attach = folder.FilePath("Posts/Attach/");
+    OpenForEditing(program, [](TForm2* window) {
+      QWidget* viewport = window->RichEdit1->viewport();
+      const auto doubleClick = [&](const QString& text, int offset,
+                                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mouseDClick(viewport, Qt::LeftButton, modifiers, PointOfText(window, text, offset));
+      };
+      doubleClick("http://x.org/a", 3);
+      doubleClick("Home:", 1);  // the label before an address: no link
+      doubleClick("Home:", 7);
+      doubleClick("me@x.com", 1);
+      doubleClick("me@host", 1);
+      doubleClick("[at:\"tip_0041_1", 3);
+      doubleClick("[at:\"tip_0041_1", 3, Qt::ControlModifier);
+      doubleClick("[AT:", 3);       // capitals: not a link under the pointer
+      doubleClick("[at:\"../", 3);  // reaches outside the attachments folder
+      doubleClick("/tmp/x/file.txt", 4);
+      doubleClick("procedure", 2);
+    });
+    const std::vector<std::string> expected = {
+        "browse: http://x.org/a",
+        "browse: https://z.org",
+        "browse: mailto:me@x.com",
+        "browse: me@host",
+        "open: " + attach + "tip_0041_1.png",
+        "open: " + attach,
+        "open: /tmp/x/file.txt",
+    };
+    std::vector<std::string> inOrder;
+    for (const std::string& event : program.frontEnd.events) {
+      if (event.rfind("browse: ", 0) == 0 || event.rfind("open: ", 0) == 0)
+        inOrder.push_back(event);
+    }
+    QCOMPARE(inOrder, expected);
+  }
+
+  void thePointerShowsItsPlaceAndAHandOverLinks() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    OpenForEditing(program, [](TForm2* window) {
+      QWidget* viewport = window->RichEdit1->viewport();
+      MoveMouse(viewport, PointOfText(window, "Home:", 1));
+      QCOMPARE(window->StatusBar1->text(), QString("  Line 3, Col 2 : Home:"));
+      QVERIFY(window->LinkAtMouse().empty());
+      QCOMPARE(viewport->cursor().shape(), Qt::IBeamCursor);
+      MoveMouse(viewport, PointOfText(window, "https://", 2));
+      QCOMPARE(window->StatusBar1->text(), QString("  Line 3, Col 8 : https://z.org"));
+      QCOMPARE(window->LinkAtMouse(), std::string("https://z.org"));
+      QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
+      // Over an attachment the word is the file's full path.
+      MoveMouse(viewport, PointOfText(window, "[at:\"tip_0041_1", 2));
+      QVERIFY(window->WordAtMouse().endsWith("/Posts/Attach/tip_0041_1.png"));
+    });
+  }
+};
+
+QTEST_MAIN(TPostDecorationTest)
+#include "post_decoration_test.moc"
