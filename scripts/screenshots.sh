@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes PNG pictures of the desktop program's windows into OUTDIR: the main window with a
-# group listed, a search result, the post window and the import window. Runs the windows
-# under Xvfb on a copy of the demo knowledge base in examples/.
+# group listed, a search result, a decorated post, the find box over it and the import window.
+# Runs the windows under Xvfb on a copy of the demo knowledge base in examples/.
 set -euo pipefail
 if [[ $# -ne 1 ]]; then
   echo "usage: $0 OUTDIR" >&2

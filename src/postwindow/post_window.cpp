@@ -394,6 +394,8 @@ void TForm2::sbWordWrapClick() {
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == RichEdit1->viewport() && HandleViewportEvent(event))
     return true;
+  if ((watched == RichEdit1 || watched == RichEdit1->viewport()) && HandleDragEvent(event))
+    return true;
   if (watched == RichEdit1 && event->type() == QEvent::KeyPress &&
       RichEdit1KeyDown(static_cast<QKeyEvent*>(event))) {
     return true;

@@ -133,6 +133,8 @@ class TForm2 final : public QDialog {
   // Replaces the selection as one undoable edit (indent, outdent).
   void ReplaceSelectedLines(bool indent);
   bool HandleViewportEvent(QEvent* event);
+  // Files dragged over or dropped onto the editor; true when handled.
+  bool HandleDragEvent(QEvent* event);
   void ShowPostWindow();
   void ResetEditState();
   void RichEdit1Change(bool body);

@@ -86,6 +86,13 @@ bool TForm2::HandleViewportEvent(QEvent* event) {
       PopupMenu1->popup(mouse->globalPosition().toPoint());
       return true;
     }
+    default:
+      return false;
+  }
+}
+
+bool TForm2::HandleDragEvent(QEvent* event) {
+  switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
@@ -164,11 +171,7 @@ void TForm2::OpenLink(bool ctrl) {
   const TOpenTarget target = OpenLinkTarget(linkKindAtMouse_, linkAtMouse_, ctrl);
   if (target.Target.empty())
     return;
-  if (target.InBrowser) {
-    frontEnd_.OpenInBrowser(target.Target);
-  } else {
-    frontEnd_.OpenPath(target.Target);
-  }
+  frontEnd_.OpenPath(target.Target);  // the front end tells addresses from paths
 }
 
 void TForm2::pnOpenFileClick() {

@@ -21,9 +21,11 @@ QString CaptionOrTitle(const std::string& caption) {
   return caption.empty() ? QString::fromUtf8(kProgramTitle) : BytesToText(caption);
 }
 
+// A web or mail address; local paths begin with "/" (or a drive letter in older posts).
 bool LooksLikeUrl(const std::string& target) {
   return target.find("://") != std::string::npos || target.rfind("www.", 0) == 0 ||
-         target.rfind("mailto:", 0) == 0;
+         target.rfind("mailto:", 0) == 0 ||
+         (!target.empty() && target[0] != '/' && target.find('@') != std::string::npos);
 }
 
 }  // namespace
@@ -79,22 +81,15 @@ bool TQtFrontEnd::MoveToTrash(const std::string& path) {
 }
 
 void TQtFrontEnd::OpenPath(const std::string& target) {
-  const QUrl url = LooksLikeUrl(target) ? QUrl::fromUserInput(BytesToText(target))
-                                        : QUrl::fromLocalFile(PathToText(target));
-  QDesktopServices::openUrl(url);
-}
-
-void TQtFrontEnd::OpenInBrowser(const std::string& url) {
-  if (url.empty())
+  if (!LooksLikeUrl(target)) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(PathToText(target)));
     return;
-  const QUrl address = QUrl::fromUserInput(BytesToText(url));
-  if (!address.isValid() || address.scheme().isEmpty())
-    return;
-  if (!QDesktopServices::openUrl(address)) {
-    // The address always begins with its scheme, so it is never read as an option.
-    QProcess::startDetached(QStringLiteral("x-www-browser"),
-                            {address.toString(QUrl::FullyEncoded)});
   }
+  const QUrl url = QUrl::fromUserInput(BytesToText(target));
+  if (!url.isValid() || url.scheme().isEmpty() || QDesktopServices::openUrl(url))
+    return;
+  // The address begins with its scheme, so the browser never reads it as an option.
+  QProcess::startDetached(QStringLiteral("x-www-browser"), {url.toString(QUrl::FullyEncoded)});
 }
 
 std::string TQtFrontEnd::ClipboardText() {

@@ -30,10 +30,9 @@ class TQtFrontEnd final : public TFrontEnd {
                bool hidden) override;
   void ProcessPendingEvents() override;
   bool MoveToTrash(const std::string& path) override;
+  // A web or mail address opens with the desktop's handler of its scheme; when none starts,
+  // with the fixed browser program "x-www-browser". Anything else is a local path.
   void OpenPath(const std::string& target) override;
-  // The desktop's handler of the address; when none starts, the fixed browser program
-  // "x-www-browser" with the address as its one argument.
-  void OpenInBrowser(const std::string& url) override;
   std::string ClipboardText() override;
   // Sets the ending flag and stops the event loop once control returns to it.
   void RequestEnd() override;

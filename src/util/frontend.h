@@ -54,9 +54,6 @@ class TFrontEnd {
   // Opens a file, folder or URL with the desktop's default program.
   virtual void OpenPath(const std::string& target) = 0;
 
-  // Opens a web or "mailto:" address with the user's web browser (or mail program).
-  virtual void OpenInBrowser(const std::string& url) { OpenPath(url); }
-
   // The clipboard as text (empty when it holds none).
   virtual std::string ClipboardText() = 0;
 

@@ -187,17 +187,17 @@ class TPostDecorationTest : public QObject {
       doubleClick("procedure", 2);
     });
     const std::vector<std::string> expected = {
-        "browse: http://x.org/a",
-        "browse: https://z.org",
-        "browse: mailto:me@x.com",
-        "browse: me@host",
+        "open: http://x.org/a",
+        "open: https://z.org",
+        "open: mailto:me@x.com",
+        "open: me@host",
         "open: " + attach + "tip_0041_1.png",
         "open: " + attach,
         "open: /tmp/x/file.txt",
     };
     std::vector<std::string> inOrder;
     for (const std::string& event : program.frontEnd.events) {
-      if (event.rfind("browse: ", 0) == 0 || event.rfind("open: ", 0) == 0)
+      if (event.rfind("open: ", 0) == 0 || event.rfind("open: ", 0) == 0)
         inOrder.push_back(event);
     }
     QCOMPARE(inOrder, expected);

@@ -70,7 +70,6 @@ class TWindowFrontEnd final : public TFrontEnd {
     return QFileInfo(target).isDir() ? QDir(target).removeRecursively() : QFile::remove(target);
   }
   void OpenPath(const std::string& target) override { Record("open: " + target); }
-  void OpenInBrowser(const std::string& url) override { Record("browse: " + url); }
   std::string ClipboardText() override { return clipboard; }
   void TopicViewChanged() override {
     if (form != nullptr)

@@ -1,19 +1,24 @@
 // Starts the desktop program's windows on the knowledge base in BRINDLE_HOME, drives them
 // through a short tour and writes a PNG picture of each stop into the folder named by the
-// first argument: the main window with a group listed, a search result, the post window and
-// the import window after an import. It changes the knowledge base: give it a copy.
+// first argument: the main window with a group listed, a search result, a decorated post, the
+// find box over it and the import window after an import. It changes the knowledge base: give it a
+// copy.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/import_window.h"
 #include "app/main_window.h"
 #include "catalogue/knowledge_base.h"
+#include "postwindow/find_box.h"
 #include "postwindow/post_window.h"
 #include "ui/qt_frontend.h"
 
@@ -30,6 +35,19 @@ void Settle(int milliseconds) {
 bool Save(QWidget& window, const QDir& out, const char* name) {
   const QString path = out.filePath(QString::fromLatin1(name));
   if (!window.grab().save(path)) {
+    std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("screenshots: %s\n", qPrintable(path));
+  return true;
+}
+
+// A part of the screen: windows that stand apart, such as the find box over the post window.
+bool SaveScreen(const QRect& area, const QDir& out, const char* name) {
+  const QString path = out.filePath(QString::fromLatin1(name));
+  const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                    area.width(), area.height());
+  if (shot.isNull() || !shot.save(path)) {
     std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
     return false;
   }
@@ -88,12 +106,29 @@ int main(int argc, char** argv) {
   form.Edit1->clear();
   Settle(200);
 
+  // The decorated post: code, the searched word, the answer heading, a link and an
+  // attachment with its picture; then the find box over it.
+  form.Edit1->setText(QStringLiteral("list"));
+  Settle(600);
   form.SelectRow(0);
   OnModal([&](QWidget& window) {
+    auto& post = static_cast<postwindow::TForm2&>(window);
     ok &= Save(window, out, "post-window.png");
-    static_cast<postwindow::TForm2&>(window).sbCloseClick();
+    post.FindBox->FindDialogText->setText(QStringLiteral("downto"));
+    post.sbFindClick();
+    Settle(300);
+    post.FindBox->move(window.geometry().right() - post.FindBox->width() - 40,
+                       window.geometry().top() + 90);
+    post.FindBox->btFindNextClick();
+    Settle(400);
+    ok &= SaveScreen(window.frameGeometry().united(post.FindBox->frameGeometry()), out,
+                     "find-box.png");
+    post.FindBox->close();
+    post.sbCloseClick();
   });
   form.piEditClick();
+  form.Edit1->clear();
+  Settle(400);
 
   app::TFormImport& import = *form.FormImport();
   import.LoadSourceList(

@@ -1,0 +1,104 @@
+// Showing a decorated post: the editor loads the text, then the colours, underlines and the
+// attachments' pictures and icons are applied.
+//
+// Post50k: 50,000 characters of Delphi code with three search words, both answer headings
+// and 20 attachment markers (10 of them pictures of 800 x 600, scaled to 400 x 300).
+// Post1MB: the same text repeated to 1 MB; its keywords are skipped by the length limit.
+// Each run includes the layout of the whole document, as the window needs it to show it.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QImage>
+#include <QTextEdit>
+#include <filesystem>
+#include <string>
+
+#include "postwindow/post_decoration.h"
+#include "ui/text_bridge.h"
+
+namespace {
+
+using brindle::postwindow::DecoratePost;
+using brindle::postwindow::TDecorationSettings;
+
+const std::string& AttachFolder() {
+  static const std::string folder = [] {
+    const std::string made = "/tmp/brindle-post-bench-" + std::to_string(getpid()) + "/Attach/";
+    std::filesystem::create_directories(made);
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (int n = 0; n < 10; ++n) {
+      picture.save(QString::fromStdString(made + "tip_0001_" + std::to_string(n) + ".jpg"));
+      std::filesystem::path file(made + "tip_0001_" + std::to_string(n + 10) + ".zip");
+      std::FILE* out = std::fopen(file.c_str(), "wb");
+      std::fputs("not a picture", out);
+      std::fclose(out);
+    }
+    return made;
+  }();
+  return folder;
+}
+
+const char kCode[] =
+    "procedure TForm1.Button1Click(Sender: TObject);\r\n"
+    "var\r\n  i: Integer;\r\nbegin\r\n  for i := 0 to ListBox1.Items.Count - 1 do\r\n"
+    "    if ListBox1.Selected[i] then\r\n      Memo1.Lines.Add(ListBox1.Items[i]);\r\n"
+    "  with TStringList.Create do\r\n  try\r\n    LoadFromFile('data.txt');\r\n"
+    "  finally\r\n    Free;\r\n  end;\r\nend;\r\n\r\n";
+
+// A post of about `size` bytes: code, the answer headings near the top, 20 markers spread
+// through the first 50,000 characters.
+std::string MakePost(size_t size) {
+  std::string post = "Question about ListBox selection\r\nAccepted Answer\r\nAssisted Answer\r\n";
+  int marker = 0;
+  while (post.size() < size) {
+    post += kCode;
+    if (marker < 20 && post.size() > static_cast<size_t>(marker + 1) * 2400) {
+      post +=
+          "[at:\"tip_0001_" + std::to_string(marker) + (marker < 10 ? ".jpg" : ".zip") + "\"]\r\n";
+      ++marker;
+    }
+  }
+  post.resize(size);
+  return post;
+}
+
+void ShowDecorated(benchmark::State& state, size_t size) {
+  const std::string post = MakePost(size);
+  TDecorationSettings settings;
+  settings.SearchText = "ListBox1 \"Memo1.Lines\" data";
+  settings.AttachFolder = AttachFolder();
+  QTextEdit editor;
+  editor.resize(900, 600);
+  editor.show();
+  for (auto _ : state) {
+    editor.setPlainText(brindle::ui::EditorTextOf(post));
+    DecoratePost(*editor.document(), settings);
+    benchmark::DoNotOptimize(editor.document()->documentLayout()->documentSize());
+  }
+  state.counters["chars"] = static_cast<double>(editor.document()->characterCount());
+}
+
+void Post50k(benchmark::State& state) {
+  ShowDecorated(state, 50000);
+}
+BENCHMARK(Post50k)->Unit(benchmark::kMillisecond);
+
+void Post1MB(benchmark::State& state) {
+  ShowDecorated(state, 1 << 20);
+}
+BENCHMARK(Post1MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
