@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTextEdit>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 

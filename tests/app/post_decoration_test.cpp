@@ -32,7 +32,7 @@ const std::string kPost =
 
 void WriteGroup(const TKnowledgeBaseFolder& folder) {
   folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
-  folder.Write("Posts/Index.txt", "tip_0041 : Decorated\r\n");
+  folder.Write("Posts/Index.txt", "tip_0041 : Test decorated\r\n");
   folder.Write("Posts/tip_0041.txt", kPost);
   folder.Write("Posts/Attach/tip_0041_2.txt", "notes");
   QImage picture(800, 600, QImage::Format_RGB32);
