@@ -9,6 +9,7 @@
 #include "util/encoding.h"
 #include "util/files.h"
 #include "util/md5.h"
+#include "util/scramble_keys.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -190,6 +191,11 @@ const TKeywordDictionary& TFingerprinter::Dictionary() {
     dictionary_.emplace(DecodeDictionary(ReadFileStr(path)));
   }
   return *dictionary_;
+}
+
+bool IsPostFingerprint(std::string_view text) {
+  constexpr size_t kLength = (8 * (16 + 1) + 5) / 6;  // MD5 digest and byte sum, 6 bits a char
+  return text.size() == kLength && text.find_first_not_of(kRadix64Alphabet) == std::string::npos;
 }
 
 std::string TFingerprinter::KeywordText(std::string_view text) {

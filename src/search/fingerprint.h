@@ -37,6 +37,9 @@ std::string KeywordText(const TKeywordDictionary& dictionary, std::string_view t
 // its keyword text followed by the keyword text's byte sum.
 std::string PostFingerprint(const TKeywordDictionary& dictionary, std::string_view text);
 
+// Whether `text` has the form PostFingerprint gives: 23 characters of the radix-64 alphabet.
+bool IsPostFingerprint(std::string_view text);
+
 // The fingerprints of one program run: reads the dictionary file on first use and keeps it.
 class TFingerprinter {
  public:

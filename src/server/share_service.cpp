@@ -1,7 +1,9 @@
 #include "server/share_service.h"
 
+#include <algorithm>
 #include <charconv>
 
+#include "search/fingerprint.h"
 #include "sharing/share_protocol.h"
 #include "util/strtools.h"
 
@@ -19,13 +21,11 @@ std::optional<int64_t> ReadId(const std::string& text) {
   return id;
 }
 
-// A title is one line of the reply that carries it.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\r' || c == '\n')
-      c = ' ';
-  }
-  return text;
+// Whether a title holds a control byte: it would break the lines of the reply that carries
+// it and of the clients' topic lists.
+bool HasControlByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 32 || c == '\x7f'; });
 }
 
 }  // namespace
@@ -68,7 +68,9 @@ std::string TShareService::FingerprintList(const TFields& fields) {
     return "ERR=Bad bbsid.";
   std::string reply = "MD5LIST=";
   for (const auto& [fingerprint, id] : store_.FingerprintsAfter(*after)) {
-    reply += fingerprint + " " + std::to_string(id) + "\r\n";
+    // A value stored before uploads were checked never reaches the clients' lists.
+    if (IsPostFingerprint(fingerprint))
+      reply += fingerprint + " " + std::to_string(id) + "\r\n";
   }
   return reply + std::string(kEndMark);
 }
@@ -95,7 +97,7 @@ std::string TShareService::NewPost(const TFields& fields) {
   // A missing post comes back without title and text, which clients report as missing.
   if (!post)
     return "DATA=" + std::to_string(*id) + "\r\n\r\n" + std::string(kEndMark);
-  return "DATA=" + std::to_string(post->id) + "\r\n" + post->title + "\r\n" + post->text +
+  return "DATA=" + std::to_string(post->id) + "\r\n" + ListLine(post->title) + "\r\n" + post->text +
          std::string(kEndMark);
 }
 
@@ -111,17 +113,21 @@ std::string TShareService::Upload(const TFields& fields) {
   if (!account)
     return kBadLogin;
   if (FieldOf(fields, "batch") == "yes" && !account->batch) {
-    return "ERR=User (" + OneLine(account->name) + ") has no right to do batch upload.";
+    return "ERR=User (" + ListLine(account->name) + ") has no right to do batch upload.";
   }
   TStoredPost post{0,
                    FieldOf(fields, "fileid"),
                    FieldOf(fields, "newmd5"),
-                   OneLine(Trim(FieldOf(fields, "newtitle"))),
+                   Trim(FieldOf(fields, "newtitle")),
                    Trim(FieldOf(fields, "newtext")),
                    account->name};
   if (post.fingerprint.empty() || post.title.empty() || post.text.empty()) {
     return "MSG=Empty title or text, not shared.";
   }
+  if (!IsPostFingerprint(post.fingerprint))
+    return "ERR=Bad fingerprint: not the form the client makes.";
+  if (HasControlByte(post.title))
+    return "ERR=The title holds control characters.";
   if (const auto id = store_.AddPost(post))
     return "OK=Shared as " + SharedPostName(*id);
   const auto existing = store_.FindFingerprint(post.fingerprint);

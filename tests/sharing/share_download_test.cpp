@@ -22,8 +22,8 @@ class ShareDownloadTest : public TShareTest {
 };
 
 TEST_F(ShareDownloadTest, FillsAnEmptySharingGroup) {
-  ASSERT_EQ(SeedPost("First", "one\r\ntext", "FP1"), "OK=Shared as S_000001");
-  ASSERT_EQ(SeedPost("Second \xd6\xd0", "two", "FP2"), "OK=Shared as S_000002");
+  ASSERT_EQ(SeedPost("First", "one\r\ntext", Fp("FP1")), "OK=Shared as S_000001");
+  ASSERT_EQ(SeedPost("Second \xd6\xd0", "two", Fp("FP2")), "OK=Shared as S_000002");
 
   EXPECT_TRUE(Download());
   EXPECT_EQ(ReadBytes(home / "Shared/S_000001.txt"), "one\r\ntext");
@@ -39,7 +39,8 @@ TEST_F(ShareDownloadTest, FillsAnEmptySharingGroup) {
 
 TEST_F(ShareDownloadTest, AsksOnlyForPostsNewerThanTheGreatestListed) {
   for (int i = 1; i <= 4; ++i) {
-    SeedPost("Title " + std::to_string(i), "text " + std::to_string(i), "FP" + std::to_string(i));
+    SeedPost("Title " + std::to_string(i), "text " + std::to_string(i),
+             Fp("FP" + std::to_string(i)));
   }
   WriteBytes(home / "Shared/Index.txt", "S_000002 : Mine\r\n");
 
@@ -53,7 +54,7 @@ TEST_F(ShareDownloadTest, AsksOnlyForPostsNewerThanTheGreatestListed) {
 
 TEST_F(ShareDownloadTest, SavesTheIndexEveryTenPosts) {
   for (int i = 1; i <= 12; ++i)
-    SeedPost("T" + std::to_string(i), "x", "FP" + std::to_string(i));
+    SeedPost("T" + std::to_string(i), "x", Fp("FP" + std::to_string(i)));
   int savedAt = -1;
   frontEnd.onPendingEvents = [&](int) {
     // The listing as it stands on disk while the 11th post is being fetched.
@@ -68,7 +69,7 @@ TEST_F(ShareDownloadTest, SavesTheIndexEveryTenPosts) {
 
 TEST_F(ShareDownloadTest, ServerStoppedMidwayKeepsWhatArrived) {
   for (int i = 1; i <= 3; ++i)
-    SeedPost("T" + std::to_string(i), "x", "FP" + std::to_string(i));
+    SeedPost("T" + std::to_string(i), "x", Fp("FP" + std::to_string(i)));
   frontEnd.onPendingEvents = [&](int) {
     if (frontEnd.LastStatus().starts_with("Download successful"))
       server->Kill();
@@ -82,7 +83,7 @@ TEST_F(ShareDownloadTest, ServerStoppedMidwayKeepsWhatArrived) {
 }
 
 TEST_F(ShareDownloadTest, WrongPasswordShowsTheServersRefusal) {
-  SeedPost("T", "x", "FP");
+  SeedPost("T", "x", Fp("FP"));
   EXPECT_FALSE(
       DownloadSharedPosts(frontEnd, home / "Shared/", home / "Error.Log", "alice", "0000"));
   EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Wrong user name or password."});
@@ -90,23 +91,23 @@ TEST_F(ShareDownloadTest, WrongPasswordShowsTheServersRefusal) {
 }
 
 TEST_F(ShareDownloadTest, FingerprintListGrowsFromTheLargestId) {
-  SeedPost("T1", "x", "FP1");
-  SeedPost("T2", "y", "FP2");
+  SeedPost("T1", "x", Fp("FP1"));
+  SeedPost("T2", "y", Fp("FP2"));
   TStrList list;
   list.SetKeyCompare(true, ' ');
   list.CaseSensitive = true;
   list.NoDuplicates = true;
   list.Sorted = true;
-  list.Add("FP1 1");
+  list.Add(Fp("FP1") + " 1");
   const std::string file = home / "ShareMD5List.ini";
   EXPECT_TRUE(UpdateSharedFingerprints(frontEnd, list, file, "alice", kAlice));
-  EXPECT_EQ(FileLines(file), (std::vector<std::string>{"FP1 1", "FP2 2"}));
+  EXPECT_EQ(FileLines(file), (std::vector<std::string>{Fp("FP1") + " 1", Fp("FP2") + " 2"}));
   EXPECT_EQ(frontEnd.LastStatus(), "MD5 List updated.");
   EXPECT_EQ(GetSharedListStats(list).largestId, "2");
 }
 
 TEST_F(ShareDownloadTest, UpdateCommandDownloadsAndShowsTheSharingGroup) {
-  SeedPost("Shared one", "text", "FP1");
+  SeedPost("Shared one", "text", Fp("FP1"));
   auto kb = StartKb(1);
   frontEnd.yesNoAnswers = {true};
   mnShareDownloadClick(*kb);

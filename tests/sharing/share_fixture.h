@@ -116,6 +116,12 @@ class TServerProcess {
   std::string baseUrl_;
 };
 
+// A fingerprint of the form clients make (23 radix-64 characters) that shows `tag`, which
+// holds letters and digits: "FP1" gives "FP1" followed by twenty "_".
+inline std::string Fp(const std::string& tag) {
+  return tag + std::string(23 - tag.size(), '_');
+}
+
 // The lines of a file written with CR LF.
 inline std::vector<std::string> FileLines(const std::string& path) {
   std::vector<std::string> lines;

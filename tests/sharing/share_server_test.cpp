@@ -55,27 +55,63 @@ TEST_F(ShareServerTest, RightsAndUploadReplies) {
   EXPECT_EQ(Get("?&action=checkrights" + kAlice), "BAT=YES");
   EXPECT_EQ(Get("?&action=checkrights&user=bob&pass=" + PasswordDigest("pw")), "BAT=NO");
   const std::string bob = PasswordDigest("pw");
-  EXPECT_EQ(Post(UploadBody("bob", bob, true, "tip_0001", "F1", "T", "X")),
+  EXPECT_EQ(Post(UploadBody("bob", bob, true, "tip_0001", Fp("F1"), "T", "X")),
             "ERR=User (bob) has no right to do batch upload.");
-  EXPECT_EQ(Post(UploadBody("bob", bob, false, "tip_0001", "F1", "T", " ")),
+  EXPECT_EQ(Post(UploadBody("bob", bob, false, "tip_0001", Fp("F1"), "T", " ")),
             "MSG=Empty title or text, not shared.");
-  EXPECT_EQ(Post(UploadBody("bob", bob, false, "tip_0001", "F1", "T", "X")),
+  EXPECT_EQ(Post(UploadBody("bob", bob, false, "tip_0001", Fp("F1"), "T", "X")),
             "OK=Shared as S_000001");
-  EXPECT_EQ(Post(UploadBody("alice", PasswordDigest("secret"), true, "tip_0009", "F1", "U", "Y")),
-            "MSG=Duplicate post, shared before as S_000001.");
+  EXPECT_EQ(
+      Post(UploadBody("alice", PasswordDigest("secret"), true, "tip_0009", Fp("F1"), "U", "Y")),
+      "MSG=Duplicate post, shared before as S_000001.");
+}
+
+TEST_F(ShareServerTest, UploadsAcceptOnlyClientFingerprintsAndOneLineTitles) {
+  const std::string alice = PasswordDigest("secret");
+  const std::string badFingerprint = "ERR=Bad fingerprint: not the form the client makes.";
+  const std::string badTitle = "ERR=The title holds control characters.";
+  const struct {
+    std::string fingerprint;
+    std::string title;
+    std::string reply;
+  } cases[] = {
+      {Fp("A") + "\r\nINJ 2000000000", "T", badFingerprint},
+      {Fp("B").substr(1) + "\n", "T", badFingerprint},
+      {Fp("C") + "0", "T", badFingerprint},
+      {Fp("D").substr(1), "T", badFingerprint},
+      {Fp("E").substr(1) + "+", "T", badFingerprint},
+      {Fp("F").substr(1) + "=", "T", badFingerprint},
+      {Fp("G"), "cut\x1a here", badTitle},
+      {Fp("H"), "two\nlines", badTitle},
+      {Fp("I"), "esc\x1b[2J", badTitle},
+      {Fp("J"), "tab\there", badTitle},
+      {Fp("K"), "  blanks and line ends around are trimmed\r\n", "OK=Shared as S_000001"},
+      {"Zz-_" + Fp("L").substr(4), "\xd6\xd0 GBK", "OK=Shared as S_000002"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Post(UploadBody("alice", alice, false, "tip_0001", c.fingerprint, c.title,
+                              "text " + c.fingerprint)),
+              c.reply)
+        << testing::PrintToString(c.fingerprint) << " " << testing::PrintToString(c.title);
+  }
+  EXPECT_EQ(Get("?&action=getmd5list&bbsid=0&count=0" + kAlice),
+            "MD5LIST=" + Fp("K") + " 1\r\nZz-_" + Fp("L").substr(4) + " 2\r\n" + kEnd);
+  EXPECT_EQ(Get("?&action=getnewpost&bbsid=1" + kAlice),
+            "DATA=1\r\nblanks and line ends around are trimmed\r\ntext " + Fp("K") + kEnd);
 }
 
 TEST_F(ShareServerTest, PostsKeepTheirBytesAndSurviveARestart) {
   const std::string text =
       "line 1\r\nline 2 \xd6\xd0\xce\xc4 & 100% + more" + std::string(20000, 'x');
-  ASSERT_EQ(SeedPost("Title \xd6\xd0", text, "FP1"), "OK=Shared as S_000001");
+  ASSERT_EQ(SeedPost("Title \xd6\xd0", text, Fp("FP1")), "OK=Shared as S_000001");
   server.reset();
   server = std::make_unique<TServerProcess>(home / "share.db");
   setenv("BRINDLE_SHARE_URL", server->BaseUrl().c_str(), 1);
 
   EXPECT_EQ(Get("?&action=getnewpost&bbsid=1" + kAlice),
             "DATA=1\r\nTitle \xd6\xd0\r\n" + text + kEnd);
-  EXPECT_EQ(Get("?&action=getmd5list&bbsid=0&count=0" + kAlice), "MD5LIST=FP1 1\r\n" + kEnd);
+  EXPECT_EQ(Get("?&action=getmd5list&bbsid=0&count=0" + kAlice),
+            "MD5LIST=" + Fp("FP1") + " 1\r\n" + kEnd);
   EXPECT_EQ(Get("?&action=getmd5list&bbsid=1&count=1" + kAlice), "MD5LIST=" + kEnd);
   // An id the pool does not hold comes back without title and text.
   EXPECT_EQ(Get("?&action=getnewpost&bbsid=5" + kAlice), "DATA=5\r\n\r\n" + kEnd);
