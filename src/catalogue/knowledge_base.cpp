@@ -86,7 +86,7 @@ void TKnowledgeBase::Shutdown() {
 }
 
 void TKnowledgeBase::LoadSettings() {
-  brindle::LoadSettings(SettingsFile(), Settings, frontEnd_);
+  brindle::LoadSettings(SettingsFile(), Settings);
 }
 
 void TKnowledgeBase::SaveSettings() {

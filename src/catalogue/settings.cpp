@@ -14,26 +14,35 @@ namespace {
 
 constexpr const char* kSection = "config";
 
-// The password as stored: the protected form, or the radix-64 form of older files.
-std::string ReadPassword(const std::string& stored, TFrontEnd& frontEnd) {
-  if (!IsProtectedText(stored))
-    return Radix64Decode(stored);
-  if (auto plain = UnprotectText(stored))
-    return *plain;
-  frontEnd.SetStatus("The saved forum password cannot be read on this account (its key in " +
-                     PrivateConfigFolder() + " is missing or different); please enter it again.");
-  return {};
+// The password as stored: the protected form, or the radix-64 form of older files. A
+// protected form this account cannot decrypt is kept as it is.
+void ReadPassword(const std::string& stored, TSettings& settings) {
+  settings.ForumPassword.clear();
+  settings.UnreadablePassword.clear();
+  if (!IsProtectedText(stored)) {
+    settings.ForumPassword = Radix64Decode(stored);
+  } else if (auto plain = UnprotectText(stored)) {
+    settings.ForumPassword = *plain;
+  } else {
+    settings.UnreadablePassword = stored;
+  }
 }
 
 }  // namespace
 
-void LoadSettings(const std::string& path, TSettings& settings, TFrontEnd& frontEnd) {
+std::string UnreadablePasswordMessage() {
+  return "The saved forum password cannot be read on this account (its key in " +
+         PrivateConfigFolder() +
+         " is missing or different); please enter it again. Until then the saved one is kept.";
+}
+
+void LoadSettings(const std::string& path, TSettings& settings) {
   if (!PathExists(path))
     return;
   const TIniFile ini(path);
   auto read = [&](const char* key, const char* def) { return ini.ReadString(kSection, key, def); };
   settings.ForumUser = Radix64Decode(read("bbsUser", ""));
-  settings.ForumPassword = ReadPassword(read("bbsPass", ""), frontEnd);
+  ReadPassword(read("bbsPass", ""), settings);
   settings.ClassNo = static_cast<int32_t>(StrToInt64Def(read("ClassNo", "0"), 0));
   settings.AutoLocate = OnOffToBool(read("AutoSearch", "on"), true);
   settings.DelphiSyntax = OnOffToBool(read("DelphiSyntax", "on"), true);
@@ -41,9 +50,10 @@ void LoadSettings(const std::string& path, TSettings& settings, TFrontEnd& front
 }
 
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd) {
-  std::string password;
+  std::string password = settings.UnreadablePassword;
   try {
-    password = ProtectText(settings.ForumPassword);
+    if (!settings.ForumPassword.empty() || password.empty())
+      password = ProtectText(settings.ForumPassword);
   } catch (const std::exception& error) {
     frontEnd.ShowError(std::string("The forum password was not saved: ") + error.what());
   }

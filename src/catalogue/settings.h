@@ -13,22 +13,30 @@ class TFrontEnd;
 struct TSettings {
   std::string ForumUser;      // sharing server user name
   std::string ForumPassword;  // plain in memory; stored protected (protected_text.h)
-  int32_t ClassNo = 1;        // the saved group number (CurrentGroup at start-up)
-  bool AutoLocate = true;     // "Auto Locate": search while typing
-  bool DelphiSyntax = true;   // "Highlight Delphi Keywords"
-  bool LayoutFlag = true;     // stored under "Mode"; always on while the program runs
+  // The stored bbsPass value when it cannot be decrypted on this account (its key is missing
+  // or another one): written back unchanged while ForumPassword stays empty.
+  std::string UnreadablePassword;
+  int32_t ClassNo = 1;       // the saved group number (CurrentGroup at start-up)
+  bool AutoLocate = true;    // "Auto Locate": search while typing
+  bool DelphiSyntax = true;  // "Highlight Delphi Keywords"
+  bool LayoutFlag = true;    // stored under "Mode"; always on while the program runs
 };
 
 // Reads `path` into `settings`. A missing file changes nothing. A stored password that
-// cannot be read back (another user's file, a lost key) gives an empty password and a
-// status text through `frontEnd`. Never throws for bad values.
-void LoadSettings(const std::string& path, TSettings& settings, TFrontEnd& frontEnd);
+// cannot be read back (another user's file, a lost key) gives an empty ForumPassword and is
+// kept in UnreadablePassword. Never throws for bad values.
+void LoadSettings(const std::string& path, TSettings& settings);
+
+// The message that a stored password cannot be read here (UnreadablePassword is set), for
+// the place that needs the password.
+std::string UnreadablePasswordMessage();
 
 // Writes the six keys in order into `path`, keeping every other line; a read-only file is
 // made writable for the write and read-only again afterwards (also when the write fails).
 // Throws EFileError ("ResetFileAttr: Can not write file!", "Writing file error!"). When the
-// password cannot be protected, bbsPass is written empty and `frontEnd` shows why: a
-// password is never written in clear.
+// password cannot be protected, `frontEnd` shows why and bbsPass gets UnreadablePassword
+// (mostly empty): a password is never written in clear. An empty ForumPassword writes
+// UnreadablePassword back as it was stored.
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd);
 
 }  // namespace brindle

@@ -10,11 +10,15 @@ void mnSetUserPassClick(TFrontEnd& frontEnd, TSettings& settings) {
   std::string password;
   if (frontEnd.AskText("Setting", "BBS User pass: ", password, true)) {
     settings.ForumPassword = password;
+    if (!password.empty())
+      settings.UnreadablePassword.clear();
   }
 }
 
 bool EnsureCredentials(TFrontEnd& frontEnd, TSettings& settings) {
   if (settings.ForumUser.empty() || settings.ForumPassword.empty()) {
+    if (settings.ForumPassword.empty() && !settings.UnreadablePassword.empty())
+      frontEnd.ShowError(UnreadablePasswordMessage());
     mnSetUserPassClick(frontEnd, settings);
   }
   return !settings.ForumUser.empty() && !settings.ForumPassword.empty();

@@ -12,7 +12,8 @@ namespace brindle {
 void mnSetUserPassClick(TFrontEnd& frontEnd, TSettings& settings);
 
 // True when both ForumUser and ForumPassword are set, after one run of the forum user
-// settings when either was empty.
+// settings when either was empty; a saved password that cannot be read here is named in a
+// message first.
 bool EnsureCredentials(TFrontEnd& frontEnd, TSettings& settings);
 
 }  // namespace brindle

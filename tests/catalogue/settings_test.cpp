@@ -16,7 +16,7 @@ class SettingsTest : public TKbTest {
   std::string Path() const { return home / "Setting.ini"; }
   TSettings Load() {
     TSettings settings;
-    LoadSettings(Path(), settings, frontEnd);
+    LoadSettings(Path(), settings);
     return settings;
   }
 };
@@ -105,7 +105,7 @@ TEST_F(SettingsTest, OlderRadix64PasswordIsAccepted) {
   EXPECT_EQ(Load().ForumPassword, "old pass");
 }
 
-TEST_F(SettingsTest, APasswordThatCannotBeDecryptedReadsEmpty) {
+TEST_F(SettingsTest, APasswordThatCannotBeDecryptedReadsEmptyAndIsKept) {
   TSettings settings;
   settings.ForumPassword = "pw";
   SaveSettings(Path(), settings, frontEnd);
@@ -113,8 +113,14 @@ TEST_F(SettingsTest, APasswordThatCannotBeDecryptedReadsEmpty) {
 
   // Another key (another account, a lost key file).
   std::remove((home / "xdg/brindle/password.key").c_str());
-  EXPECT_EQ(Load().ForumPassword, "");
-  EXPECT_NE(frontEnd.LastStatus().find("password"), std::string::npos);
+  TSettings loaded = Load();
+  EXPECT_EQ(loaded.ForumPassword, "");
+  EXPECT_EQ(saved.find("bbsPass=" + loaded.UnreadablePassword + "\r\n"), saved.find("bbsPass="));
+  EXPECT_NE(loaded.UnreadablePassword, "");
+  SaveSettings(Path(), loaded, frontEnd);
+  EXPECT_EQ(ReadBytes(Path()), saved);
+  EXPECT_TRUE(frontEnd.messages.empty());
+  EXPECT_TRUE(frontEnd.statuses.empty());
 
   // Damaged values of every length.
   for (const std::string& bad :

@@ -1,4 +1,6 @@
 // The sharing commands of brindle-cli against the real sharing server.
+#include <filesystem>
+
 #include "share_fixture.h"
 #include "support/run_cli.h"
 
@@ -25,7 +27,7 @@ class ShareCliTest : public TShareTest {
 };
 
 TEST_F(ShareCliTest, DownloadAndUpload) {
-  SeedPost("Shared one", "text of the shared post", "FP1");
+  SeedPost("Shared one", "text of the shared post", Fp("FP1"));
   WriteGroup("Notes", {{"tip_0002", "Two", "The second post."}, {"tip_0001", "One", "The first."}});
 
   const TCliRun asked = Cli({"share", "download", "--user", "alice"});
@@ -62,6 +64,35 @@ TEST_F(ShareCliTest, ForumUserIsSavedAndUsed) {
   const TCliRun update = Cli({"share", "update-md5"}, {}, "");
   EXPECT_EQ(update.status, 0) << update.err;
   EXPECT_NE(update.err.find("status: MD5 List updated."), std::string::npos) << update.err;
+}
+
+TEST_F(ShareCliTest, AnUnreadableSavedPasswordIsKeptUntilANewOneIsEntered) {
+  ASSERT_EQ(Cli({"forum-user"}, "alice\nsecret\n", "").status, 0);
+  const std::string saved = ReadBytes(home / "Setting.ini");
+  // The key is lost (another account, the folder copied to another machine).
+  std::filesystem::remove(home / "xdg/brindle/password.key");
+
+  // A settings write that enters no new password keeps the stored one.
+  const TCliRun cancelled = Cli({"forum-user"}, "alice\n", "");
+  EXPECT_EQ(cancelled.status, 0) << cancelled.err;
+  EXPECT_EQ(ReadBytes(home / "Setting.ini"), saved);
+
+  // Sharing says why it asks for the password, once.
+  const TCliRun asked = Cli({"share", "update-md5"}, {}, "");
+  EXPECT_EQ(asked.status, 1);
+  const std::string why = "error: The saved forum password cannot be read on this account";
+  const size_t at = asked.err.find(why);
+  EXPECT_NE(at, std::string::npos) << asked.err;
+  EXPECT_EQ(asked.err.find(why, at + 1), std::string::npos) << asked.err;
+  EXPECT_EQ(asked.err.find("status: The saved"), std::string::npos) << asked.err;
+  EXPECT_EQ(ReadBytes(home / "Setting.ini"), saved);
+
+  // A new password replaces it and is used from then on.
+  ASSERT_EQ(Cli({"forum-user"}, "alice\nsecret\n", "").status, 0);
+  EXPECT_NE(ReadBytes(home / "Setting.ini"), saved);
+  const TCliRun update = Cli({"share", "update-md5"}, {}, "");
+  EXPECT_EQ(update.status, 0) << update.err;
+  EXPECT_EQ(update.err.find("cannot be read"), std::string::npos) << update.err;
 }
 
 TEST_F(ShareCliTest, RefusalsAndUsageErrors) {
