@@ -44,23 +44,36 @@ void TGroupCatalogue::LoadGroups(const std::string& file) {
   }
 }
 
+namespace {
+
+// The seven keys every group has in the groups file, in their order.
+void WriteGroupKeys(TIniFile& ini, const TUserCategory& group) {
+  ini.WriteString(group.Name, "Folder", group.Folder);
+  ini.WriteString(group.Name, "BasePage", group.BasePage);
+  ini.WriteString(group.Name, "BaseLink", group.BaseLink);
+  ini.WriteString(group.Name, "BasePath", group.BasePath);
+  ini.WriteString(group.Name, "Category", group.Category);
+  ini.WriteString(group.Name, "Packed", group.Packed);
+  ini.WriteString(group.Name, "PackedFile", group.PackedFile);
+}
+
+}  // namespace
+
 void TGroupCatalogue::SaveGroups(const std::string& file) const {
   TIniFile ini(file);
-  for (const TUserCategory& group : GroupTable) {
-    ini.WriteString(group.Name, "Folder", group.Folder);
-    ini.WriteString(group.Name, "BasePage", group.BasePage);
-    ini.WriteString(group.Name, "BaseLink", group.BaseLink);
-    ini.WriteString(group.Name, "BasePath", group.BasePath);
-    ini.WriteString(group.Name, "Category", group.Category);
-    ini.WriteString(group.Name, "Packed", group.Packed);
-    ini.WriteString(group.Name, "PackedFile", group.PackedFile);
-  }
+  for (const TUserCategory& group : GroupTable)
+    WriteGroupKeys(ini, group);
   ini.Save();
 }
 
-void TGroupCatalogue::RemoveGroupSection(const std::string& file, const std::string& name) {
+void TGroupCatalogue::WriteGroupsFile(const std::string& file) const {
   TIniFile ini(file);
-  ini.EraseSection(name);
+  ini.Clear();
+  for (const TUserCategory& group : GroupTable) {
+    WriteGroupKeys(ini, group);
+    if (!group.bbsFormID.empty())
+      ini.WriteString(group.Name, "bbsFormID", group.bbsFormID);
+  }
   ini.Save();
 }
 

@@ -20,7 +20,7 @@ struct TUserCategory {
   std::string Category;    // "Sys", "Share" (any case) or anything else
   std::string Packed;      // "On" (any case) when parked
   std::string PackedFile;  // library name or path without extension; empty: last part of Folder
-  std::string bbsFormID;   // read, never written
+  std::string bbsFormID;   // read; written back only when the file is written anew
 };
 
 inline constexpr int kMaxGroups = 100;
@@ -47,9 +47,10 @@ class TGroupCatalogue {
   // Writes the seven keys of every group key by key; a group whose section is missing gets
   // it at the end of the file. Throws EFileError when the file cannot be written.
   void SaveGroups(const std::string& file) const;
-  // Erases the section `name` from `file` and keeps every other line (a deleted group's
-  // section; groups beyond the table's limit and unknown lines stay). Throws EFileError.
-  static void RemoveGroupSection(const std::string& file, const std::string& name);
+  // Writes `file` anew from the table (a group was deleted): each group's section with the
+  // seven keys, and its bbsFormID when it has one; every other line of the old file goes.
+  // The old file is replaced only once the new one is complete. Throws EFileError.
+  void WriteGroupsFile(const std::string& file) const;
   // Appends a group with `name` and `folder`. At kMaxGroups shows the limit message through
   // `frontEnd` and returns false.
   bool AddGroup(const std::string& name, const std::string& folder, TFrontEnd& frontEnd);

@@ -1,5 +1,6 @@
 #include "catalogue/group_commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,14 +15,29 @@
 namespace brindle {
 namespace {
 
-// True when `folder` is the program folder or one of the folders that hold it: trashing it
-// would take the whole knowledge base with it.
-bool HoldsProgramFolder(const std::string& folder) {
+// True when `inner` is `outer` or lies somewhere below it (links and ".." resolved).
+bool FolderHolds(const std::string& outer, const std::string& inner) {
   std::error_code ignored;
   const auto canonical = [&](const std::string& path) {
     return WithTrailingSlash(std::filesystem::weakly_canonical(path, ignored).string());
   };
-  return canonical(ProgramFolder()).starts_with(canonical(folder));
+  return canonical(inner).starts_with(canonical(outer));
+}
+
+// The name of another group whose folder is `folder` or lies inside it, or nullptr.
+const std::string* GroupInsideFolder(const TGroupCatalogue& catalogue, const std::string& folder) {
+  for (int number = 1; number <= catalogue.GroupCount(); ++number) {
+    const TUserCategory& group = catalogue.Group(number);
+    if (number != catalogue.CurrentGroup() && !Trim(group.Folder).empty() &&
+        FolderHolds(folder, ProgramPath(group.Folder))) {
+      return &group.Name;
+    }
+  }
+  return nullptr;
+}
+
+bool HasControlByte(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
 // Moves the current group's storage to the trash: the library pair of a parked group, else
@@ -37,9 +53,15 @@ bool TrashGroupStorage(TKnowledgeBase& kb) {
   const std::string folder = WithoutTrailingSlash(catalogue.GroupFolder());
   if (!FolderExists(folder))
     return false;
-  if (HoldsProgramFolder(folder)) {
+  // Trashing the folder would take the whole knowledge base, or another group's posts, along.
+  if (FolderHolds(folder, ProgramFolder())) {
     frontEnd.ShowError("The folder " + folder +
                        " holds the knowledge base itself and is not deleted.");
+    return false;
+  }
+  if (const std::string* other = GroupInsideFolder(catalogue, folder)) {
+    frontEnd.ShowError("The folder " + folder + " holds the folder of the group \"" + *other +
+                       "\" and is not deleted.");
     return false;
   }
   return frontEnd.MoveToTrash(folder);
@@ -57,14 +79,17 @@ bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
   }
   // The name becomes a section line of the groups file. ("[" and "]" may be the second byte
   // of a double-byte character, and the groups file reads them back.)
-  for (const char c : groupName) {
-    if (static_cast<unsigned char>(c) < 32) {
-      frontEnd.ShowError("Group name cannot hold control characters.");
-      return false;
-    }
+  if (HasControlByte(groupName)) {
+    frontEnd.ShowError("Group name cannot hold control characters.");
+    return false;
   }
   if (groupFolder.empty()) {
     frontEnd.ShowError("Folder cannot be null.");
+    return false;
+  }
+  // The folder is created as typed but stored as one line of the groups file.
+  if (HasControlByte(groupFolder)) {
+    frontEnd.ShowError("Folder cannot hold control characters.");
     return false;
   }
   if (catalogue.GroupExists(groupName, groupFolder)) {
@@ -118,11 +143,9 @@ bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check) {
     frontEnd.ShowError("Deleting file or directory failed.");
     return false;
   }
-  const std::string name = catalogue.GroupName();
   if (!catalogue.RemoveGroup(catalogue.CurrentGroup()))
     return false;
-  catalogue.RemoveGroupSection(kb.GroupsFile(), name);
-  catalogue.SaveGroups(kb.GroupsFile());
+  catalogue.WriteGroupsFile(kb.GroupsFile());
   catalogue.FindSharingGroup();
   kb.GroupsChanged();
   kb.SelectGroupByNumber(1);

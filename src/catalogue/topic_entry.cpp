@@ -19,10 +19,7 @@ std::string TopicTitle(std::string_view entry) {
 }
 
 std::string MakeTopicEntry(std::string_view name, std::string_view title) {
-  std::string entry;
-  entry.reserve(name.size() + 3 + title.size());
-  entry.append(name).append(" : ").append(title);
-  return entry;
+  return ListLine(std::string(name).append(" : ").append(title));
 }
 
 std::string ExpandOldPostName(std::string_view name) {

@@ -11,7 +11,8 @@ std::string TopicPostName(std::string_view entry);
 // The title of an entry: the entry trimmed, after its first ":", trimmed; the whole trimmed
 // entry when it holds no ":".
 std::string TopicTitle(std::string_view entry);
-// name + " : " + title.
+// name + " : " + title, made one line (a line break or byte 26 in the title becomes a
+// blank, so a title never adds an entry nor ends the index).
 std::string MakeTopicEntry(std::string_view name, std::string_view title);
 
 // A name of at most 4 characters is the older number form: "tip_" + the name padded with

@@ -58,9 +58,10 @@ TTopicList::TTopicList(TFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
 
 void TTopicList::LoadFromIndexFile(const std::string& groupFolder) {
   groupFolder_ = groupFolder;
+  indexFile_ = FindFileIgnoringCase(groupFolder, "Index.txt");
   saveAllowed_ = true;
   Entries.Clear();
-  const std::string indexFile = groupFolder + "Index.txt";
+  const std::string& indexFile = indexFile_;
   if (!Entries.Sorted) {
     Entries.LoadFromFile(indexFile);
   } else {
@@ -85,6 +86,7 @@ void TTopicList::LoadFromIndexFile(const std::string& groupFolder) {
 
 void TTopicList::LoadFromLibraryIndex(const TStrList& index, const std::string& groupFolder) {
   groupFolder_ = groupFolder;
+  indexFile_.clear();
   saveAllowed_ = false;
   Entries.Clear();
   Entries.SetSorted(false);
@@ -106,6 +108,7 @@ void TTopicList::SortEntries() {
 void TTopicList::Reset() {
   Entries.Clear();
   groupFolder_.clear();
+  indexFile_.clear();
   saveAllowed_ = false;
   FilteredView = false;
   HitList.ClearHits();
@@ -213,7 +216,7 @@ void TTopicList::SaveTopicIndex() const {
   if (!saveAllowed_) {
     throw std::logic_error("SaveTopicIndex: the topic list of a parked group or of no group");
   }
-  Entries.SaveToFile(groupFolder_ + "Index.txt");
+  Entries.SaveToFile(indexFile_);
 }
 
 void TTopicList::RefreshTopicView(bool reset) {

@@ -30,8 +30,9 @@ class TTopicList {
 
   // --- Loading (the state owner decides where from) ---
 
-  // Fills the list from `groupFolder` + "Index.txt" (missing: empty), converts an older
-  // index, sorts it and resets the view. `groupFolder` ends in "/"; later saves go there.
+  // Fills the list from the group's index, `groupFolder` + "Index.txt" in any letter case
+  // (missing: empty), converts an older index, sorts it and resets the view. `groupFolder`
+  // ends in "/"; later saves go to the index file found (IndexFile).
   void LoadFromIndexFile(const std::string& groupFolder);
   // Fills the list from the index lines of a group library ("name*offset*length*title") and
   // resets the view. The list is read-only: it is never saved.
@@ -77,6 +78,9 @@ class TTopicList {
 
   // The group folder the list belongs to, ending in "/".
   const std::string& GroupFolder() const { return groupFolder_; }
+  // The index file of a folder group: the one found at load, else the folder's "Index.txt";
+  // empty for a parked group or none.
+  const std::string& IndexFile() const { return indexFile_; }
 
   TStrBasic Entries;  // the entries, greatest name first once loaded
   THitList HitList;   // the rows of a filtered view
@@ -89,6 +93,7 @@ class TTopicList {
 
   TFrontEnd& frontEnd_;
   std::string groupFolder_;
+  std::string indexFile_;
   bool saveAllowed_ = false;
   int viewRowCount_ = 0;
 };

@@ -128,7 +128,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
   std::unordered_set<std::string> titles;
   for (int i = 0; i < topics.Entries.Count(); ++i)
     titles.insert(TopicTitle(topics.Entries.Get(i)));
-  TIndexAppender index(kb.Catalogue.GroupFolder() + "Index.txt");
+  TIndexAppender index(topics.IndexFile());
   const std::string lineCount = std::to_string(sourceLines.size());
 
   for (size_t i = 0; i < sourceLines.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "catalogue/knowledge_base.h"
+#include "catalogue/topic_entry.h"
 #include "sharing/forum_user.h"
 #include "sharing/http_client.h"
 #include "sharing/share_protocol.h"
@@ -101,7 +102,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& sharingFolder,
   TRunFlags& flags = frontEnd.Flags;
   flags.StopRequested = false;
   MakeDirPath(sharingFolder);
-  const std::string indexFile = sharingFolder + "Index.txt";
+  const std::string indexFile = FindFileIgnoringCase(sharingFolder, "Index.txt");
   TStrList topics;
   topics.LoadFromFile(indexFile);
   topics.SetKeyCompare(true, ':');
@@ -182,7 +183,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& sharingFolder,
     }
 
     const std::string postName = SharedPostName(post.id);
-    topics.Add(postName + " : " + SingleLine(post.title));
+    topics.Add(MakeTopicEntry(postName, post.title));
     WriteFileStr(post.text, sharingFolder + postName + ".txt");
     frontEnd.SetStatus("Download successful: " + firstId + " + " + std::to_string(k) + "/" +
                        std::to_string(total) + " : " + postName + " = " + post.title);

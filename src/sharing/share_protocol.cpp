@@ -105,12 +105,6 @@ bool IsWebAddress(std::string_view address) {
   return plain && !UrlHost(address).empty();
 }
 
-std::string SingleLine(std::string text) {
-  std::replace_if(
-      text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  return text;
-}
-
 bool IsPostId(std::string_view id) {
   return !id.empty() &&
          std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });

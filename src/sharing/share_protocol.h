@@ -66,10 +66,6 @@ void ShowServerError(TFrontEnd& frontEnd, std::string_view reply);
 // and no blanks or control bytes.
 bool IsWebAddress(std::string_view address);
 
-// `text` with every CR and LF turned into a blank: a server text kept as one line of a
-// list file (a title in Index.txt, an acknowledgement in the upload record).
-std::string SingleLine(std::string text);
-
 // True when `id` is a post id: one or more decimal digits and nothing else.
 bool IsPostId(std::string_view id);
 

@@ -1,6 +1,6 @@
 #include "sharing/upload_record.h"
 
-#include "sharing/share_protocol.h"
+#include "util/strtools.h"
 
 namespace brindle {
 
@@ -16,7 +16,7 @@ bool TUploadRecord::Contains(const std::string& groupName, const std::string& na
 
 void TUploadRecord::Add(const std::string& groupName, const std::string& name,
                         const std::string& ack) {
-  lines_.Add(groupName + "\\" + name + "*" + SingleLine(ack));
+  lines_.Add(groupName + "\\" + name + "*" + ListLine(ack));
 }
 
 void TUploadRecord::Save() const {

@@ -200,6 +200,23 @@ bool MakeDirPath(std::string_view dir) {
   return FolderExists(path);
 }
 
+std::string FindFileIgnoringCase(const std::string& folder, std::string_view name) {
+  std::string exact = folder + std::string(name);
+  if (PathExists(exact))
+    return exact;
+  std::optional<std::string> found;
+  const std::unique_ptr<DIR, TDirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
+  while (dir) {
+    const dirent* item = ::readdir(dir.get());
+    if (item == nullptr)
+      break;
+    const std::string_view entry = item->d_name;
+    if (EqualNoCase(entry, name) && (!found || entry < *found))
+      found = std::string(entry);
+  }
+  return found ? folder + *found : exact;
+}
+
 int FindFiles(std::string_view mask, unsigned kinds,
               const std::function<bool(const std::string&, const TFileEntry&)>& found) {
   const std::string folder = ExtractFilePath(mask);

@@ -96,6 +96,12 @@ bool SetFileAttr(const std::string& fileName, int mode);
 // The size of a file, or -1 when it cannot be opened for reading.
 int64_t GetFileSize64(const std::string& fileName);
 
+// The path of the file `name` in `folder` (ending in "/") found without regard to ASCII letter
+// case, as a folder copied from Windows may spell it: the exact name when it exists, else the
+// first name in byte order that differs only in letter case; `folder` + `name` when there is
+// none.
+std::string FindFileIgnoringCase(const std::string& folder, std::string_view name);
+
 // --- Folders -----------------------------------------------------------------------------
 
 // Creates a folder and its missing parents. "" and an existing folder are success. Never

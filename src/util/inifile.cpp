@@ -28,15 +28,6 @@ bool KeyName(std::string_view line, std::string_view& key) {
   return true;
 }
 
-std::string OneLine(std::string_view s) {
-  std::string line(s);
-  for (char& c : line) {
-    if (c == '\r' || c == '\n')
-      c = ' ';
-  }
-  return line;
-}
-
 }  // namespace
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
@@ -119,9 +110,9 @@ std::vector<std::string> TIniFile::ReadSections() const {
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string sectionName = OneLine(TrimView(section));
-  const std::string keyName = OneLine(TrimView(key));
-  const std::string line = keyName + "=" + OneLine(value);
+  const std::string sectionName = ListLine(TrimView(section));
+  const std::string keyName = ListLine(TrimView(key));
+  const std::string line = keyName + "=" + ListLine(value);
   modified_ = true;
   if (FindSection(sectionName) == nullptr)
     AddSection("[" + sectionName + "]");

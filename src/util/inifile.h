@@ -34,8 +34,8 @@ class TIniFile {
   std::vector<std::string> ReadSections() const;
 
   // Sets `key` in `section`: the key's line is replaced where it stands, or added after the
-  // last entry of the section; a missing section is added at the end of the file. A CR or
-  // LF in the section, key or value becomes a blank (one line per entry).
+  // last entry of the section; a missing section is added at the end of the file. The
+  // section, key and value are made one line each (ListLine).
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
   // Removes a section (its first occurrence) with all its lines.

@@ -397,7 +397,13 @@ void TStrList::LoadRawFromFile(const std::string& fileName, bool skipBlank) {
 }
 
 void TStrList::SaveToFile(const std::string& fileName) const {
-  if (!ReplaceFileContents(fileName, GetText())) {
+  // An item holding a line break or byte 26 would become several lines or end the file.
+  std::string text;
+  for (const TStrItem& item : items_) {
+    text += ListLine(item.Str);
+    text += "\r\n";
+  }
+  if (!ReplaceFileContents(fileName, text)) {
     throw EFileError("TStrList: Can not write file!", fileName);
   }
 }

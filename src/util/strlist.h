@@ -107,7 +107,8 @@ class TStrList {
   void LoadFromFile(const std::string& fileName);
   // Adds each line as read; with skipBlank not the lines that are empty after trimming.
   void LoadRawFromFile(const std::string& fileName, bool skipBlank = false);
-  // Replaces the file with every item and CR LF, keeping its permission bits. The old file
+  // Replaces the file with every item made one line (ListLine) and CR LF, keeping its
+  // permission bits. The old file
   // stays intact on failure, which throws std::runtime_error "TStrList: Can not write file!".
   void SaveToFile(const std::string& fileName) const;
 

@@ -410,6 +410,15 @@ std::string StrToHex(std::string_view s) {
   return result;
 }
 
+std::string ListLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\r' || c == '\n' || c == '\x1a')
+      c = ' ';
+  }
+  return line;
+}
+
 char ByteSum(std::string_view s) {
   unsigned sum = 0;
   for (const char c : s)

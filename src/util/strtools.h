@@ -48,6 +48,10 @@ int LineCount(std::string_view s);
 // Removes a final CR LF or LF CR pair, else a final CR or LF.
 void TrimLineBreak(std::string& s);
 bool EndsWithChar(std::string_view s, char c);
+// `text` made into one line of a list file (Index.txt, the ini files, the upload record, the
+// fingerprint list), whose reader ends a line at CR or LF and the whole file at byte 26:
+// each of those three bytes becomes a blank. Every writer of such a line goes through it.
+std::string ListLine(std::string_view text);
 
 // Searching.
 int FastPos(std::string_view sub, std::string_view s);  // exact bytes

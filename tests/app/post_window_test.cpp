@@ -238,6 +238,23 @@ class TPostWindowTest : public QObject {
     QCOMPARE(program.Titles().first(), QString("Heading line"));
   }
 
+  void aTitlePastedWithLineBreaksIsSavedOnOneLine() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    WhenModalOpens([](QWidget* modal) {
+      TForm2* window = PostWindowOf(modal);
+      window->edTopic->setText("first\r\ntip_0099 : injected\x1a");
+      window->RichEdit1->setPlainText("body");
+      window->sbSave->click();
+      window->sbClose->click();
+    });
+    program.form.sbNewClick();
+    QCOMPARE(folder.Read("Posts/Index.txt"),
+             std::string("tip_0042 : first  tip_0099 : injected\r\ntip_0041 : Old title\r\n"));
+    QCOMPARE(program.Titles(), QStringList({"first  tip_0099 : injected", "Old title"}));
+  }
+
   void theAcceptedAnswerLineOpensAtTheTop() {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);

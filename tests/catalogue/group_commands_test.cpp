@@ -49,6 +49,8 @@ TEST_F(GroupCommandsTest, NewGroupRefusals) {
       {"New", "posts\\delphi\\", "Group name or folder is used by other group."},
       {"a\nb", "f", "Group name cannot hold control characters."},
       {"a\tb", "f", "Group name cannot hold control characters."},
+      {"n", "f\nx", "Folder cannot hold control characters."},
+      {"n", "f\x1ax", "Folder cannot hold control characters."},
   };
   for (const Case& c : cases) {
     frontEnd.messages.clear();
@@ -97,7 +99,8 @@ TEST_F(GroupCommandsTest, DeletingGroupThreeOfFive) {
     previous = at;
   }
   EXPECT_EQ(file.find("bbsFormID=3"), std::string::npos);
-  EXPECT_NE(file.find("PackedFile=\r\n[G4]"), std::string::npos);
+  // Written anew from the table, each group's bbsFormID kept after its seven keys.
+  EXPECT_NE(file.find("PackedFile=\r\nbbsFormID=2\r\n[G4]"), std::string::npos) << file;
 }
 
 TEST_F(GroupCommandsTest, DeleteStopsAtEveryRefusal) {

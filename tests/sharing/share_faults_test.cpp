@@ -194,15 +194,61 @@ TEST_F(ShareFaultTest, UploadStopsOnErrAndOnUnexpectedReplies) {
 }
 
 TEST_F(ShareFaultTest, UploadRecordKeepsTheAcknowledgementOnOneLine) {
-  WriteGroup("Notes", {{"tip_0001", "One", "First."}});
-  Serve({{"checkrights", "BAT= YES "},
-         {"getmd5list 0", "MD5LIST=" + kEnd},
-         {"postnew", "OK=Thanks\r\nNotes\\tip_0009*forged"}});
-  auto kb = StartKb(1);
-  frontEnd.yesNoAnswers = {true};
-  mnUploadAllClick(*kb);
-  EXPECT_EQ(FileLines(home / "UploadedList.ini"),
-            std::vector<std::string>{"Notes\\tip_0001*Thanks  Notes\\tip_0009*forged"});
+  // The record is read up to byte 26 and line by line: an acknowledgement holding either
+  // would cut off or forge the lines after it (here another group's).
+  const struct {
+    std::string ack;
+    std::string recorded;
+  } cases[] = {
+      {"Thanks\r\nNotes\\tip_0009*forged", "Thanks  Notes\\tip_0009*forged"},
+      {"Thanks\x1a", "Thanks "},
+      {"a\nOther\\tip_0002*b", "a Other\\tip_0002*b"},
+  };
+  for (const auto& c : cases) {
+    WriteGroup("Notes", {{"tip_0001", "One", "First."}});
+    WriteBytes(home / "UploadedList.ini", "Other\\tip_0001*old\r\n");
+    Serve({{"checkrights", "BAT= YES "},
+           {"getmd5list 0", "MD5LIST=" + kEnd},
+           {"postnew", "OK=" + c.ack}});
+    auto kb = StartKb(1);
+    frontEnd.yesNoAnswers = {true};
+    mnUploadAllClick(*kb);
+    TStrList record;
+    record.LoadRawFromFile(home / "UploadedList.ini");
+    EXPECT_EQ(record.GetText(), "Notes\\tip_0001*" + c.recorded + "\r\nOther\\tip_0001*old\r\n")
+        << testing::PrintToString(c.ack);
+
+    // The next run finds the post recorded and sends nothing.
+    frontEnd.yesNoAnswers = {true};
+    mnUploadAllClick(*kb);
+    EXPECT_EQ(canned->Requests().size(), 5u) << testing::PrintToString(c.ack);
+  }
+}
+
+TEST_F(ShareFaultTest, ControlBytesInDownloadedTitlesKeepTheListWhole) {
+  // The list is read up to byte 26 and line by line: a title holding either would hide the
+  // posts listed after it, or list one that does not exist.
+  Serve({{"getindex 0", "INDEXLIST=1\r\n2\r\n3\r\n" + kEnd},
+         {"getnewpost 1", "DATA=1\r\nOne\r\nText 1" + kEnd},
+         {"getnewpost 2", "DATA=2\r\nTwo\nS_000099 : phantom\r\nText 2" + kEnd},
+         {"getnewpost 3", "DATA=3\r\nCut\x1a here\r\nText 3" + kEnd},
+         {"getindex 3", "INDEXLIST=4\r\n" + kEnd},
+         {"getnewpost 4", "DATA=4\r\nFour\r\nText 4" + kEnd}});
+  ASSERT_TRUE(Download());
+  ASSERT_TRUE(Download());
+  TStrList listed;
+  listed.LoadFromFile(home / "Shared/Index.txt");
+  EXPECT_EQ(listed.GetText(),
+            "S_000004 : Four\r\nS_000003 : Cut  here\r\nS_000002 : Two S_000099 : phantom\r\n"
+            "S_000001 : One\r\n");
+
+  // A sharing folder copied from Windows keeps its one index, whatever its letter case.
+  std::filesystem::rename(home / "Shared/Index.txt", home / "Shared/INDEX.TXT");
+  Serve({{"getindex 4", "INDEXLIST=5\r\n" + kEnd},
+         {"getnewpost 5", "DATA=5\r\nFive\r\nText 5" + kEnd}});
+  ASSERT_TRUE(Download());
+  EXPECT_FALSE(PathExists(home / "Shared/Index.txt"));
+  EXPECT_EQ(FileLines(home / "Shared/INDEX.TXT").size(), 5u);
 }
 
 }  // namespace

@@ -77,10 +77,13 @@ TEST(IniFileTest, LineBreaksInWrittenTextCannotAddEntries) {
   TTempDir dir;
   TIniFile ini(dir / "g.ini");
   ini.WriteString("Group\r\n[Evil]", "Folder", "x\r\n[Other]\r\nFolder=/etc");
+  ini.WriteString("Later", "Folder", "cut\x1a");
   ini.Save();
   const TIniFile reread(dir / "g.ini");
-  EXPECT_EQ(reread.ReadSections().size(), 1u);
+  EXPECT_EQ(reread.ReadSections().size(), 2u);
   EXPECT_FALSE(reread.SectionExists("Other"));
+  // Byte 26 ends the file for readers of list files; it never reaches the file.
+  EXPECT_EQ(ReadBytes(dir / "g.ini").find('\x1a'), std::string::npos);
 }
 
 TEST(IniFileTest, UnixLineEndsAreReadAndWrittenBackWithCrLf) {

@@ -517,6 +517,18 @@ TEST(StrListTest, SaveToFileWritesCrLfLinesAndKeepsPermissions) {
   EXPECT_EQ(ReadBytes(dir / "empty.txt"), "");
 }
 
+TEST(StrListTest, SaveToFileWritesEachItemOnOneLine) {
+  // A line break would split an item, byte 26 would end the file for every later reader.
+  TTempDir dir;
+  const TStrList list =
+      ListOf({"S_000003 : cut\x1a here", "S_000002 : a\r\nS_000009 : b", "S_000001 : last\n"});
+  list.SaveToFile(dir / "Index.txt");
+  TStrList read;
+  read.LoadFromFile(dir / "Index.txt");
+  EXPECT_EQ(read.GetText(),
+            "S_000003 : cut  here\r\nS_000002 : a  S_000009 : b\r\nS_000001 : last\r\n");
+}
+
 void ExpectWriteError(const TStrList& list, const std::string& path) {
   try {
     list.SaveToFile(path);

@@ -207,6 +207,19 @@ TEST(StrToolsTest, LineCountAndLineBreaks) {
   EXPECT_FALSE(EndsWithChar("", '\0'));
 }
 
+TEST(StrToolsTest, ListLineBlanksWhatEndsALineOrTheFile) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"first\r\n12 : injected", "first  12 : injected"},
+      {"a\nb\rc", "a b c"},
+      {"cut\x1ahere", "cut here"},
+      {std::string("nul\0tab\tesc\x1b", 15), std::string("nul\0tab\tesc\x1b", 15)},
+      {"\xb5\x0a", "\xb5 "},  // no double-byte character ends in a line feed
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(ListLine(in), out) << testing::PrintToString(in);
+}
+
 TEST(StrToolsTest, FastPosIsExact) {
   EXPECT_EQ(FastPos("lo", "hello"), 4);
   EXPECT_EQ(FastPos("LO", "hello"), 0);
