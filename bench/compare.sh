@@ -146,9 +146,11 @@ compare_dupcheck() {
 }
 
 # Importing 5,000 posts (brindle-cli import) into an empty group and into a group that lists
-# 20,000 posts, against cp -r of the same folder.
+# 20,000 posts, and 20,000 posts into a group of 100 "tip_" posts (the names grow past
+# tip_9999, where the greatest entry in the list's order stops growing), against cp -r of the
+# same folder.
 compare_import() {
-  local source big home times
+  local source big old home times
   source=$(corpus posts-5k 5000 --seed 11)
   big=$(corpus posts-20k 20000)
   home=$BENCH_DIR/import-home
@@ -165,6 +167,13 @@ compare_import() {
     "rm -rf '$home/Target' && mkdir '$home/Target' && cp '$big/Index.txt' '$home/Target/'" \
     "rm -rf '$home/copy'")
   report "import of 5,000 posts, group of 20,000" "${times[0]}" "cp -r" "${times[1]}"
+  old=$(corpus posts-100-old 100 --old-names --seed 13)
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' import '$big' >/dev/null 2>&1" \
+    "cp -r '$big' '$home/copy'" \
+    "rm -rf '$home/Target' && mkdir '$home/Target' && cp '$old/Index.txt' '$home/Target/'" \
+    "rm -rf '$home/copy'")
+  report "import of 20,000 posts past tip_9999" "${times[0]}" "cp -r" "${times[1]}"
   rm -rf "$home/Target" "$home/copy"
 }
 

@@ -9,6 +9,7 @@
 #include "catalogue/group_commands.h"
 #include "catalogue/knowledge_base.h"
 #include "catalogue/post_operations.h"
+#include "import/folder_import.h"
 #include "library/parking.h"
 #include "postwindow/post_window.h"
 #include "sharing/forum_user.h"
@@ -121,7 +122,7 @@ void TForm1::piDeleteClick() {
 
 void TForm1::mnImportClick() {
   if (kb_.Catalogue.IsParkedGroup()) {
-    frontEnd_.ShowInfo(ui::TextToBytes(Tr("Can not import post to parked group!")));
+    frontEnd_.ShowInfo(ui::TextToBytes(Tr(kParkedGroupImportRefusal)));
     return;
   }
   formImport_->OpenImportWindow();

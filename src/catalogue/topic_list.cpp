@@ -22,10 +22,6 @@ struct TNameForm {
 constexpr TNameForm kTipForm{"tip_", 4};
 constexpr TNameForm kCForm{"C_", 6};
 
-std::string FormName(const TNameForm& form, int64_t number) {
-  return form.prefix + ZeroPad(std::to_string(number), form.width);
-}
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SamePostName(s.substr(0, prefix.size()), prefix);
 }
@@ -115,36 +111,45 @@ void TTopicList::Reset() {
   SetViewRowCount(0);
 }
 
-std::string TTopicList::NextPostName() const {
-  TNameForm form = kCForm;
-  int64_t next = 1;
-  if (Entries.Count() > 0) {
-    const std::string& greatest = Entries.Get(Entries.Ascending ? Entries.Count() - 1 : 0);
-    const std::string token = LeadingName(greatest);
-    if (token.size() <= 4) {
-      // A bare number: every command reads such a name as "tip_" + the padded number, so the
-      // new post is named that way too.
-      form = kTipForm;
-      next = NumberAfter(token, 0) + 1;
-    } else if (StartsWithNoCase(token, "tip_")) {
-      form = kTipForm;
-      next = NumberAfter(token, 4) + 1;
-    } else if (StartsWithNoCase(token, "C_")) {
-      next = NumberAfter(token, 2) + 1;
-    }
+std::string TTopicList::TPostNumber::Name() const {
+  return prefix + ZeroPad(std::to_string(number), width);
+}
+
+TTopicList::TPostNumber TTopicList::DerivedPostNumber() const {
+  TPostNumber start{kCForm.prefix, kCForm.width, 1};
+  if (Entries.Count() == 0)
+    return start;
+  const std::string& greatest = Entries.Get(Entries.Ascending ? Entries.Count() - 1 : 0);
+  const std::string token = LeadingName(greatest);
+  if (token.size() <= 4) {
+    // A bare number: every command reads such a name as "tip_" + the padded number, so the
+    // new post is named that way too.
+    return {kTipForm.prefix, kTipForm.width, NumberAfter(token, 0) + 1};
   }
-  std::string name = FormName(form, next);
-  if (!NameTaken(name))
-    return name;
+  if (StartsWithNoCase(token, "tip_"))
+    return {kTipForm.prefix, kTipForm.width, NumberAfter(token, 4) + 1};
+  if (StartsWithNoCase(token, "C_"))
+    start.number = NumberAfter(token, 2) + 1;
+  return start;
+}
+
+TTopicList::TPostNumber TTopicList::FirstFreeFrom(TPostNumber start) const {
+  if (!NameTaken(start.Name()))
+    return start;
   // Taken: the next free number of the same form. The listed names are gathered once.
   std::unordered_set<std::string> listed;
   listed.reserve(static_cast<size_t>(Entries.Count()));
   for (int i = 0; i < Entries.Count(); ++i)
     listed.insert(LowerAscii(TopicPostName(Entries.Get(i))));
   do {
-    name = FormName(form, ++next);
-  } while (listed.contains(LowerAscii(name)) || PathExists(groupFolder_ + name + ".txt"));
-  return name;
+    ++start.number;
+  } while (listed.contains(LowerAscii(start.Name())) ||
+           PathExists(groupFolder_ + start.Name() + ".txt"));
+  return start;
+}
+
+std::string TTopicList::NextPostName() const {
+  return FirstFreeFrom(DerivedPostNumber()).Name();
 }
 
 bool TTopicList::NameTaken(const std::string& name) const {
@@ -251,6 +256,14 @@ std::optional<TTopicRow> TTopicList::TopicViewData(int row) const {
     return std::nullopt;
   const std::string_view entry = TrimView(Entries.Get(index));
   return TTopicRow{Entries.Count() - index, TopicTitle(entry), TopicPostName(entry), mark > 0};
+}
+
+std::string TPostNamer::Next() {
+  TTopicList::TPostNumber start = topics_.DerivedPostNumber();
+  if (last_ && last_->prefix == start.prefix && last_->number >= start.number)
+    start.number = last_->number + 1;
+  last_ = topics_.FirstFreeFrom(start);
+  return last_->Name();
 }
 
 }  // namespace brindle

@@ -48,6 +48,14 @@ class TTopicList {
   // next free number of the same form ("C_" form when none can be derived).
   std::string NextPostName() const;
 
+  // A post number of one name form: the form's prefix, then the number zero-padded.
+  struct TPostNumber {
+    std::string prefix;
+    int width = 0;
+    int64_t number = 0;
+    std::string Name() const;
+  };
+
   // --- Changes (each writes Index.txt; throws EStrListError/EFileError like SaveToFile) ---
 
   // Retitles the entry whose post name is exactly `name` (ASCII case ignored), keeping a
@@ -87,6 +95,11 @@ class TTopicList {
   bool FilteredView = false;
 
  private:
+  friend class TPostNamer;
+  // The number NextPostName starts from before it skips taken names.
+  TPostNumber DerivedPostNumber() const;
+  // The first free name of `start`'s form whose number is `start.number` or greater.
+  TPostNumber FirstFreeFrom(TPostNumber start) const;
   void SortEntries();
   // True when `name` is listed or its post file exists.
   bool NameTaken(const std::string& name) const;
@@ -96,6 +109,19 @@ class TTopicList {
   std::string indexFile_;
   bool saveAllowed_ = false;
   int viewRowCount_ = 0;
+};
+
+// Names the new posts of one run (an import): each name is what NextPostName would give,
+// but the search for a free number continues after the name handed out last instead of
+// starting again from the greatest entry (which stays "tip_9999" once names grow past it).
+class TPostNamer {
+ public:
+  explicit TPostNamer(const TTopicList& topics) : topics_(topics) {}
+  std::string Next();
+
+ private:
+  const TTopicList& topics_;
+  std::optional<TTopicList::TPostNumber> last_;
 };
 
 // The older number-only index form, rewritten into "tip_NNNN : title" entries in memory.

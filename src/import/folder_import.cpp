@@ -15,17 +15,10 @@
 #include "import/source_folder.h"
 #include "util/files.h"
 #include "util/strtools.h"
+#include "util/unique_fd.h"
 
 namespace brindle {
 namespace {
-
-// The import window's folder text as a folder path ending in "/".
-std::string SourcePath(const std::string& folderText) {
-  std::string folder = Trim(folderText);
-  if (folder.empty() || folder.back() != '/')
-    folder += '/';
-  return folder;
-}
 
 // The post file name a source line names: the part before its first ":", trimmed, padded
 // with zeros to 4 characters, with "tip_" in front when still shorter than 8.
@@ -41,32 +34,29 @@ std::string SourcePostName(const std::string& line) {
 // the list in memory holds.
 class TIndexAppender {
  public:
-  explicit TIndexAppender(std::string path) : path_(std::move(path)) {}
-  ~TIndexAppender() {
-    if (fd_ >= 0)
-      ::close(fd_);
+  explicit TIndexAppender(const TTopicList& topics) : topics_(topics) {}
+
+  // Called before the first post is copied: writes the whole list once, as every save of
+  // the list does (a read-only index stays read-only; an index of the older number-only
+  // form is rewritten in the form the appended lines have), then opens the file for
+  // appending. Throws the list's write error.
+  void Prepare() {
+    if (fd_)
+      return;
+    topics_.SaveTopicIndex();
+    const std::string path = topics_.IndexFile();
+    // A read-only index is made writable only while it is opened.
+    const int mode = ResetFileAttr(path);
+    fd_ = std::make_unique<TUniqueFd>(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    SetFileAttr(path, mode);
+    if (!fd_->Valid())
+      Fail();
   }
-  TIndexAppender(const TIndexAppender&) = delete;
-  TIndexAppender& operator=(const TIndexAppender&) = delete;
 
   void Append(const std::string& entry) {
-    std::string bytes = entry + "\r\n";
-    if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-      if (fd_ < 0)
-        Fail();
-      // A last line without its line break gets one, so the first entry starts a line.
-      struct stat info {};
-      char last = '\n';
-      if (::fstat(fd_, &info) != 0)
-        Fail();
-      if (info.st_size > 0 && ::pread(fd_, &last, 1, info.st_size - 1) != 1)
-        Fail();
-      if (last != '\n')
-        bytes.insert(0, "\r\n");
-    }
+    const std::string bytes = entry + "\r\n";
     for (size_t done = 0; done < bytes.size();) {
-      const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      const ssize_t put = ::write(fd_->Get(), bytes.data() + done, bytes.size() - done);
       if (put < 0 && errno == EINTR)
         continue;
       if (put <= 0)
@@ -78,11 +68,15 @@ class TIndexAppender {
  private:
   [[noreturn]] void Fail() const { throw EFileError("TStrList: Can not write file!", path_); }
 
-  std::string path_;
-  int fd_ = -1;
+  const TTopicList& topics_;
+  std::unique_ptr<TUniqueFd> fd_;
 };
 
 }  // namespace
+
+std::string ImportSourceFolder(const std::string& folderText) {
+  return WithTrailingSlash(Trim(folderText));
+}
 
 bool MayImportInto(TKnowledgeBase& kb) {
   if (!kb.Catalogue.IsReadOnlyGroup())
@@ -113,7 +107,7 @@ bool TitleInTopicList(const TTopicList& topics, const std::string& title) {
 TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
                           const std::vector<std::string>& sourceLines, TImportLog& log) {
   TImportCounts counts;
-  const TSourceFolder source(SourcePath(sourceFolder));
+  const TSourceFolder source(ImportSourceFolder(sourceFolder));
   if (source.Find("index.txt").empty()) {
     log.Add("Index.txt not found, Import failed.");
     counts.indexFound = false;
@@ -128,7 +122,8 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
   std::unordered_set<std::string> titles;
   for (int i = 0; i < topics.Entries.Count(); ++i)
     titles.insert(TopicTitle(topics.Entries.Get(i)));
-  TIndexAppender index(topics.IndexFile());
+  TIndexAppender index(topics);
+  TPostNamer names(topics);
   const std::string lineCount = std::to_string(sourceLines.size());
 
   for (size_t i = 0; i < sourceLines.size(); ++i) {
@@ -145,15 +140,23 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       ++counts.ignored;
       continue;
     }
-    const std::string newName = topics.NextPostName();
-    if (!CopyRegularFile(from, kb.Catalogue.GroupFolder() + newName + ".txt", true)) {
+    index.Prepare();
+    const std::string newName = names.Next();
+    const std::string target = kb.Catalogue.GroupFolder() + newName + ".txt";
+    if (!CopyRegularFile(from, target, true)) {
       log.Add("Copy file failed: " + file);
       continue;
     }
-    ++counts.imported;
     const std::string entry = MakeTopicEntry(newName, title);
+    try {
+      index.Append(entry);
+    } catch (...) {
+      // Not listed, so not imported: no file is left that no entry names.
+      ::unlink(target.c_str());
+      throw;
+    }
+    ++counts.imported;
     topics.Entries.Add(entry);
-    index.Append(entry);
     titles.insert(title);
     topics.RefreshTopicView(true);
     log.Add(line);
@@ -175,7 +178,7 @@ int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImport
     throw std::runtime_error("Cannot create " + target);
   }
   int reported = 0;
-  const std::string attach = TSourceFolder(SourcePath(sourceFolder)).Find("Attach");
+  const std::string attach = TSourceFolder(ImportSourceFolder(sourceFolder)).Find("Attach");
   if (!attach.empty()) {
     const std::string folder = attach + "/";
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);

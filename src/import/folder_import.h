@@ -42,6 +42,13 @@ struct TImportCounts {
   int imported = 0;
 };
 
+// The import window's folder text (or brindle-cli's argument) as the source folder path:
+// trimmed, "\" separators made "/", ending in "/". Empty text gives "".
+std::string ImportSourceFolder(const std::string& folderText);
+
+// The "Import" command's refusal of a parked group, shown before the import window opens.
+inline constexpr const char* kParkedGroupImportRefusal = "Can not import post to parked group!";
+
 // The import window refuses a read-only current group: false after the message
 // "Cannot import to this group {name}!".
 bool MayImportInto(TKnowledgeBase& kb);
@@ -55,10 +62,13 @@ std::vector<std::string> SplitSourceLines(std::string_view text);
 bool TitleInTopicList(const TTopicList& topics, const std::string& title);
 
 // Imports the posts that `sourceLines` (the edited lines of index.txt) list from
-// `sourceFolder` (trimmed; "/" added) into the current group. Each imported entry is added
-// to the topic list and appended to Index.txt at once, so an interruption loses nothing
-// already copied; Index.txt is written whole at the end. Throws the topic list's write error
-// when Index.txt cannot be written.
+// `sourceFolder` (ImportSourceFolder) into the current group. Before the first post is
+// copied, Index.txt is written whole (in the current form, keeping a read-only file
+// read-only); then each imported entry is added to the topic list and appended to Index.txt
+// at once, so an interruption loses nothing already copied; Index.txt is written whole at
+// the end. Names continue after the last one given in this run (TPostNamer). Throws the
+// topic list's write error when Index.txt cannot be written; the post being imported is
+// then not copied (or its copy removed).
 TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
                           const std::vector<std::string>& sourceLines, TImportLog& log);
 

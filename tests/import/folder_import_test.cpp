@@ -153,6 +153,40 @@ TEST_F(FolderImport, IndexListsEachPostOnceCopied) {
   EXPECT_NE(indexDuringImport[1].find("C_000003 : Two\r\n"), std::string::npos);
 }
 
+// An import into a group whose Index.txt has the older number-only form rewrites the file in
+// the new form before it appends: an import cut short leaves a file that loads correctly.
+TEST_F(FolderImport, OlderIndexIsRewrittenBeforeAppending) {
+  WriteBytes(home.GroupFolder() + "Index.txt", "3 : Three\r\n12 : Twelve\r\n");
+  Source("1 : One\r\n", {"tip_0001.txt"});
+  const auto kb = home.Open(frontEnd);
+  std::string indexDuringImport;
+  frontEnd.onPendingEvents = [&](int) {
+    indexDuringImport = ReadBytes(home.GroupFolder() + "Index.txt");
+  };
+  ImportPosts(*kb, source.Path(), {"1 : One"}, log);
+  EXPECT_EQ(indexDuringImport, "tip_0012 : Twelve\r\ntip_0003 : Three\r\ntip_0013 : One\r\n");
+
+  // What an interrupted import leaves is read back as the same list.
+  TScriptedFrontEnd another;
+  WriteBytes(home.GroupFolder() + "Index.txt", indexDuringImport);
+  EXPECT_EQ(Entries(*home.Open(another)),
+            (Lines{"tip_0013 : One", "tip_0012 : Twelve", "tip_0003 : Three"}));
+}
+
+// Past tip_9999 the greatest entry stays tip_9999 in the list's order; the names continue
+// with the next free number all the same, gaps filled in order.
+TEST_F(FolderImport, NamesPastTip9999) {
+  home.AddPost("tip_9998", "a", "a");
+  home.AddPost("tip_9999", "b", "b");
+  home.AddPost("tip_10001", "c", "c");
+  Source("1 : One\r\n2 : Two\r\n3 : Three\r\n", {"tip_0001.txt", "tip_0002.txt", "tip_0003.txt"});
+  const auto kb = home.Open(frontEnd);
+  ImportPosts(*kb, source.Path(), {"1 : One", "2 : Two", "3 : Three"}, log);
+  EXPECT_EQ(Entries(*kb), (Lines{"tip_9999 : b", "tip_9998 : a", "tip_10003 : Three",
+                                 "tip_10002 : Two", "tip_10001 : c", "tip_10000 : One"}));
+  EXPECT_EQ(ReadBytes(home.GroupFolder() + "tip_10002.txt"), "body of tip_0002.txt");
+}
+
 TEST(SplitSourceLines, LineBreaks) {
   EXPECT_EQ(SplitSourceLines("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
   EXPECT_EQ(SplitSourceLines("a\r\n\r\nb\r\n"), (Lines{"a", "", "b"}));
