@@ -64,6 +64,7 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
   SharedFingerprints.Sort();
 
   LoadSettings();
+  groupForThisRun_ = group.has_value();
   Catalogue.SetCurrentGroup(Settings.ClassNo);
 
   TopicList.Reset();
@@ -90,7 +91,8 @@ void TKnowledgeBase::LoadSettings() {
 }
 
 void TKnowledgeBase::SaveSettings() {
-  Settings.ClassNo = CheckedGroupNumber();
+  if (!groupForThisRun_)
+    Settings.ClassNo = CheckedGroupNumber();
   brindle::SaveSettings(SettingsFile(), Settings, frontEnd_);
 }
 

@@ -40,13 +40,15 @@ class TKnowledgeBase {
   // fingerprint list, Setting.ini, the groups file, the sharing group, then the saved group is
   // selected (group 1 when the saved number is out of range; nothing when the catalogue is empty).
   // `group` replaces the saved number for this run only (brindle-cli --group); Setting.ini is not
-  // touched.
+  // touched, and a later SaveSettings keeps the saved ClassNo.
   void Start(std::optional<int32_t> group = std::nullopt);
   // Shutdown: TempEdit.txt is deleted, then Setting.ini is written (ClassNo from
   // CheckedGroupNumber). Throws EFileError when Setting.ini cannot be written.
   void Shutdown();
 
   void LoadSettings();
+  // Writes Setting.ini; ClassNo becomes the checked group unless Start was given a group for
+  // this run only.
   void SaveSettings();
 
   // --- Groups ---
@@ -110,6 +112,7 @@ class TKnowledgeBase {
   std::unique_ptr<TGroupSearchIndex> searchIndex_;  // of the group it was last asked for
   std::string searchIndexFolder_;                   // the folder searchIndex_ lives in
   int32_t checkedGroup_ = 0;                        // 0: no menu item checked
+  bool groupForThisRun_ = false;
   std::string caption_;
 };
 

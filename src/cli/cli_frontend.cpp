@@ -21,6 +21,29 @@ void OnInterrupt(int) {
 
 }  // namespace
 
+std::string TerminalSafe(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string safe;
+  safe.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c != 127) {
+      safe += ch;
+    } else if (c == '\n') {
+      safe += "\\n";
+    } else if (c == '\r') {
+      safe += "\\r";
+    } else if (c == '\t') {
+      safe += "\\t";
+    } else {
+      safe += "\\x";
+      safe += kHex[c >> 4];
+      safe += kHex[c & 15];
+    }
+  }
+  return safe;
+}
+
 TCliFrontEnd::TCliFrontEnd(bool answerYes, TTextStream& events)
     : answerYes_(answerYes), events_(events) {}
 
@@ -29,7 +52,7 @@ void TCliFrontEnd::CatchInterrupts() {
 }
 
 void TCliFrontEnd::Event(const char* kind, const std::string& text) {
-  events_.Write(std::string(kind) + ": " + text + "\n");
+  events_.Write(std::string(kind) + ": " + TerminalSafe(text) + "\n");
 }
 
 void TCliFrontEnd::SetStatus(const std::string& text) {

@@ -8,6 +8,13 @@
 
 namespace brindle::cli {
 
+// `text` made safe for a terminal line: control bytes (below 32, and 127) are shown escaped
+// ("\n", "\r", "\t", else "\x" and two hex digits), so that no escape sequence reaches the
+// terminal and one event stays one line. Other bytes (code-page texts) are kept.
+std::string TerminalSafe(const std::string& text);
+
+// The events go to `events` one line each, passed through TerminalSafe. Data a command prints
+// to standard output is not changed.
 class TCliFrontEnd : public TFrontEnd {
  public:
   // `answerYes`: questions are answered Yes (the --yes option); otherwise with their default.

@@ -2,8 +2,10 @@
 //
 // The sharing commands take the forum user from Setting.ini, or from --user NAME with the
 // password in the environment variable BRINDLE_PASSWORD (never an argument: it would show
-// in the process list). A missing user or password is asked for on standard input.
+// in the process list). A missing user or password is asked for on standard input; what is
+// typed there is kept in Setting.ini, as forum-user keeps it.
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "catalogue/topic_entry.h"
@@ -50,18 +52,33 @@ std::unique_ptr<TKnowledgeBase> OpenWithUser(TCliContext& context, const TShareA
   return kb;
 }
 
+// Runs a sharing command; a user name or password typed at its prompts is kept in
+// Setting.ini, as forum-user keeps them.
+int KeepingTypedCredentials(TKnowledgeBase& kb, const std::function<int()>& command) {
+  const std::string user = kb.Settings.ForumUser;
+  const std::string password = kb.Settings.ForumPassword;
+  const int status = command();
+  if (kb.Settings.ForumUser != user || kb.Settings.ForumPassword != password)
+    kb.SaveSettings();
+  return status;
+}
+
 int Download(TCliContext& context) {
   const auto kb = OpenWithUser(context, ParseShareArgs(context, false));
-  mnShareDownloadClick(*kb);
-  return kExitOk;
+  return KeepingTypedCredentials(*kb, [&] {
+    mnShareDownloadClick(*kb);
+    return kExitOk;
+  });
 }
 
 int Upload(TCliContext& context) {
   const TShareArgs args = ParseShareArgs(context, true);
   const auto kb = OpenWithUser(context, args);
   if (!args.post) {
-    mnUploadAllClick(*kb);
-    return kExitOk;
+    return KeepingTypedCredentials(*kb, [&] {
+      mnUploadAllClick(*kb);
+      return kExitOk;
+    });
   }
   const int index = kb->TopicList.FindPostName(*args.post);
   if (index < 0) {
@@ -70,19 +87,23 @@ int Upload(TCliContext& context) {
     return kExitFailed;
   }
   const std::string& entry = kb->TopicList.Entries.Get(index);
-  piUploadOneClick(*kb, TopicPostName(entry), TopicTitle(entry));
-  return kExitOk;
+  return KeepingTypedCredentials(*kb, [&] {
+    piUploadOneClick(*kb, TopicPostName(entry), TopicTitle(entry));
+    return kExitOk;
+  });
 }
 
 int UpdateMd5(TCliContext& context) {
   const auto kb = OpenWithUser(context, ParseShareArgs(context, false));
-  if (!EnsureCredentials(kb->FrontEnd(), kb->Settings))
-    return kExitFailed;
-  return UpdateSharedFingerprints(kb->FrontEnd(), kb->SharedFingerprints,
-                                  ProgramPath("ShareMD5List.ini"), kb->Settings.ForumUser,
-                                  PasswordDigest(kb->Settings.ForumPassword))
-             ? kExitOk
-             : kExitFailed;
+  return KeepingTypedCredentials(*kb, [&] {
+    if (!EnsureCredentials(kb->FrontEnd(), kb->Settings))
+      return kExitFailed;
+    return UpdateSharedFingerprints(kb->FrontEnd(), kb->SharedFingerprints,
+                                    ProgramPath("ShareMD5List.ini"), kb->Settings.ForumUser,
+                                    PasswordDigest(kb->Settings.ForumPassword))
+               ? kExitOk
+               : kExitFailed;
+  });
 }
 
 int ForumUser(TCliContext& context) {

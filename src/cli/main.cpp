@@ -38,7 +38,7 @@ std::string UsageText() {
 }
 
 int UsageError(const std::string& message) {
-  StandardError().Write("brindle-cli: " + message + "\n\n" + UsageText());
+  StandardError().Write("brindle-cli: " + TerminalSafe(message) + "\n\n" + UsageText());
   return kExitUsage;
 }
 

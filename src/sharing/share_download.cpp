@@ -183,8 +183,15 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& sharingFolder,
     }
 
     const std::string postName = SharedPostName(post.id);
+    try {
+      WriteFileStr(post.text, sharingFolder + postName + ".txt");
+    } catch (const EFileError& error) {
+      // The posts fetched before stay listed: the list is saved below.
+      frontEnd.ShowError(std::string(error.what()) + " " + postName + ".txt: " + error.Reason());
+      failed = true;
+      break;
+    }
     topics.Add(MakeTopicEntry(postName, post.title));
-    WriteFileStr(post.text, sharingFolder + postName + ".txt");
     frontEnd.SetStatus("Download successful: " + firstId + " + " + std::to_string(k) + "/" +
                        std::to_string(total) + " : " + postName + " = " + post.title);
     ++k;

@@ -33,7 +33,9 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, TStrList& sharedFingerprints,
 // Downloads the posts of the pool that `sharingFolder` (ending in "/") does not list yet,
 // writing each as "S_" + six-digit id + ".txt" and listing it in the folder's Index.txt
 // (saved every 10 posts and at the end). False (after a message) when the run failed; a
-// run stopped by the user counts as a success. Posts downloaded before a failure stay.
+// run stopped by the user counts as a success. Posts downloaded before a failure stay
+// listed; a post file that cannot be written ends the run with an error naming the file and
+// the reason, and that post is not listed.
 // Unexpected replies, ids that are not decimal numbers included, are kept in `errorLog`.
 bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& sharingFolder,
                          const std::string& errorLog, const std::string& user,

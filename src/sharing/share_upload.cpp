@@ -88,6 +88,7 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
   frontEnd.Flags.StopRequested = false;
   TUploadLog log(frontEnd);
   TUploadRecord record(context.recordFile);
+  bool failed = false;  // the batch ended on a refusal or an error
   const int count = context.topics.Count();
   for (int i = count - 1; i >= 0; --i) {
     frontEnd.ProcessPendingEvents();
@@ -123,6 +124,7 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     if (answer.verdict == TUploadVerdict::Refused) {
       log.Both("Error message: " + answer.text);
       Delay(frontEnd, kServerNotePause);
+      failed = true;
       break;
     }
     if (answer.verdict == TUploadVerdict::Declined) {
@@ -132,6 +134,7 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     }
     if (answer.verdict == TUploadVerdict::Failed) {
       log.Both("Upload error: " + post.name + " * " + answer.text);
+      failed = true;
       break;
     }
     frontEnd.SetStatus(answer.text);
@@ -142,7 +145,8 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
   }
   record.Save();
   WriteFileStr(log.Text(), context.logFile);
-  frontEnd.ShowInfo("Upload finished.");
+  // A batch cut short by the server is an error to whoever watches the exit status.
+  failed ? frontEnd.ShowError("Upload finished.") : frontEnd.ShowInfo("Upload finished.");
 }
 
 void UploadOnePost(TUploadContext& context, const std::string& name, const std::string& title,

@@ -34,7 +34,8 @@ TUploadContext UploadContextOf(TKnowledgeBase& kb);
 
 // Uploads the group's posts, last entry first, after the batch rights check and a refresh
 // of the shared fingerprints. Stops on Stop, on "ERR=" and on an unexpected reply; writes
-// the record and the log (Uploaded.log) at the end.
+// the record and the log (Uploaded.log) at the end. The closing "Upload finished." is an
+// error message when the batch ended on "ERR=" or an unexpected reply.
 void UploadGroup(TUploadContext& context, const std::string& user, const std::string& pass);
 
 // Uploads post `name` (titled `title`) of the group; an empty name does nothing. The

@@ -21,10 +21,13 @@ class TTempFile {
  public:
   TTempFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~TTempFile() {
+    // The errno of the step that failed survives the clean-up.
+    const int error = errno;
     if (fd_ >= 0)
       ::close(fd_);
     if (!renamed_)
       ::unlink(path_.c_str());
+    errno = error;
   }
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
@@ -100,8 +103,10 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists) {
-    if (!S_ISREG(old.st_mode))
+    if (!S_ISREG(old.st_mode)) {
+      errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
       return false;
+    }
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr)
       return false;

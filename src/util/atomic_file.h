@@ -11,8 +11,8 @@ namespace brindle {
 // Writes data to a temporary file in the target's folder, syncs it to disk, gives it the
 // permission bits (and, where allowed, the owner) of the file it replaces (a new file gets the
 // usual 0666 less the umask) and renames it over path. A symbolic link at path is followed: the
-// file it points to is replaced. Returns false on any failure; the old file is then untouched and
-// no temporary file is left.
+// file it points to is replaced. Returns false on any failure, with errno
+// telling why; the old file is then untouched and no temporary file is left.
 bool ReplaceFileContents(const std::string& path, std::string_view data);
 
 // Syncs every file `from` of `moves` to disk, then renames each to its `to` (replacing a file

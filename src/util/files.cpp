@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -143,6 +144,7 @@ std::string ReadFileStr(const std::string& fileName, bool fromEnd, int64_t maxLe
   return result;
 }
 
+<<<<<<< HEAD
 std::string ErrorText(const std::exception& error) {
   const auto* fileError = dynamic_cast<const EFileError*>(&error);
   if (fileError == nullptr || fileError->Path().empty())
@@ -152,14 +154,24 @@ std::string ErrorText(const std::exception& error) {
 
 void IgnoreFileSizeSignal() {
   std::signal(SIGXFSZ, SIG_IGN);
+=======
+std::string EFileError::Reason() const {
+  return systemError_ != 0 ? std::strerror(systemError_) : "unknown reason";
+>>>>>>> 4e4e5f8 (Download keeps the posts fetched before a post file fails and names the file and the reason; a group upload cut short by the server is an error; brindle-cli escapes control bytes on standard error, keeps credentials typed at a sharing prompt and keeps the saved group under --group)
 }
 
 bool WriteFileStr(std::string_view data, const std::string& fileName) {
   const int oldMode = ResetFileAttr(fileName);
+  errno = 0;
   const bool written = ReplaceFileContents(fileName, data);
+  const int error = errno;
   SetFileAttr(fileName, oldMode);
   if (!written)
+<<<<<<< HEAD
     throw EFileError("Writing file error!", fileName);
+=======
+    throw EFileError("Writing file error!", error);
+>>>>>>> 4e4e5f8 (Download keeps the posts fetched before a post file fails and names the file and the reason; a group upload cut short by the server is an error; brindle-cli escapes control bytes on standard error, keeps credentials typed at a sharing prompt and keeps the saved group under --group)
   return true;
 }
 
@@ -170,7 +182,11 @@ int ResetFileAttr(const std::string& fileName) {
   const int oldMode = static_cast<int>(info.st_mode & 07777);
   if ((info.st_mode & S_IWUSR) == 0 &&
       ::chmod(fileName.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0) {
+<<<<<<< HEAD
     throw EFileError("ResetFileAttr: Can not write file!", fileName);
+=======
+    throw EFileError("ResetFileAttr: Can not write file!", errno);
+>>>>>>> 4e4e5f8 (Download keeps the posts fetched before a post file fails and names the file and the reason; a group upload cut short by the server is an error; brindle-cli escapes control bytes on standard error, keeps credentials typed at a sharing prompt and keeps the saved group under --group)
   }
   return oldMode;
 }

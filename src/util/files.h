@@ -17,9 +17,11 @@
 namespace brindle {
 
 // A file write or permission change failed ("Writing file error!",
-// "ResetFileAttr: Can not write file!").
+// "ResetFileAttr: Can not write file!"). SystemError() is the errno value of the failed
+// step, 0 when unknown.
 class EFileError : public std::runtime_error {
  public:
+<<<<<<< HEAD
   using std::runtime_error::runtime_error;
   EFileError(const std::string& message, std::string path)
       : std::runtime_error(message), path_(std::move(path)) {}
@@ -28,6 +30,16 @@ class EFileError : public std::runtime_error {
 
  private:
   std::string path_;
+=======
+  explicit EFileError(const std::string& message, int systemError = 0)
+      : std::runtime_error(message), systemError_(systemError) {}
+  int SystemError() const { return systemError_; }
+  // The system's text for SystemError(), "unknown reason" when there is none.
+  std::string Reason() const;
+
+ private:
+  int systemError_;
+>>>>>>> 4e4e5f8 (Download keeps the posts fetched before a post file fails and names the file and the reason; a group upload cut short by the server is an error; brindle-cli escapes control bytes on standard error, keeps credentials typed at a sharing prompt and keeps the saved group under --group)
 };
 
 // The text of an error for the user: its message, followed by the file it concerns when it
@@ -78,7 +90,8 @@ std::string ReadFileStr(const std::string& fileName, bool fromEnd = false, int64
 
 // Writes `data` as the whole file. ResetFileAttr first (its error propagates), then
 // ReplaceFileContents (atomic_file.h), then the old permission bits are put back. Throws EFileError
-// "Writing file error!" when the file could not be written; the old file is then intact.
+// "Writing file error!" (with the system's reason) when the file could not be written; the old
+// file is then intact.
 // Returns true.
 bool WriteFileStr(std::string_view data, const std::string& fileName);
 

@@ -82,6 +82,29 @@ TEST_F(KbCommandsTest, GroupOptionDoesNotChangeTheSavedGroup) {
   EXPECT_EQ(Cli({"topics"}).out, "");
   EXPECT_EQ(Cli({"--group", "9", "topics"}).out, "");  // falls back to group 1
   EXPECT_EQ(ReadBytes(home / "Setting.ini"), "");
+
+  // A command that writes the settings keeps the saved group as well.
+  WriteBytes(home / "Setting.ini", "[config]\r\nClassNo=1\r\n");
+  EXPECT_EQ(Cli({"--group", "2", "forum-user"}, "alice\nsecret\n").status, 0);
+  EXPECT_THAT(ReadBytes(home / "Setting.ini"), HasSubstr("ClassNo=1\r\n"));
+}
+
+// Texts on standard error (events, usage errors) show control bytes escaped; standard output
+// carries the data as it is.
+TEST_F(KbCommandsTest, ControlBytesReachTheTerminalEscaped) {
+  const TCliRun unknown = Cli({"\x1b[2J\x1b]0;x\x07\n"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_THAT(unknown.err, HasSubstr("unknown command \\x1b[2J\\x1b]0;x\\x07\\n\n"));
+
+  Cli({"add-group", "One", "one"});
+  const std::string title = "Red \x1b[31mtitle\x7f";
+  const TCliRun saved = Cli({"new-post", "--title", title, "-"}, "body\x1b[0m");
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(saved.err.find('\x1b'), std::string::npos) << saved.err;
+  EXPECT_EQ(Cli({"topics"}).out, "1\tC_000001\t" + title + "\n");
+  EXPECT_EQ(Cli({"read", "C_000001"}).out, "body\x1b[0m");
+  const TCliRun missing = Cli({"read", "C_\x1b[1m"});
+  EXPECT_THAT(missing.err, HasSubstr("C_\\x1b[1m"));
 }
 
 TEST_F(KbCommandsTest, YesDeletesPostsAndGroups) {

@@ -10,6 +10,7 @@
 #include "sharing/share_download.h"
 #include "sharing/share_upload.h"
 #include "support/canned_server.h"
+#include "support/run_cli.h"
 #include "util/codepage.h"
 
 namespace brindle::test {
@@ -48,6 +49,15 @@ class ShareFaultTest : public TShareTest {
 
   bool Download() {
     return DownloadSharedPosts(frontEnd, home / "Shared/", home / "Error.Log", "alice", "ff");
+  }
+
+  // brindle-cli against the canned server, as alice.
+  TCliRun Cli(const std::vector<std::string>& args) {
+    std::vector<std::string> words{"--home", home.Path(), "--yes"};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunProgram(BRINDLE_CLI_PATH, words, {},
+                      {"BRINDLE_SHARE_URL=" + canned->Url(""), "XDG_CONFIG_HOME=" + (home / "xdg"),
+                       "BRINDLE_PASSWORD=secret"});
   }
 
   std::map<std::string, std::string> bodies_;
@@ -114,6 +124,24 @@ TEST_F(ShareFaultTest, BadPostRepliesStopTheDownloadAndKeepEarlierPosts) {
     EXPECT_EQ(ReadBytes(home / "Error.Log"), c.logged ? c.body : "") << c.body;
     EXPECT_FALSE(PathExists(home / "evil.txt"));
   }
+}
+
+// A post file that cannot be written (an id too long for a file name) ends the run with an
+// error naming the file and the reason; the posts fetched before it stay listed.
+TEST_F(ShareFaultTest, PostThatCannotBeWrittenKeepsEarlierPostsListed) {
+  const std::string longId(300, '7');
+  Serve({{"getindex 0", "INDEXLIST=1\r\n2\r\n3\r\n4\r\n5\r\n" + kEnd},
+         {"getnewpost 1", "DATA=1\r\nOne\r\nText 1" + kEnd},
+         {"getnewpost 2", "DATA=2\r\nTwo\r\nText 2" + kEnd},
+         {"getnewpost 3", "DATA=3\r\nThree\r\nText 3" + kEnd},
+         {"getnewpost 4", "DATA=" + longId + "\r\nFour\r\nText 4" + kEnd},
+         {"getnewpost 5", "DATA=5\r\nFive\r\nText 5" + kEnd}});
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Writing file error! S_" + longId +
+                                                        ".txt: File name too long"});
+  EXPECT_EQ(FileLines(home / "Shared/Index.txt"),
+            (std::vector<std::string>{"S_000003 : Three", "S_000002 : Two", "S_000001 : One"}));
+  EXPECT_EQ(canned->Requests().size(), 5u);  // post 5 was never asked for
 }
 
 TEST_F(ShareFaultTest, ListedPostsAreSkippedAndReplyIdsNameTheFiles) {
@@ -249,6 +277,50 @@ TEST_F(ShareFaultTest, ControlBytesInDownloadedTitlesKeepTheListWhole) {
   ASSERT_TRUE(Download());
   EXPECT_FALSE(PathExists(home / "Shared/Index.txt"));
   EXPECT_EQ(FileLines(home / "Shared/INDEX.TXT").size(), 5u);
+}
+
+// A group upload that the server cuts short is a failure to whoever watches the exit status.
+TEST_F(ShareFaultTest, GroupUploadExitStatus) {
+  const struct {
+    std::string reply;
+    int status;
+    std::string event;
+  } cases[] = {
+      {"ERR=quota exceeded", 1, "error: Upload finished."},
+      {"<html><body><h1>500 Internal Server Error</h1></body></html>", 1,
+       "error: Upload finished."},
+      {"MSG=Already shared", 0, "info: Upload finished."},
+      {"OK=Shared as S_000001", 0, "info: Upload finished."},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(home / "UploadedList.ini");
+    WriteGroup("Notes", {{"tip_0001", "One", "First."}});
+    Serve({{"checkrights", "BAT=YES"}, {"getmd5list 0", "MD5LIST=" + kEnd}, {"postnew", c.reply}});
+    const TCliRun run = Cli({"--group", "1", "share", "upload", "--user", "alice"});
+    EXPECT_EQ(run.status, c.status) << c.reply << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.event + "\n"), std::string::npos) << run.err;
+  }
+}
+
+// Texts from a server reach standard error with their control bytes escaped, one line per
+// event; the post itself is printed as it is.
+TEST_F(ShareFaultTest, ServerTextsCannotDriveTheTerminal) {
+  const std::string title = "A\x1b]0;owned\x07Title\x1b[2J";
+  const std::string text = "Body\x1b[31m red\r\nline two";
+  Serve({{"getindex 0", "INDEXLIST=1\r\n" + kEnd},
+         {"getnewpost 1", "DATA=1\r\n" + title + "\r\n" + text + kEnd}});
+  const TCliRun download = Cli({"share", "download", "--user", "alice"});
+  EXPECT_EQ(download.status, 0) << download.err;
+  EXPECT_EQ(download.err.find('\x1b'), std::string::npos) << download.err;
+  EXPECT_EQ(download.err.find('\x07'), std::string::npos) << download.err;
+  EXPECT_NE(download.err.find("status: Download successful: 0 + 0/1 : S_000001 = "
+                              "A\\x1b]0;owned\\x07Title\\x1b[2J\n"),
+            std::string::npos)
+      << download.err;
+
+  const TCliRun read = Cli({"--group", "2", "read", "S_000001"});
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, text);
 }
 
 }  // namespace
