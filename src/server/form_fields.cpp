@@ -1,5 +1,7 @@
 #include "server/form_fields.h"
 
+#include <algorithm>
+
 namespace brindle::server {
 namespace {
 
@@ -13,11 +15,11 @@ int HexValue(char c) {
   return -1;
 }
 
-std::string Decode(std::string_view text) {
+std::string Decode(std::string_view text, TFieldCoding coding) {
   std::string decoded;
   decoded.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
+    if (text[i] == '+' && coding == TFieldCoding::Form) {
       decoded += ' ';
     } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
                HexValue(text[i + 2]) >= 0) {
@@ -32,7 +34,7 @@ std::string Decode(std::string_view text) {
 
 }  // namespace
 
-TFields ParseFields(std::string_view text) {
+TFields ParseFields(std::string_view text, TFieldCoding coding) {
   if (text.starts_with('?'))
     text.remove_prefix(1);
   TFields fields;
@@ -45,7 +47,7 @@ TFields ParseFields(std::string_view text) {
     const size_t equals = std::min(pair.find('='), pair.size());
     const std::string_view value =
         equals < pair.size() ? pair.substr(equals + 1) : std::string_view();
-    fields.emplace(Decode(pair.substr(0, equals)), Decode(value));
+    fields.emplace(Decode(pair.substr(0, equals), coding), Decode(value, coding));
   }
   return fields;
 }
@@ -53,6 +55,13 @@ TFields ParseFields(std::string_view text) {
 std::string FieldOf(const TFields& fields, std::string_view key) {
   const auto found = fields.find(key);
   return found == fields.end() ? std::string() : found->second;
+}
+
+bool IsCarriableUserName(std::string_view name) {
+  return !name.empty() && std::none_of(name.begin(), name.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 32 || c == 127 || std::string_view(" &#%+=").find(ch) != std::string_view::npos;
+  });
 }
 
 }  // namespace brindle::server

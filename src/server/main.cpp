@@ -9,6 +9,7 @@
 // default). Port 0 takes any free port; the address is printed as "listening on HOST:PORT".
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +31,15 @@ namespace {
 
 constexpr const char* kScriptPath = "/brindle/servshare.php";
 constexpr size_t kMaxRequestBytes = 32 * 1024 * 1024;
+
+// Every open connection holds a worker thread until it is closed, also while it sends
+// nothing. The pool is sized far above the idle connections that clients (or someone
+// holding connections open) may keep, so a request always finds a free worker; a connection
+// that stays silent is closed after a few seconds.
+constexpr size_t kWorkerThreads = 256;
+constexpr time_t kReadTimeoutSeconds = 5;       // between two reads of a request
+constexpr time_t kKeepAliveTimeoutSeconds = 5;  // waiting for the next request
+constexpr time_t kWriteTimeoutSeconds = 5;
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr,
@@ -85,11 +95,23 @@ int Serve(const std::string& listen, const std::string& dbPath) {
   TShareStore store(dbPath);
   TShareService service(store);
   httplib::Server server;
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server.set_read_timeout(kReadTimeoutSeconds);
+  server.set_keep_alive_timeout(kKeepAliveTimeoutSeconds);
+  server.set_write_timeout(kWriteTimeoutSeconds);
+  // The library listens with a backlog of 5: further connections would wait for the kernel
+  // to retry their handshake, seconds later. The listening socket is kept to raise it.
+  int listenSocket = -1;
+  server.set_socket_options([&listenSocket](socket_t fd) {
+    httplib::default_socket_options(fd);
+    listenSocket = fd;
+  });
   server.Get(kScriptPath, [&](const httplib::Request& request, httplib::Response& response) {
     const size_t query = request.target.find('?');
     Reply(response, service,
           ParseFields(query == std::string::npos ? std::string_view()
-                                                 : std::string_view(request.target).substr(query)));
+                                                 : std::string_view(request.target).substr(query),
+                      TFieldCoding::Query));
   });
   // The body is read here, not by the library, which would refuse long form bodies.
   server.Post(kScriptPath, [&](const httplib::Request&, httplib::Response& response,
@@ -106,12 +128,12 @@ int Serve(const std::string& listen, const std::string& dbPath) {
       response.set_content("ERR=Request too large.", "text/plain");
       return;
     }
-    Reply(response, service, ParseFields(body));
+    Reply(response, service, ParseFields(body, TFieldCoding::Form));
   });
 
   const int bound =
       port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
-  if (bound < 0) {
+  if (bound < 0 || ::listen(listenSocket, SOMAXCONN) != 0) {
     std::fprintf(stderr, "brindle-share-server: cannot listen on %s\n", listen.c_str());
     return 1;
   }
@@ -149,6 +171,11 @@ int AddUser(const std::vector<std::string>& args, const std::string& dbPath, boo
     password.pop_back();
   if (name.empty() || password.empty())
     return Usage("NAME and PASSWORD may not be empty");
+  if (!IsCarriableUserName(name)) {
+    return Usage(
+        "NAME may not hold a blank, \"&\", \"#\", \"%\", \"+\", \"=\" or a control "
+        "character: the requests cannot carry it");
+  }
   TShareStore store(dbPath);
   const bool added = store.AddUser(name, PasswordDigest(password), batch);
   std::printf("%s user %s%s\n", added ? "added" : "updated", name.c_str(),

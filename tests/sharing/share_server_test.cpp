@@ -1,4 +1,11 @@
 // The reference sharing server, spoken to over HTTP by the client's own calls.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include "server/form_fields.h"
+#include "server/share_store.h"
 #include "share_fixture.h"
 #include "sharing/share_protocol.h"
 
@@ -124,6 +131,86 @@ TEST_F(ShareServerTest, AddingAUserAgainReplacesThePassword) {
   EXPECT_EQ(Get("?&action=checkrights&user=alice&pass=" + PasswordDigest("new one")), "BAT=NO");
   EXPECT_EQ(RunServerTool({"user", "add", "alice", "--db", home / "share.db"}), 2);
   EXPECT_EQ(RunServerTool({"--listen", "nonsense", "--db", home / "share.db"}), 2);
+}
+
+// `user add` refuses names that a query or a form body cannot carry as they are.
+TEST_F(ShareServerTest, UserAddRefusesNamesTheRequestsCannotCarry) {
+  const std::string db = home / "share.db";
+  for (const std::string name :
+       {"a b", "a&b", "a#b", "100%", "a+b", "a=b", "a\tb", "a\x1b[2J", "a\x7f", "a\r\nINJ", " "}) {
+    EXPECT_EQ(RunServerTool({"user", "add", name, "pw", "--db", db}), 2) << name;
+  }
+  for (const std::string name : {"carol.d-e_f", "\xd5\xc5\xc8\xfd", "x@y!(1)"}) {
+    EXPECT_EQ(RunServerTool({"user", "add", name, "pw", "--db", db}), 0) << name;
+    EXPECT_EQ(Get("?&action=checkrights&user=" + name + "&pass=" + PasswordDigest("pw")), "BAT=NO")
+        << name;
+  }
+}
+
+// Query values arrive as the client sends them: a "+" stays a "+" (an account made by an
+// older server may hold one), while a form body decodes "+" as a blank.
+TEST_F(ShareServerTest, QueryValuesKeepPlusSigns) {
+  {
+    server::TShareStore store(home / "share.db");
+    store.AddUser("a+b", PasswordDigest("plus"), false);
+    store.AddUser("a b", PasswordDigest("blank"), true);
+  }
+  EXPECT_EQ(Get("?&action=checkrights&user=a+b&pass=" + PasswordDigest("plus")), "BAT=NO");
+  EXPECT_EQ(Get("?&action=checkrights&user=a+b&pass=" + PasswordDigest("blank")),
+            "ERR=Wrong user name or password.");
+  EXPECT_EQ(Post(UploadBody("a+b", PasswordDigest("plus"), false, "tip_0001", "F1", "T", "X")),
+            "OK=Shared as S_000001");
+  EXPECT_EQ(Get("?&action=getnewpost&bbsid=1&user=a+b&pass=" + PasswordDigest("plus")),
+            "DATA=1\r\nT\r\nX" + kEnd);
+}
+
+TEST(ServerFields, DecodingByKind) {
+  using server::TFieldCoding;
+  const struct {
+    std::string text;
+    TFieldCoding coding;
+    server::TFields fields;
+  } cases[] = {
+      {"?&user=a+b&pass=%41%4a", TFieldCoding::Query, {{"user", "a+b"}, {"pass", "AJ"}}},
+      {"&user=a+b&pass=%41%4a", TFieldCoding::Form, {{"user", "a b"}, {"pass", "AJ"}}},
+      {"&x=%2B%2b&x=second&&y", TFieldCoding::Form, {{"x", "++"}, {"y", ""}}},
+      {"?k=100%&j=%zz%4", TFieldCoding::Query, {{"k", "100%"}, {"j", "%zz%4"}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(server::ParseFields(c.text, c.coding), c.fields) << c.text;
+}
+
+// Connections that are open but silent, or stop half-way through a request, do not hold up
+// other clients: with 100 of them open, a request is answered while every one of them is
+// still open, that is, without waiting for any of them to time out.
+TEST_F(ShareServerTest, IdleConnectionsDoNotHoldUpRequests) {
+  const std::string& url = server->BaseUrl();
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(std::stoi(url.substr(url.rfind(':') + 1))));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<int> idle;
+  for (int i = 0; i < 100; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    if (i % 2 == 1) {
+      const std::string half = "GET /brindle/servshare.php?&action=check";
+      ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL),
+                static_cast<ssize_t>(half.size()));
+    }
+  }
+  EXPECT_EQ(Get("?&action=checkrights" + kAlice), "BAT=YES");
+  int closed = 0;
+  for (const int fd : idle) {
+    pollfd ready{fd, POLLIN, 0};
+    char byte = 0;
+    if (poll(&ready, 1, 0) > 0 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0)
+      ++closed;
+    close(fd);
+  }
+  EXPECT_EQ(closed, 0) << "connections the server had given up on before it answered";
 }
 
 }  // namespace
