@@ -66,7 +66,9 @@ class TIndexAppender {
   }
 
  private:
-  [[noreturn]] void Fail() const { throw EFileError("TStrList: Can not write file!", path_); }
+  [[noreturn]] void Fail() const {
+    throw EFileError("TStrList: Can not write file!", topics_.IndexFile());
+  }
 
   const TTopicList& topics_;
   std::unique_ptr<TUniqueFd> fd_;

@@ -144,7 +144,6 @@ std::string ReadFileStr(const std::string& fileName, bool fromEnd, int64_t maxLe
   return result;
 }
 
-<<<<<<< HEAD
 std::string ErrorText(const std::exception& error) {
   const auto* fileError = dynamic_cast<const EFileError*>(&error);
   if (fileError == nullptr || fileError->Path().empty())
@@ -154,10 +153,10 @@ std::string ErrorText(const std::exception& error) {
 
 void IgnoreFileSizeSignal() {
   std::signal(SIGXFSZ, SIG_IGN);
-=======
+}
+
 std::string EFileError::Reason() const {
   return systemError_ != 0 ? std::strerror(systemError_) : "unknown reason";
->>>>>>> 4e4e5f8 (Download keeps the posts fetched before a post file fails and names the file and the reason; a group upload cut short by the server is an error; brindle-cli escapes control bytes on standard error, keeps credentials typed at a sharing prompt and keeps the saved group under --group)
 }
 
 bool WriteFileStr(std::string_view data, const std::string& fileName) {
@@ -167,11 +166,7 @@ bool WriteFileStr(std::string_view data, const std::string& fileName) {
   const int error = errno;
   SetFileAttr(fileName, oldMode);
   if (!written)
-<<<<<<< HEAD
-    throw EFileError("Writing file error!", fileName);
-=======
-    throw EFileError("Writing file error!", error);
->>>>>>> 4e4e5f8 (Download keeps the posts fetched before a post file fails and names the file and the reason; a group upload cut short by the server is an error; brindle-cli escapes control bytes on standard error, keeps credentials typed at a sharing prompt and keeps the saved group under --group)
+    throw EFileError("Writing file error!", fileName, error);
   return true;
 }
 
@@ -182,11 +177,7 @@ int ResetFileAttr(const std::string& fileName) {
   const int oldMode = static_cast<int>(info.st_mode & 07777);
   if ((info.st_mode & S_IWUSR) == 0 &&
       ::chmod(fileName.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0) {
-<<<<<<< HEAD
-    throw EFileError("ResetFileAttr: Can not write file!", fileName);
-=======
-    throw EFileError("ResetFileAttr: Can not write file!", errno);
->>>>>>> 4e4e5f8 (Download keeps the posts fetched before a post file fails and names the file and the reason; a group upload cut short by the server is an error; brindle-cli escapes control bytes on standard error, keeps credentials typed at a sharing prompt and keeps the saved group under --group)
+    throw EFileError("ResetFileAttr: Can not write file!", fileName, errno);
   }
   return oldMode;
 }

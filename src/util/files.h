@@ -21,25 +21,18 @@ namespace brindle {
 // step, 0 when unknown.
 class EFileError : public std::runtime_error {
  public:
-<<<<<<< HEAD
   using std::runtime_error::runtime_error;
-  EFileError(const std::string& message, std::string path)
-      : std::runtime_error(message), path_(std::move(path)) {}
+  EFileError(const std::string& message, std::string path, int systemError = 0)
+      : std::runtime_error(message), path_(std::move(path)), systemError_(systemError) {}
   // The file the failed write was for; empty when not known.
   const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-=======
-  explicit EFileError(const std::string& message, int systemError = 0)
-      : std::runtime_error(message), systemError_(systemError) {}
   int SystemError() const { return systemError_; }
   // The system's text for SystemError(), "unknown reason" when there is none.
   std::string Reason() const;
 
  private:
-  int systemError_;
->>>>>>> 4e4e5f8 (Download keeps the posts fetched before a post file fails and names the file and the reason; a group upload cut short by the server is an error; brindle-cli escapes control bytes on standard error, keeps credentials typed at a sharing prompt and keeps the saved group under --group)
+  std::string path_;
+  int systemError_ = 0;
 };
 
 // The text of an error for the user: its message, followed by the file it concerns when it

@@ -94,7 +94,7 @@ TEST_F(ImportCliTest, TargetIndexAndRefusals) {
     const TCliRun run = Import(home / c.folder);
     EXPECT_EQ(run.status, c.status) << run.err;
     if (!c.event.empty()) {
-      EXPECT_THAT(run.err, HasSubstr(c.event + "\n"));
+      EXPECT_THAT(run.err, HasSubstr(c.event));
     }
     for (const char* name : {"C_000001.txt", "C_000002.txt", "C_000010.txt", "C_000011.txt"}) {
       const bool expected =
