@@ -53,14 +53,20 @@ class TIndexAppender {
       Fail();
   }
 
+  // A line that cannot be written whole is cut off again, so the index never names a post
+  // by part of a line.
   void Append(const std::string& entry) {
+    const off_t before = ::lseek(fd_->Get(), 0, SEEK_END);
     const std::string bytes = entry + "\r\n";
     for (size_t done = 0; done < bytes.size();) {
       const ssize_t put = ::write(fd_->Get(), bytes.data() + done, bytes.size() - done);
       if (put < 0 && errno == EINTR)
         continue;
-      if (put <= 0)
+      if (put <= 0) {
+        // Best effort: if even the cut fails, the error below still names the index.
+        [[maybe_unused]] const int cut = before < 0 ? -1 : ::ftruncate(fd_->Get(), before);
         Fail();
+      }
       done += static_cast<size_t>(put);
     }
   }
