@@ -66,7 +66,6 @@ TEST_F(ShareCliTest, ForumUserIsSavedAndUsed) {
   EXPECT_NE(update.err.find("status: MD5 List updated."), std::string::npos) << update.err;
 }
 
-<<<<<<< HEAD
 TEST_F(ShareCliTest, AnUnreadableSavedPasswordIsKeptUntilANewOneIsEntered) {
   ASSERT_EQ(Cli({"forum-user"}, "alice\nsecret\n", "").status, 0);
   const std::string saved = ReadBytes(home / "Setting.ini");
@@ -94,7 +93,8 @@ TEST_F(ShareCliTest, AnUnreadableSavedPasswordIsKeptUntilANewOneIsEntered) {
   const TCliRun update = Cli({"share", "update-md5"}, {}, "");
   EXPECT_EQ(update.status, 0) << update.err;
   EXPECT_EQ(update.err.find("cannot be read"), std::string::npos) << update.err;
-=======
+}
+
 // A user name and password typed at a sharing command's prompt are kept, as forum-user keeps
 // them: the next command needs no prompt.
 TEST_F(ShareCliTest, CredentialsTypedAtAPromptAreKept) {
@@ -112,7 +112,6 @@ TEST_F(ShareCliTest, CredentialsTypedAtAPromptAreKept) {
     EXPECT_EQ(again.err.find("prompt: "), std::string::npos) << again.err;
     EXPECT_EQ(ReadBytes(home / "Setting.ini").find("secret"), std::string::npos);
   }
->>>>>>> 82322a7 (Download keeps the posts fetched before a post file fails and names the file and the reason; a group upload cut short by the server is an error; brindle-cli escapes control bytes on standard error, keeps credentials typed at a sharing prompt and keeps the saved group under --group)
 }
 
 TEST_F(ShareCliTest, RefusalsAndUsageErrors) {

@@ -158,7 +158,7 @@ TEST_F(ShareServerTest, QueryValuesKeepPlusSigns) {
   EXPECT_EQ(Get("?&action=checkrights&user=a+b&pass=" + PasswordDigest("plus")), "BAT=NO");
   EXPECT_EQ(Get("?&action=checkrights&user=a+b&pass=" + PasswordDigest("blank")),
             "ERR=Wrong user name or password.");
-  EXPECT_EQ(Post(UploadBody("a+b", PasswordDigest("plus"), false, "tip_0001", "F1", "T", "X")),
+  EXPECT_EQ(Post(UploadBody("a+b", PasswordDigest("plus"), false, "tip_0001", Fp("F1"), "T", "X")),
             "OK=Shared as S_000001");
   EXPECT_EQ(Get("?&action=getnewpost&bbsid=1&user=a+b&pass=" + PasswordDigest("plus")),
             "DATA=1\r\nT\r\nX" + kEnd);
