@@ -9,7 +9,6 @@
 #include "catalogue/group_catalogue.h"
 #include "catalogue/settings.h"
 #include "fuzz_support.h"
-#include "quiet_frontend.h"
 #include "sharing/upload_record.h"
 #include "util/inifile.h"
 #include "util/strtools.h"
@@ -17,15 +16,6 @@
 using brindle::fuzz::Check;
 
 namespace {
-
-std::string OneLine(std::string_view value) {
-  std::string line(value);
-  for (char& c : line) {
-    if (c == '\r' || c == '\n')
-      c = ' ';
-  }
-  return brindle::Trim(line);
-}
 
 bool HasSection(const std::vector<std::string>& sections, std::string_view name) {
   for (const std::string& section : sections) {
@@ -54,9 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   catalogue.LoadGroups(path);
   Check(catalogue.GroupCount() <= brindle::kMaxGroups, "at most the group limit");
 
-  brindle::bench::TQuietFrontEnd frontEnd;
   brindle::TSettings settings;
-  brindle::LoadSettings(path, settings, frontEnd);
+  brindle::LoadSettings(path, settings);
 
   brindle::TUploadRecord record(path);
   record.Contains("group", "tip_0001");
@@ -64,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ini.WriteString("Fuzz", "Key", value);
   ini.Save();
   const brindle::TIniFile again(path);
-  Check(again.ReadString("Fuzz", "Key") == OneLine(value), "a written value reads back");
+  Check(again.ReadString("Fuzz", "Key") == brindle::Trim(brindle::ListLine(value)),
+        "a written value reads back");
   std::vector<std::string> expected = sections;
   if (!HasSection(sections, "Fuzz"))
     expected.push_back("Fuzz");

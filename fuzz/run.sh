@@ -5,6 +5,7 @@
 # build-fuzz/crashes/ and makes the script fail.
 #
 #   fuzz/run.sh [SECONDS] [NAME...]      e.g. fuzz/run.sh 600 library index
+#   SECONDS 0 replays each committed corpus once, without searching for new inputs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BRINDLE_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -32,7 +33,9 @@ for name in "${names[@]}"; do
   work="$build/fuzz-work/$name"
   mkdir -p "$work" "$root/fuzz/corpus/$name"
   log="$build/fuzz-work/$name.log"
-  if nice "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  length=(-max_total_time="$seconds")
+  [[ "$seconds" == 0 ]] && length=(-runs=0)
+  if nice "$build/fuzz/${name}_fuzz" "${length[@]}" -timeout=20 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$build/crashes/$name-" \
       "$work" "$root/fuzz/corpus/$name" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const brindle::TSharedPost post = brindle::ParseNewPost(unwrapped.payload);
     Check(IsTrimmed(post.id) && IsTrimmed(post.title), "post fields are trimmed");
-    Check(!HasLineBreak(brindle::SingleLine(post.title)), "a single line has no break");
+    Check(!HasLineBreak(brindle::ListLine(post.title)), "a single line has no break");
   }
 
   const brindle::TUploadReply upload = brindle::ReadUploadReply(reply);
