@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "catalogue/knowledge_base.h"
+#include "search/search_index.h"
 #include "ui/qt_frontend.h"
 #include "util/files.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   TFrontEnd& frontEnd = qtFrontEnd;
   application.SetFrontEnd(&frontEnd);
   TKnowledgeBase kb(frontEnd);
+  kb.SearchIndexFolder = DefaultIndexFolder();
   app::TForm1 form(kb, frontEnd);
   qtFrontEnd.SetDialogParent(&form);
   qtFrontEnd.SetStatusSink([&form](const QString& text) { form.SetStatus(text); });

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSystemTrayIcon>
@@ -29,6 +30,8 @@
 #include "app/topic_model.h"
 #include "catalogue/knowledge_base.h"
 #include "postwindow/post_window.h"
+#include "search/folder_watch.h"
+#include "search/index_build.h"
 #include "search/search_strip.h"
 #include "ui/text_bridge.h"
 #include "util/files.h"
@@ -106,7 +109,10 @@ TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd)
   setMinimumSize(600, 310);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The notifier goes before the watch closes the descriptor it listens to.
+  delete folderNotifier_;
+}
 
 void TForm1::BuildLayout() {
   auto* layout = new QVBoxLayout(this);
@@ -317,6 +323,8 @@ void TForm1::FormCreate() {
 void TForm1::FormDestroy() {
   if (TrayIcon != nullptr)
     TrayIcon->hide();
+  // A build in the background ends after its current batch; the next one continues.
+  indexBuild_.reset();
   try {
     kb_.Shutdown();
   } catch (const std::exception& error) {

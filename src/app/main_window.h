@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "postwindow/post_window_host.h"
@@ -16,12 +18,15 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QSocketNotifier;
 class QSystemTrayIcon;
 class QTableView;
 class QTimer;
 class QToolButton;
 
 namespace brindle {
+class TBackgroundIndexBuild;
+class TFolderWatch;
 class TFrontEnd;
 class TKnowledgeBase;
 class TSearchStrip;
@@ -94,9 +99,12 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void Timer1Timer();
   void sbStopSearchClick();
   void sbListAllClick();
+  void mnBuildIndexClick();
 
   // SearchBusy: a search or duplicate check runs.
   bool SearchBusy() const;
+  // A search index is being built in the background.
+  bool IndexBuildRunning() const;
 
   // Selects row `row` of the topic view (-1: none), as a click does.
   void SelectRow(int row);
@@ -131,6 +139,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QAction* mnQuit = nullptr;
   QAction* mnAutoSearch = nullptr;
   QAction* mnDelphiSyntax = nullptr;
+  QAction* mnBuildIndex = nullptr;
   QAction* mnAbout = nullptr;
   QAction* mnHomePage = nullptr;
   QAction* mnUserReport = nullptr;
@@ -181,6 +190,23 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   // The post name and title shown in the selected row; false when none is selected.
   bool SelectedPost(std::string& name, std::string& title) const;
 
+  // --- The search index (main_window_index.cpp) ---
+  // Starts building the current group's index on a worker thread (nothing when one runs).
+  void StartIndexBuild();
+  // Stop while only the build runs: it ends after the current batch, keeping its work.
+  void StopIndexBuild();
+  // The build's progress in the status line; its result once it has finished.
+  void IndexBuildTick();
+  // Before a full-text search: the changes the folder watch has seen are handed to the index,
+  // and the index is left out while a build writes it.
+  void BeforeFullTextSearch();
+  // After a full-text search: a group without a complete index starts building one.
+  void AfterFullTextSearch();
+  // Watches the current group's folder (a folder group with an index) and no other.
+  void WatchGroupFolder();
+  // Hands the changes the folder watch has seen to the index.
+  void ReadFolderChanges();
+
   // --- Keys (main_window_keys.cpp) ---
   void BuildKeys();
   // Enter on the list: Edit in a group that can change, View in a read-only one.
@@ -211,6 +237,13 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   std::string selectedName_;
   std::string selectedFolder_;
   bool restoringSelection_ = false;  // selection changes made by RestoreSelection
+  std::unique_ptr<TBackgroundIndexBuild> indexBuild_;
+  QTimer* indexBuildTimer_ = nullptr;
+  int64_t indexBuildShown_ = -1;  // the progress last shown
+  // Groups whose build was stopped or failed: no further automatic build this session.
+  std::set<std::string> noAutoBuild_;
+  std::unique_ptr<TFolderWatch> folderWatch_;
+  QSocketNotifier* folderNotifier_ = nullptr;
 };
 
 }  // namespace brindle::app

@@ -60,6 +60,8 @@ void TForm1::BuildMenus() {
     option->setCheckable(true);
     option->setChecked(true);
   }
+  menuSetting->addSeparator();
+  mnBuildIndex = AddEntry(menuSetting, "Build search index", "mnBuildIndex");
 
   MenuHelp = new QMenu(this);
   MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
@@ -89,6 +91,7 @@ void TForm1::BuildMenus() {
   connect(mnAutoSearch, &QAction::toggled, this, [this](bool on) { kb_.Settings.AutoLocate = on; });
   connect(mnDelphiSyntax, &QAction::toggled, this,
           [this](bool on) { kb_.Settings.DelphiSyntax = on; });
+  connect(mnBuildIndex, &QAction::triggered, this, &TForm1::mnBuildIndexClick);
   connect(mnAbout, &QAction::triggered, this, &TForm1::mnAboutClick);
   connect(mnHomePage, &QAction::triggered, this, &TForm1::mnHomePageClick);
   connect(mnUserReport, &QAction::triggered, this, &TForm1::mnUserReportClick);
@@ -163,6 +166,7 @@ void TForm1::UpdateCommandStates() {
 }
 
 void TForm1::GroupChanged() {
+  WatchGroupFolder();
   RebuildGroupMenu();
   UpdateCommandStates();
   if (!kb_.CaptionText().empty())

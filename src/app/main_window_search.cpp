@@ -10,16 +10,26 @@
 #include "catalogue/knowledge_base.h"
 #include "search/search_strip.h"
 #include "ui/text_bridge.h"
+#include "util/strtools.h"
 
 namespace brindle::app {
 
 void TForm1::ShowSearching(bool searching) {
-  sbStopSearch->setEnabled(searching);
+  sbStopSearch->setEnabled(searching || IndexBuildRunning());
   AnimateFind->setVisible(searching);
 }
 
 void TForm1::sbGoSearchClick() {
-  searchStrip_->GoSearch(ui::TextToBytes(Edit1->text()), cbFullSearch->isChecked());
+  const std::string text = ui::TextToBytes(Edit1->text());
+  // Only an outermost full-text search of some text involves the index: one asked for while
+  // a search runs is dropped.
+  const bool fullText = cbFullSearch->isChecked();
+  const bool indexed = fullText && !SearchBusy() && !Trim(text).empty();
+  if (indexed)
+    BeforeFullTextSearch();
+  searchStrip_->GoSearch(text, fullText);
+  if (indexed)
+    AfterFullTextSearch();
 }
 
 void TForm1::Edit1Change(const QString& text) {
@@ -38,7 +48,10 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::sbStopSearchClick() {
-  searchStrip_->Stop();
+  if (SearchBusy() || !IndexBuildRunning())
+    searchStrip_->Stop();
+  else
+    StopIndexBuild();
 }
 
 void TForm1::sbListAllClick() {

@@ -79,6 +79,7 @@ void TBackgroundIndexBuild::Run(const std::string& indexFolder) {
   try {
     TGroupSearchIndex index(indexFolder, source_);
     result_ = index.Update(work, frontEnd) ? TIndexBuildResult::Ready : TIndexBuildResult::Stopped;
+    indexed_ = index.IndexedPosts();
   } catch (const std::exception& error) {
     error_ = error.what();
     result_ = TIndexBuildResult::Failed;

@@ -42,8 +42,10 @@ class TBackgroundIndexBuild {
   // Posts done and to do so far.
   int64_t Done() const { return done_; }
   int64_t Total() const { return total_; }
-  // Once Finished(): Ready, Stopped or Failed; the error text of Failed.
+  // Once Finished(): Ready, Stopped or Failed; the error text of Failed; the posts the index
+  // holds.
   TIndexBuildResult Result() const { return result_; }
+  int64_t Indexed() const { return indexed_; }
   const std::string& Error() const { return error_; }
 
  private:
@@ -56,7 +58,8 @@ class TBackgroundIndexBuild {
   std::atomic<int64_t> total_{0};
   TIndexBuildResult result_ = TIndexBuildResult::Failed;  // written before finished_
   std::string error_;
-  std::thread worker_;  // last: started once everything above exists
+  int64_t indexed_ = 0;  // written before finished_
+  std::thread worker_;   // last: started once everything above exists
 };
 
 }  // namespace brindle

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <memory>
 
+#include "util/strtools.h"
+
 namespace brindle {
 namespace {
 
@@ -31,6 +33,9 @@ std::optional<TNamedStamps> ReadFolderStamps(const std::string& folder) {
   while (const struct dirent* entry = ::readdir(dir.get())) {
     const std::string_view name(entry->d_name);
     if (name.size() <= 4 || !name.ends_with(".txt"))
+      continue;
+    // The group's topic list is no post.
+    if (EqualNoCase(name, "Index.txt"))
       continue;
     if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
       continue;

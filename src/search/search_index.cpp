@@ -111,8 +111,10 @@ bool TCandidates::MayMatch(const std::string& postName) const {
       return true;
     return names_.contains(LibraryKey(postName));
   }
-  // Only plain file names of the folder are indexed; anything else is read as before.
-  if (postName.empty() || postName.find_first_of(std::string("/\0", 2)) != std::string::npos)
+  // Only plain file names of the folder are indexed (the topic list is not); anything else is
+  // read as before.
+  if (postName.empty() || postName.find_first_of(std::string("/\0", 2)) != std::string::npos ||
+      EqualNoCase(postName, "Index"))
     return true;
   return names_.contains(postName);
 }

@@ -46,6 +46,9 @@ class TSearchStrip {
   // The All button: ends a running search and shows the whole list.
   void ListAll();
 
+  // Whether full-text searches ask the group's search index (TSearchPacing::useIndex).
+  void SetUseIndex(bool on) { pacing_.useIndex = on; }
+
   // The duplicate check of the current group (TFingerprinter of the knowledge base), under
   // the same guard. Dropped while Busy().
   void CheckDuplicates();

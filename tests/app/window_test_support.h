@@ -154,7 +154,9 @@ struct TProgram {
   TKnowledgeBase kb{frontEnd};
   app::TForm1 form{kb, frontEnd};
 
-  TProgram() {
+  // `indexFolder`: where full-text search indexes are kept (none when empty).
+  explicit TProgram(const std::string& indexFolder = {}) {
+    kb.SearchIndexFolder = indexFolder;
     frontEnd.form = &form;
     form.FormCreate();
     form.show();

@@ -64,22 +64,22 @@ TEST_F(SearchCli, SearchIndexBuildStatusAndSearch) {
   EXPECT_EQ(scanned.err.find("Building search index"), std::string::npos);
   TCliRun indexed = run({"search", "--full", "words"});
   EXPECT_EQ(indexed.status, 0) << indexed.err;
-  EXPECT_NE(indexed.err.find("status: Building search index (3/3) ...\n"), std::string::npos)
+  EXPECT_NE(indexed.err.find("status: Building search index (2/2) ...\n"), std::string::npos)
       << indexed.err;
   EXPECT_EQ(indexed.out, scanned.out);
 
   status = run({"index", "status"});
-  EXPECT_TRUE(std::regex_match(status.out, std::regex(header + "1\tPosts\t3\t0\t\\d+\tbuilt\n")))
+  EXPECT_TRUE(std::regex_match(status.out, std::regex(header + "1\tPosts\t2\t0\t\\d+\tbuilt\n")))
       << status.out;
 
   WriteBytes(home / "Posts/tip_0001.txt", "other text, longer than before");
-  EXPECT_TRUE(std::regex_search(run({"index", "status"}).out, std::regex("\t3\t1\t\\d+\tbuilt")));
+  EXPECT_TRUE(std::regex_search(run({"index", "status"}).out, std::regex("\t2\t1\t\\d+\tbuilt")));
   indexed = run({"search", "--full", "words"});
   EXPECT_EQ(indexed.out, "2\t2\ttip_0002\tPaint a form\n");
   EXPECT_EQ(indexed.out, run({"search", "--full", "--no-index", "words"}).out);
   const TCliRun built = run({"index", "build"});
   EXPECT_EQ(built.status, 0) << built.err;
-  EXPECT_NE(built.err.find("status: Search index ready: 3 posts.\n"), std::string::npos);
+  EXPECT_NE(built.err.find("status: Search index ready: 2 posts.\n"), std::string::npos);
 }
 
 TEST_F(SearchCli, DupcheckPrintsThePairs) {

@@ -161,6 +161,7 @@ TEST_P(SearchIndex, RareWordsNarrowTheSearch) {
   EXPECT_TRUE(candidates->MayMatch("C_000009"));
   EXPECT_FALSE(candidates->MayMatch("tip_0001"));
   EXPECT_TRUE(candidates->MayMatch("../tip_0001"));  // not a file of the folder: read it
+  EXPECT_TRUE(candidates->MayMatch("INDEX"));  // the topic list is not indexed: read it
 }
 
 // Posts changed by another program between two searches are found by their new text and no
@@ -258,7 +259,7 @@ TEST_P(SearchIndex, BackgroundBuild) {
     while (!build.Finished())
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(build.Result(), TIndexBuildResult::Ready) << build.Error();
-    EXPECT_EQ(build.Done(), 10);
+    EXPECT_EQ(build.Done(), 9);
   }
   EXPECT_TRUE(Index(*kb).Candidates(TQuery("haystack"), 9));
   EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), expected);
@@ -270,7 +271,7 @@ TEST_P(SearchIndex, StatusCountsStalePosts) {
   ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
   TIndexStatus status = Index(*kb).Status();
   EXPECT_TRUE(status.Complete);
-  EXPECT_EQ(status.Posts, 10);  // the nine posts and Index.txt
+  EXPECT_EQ(status.Posts, 9);  // the posts, not Index.txt
   EXPECT_EQ(status.Stale, 0);
   EXPECT_GT(status.FileBytes, 0);
   WriteBytes(home.GroupFolder() + "tip_0001.txt", "changed and longer");
