@@ -7,10 +7,17 @@
 
 #include "catalogue/group_commands.h"
 #include "ui/text_bridge.h"
+#include "ui/vista_form.h"
 
 namespace brindle::app {
 
 using ui::Tr;
+
+namespace {
+
+constexpr int kContentWidth = 348;  // the controls' width inside the margins
+
+}  // namespace
 
 TClassForm::TClassForm(const TGroupCatalogue& catalogue, TFrontEnd& frontEnd, QWidget* parent)
     : QDialog(parent), catalogue_(catalogue), frontEnd_(frontEnd) {
@@ -47,10 +54,17 @@ TClassForm::TClassForm(const TGroupCatalogue& catalogue, TFrontEnd& frontEnd, QW
   layout->addWidget(okBtn, 8, 1);
   layout->addWidget(cancelBtn, 8, 2);
   layout->setColumnStretch(0, 1);
-  setFixedSize(380, sizeHint().height());
+  Frame = ui::FrameChildWindow(*this, TCaptionButtons{false, false, true}, false);
+  FitSize();
+  connect(Frame, &ui::TVistaForm::lookChanged, this, &TClassForm::FitSize);
 
   connect(okBtn, &QPushButton::clicked, this, &TClassForm::OKBtnClick);
   connect(cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TClassForm::FitSize() {
+  const QMargins margins = layout()->contentsMargins();
+  setFixedSize(kContentWidth + margins.left() + margins.right(), sizeHint().height());
 }
 
 std::string TClassForm::GroupNameBytes() const {

@@ -5,6 +5,10 @@
 
 class QLineEdit;
 
+namespace brindle::ui {
+class TVistaForm;
+}  // namespace brindle::ui
+
 namespace brindle {
 class TFrontEnd;
 class TGroupCatalogue;
@@ -23,10 +27,13 @@ class TClassForm final : public QDialog {
 
   QLineEdit* edName = nullptr;
   QLineEdit* edFolder = nullptr;
+  ui::TVistaForm* Frame = nullptr;
 
  private:
   // Closes with OK unless the name or folder is refused (the dialog then stays open).
   void OKBtnClick();
+  // A fixed size: the controls' width plus the margins of the look shown.
+  void FitSize();
 
   const TGroupCatalogue& catalogue_;
   TFrontEnd& frontEnd_;

@@ -16,6 +16,7 @@
 #include "import/folder_import.h"
 #include "import/source_folder.h"
 #include "ui/text_bridge.h"
+#include "ui/vista_form.h"
 #include "util/files.h"
 #include "util/frontend.h"
 
@@ -64,6 +65,7 @@ TFormImport::TFormImport(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget* paren
   layout->addLayout(pathRow);
   layout->addWidget(splitter, 1);
   layout->addLayout(buttonRow);
+  Frame = ui::FrameChildWindow(*this, TCaptionButtons{false, true, true}, true);
   resize(715, 532);
 
   connect(sbSelectPath, &QToolButton::clicked, this, &TFormImport::sbSelectPathClick);

@@ -9,6 +9,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
+namespace brindle::ui {
+class TVistaForm;
+}  // namespace brindle::ui
+
 namespace brindle {
 class TFrontEnd;
 class TKnowledgeBase;
@@ -37,6 +41,7 @@ class TFormImport final : public QDialog {
   QPlainTextEdit* Memo1 = nullptr;
   QPushButton* sbStartImport = nullptr;
   QPushButton* sbClose = nullptr;
+  ui::TVistaForm* Frame = nullptr;
 
  private:
   TKnowledgeBase& kb_;

@@ -33,7 +33,9 @@
 #include "search/folder_watch.h"
 #include "search/index_build.h"
 #include "search/search_strip.h"
+#include "ui/menu_skin.h"
 #include "ui/text_bridge.h"
+#include "ui/vista_form.h"
 #include "util/files.h"
 #include "util/version.h"
 
@@ -97,21 +99,49 @@ TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd)
   Timer1->setSingleShot(true);
   Timer1->setInterval(300);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-  // The menu skin: white menus, a light orange selection with a blue border, purple text.
-  setStyleSheet(QStringLiteral(
-      "QMenu { background: white; border: 1px solid rgb(101,116,179); padding: 2px; }"
-      "QMenu::item { padding: 4px 24px 4px 24px; border: 1px solid transparent; }"
-      "QMenu::item:selected { background: rgb(255,216,157); border-color: rgb(59,97,156); "
-      "color: purple; }"
-      "QMenu::item:disabled { color: #9a9a9a; }"
-      "QMenu::separator { height: 1px; background: palette(window); margin: 3px 6px; }"));
+  for (QMenu* menu : {menuFile, menuSetting, MenuHelp, PopupGroup, PopupMenu1})
+    ui::SkinMenu(*menu);
   resize(782, 590);
   setMinimumSize(600, 310);
+  BuildFrame();
 }
 
 TForm1::~TForm1() {
   // The notifier goes before the watch closes the descriptor it listens to.
   delete folderNotifier_;
+}
+
+void TForm1::StyleToolBand(bool skinned) {
+  // In the skinned frame the band has no background of its own: the frame's picture shows
+  // through it. In the desktop's frame it has a blue gradient.
+  const QString background = skinned
+                                 ? QString()
+                                 : QStringLiteral(
+                                       "#ToolBand { background: qlineargradient(x1:0, y1:0, x2:0, "
+                                       "y2:1, stop:0 #3c5a8c, stop:1 #1f3661); }");
+  ToolBand->setStyleSheet(
+      background +
+      QStringLiteral("#ToolBand QToolButton { color: white; border: 1px solid transparent; "
+                     "border-radius: 3px; }"
+                     "#ToolBand QToolButton:hover { background: rgba(255,255,255,40); "
+                     "border-color: rgba(255,255,255,90); }"
+                     "#ToolBand QToolButton:pressed { background: rgba(0,0,0,60); }"));
+  if (!skinned) {
+    ToolBand->setMinimumHeight(0);
+    ToolBand->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
+}
+
+void TForm1::BuildFrame() {
+  Frame = new ui::TVistaForm(this);
+  Frame->TitleColor = Qt::white;
+  // The tool row fills the icon area under the title band.
+  Frame->OnFormRealign = [this](const QRect& iconArea) {
+    ToolBand->setFixedHeight(iconArea.height());
+  };
+  connect(Frame, &ui::TVistaForm::lookChanged, this, &TForm1::StyleToolBand);
+  StyleToolBand(Frame->Skinned());
+  Frame->RefreshFrame(true);
 }
 
 void TForm1::BuildLayout() {
@@ -128,14 +158,8 @@ void TForm1::BuildLayout() {
 QWidget* TForm1::BuildToolRow() {
   auto* band = new TDragBand(this);
   band->setObjectName(QStringLiteral("ToolBand"));
-  band->setStyleSheet(QStringLiteral(
-      "#ToolBand { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3c5a8c, "
-      "stop:1 #1f3661); }"
-      "#ToolBand QToolButton { color: white; border: 1px solid transparent; "
-      "border-radius: 3px; }"
-      "#ToolBand QToolButton:hover { background: rgba(255,255,255,40); "
-      "border-color: rgba(255,255,255,90); }"
-      "#ToolBand QToolButton:pressed { background: rgba(0,0,0,60); }"));
+  ToolBand = band;
+  StyleToolBand(false);
   sbQuit = ToolButton(band, "sbQuit", "Quit");
   sbShowGroup = ToolButton(band, "sbShowGroup", "Groups");
   sbListAll = ToolButton(band, "sbListAll", "Show all posts");
@@ -387,6 +411,7 @@ void TForm1::BuildTray() {
   open->setFont(bold);
   mnPopupTray->addSeparator();
   mnPopupTray->addAction(Tr("Quit"), this, &TForm1::sbQuitClick);
+  ui::SkinMenu(*mnPopupTray);
   TrayIcon = new QSystemTrayIcon(
       windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileDialogInfoView) : windowIcon(),
       this);

@@ -36,6 +36,10 @@ namespace brindle::postwindow {
 class TForm2;
 }  // namespace brindle::postwindow
 
+namespace brindle::ui {
+class TVistaForm;
+}  // namespace brindle::ui
+
 namespace brindle::app {
 
 class TClassForm;
@@ -111,6 +115,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   int SelectedRow() const;
 
   // Controls, named as the commands name them.
+  ui::TVistaForm* Frame = nullptr;  // the skinned window frame
+  QWidget* ToolBand = nullptr;      // the row of tool buttons, in the frame's icon area
   QToolButton* sbQuit = nullptr;
   QToolButton* sbShowGroup = nullptr;
   QToolButton* sbListAll = nullptr;
@@ -170,6 +176,9 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildFrame();
+  // The tool row's look in the skinned frame (transparent) or the desktop's frame.
+  void StyleToolBand(bool skinned);
   void BuildLayout();
   QWidget* BuildToolRow();
   QWidget* BuildSearchStrip();

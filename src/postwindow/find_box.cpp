@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/text_bridge.h"
+#include "ui/vista_form.h"
 
 namespace brindle::postwindow {
 
@@ -41,6 +42,7 @@ TFindBox::TFindBox(QWidget* parent) : QDialog(parent) {
   layout->addLayout(textRow);
   layout->addLayout(buttonRow);
   layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
+  Frame = ui::FrameChildWindow(*this, TCaptionButtons{false, false, true}, false);
 
   connect(btFindNext, &QPushButton::clicked, this, &TFindBox::btFindNextClick);
   connect(btFindCancel, &QPushButton::clicked, this, &TFindBox::btFindCancelClick);

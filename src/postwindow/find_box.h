@@ -9,6 +9,10 @@
 class QLineEdit;
 class QPushButton;
 
+namespace brindle::ui {
+class TVistaForm;
+}  // namespace brindle::ui
+
 namespace brindle::postwindow {
 
 class TFindBox final : public QDialog {
@@ -30,6 +34,7 @@ class TFindBox final : public QDialog {
   QLineEdit* FindDialogText = nullptr;
   QPushButton* btFindNext = nullptr;
   QPushButton* btFindCancel = nullptr;
+  ui::TVistaForm* Frame = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

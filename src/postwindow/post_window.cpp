@@ -23,6 +23,7 @@
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_window_host.h"
 #include "ui/text_bridge.h"
+#include "ui/vista_form.h"
 #include "util/files.h"
 #include "util/frontend.h"
 
@@ -148,6 +149,7 @@ void TForm2::BuildLayout() {
     SearchNext();
   });
   BuildPopupMenu();
+  Frame = ui::FrameChildWindow(*this, TCaptionButtons{true, true, true}, true);
 
   connect(sbFind, &QToolButton::clicked, this, &TForm2::sbFindClick);
   connect(sbSave, &QToolButton::clicked, this, &TForm2::sbSaveClick);

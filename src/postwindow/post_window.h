@@ -22,6 +22,10 @@ class QMenu;
 class QTextEdit;
 class QToolButton;
 
+namespace brindle::ui {
+class TVistaForm;
+}  // namespace brindle::ui
+
 namespace brindle {
 class TFrontEnd;
 class TKnowledgeBase;
@@ -91,6 +95,7 @@ class TForm2 final : public QDialog {
   QFrame* PanelButtons = nullptr;
   QToolButton* sbSave = nullptr;
   QToolButton* sbClose = nullptr;
+  ui::TVistaForm* Frame = nullptr;
   QLabel* StatusBar1 = nullptr;
   TFindBox* FindBox = nullptr;
 

@@ -14,6 +14,7 @@
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_window.h"
+#include "ui/menu_skin.h"
 #include "ui/text_bridge.h"
 #include "util/frontend.h"
 #include "util/timing.h"
@@ -66,6 +67,7 @@ void TForm2::BuildPopupMenu() {
   PopupMenu1->addSeparator();
   pnSetTopic = add("Set as title", "pnSetTopic", &TForm2::pnSetTopicClick);
   mnAnswer = add("Set answer position", "mnAnswer", &TForm2::mnAnswerClick);
+  ui::SkinMenu(*PopupMenu1);
 }
 
 void TForm2::PreparePopupMenu() {
