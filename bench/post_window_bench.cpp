@@ -4,15 +4,16 @@
 // Post50k: 50,000 characters of Delphi code with three search words, both answer headings
 // and 20 attachment markers (10 of them pictures of 800 x 600, scaled to 400 x 300).
 // Post1MB: the same text repeated to 1 MB; its keywords are skipped by the length limit.
-// Each run includes the layout of the whole document, as the window needs it to show it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QImage>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -66,6 +67,15 @@ std::string MakePost(size_t size) {
   return post;
 }
 
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Each run loads and decorates the post as the post window does and paints the visible part
+// ("shown" is the CPU time until then); "full_layout" adds the layout of the rest of the
+// document, which the editor otherwise does in steps while the program waits for input.
 void ShowDecorated(benchmark::State& state, size_t size) {
   const std::string post = MakePost(size);
   TDecorationSettings settings;
@@ -74,12 +84,22 @@ void ShowDecorated(benchmark::State& state, size_t size) {
   QTextEdit editor;
   editor.resize(900, 600);
   editor.show();
+  double shown = 0;
+  double full = 0;
   for (auto _ : state) {
+    const double start = ThreadCpuMs();
     editor.setPlainText(brindle::ui::EditorTextOf(post));
     DecoratePost(*editor.document(), settings);
+    editor.setTextCursor(QTextCursor(editor.document()));
+    benchmark::DoNotOptimize(editor.viewport()->grab());
+    shown += ThreadCpuMs() - start;
     benchmark::DoNotOptimize(editor.document()->documentLayout()->documentSize());
+    full += ThreadCpuMs() - start;
   }
+  const auto runs = static_cast<double>(state.iterations());
   state.counters["chars"] = static_cast<double>(editor.document()->characterCount());
+  state.counters["shown_cpu_ms"] = shown / runs;
+  state.counters["full_layout_cpu_ms"] = full / runs;
 }
 
 void Post50k(benchmark::State& state) {
