@@ -1,10 +1,10 @@
 // The desktop program: creates the windows over one knowledge base and runs the event loop.
 #include <QIcon>
-#include <QScreen>
 #include <exception>
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "catalogue/home_folder.h"
 #include "catalogue/knowledge_base.h"
 #include "search/search_index.h"
 #include "ui/qt_frontend.h"
@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
   qtFrontEnd.SetStatusSink([&form](const QString& text) { form.SetStatus(text); });
   qtFrontEnd.SetGroupChangedSink([&form] { form.GroupChanged(); });
   qtFrontEnd.SetTopicViewSink([&form] { form.TopicViewChanged(); });
+  if (!EnsureNamedHomeExists(CurrentProgramFolder(), frontEnd))
+    return 1;
   try {
     form.FormCreate();
   } catch (const std::exception& error) {
@@ -34,11 +36,7 @@ int main(int argc, char** argv) {
   }
   int result = 0;
   if (!frontEnd.Flags.Ending) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect frame = form.frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      form.move(frame.topLeft());
-    }
+    form.PlaceOnScreen();
     form.show();
     result = QApplication::exec();
   }

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleOption>
@@ -28,6 +29,7 @@
 #include "app/import_window.h"
 #include "app/skin_buttons.h"
 #include "app/topic_model.h"
+#include "app/window_place.h"
 #include "catalogue/knowledge_base.h"
 #include "postwindow/post_window.h"
 #include "search/folder_watch.h"
@@ -278,6 +280,15 @@ void TForm1::BuildTopicView() {
       QStringLiteral("QTableView { background: rgb(255,255,241); color: rgb(0,48,156); "
                      "font-family: Tahoma; font-weight: bold; font-size: 16px; }"));
 
+  EmptyHint = new QLabel(TopicView->viewport());
+  EmptyHint->setObjectName(QStringLiteral("EmptyHint"));
+  EmptyHint->setAlignment(Qt::AlignCenter);
+  EmptyHint->setWordWrap(true);
+  EmptyHint->setStyleSheet(QStringLiteral("color: rgb(80,80,80); font-size: 14px;"));
+  EmptyHint->hide();
+  auto* hintLayout = new QVBoxLayout(TopicView->viewport());
+  hintLayout->addWidget(EmptyHint);
+
   connect(TopicView, &QTableView::clicked, this, &TForm1::TopicViewClick);
   connect(TopicView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TForm1::TopicSelectionChanged);
@@ -344,11 +355,29 @@ void TForm1::FormCreate() {
   Timer1->start();  // the startup search: the whole list, ~300 ms after the start
 }
 
+void TForm1::PlaceOnScreen() {
+  QList<QRect> screens;
+  if (const QScreen* primary = QGuiApplication::primaryScreen())
+    screens << primary->availableGeometry();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen != QGuiApplication::primaryScreen())
+      screens << screen->availableGeometry();
+  }
+  const TWindowPlace& saved = kb_.Settings.MainWindow;
+  const QRect place = InitialWindowRect(saved, screens, QSize(782, 590));
+  setMinimumSize(minimumSize().boundedTo(place.size()));
+  setGeometry(place);
+  if (saved.Maximized)
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void TForm1::FormDestroy() {
   if (TrayIcon != nullptr)
     TrayIcon->hide();
   // A build in the background ends after its current batch; the next one continues.
   indexBuild_.reset();
+  kb_.Settings.MainWindow =
+      PlaceOf(normalGeometry().isValid() ? normalGeometry() : geometry(), isMaximized());
   try {
     kb_.Shutdown();
   } catch (const std::exception& error) {

@@ -56,9 +56,12 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   // The start-up sequence: the core's start (settings, groups, the saved group), the
   // options' check marks, the tool button pictures, the tray icon; arms Timer1.
   void FormCreate();
-  // The shutdown sequence: TempEdit.txt is deleted and Setting.ini written (an error is
-  // shown); the tray icon goes.
+  // The shutdown sequence: the window's place is kept, TempEdit.txt is deleted and
+  // Setting.ini written (an error is shown); the tray icon goes.
   void FormDestroy();
+  // Before the first show: the saved place when it fits today's screens, else the preferred
+  // size fitted into the primary screen.
+  void PlaceOnScreen();
 
   // --- What the front end forwards ---
   // The status line shows two blanks followed by `text`.
@@ -93,6 +96,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void mnHomePageClick();
   void mnUserReportClick();
   void mnDonateClick();
+  void mnUserGuideClick();
   void piOpenPageClick();
   void mnSetUserPassClick();
   void mnUploadAllClick();
@@ -150,6 +154,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QAction* mnHomePage = nullptr;
   QAction* mnUserReport = nullptr;
   QAction* mnDonate = nullptr;
+  QAction* mnUserGuide = nullptr;
   QAction* piView = nullptr;
   QAction* piEdit = nullptr;
   QAction* piNew = nullptr;
@@ -161,6 +166,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QCheckBox* cbFullSearch = nullptr;
   QTableView* TopicView = nullptr;
   QLabel* Status = nullptr;
+  QLabel* EmptyHint = nullptr;  // in the list area: what to do when it has nothing to show
   QProgressBar* AnimateFind = nullptr;
   QTimer* Timer1 = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
@@ -234,6 +240,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void SelectRowQuietly(int row);
   // The number column as wide as the largest number shown.
   void FitNumberColumn();
+  // The line in an empty list area: how to make a group, or a post.
+  void UpdateEmptyHint();
 
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;

@@ -17,7 +17,9 @@
 #include "sharing/share_upload.h"
 #include "sharing/web_pages.h"
 #include "ui/text_bridge.h"
+#include "util/files.h"
 #include "util/frontend.h"
+#include "util/program_folder.h"
 #include "util/version.h"
 
 namespace brindle::app {
@@ -139,6 +141,18 @@ void TForm1::mnAboutClick() {
                            "Last updated: 2012.4.20\n\n" + "Home page: " + kHomePage + "\n" +
                            "E-mail: " + kMakerEmail + "\n";
   frontEnd_.ShowInfo(text, "About");
+}
+
+void TForm1::mnUserGuideClick() {
+  // The guide of the source tree this program was built from, else an installed copy.
+  const std::string candidates[] = {BRINDLE_USER_GUIDE, InstalledDataFolder() + "USER-GUIDE.md"};
+  for (const std::string& guide : candidates) {
+    if (PathExists(guide)) {
+      frontEnd_.OpenPath(guide);
+      return;
+    }
+  }
+  frontEnd_.ShowError("The user's guide was not found: " + candidates[0]);
 }
 
 void TForm1::mnHomePageClick() {

@@ -3,14 +3,18 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QTableView>
 #include <algorithm>
 
 #include "app/main_window.h"
 #include "app/topic_model.h"
 #include "catalogue/knowledge_base.h"
+#include "ui/text_bridge.h"
 
 namespace brindle::app {
+
+using ui::Tr;
 
 namespace {
 
@@ -25,6 +29,20 @@ void TForm1::TopicViewChanged() {
   RestoreSelection();
   restoringSelection_ = false;
   FitNumberColumn();
+  UpdateEmptyHint();
+}
+
+void TForm1::UpdateEmptyHint() {
+  if (kb_.Catalogue.GroupCount() == 0) {
+    EmptyHint->setText(Tr("No groups yet: File \u203a Add a new group"));
+  } else if (kb_.Catalogue.HasCurrentGroup() && kb_.TopicList.Entries.Count() == 0) {
+    EmptyHint->setText(
+        Tr("No posts yet: Add+ (Ctrl+N) writes one, File \u203a Import brings them from a folder"));
+  } else {
+    EmptyHint->hide();
+    return;
+  }
+  EmptyHint->show();
 }
 
 void TForm1::TopicSelectionChanged() {

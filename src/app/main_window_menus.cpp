@@ -65,6 +65,8 @@ void TForm1::BuildMenus() {
 
   MenuHelp = new QMenu(this);
   MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
+  mnUserGuide = AddEntry(MenuHelp, "User's Guide", "mnUserGuide");
+  mnUserGuide->setShortcut(QKeySequence::HelpContents);
   mnAbout = AddEntry(MenuHelp, "About", "mnAbout");
   MenuHelp->addSeparator();
   mnHomePage = AddEntry(MenuHelp, "Visit Home Page", "mnHomePage");
@@ -92,6 +94,7 @@ void TForm1::BuildMenus() {
   connect(mnDelphiSyntax, &QAction::toggled, this,
           [this](bool on) { kb_.Settings.DelphiSyntax = on; });
   connect(mnBuildIndex, &QAction::triggered, this, &TForm1::mnBuildIndexClick);
+  connect(mnUserGuide, &QAction::triggered, this, &TForm1::mnUserGuideClick);
   connect(mnAbout, &QAction::triggered, this, &TForm1::mnAboutClick);
   connect(mnHomePage, &QAction::triggered, this, &TForm1::mnHomePageClick);
   connect(mnUserReport, &QAction::triggered, this, &TForm1::mnUserReportClick);
@@ -169,6 +172,7 @@ void TForm1::GroupChanged() {
   WatchGroupFolder();
   RebuildGroupMenu();
   UpdateCommandStates();
+  UpdateEmptyHint();
   if (!kb_.CaptionText().empty())
     setWindowTitle(ui::BytesToText(kb_.CaptionText()));
 }

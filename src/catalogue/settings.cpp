@@ -1,5 +1,6 @@
 #include "catalogue/settings.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "catalogue/protected_text.h"
@@ -47,6 +48,17 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   settings.AutoLocate = OnOffToBool(read("AutoSearch", "on"), true);
   settings.DelphiSyntax = OnOffToBool(read("DelphiSyntax", "on"), true);
   settings.LayoutFlag = OnOffToBool(read("Mode", "on"), true);
+  const auto number = [&](const char* key) {
+    return static_cast<int32_t>(StrToInt64Def(read(key, "0"), 0));
+  };
+  TWindowPlace& place = settings.MainWindow;
+  place.Left = number("WindowLeft");
+  place.Top = number("WindowTop");
+  place.Width = std::max(0, number("WindowWidth"));
+  place.Height = std::max(0, number("WindowHeight"));
+  place.Maximized = OnOffToBool(read("WindowMaximized", "off"), false);
+  if (place.Width == 0 || place.Height == 0)
+    place = {};
 }
 
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd) {
@@ -66,6 +78,14 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
   ini.WriteString(kSection, "bbsUser", Radix64Encode(settings.ForumUser));
   ini.WriteString(kSection, "bbsPass", password);
   ini.WriteString(kSection, "Mode", BoolToOnOff(settings.LayoutFlag));
+  const TWindowPlace& place = settings.MainWindow;
+  if (place.Width > 0 && place.Height > 0) {
+    ini.WriteString(kSection, "WindowLeft", std::to_string(place.Left));
+    ini.WriteString(kSection, "WindowTop", std::to_string(place.Top));
+    ini.WriteString(kSection, "WindowWidth", std::to_string(place.Width));
+    ini.WriteString(kSection, "WindowHeight", std::to_string(place.Height));
+    ini.WriteString(kSection, "WindowMaximized", BoolToOnOff(place.Maximized));
+  }
   ini.Save();
 }
 

@@ -9,6 +9,15 @@ namespace brindle {
 
 class TFrontEnd;
 
+// The main window's place on the desktop, kept between runs. Width 0: none saved.
+struct TWindowPlace {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool Maximized = false;
+};
+
 // The settings of a run, as held in memory between start-up and shutdown.
 struct TSettings {
   std::string ForumUser;      // sharing server user name
@@ -20,6 +29,8 @@ struct TSettings {
   bool AutoLocate = true;    // "Auto Locate": search while typing
   bool DelphiSyntax = true;  // "Highlight Delphi Keywords"
   bool LayoutFlag = true;    // stored under "Mode"; always on while the program runs
+  TWindowPlace
+      MainWindow;  // keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized
 };
 
 // Reads `path` into `settings`. A missing file changes nothing. A stored password that
@@ -31,12 +42,12 @@ void LoadSettings(const std::string& path, TSettings& settings);
 // the place that needs the password.
 std::string UnreadablePasswordMessage();
 
-// Writes the six keys in order into `path`, keeping every other line; a read-only file is
-// made writable for the write and read-only again afterwards (also when the write fails).
-// Throws EFileError ("ResetFileAttr: Can not write file!", "Writing file error!"). When the
-// password cannot be protected, `frontEnd` shows why and bbsPass gets UnreadablePassword
-// (mostly empty): a password is never written in clear. An empty ForumPassword writes
-// UnreadablePassword back as it was stored.
+// Writes the six keys in order, then the window place keys, into `path`, keeping every other
+// line; a read-only file is made writable for the write and read-only again afterwards (also
+// when the write fails). Throws EFileError ("ResetFileAttr: Can not write file!", "Writing file
+// error!"). When the password cannot be protected, `frontEnd` shows why and bbsPass gets
+// UnreadablePassword (mostly empty): a password is never written in clear. An empty
+// ForumPassword writes UnreadablePassword back as it was stored.
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd);
 
 }  // namespace brindle
