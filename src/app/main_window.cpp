@@ -345,6 +345,7 @@ void TForm1::FormCreate() {
   kb_.Start();
   mnAutoSearch->setChecked(kb_.Settings.AutoLocate);
   mnDelphiSyntax->setChecked(kb_.Settings.DelphiSyntax);
+  mnSystemFrame->setChecked(kb_.Settings.SystemFrame);
   GroupChanged();
   TopicViewChanged();
   LoadSkinPictures();

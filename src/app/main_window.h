@@ -108,6 +108,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void sbStopSearchClick();
   void sbListAllClick();
   void mnBuildIndexClick();
+  // Every window in the desktop's own frame (on) or the skinned frame (off).
+  void mnSystemFrameClick(bool on);
 
   // SearchBusy: a search or duplicate check runs.
   bool SearchBusy() const;
@@ -150,6 +152,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QAction* mnAutoSearch = nullptr;
   QAction* mnDelphiSyntax = nullptr;
   QAction* mnBuildIndex = nullptr;
+  QAction* mnSystemFrame = nullptr;  // "Use the desktop's window frame"
   QAction* mnAbout = nullptr;
   QAction* mnHomePage = nullptr;
   QAction* mnUserReport = nullptr;

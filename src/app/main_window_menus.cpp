@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "catalogue/knowledge_base.h"
 #include "ui/text_bridge.h"
+#include "ui/vista_style_man.h"
 #include "util/frontend.h"
 
 namespace brindle::app {
@@ -62,6 +63,9 @@ void TForm1::BuildMenus() {
   }
   menuSetting->addSeparator();
   mnBuildIndex = AddEntry(menuSetting, "Build search index", "mnBuildIndex");
+  menuSetting->addSeparator();
+  mnSystemFrame = AddEntry(menuSetting, "Use the desktop's window frame", "mnSystemFrame");
+  mnSystemFrame->setCheckable(true);
 
   MenuHelp = new QMenu(this);
   MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
@@ -95,6 +99,7 @@ void TForm1::BuildMenus() {
           [this](bool on) { kb_.Settings.DelphiSyntax = on; });
   connect(mnBuildIndex, &QAction::triggered, this, &TForm1::mnBuildIndexClick);
   connect(mnUserGuide, &QAction::triggered, this, &TForm1::mnUserGuideClick);
+  connect(mnSystemFrame, &QAction::toggled, this, &TForm1::mnSystemFrameClick);
   connect(mnAbout, &QAction::triggered, this, &TForm1::mnAboutClick);
   connect(mnHomePage, &QAction::triggered, this, &TForm1::mnHomePageClick);
   connect(mnUserReport, &QAction::triggered, this, &TForm1::mnUserReportClick);
@@ -179,6 +184,11 @@ void TForm1::GroupChanged() {
 
 void TForm1::sbShowGroupClick() {
   PopupGroup->popup(sbShowGroup->mapToGlobal(QPoint(0, sbShowGroup->height())));
+}
+
+void TForm1::mnSystemFrameClick(bool on) {
+  kb_.Settings.SystemFrame = on;
+  ui::TVistaStyleMan::Instance().SetSystemFrame(on);
 }
 
 }  // namespace brindle::app

@@ -59,6 +59,7 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   place.Maximized = OnOffToBool(read("WindowMaximized", "off"), false);
   if (place.Width == 0 || place.Height == 0)
     place = {};
+  settings.SystemFrame = OnOffToBool(read("SystemFrame", "off"), false);
 }
 
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd) {
@@ -86,6 +87,9 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
     ini.WriteString(kSection, "WindowHeight", std::to_string(place.Height));
     ini.WriteString(kSection, "WindowMaximized", BoolToOnOff(place.Maximized));
   }
+  // A file of a run that never chose the desktop's frame keeps the six keys it always had.
+  if (settings.SystemFrame || ini.ValueExists(kSection, "SystemFrame"))
+    ini.WriteString(kSection, "SystemFrame", BoolToOnOff(settings.SystemFrame));
   ini.Save();
 }
 

@@ -31,6 +31,7 @@ struct TSettings {
   bool LayoutFlag = true;    // stored under "Mode"; always on while the program runs
   TWindowPlace
       MainWindow;  // keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized
+  bool SystemFrame = false;  // windows in the desktop's own frame instead of the skinned one
 };
 
 // Reads `path` into `settings`. A missing file changes nothing. A stored password that
@@ -42,12 +43,13 @@ void LoadSettings(const std::string& path, TSettings& settings);
 // the place that needs the password.
 std::string UnreadablePasswordMessage();
 
-// Writes the six keys in order, then the window place keys, into `path`, keeping every other
-// line; a read-only file is made writable for the write and read-only again afterwards (also
-// when the write fails). Throws EFileError ("ResetFileAttr: Can not write file!", "Writing file
-// error!"). When the password cannot be protected, `frontEnd` shows why and bbsPass gets
-// UnreadablePassword (mostly empty): a password is never written in clear. An empty
-// ForumPassword writes UnreadablePassword back as it was stored.
+// Writes the six keys in order, then the window place keys (and SystemFrame once it is on or
+// stored), into `path`, keeping every other line; a read-only file is made writable for the
+// write and read-only again afterwards (also when the write fails). Throws EFileError
+// ("ResetFileAttr: Can not write file!", "Writing file error!"). When the password cannot be
+// protected, `frontEnd` shows why and bbsPass gets UnreadablePassword (mostly empty): a
+// password is never written in clear. An empty ForumPassword writes UnreadablePassword back as
+// it was stored.
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd);
 
 }  // namespace brindle

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "catalogue/protected_text.h"
 #include "kb_fixture.h"
 #include "util/encoding.h"
@@ -66,6 +68,29 @@ TEST_F(SettingsTest, WritesTheSixKeysAndKeepsEverythingElse) {
   }
   EXPECT_LT(text.find("ClassNo="), text.find("bbsPass="));
   EXPECT_LT(text.find("bbsPass="), text.find("Mode="));
+}
+
+TEST_F(SettingsTest, SystemFrameIsReadAndWrittenOnlyOnceChosen) {
+  // Off by default; "Off" in any case or an unreadable value keeps it off.
+  EXPECT_FALSE(Load().SystemFrame);
+  for (const auto& [value, on] : {std::pair{"On", true}, std::pair{" on ", true},
+                                  std::pair{"OFF", false}, std::pair{"maybe", false}}) {
+    WriteBytes(Path(), std::string("[config]\r\nSystemFrame=") + value + "\r\n");
+    EXPECT_EQ(Load().SystemFrame, on) << value;
+  }
+  // A first run that never chose it writes no key.
+  std::filesystem::remove(Path());
+  TSettings settings;
+  SaveSettings(Path(), settings, frontEnd);
+  EXPECT_EQ(ReadBytes(Path()).find("SystemFrame"), std::string::npos);
+  settings.SystemFrame = true;
+  SaveSettings(Path(), settings, frontEnd);
+  EXPECT_NE(ReadBytes(Path()).find("SystemFrame=On\r\n"), std::string::npos);
+  EXPECT_TRUE(Load().SystemFrame);
+  // Once stored, turning it off is stored too.
+  settings.SystemFrame = false;
+  SaveSettings(Path(), settings, frontEnd);
+  EXPECT_NE(ReadBytes(Path()).find("SystemFrame=Off\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, AReadOnlyFileIsWrittenAndStaysReadOnly) {

@@ -1,8 +1,8 @@
 // Starts the desktop program's windows on the knowledge base in BRINDLE_HOME, drives them
 // through a short tour and writes a PNG picture of each stop into the folder named by the
-// first argument: the main window with a group listed, a search result, a decorated post, the
-// find box over it and the import window after an import. It changes the knowledge base: give it a
-// copy.
+// first argument: the main window with a group listed, its "Options " menu, the new-group
+// dialog, a search result, a decorated post, the find box over it and the import window after
+// an import. It changes the knowledge base: give it a copy.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -99,6 +99,21 @@ int main(int argc, char** argv) {
   form.SelectRow(1);
   Settle(200);
   ok &= Save(form, out, "main-window.png");
+
+  // The "Options " menu in the menu skin, its second entry under the pointer.
+  form.menuSetting->popup(form.mapToGlobal(QPoint(form.width() - 260, 92)));
+  form.menuSetting->setActiveAction(form.mnDelphiSyntax);
+  Settle(300);
+  ok &= SaveScreen(form.frameGeometry().united(form.menuSetting->geometry()), out,
+                   "options-menu.png");
+  form.menuSetting->hide();
+
+  OnModal([&](QWidget& window) {
+    ok &= Save(window, out, "new-group.png");
+    static_cast<QDialog&>(window).reject();
+  });
+  form.mnNewCategoryClick();
+  Settle(200);
 
   form.Edit1->setText(QStringLiteral("form "));
   Settle(400);
