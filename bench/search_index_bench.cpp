@@ -61,9 +61,9 @@ void BM_IndexedSearchUnwatched(benchmark::State& state) {
 void BM_ScanSearch(benchmark::State& state) {
   Search(state, false, false);
 }
-BENCHMARK(BM_IndexedSearchWatched)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexedSearchUnwatched)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexedSearchWatched)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_IndexedSearchUnwatched)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ScanSearch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Comparing every post file's stamp with the index (a fresh index: nothing to read again).
 void BM_IndexStampCheck(benchmark::State& state) {
@@ -73,6 +73,6 @@ void BM_IndexStampCheck(benchmark::State& state) {
     benchmark::DoNotOptimize(index.Status().Stale);
   state.counters["posts"] = static_cast<double>(index.IndexedPosts());
 }
-BENCHMARK(BM_IndexStampCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexStampCheck)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

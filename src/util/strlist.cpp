@@ -184,6 +184,13 @@ void TStrList::Grow() {
   items_.reserve(static_cast<size_t>(capacity_));
 }
 
+void TStrList::ReserveLinesOf(std::string_view text) {
+  const auto breaks = [text](char c) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+  };
+  items_.reserve(items_.size() + std::max(breaks('\n'), breaks('\r')) + 1);
+}
+
 void TStrList::ShrinkAfterDelete() {
   if (capacity_ - 16 <= Count())
     return;
@@ -366,6 +373,7 @@ void TStrList::SetText(std::string_view text, bool skipComments) {
 }
 
 void TStrList::AddText(std::string_view text, bool skipComments) {
+  ReserveLinesOf(text);
   size_t at = 0;
   while (at < text.size()) {
     const size_t start = at;
@@ -382,7 +390,9 @@ void TStrList::AddText(std::string_view text, bool skipComments) {
 }
 
 void TStrList::LoadFromFile(const std::string& fileName) {
-  ForEachFileLine(ReadWholeFile(fileName), [this](const std::string& line) {
+  const std::string data = ReadWholeFile(fileName);
+  ReserveLinesOf(data);
+  ForEachFileLine(data, [this](const std::string& line) {
     const std::string_view trimmed = TrimView(line);
     if (!trimmed.empty() && trimmed[0] != ';')
       Add(std::string(trimmed));
@@ -390,7 +400,9 @@ void TStrList::LoadFromFile(const std::string& fileName) {
 }
 
 void TStrList::LoadRawFromFile(const std::string& fileName, bool skipBlank) {
-  ForEachFileLine(ReadWholeFile(fileName), [this, skipBlank](const std::string& line) {
+  const std::string data = ReadWholeFile(fileName);
+  ReserveLinesOf(data);
+  ForEachFileLine(data, [this, skipBlank](const std::string& line) {
     if (!skipBlank || !TrimView(line).empty())
       Add(line);
   });

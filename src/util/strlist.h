@@ -119,6 +119,9 @@ class TStrList {
   void QuickSort(int left, int right, CompareAt compareAt);
   void Grow();
   void ShrinkAfterDelete();
+  // Room for the lines of `text` in one allocation, so that adding them moves no item
+  // (Capacity() still grows by its steps).
+  void ReserveLinesOf(std::string_view text);
 
   std::vector<TStrItem> items_;
   int capacity_ = 0;
