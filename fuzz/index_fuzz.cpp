@@ -1,6 +1,7 @@
-// Loads arbitrary bytes as a group's Index.txt, shows every row, names the next post, then
-// saves the list and loads it again: the second load gives the same entries (a list survives
-// its own save), and the next post name is never one the list already holds.
+// Loads arbitrary bytes as a group's Index.txt, shows every row, names the next post, loads
+// it a second time in the same list (sorted), then saves the list and loads it again: every
+// load gives the same entries (a list survives its own save, whatever the order of its
+// lines), and the next post name is never one the list already holds.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ std::vector<std::string> Entries(const brindle::TTopicList& topics) {
   return entries;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> entries) {
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,20 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string next = topics.NextPostName();
   Check(!next.empty() && topics.FindPostName(next) < 0, "the next post name is free");
 
+  const std::vector<std::string> loaded = Sorted(first);
+  // A second load of the run takes the lines in sorted order, not the file's.
+  topics.LoadFromIndexFile(folder);
+  Check(Sorted(Entries(topics)) == loaded, "a second load gives the same entries");
+
   topics.SaveTopicIndex();
   brindle::TTopicList again(frontEnd);
   again.LoadFromIndexFile(folder);
-  // Known and left open: an index that mixes older number-only names with longer ones is
-  // converted or not depending on which entry comes first, and a save changes that order.
-  // Such lists are left out here until the conversion no longer depends on the order.
-  const bool mixed = std::any_of(first.begin(), first.end(),
-                                 [](const std::string& entry) { return entry.find('\n') <= 4; });
-  if (mixed)
-    return 0;
-  std::vector<std::string> reloaded = Entries(again);
-  std::vector<std::string> saved = first;
-  std::sort(reloaded.begin(), reloaded.end());
-  std::sort(saved.begin(), saved.end());
-  Check(reloaded == saved, "a saved list loads with the same entries");
+  Check(Sorted(Entries(again)) == loaded, "a saved list loads with the same entries");
   return 0;
 }

@@ -19,7 +19,9 @@ std::string TopicTitle(std::string_view entry) {
 }
 
 std::string MakeTopicEntry(std::string_view name, std::string_view title) {
-  return ListLine(std::string(name).append(" : ").append(title));
+  // Index.txt is read back trimmed: an entry kept with trailing blanks (an empty title)
+  // would differ from the same entry after the next start.
+  return Trim(ListLine(std::string(name).append(" : ").append(title)));
 }
 
 std::string ExpandOldPostName(std::string_view name) {

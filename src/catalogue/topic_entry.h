@@ -12,7 +12,8 @@ std::string TopicPostName(std::string_view entry);
 // entry when it holds no ":".
 std::string TopicTitle(std::string_view entry);
 // name + " : " + title, made one line (a line break or byte 26 in the title becomes a
-// blank, so a title never adds an entry nor ends the index).
+// blank, so a title never adds an entry nor ends the index) and trimmed, as Index.txt gives
+// the entry back ("C_000002 :" for an empty title).
 std::string MakeTopicEntry(std::string_view name, std::string_view title);
 
 // A name of at most 4 characters is the older number form: "tip_" + the name padded with

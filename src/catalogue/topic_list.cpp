@@ -41,12 +41,17 @@ std::string LeadingName(std::string_view entry) {
 void ConvertOldIndex(TStrList& entries) {
   if (entries.Count() == 0)
     return;
-  if (LeadingName(entries.Get(0)).size() > 4)
+  int greatest = 0;
+  for (int i = 1; i < entries.Count(); ++i) {
+    if (entries.Compare(entries.Get(i), entries.Get(greatest)) > 0)
+      greatest = i;
+  }
+  if (LeadingName(entries.Get(greatest)).size() > 4)
     return;
   for (int i = 0; i < entries.Count(); ++i) {
     std::string rest = entries.Get(i);
     const std::string number = Trim(CutToken(rest, ':'));
-    entries.Put(i, "tip_" + ZeroPad(number, 4) + " : " + Trim(rest));
+    entries.Put(i, MakeTopicEntry("tip_" + ZeroPad(number, 4), Trim(rest)));
   }
 }
 

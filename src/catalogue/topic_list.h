@@ -125,8 +125,10 @@ class TPostNamer {
 };
 
 // The older number-only index form, rewritten into "tip_NNNN : title" entries in memory.
-// Nothing happens when the list is empty or its first post name is longer than 4
-// characters.
+// Nothing happens when the list is empty or the post name of its greatest entry (the first
+// once sorted, greatest name first) is longer than 4 characters. Deciding by the greatest
+// entry rather than by the first line makes the result independent of the file's order, so
+// a list converts the same way before and after a save (which writes it sorted).
 void ConvertOldIndex(TStrList& entries);
 
 }  // namespace brindle

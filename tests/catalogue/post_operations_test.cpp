@@ -75,7 +75,7 @@ TEST_F(PostOperationsTest, TitleLimits) {
          return s;
        }(),
        false, ""},
-      {"   ", true, "C_000001 : "},
+      {"   ", true, "C_000001 :"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title.size());

@@ -51,6 +51,36 @@ TEST_F(TopicListTest, ConvertsAnOlderIndexInMemoryOnly) {
   EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), older);
 }
 
+// A list mixing number-only names with longer ones converts the same way whatever the order
+// of its lines, so a save (which writes it sorted) changes nothing at the next start. Decided
+// by the first line, "3" first turned tip_0012 into tip_tip_0012, whose post does not exist.
+TEST_F(TopicListTest, MixedOlderIndexConvertsWhateverItsOrder) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> loaded;
+  } cases[] = {
+      // The greatest name is a longer one: nothing is converted; "3" is read as tip_0003.
+      {{"3 : Three", "tip_0012 : Twelve"}, {"tip_0012 : Twelve", "3 : Three"}},
+      // The greatest name is a number: every entry is converted.
+      {{"12345 : Long", "9 : Nine"}, {"tip_12345 : Long", "tip_0009 : Nine"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool reversed : {false, true}) {
+      std::string text;
+      for (size_t i = 0; i < c.lines.size(); ++i)
+        text += c.lines[reversed ? c.lines.size() - 1 - i : i] + "\r\n";
+      SCOPED_TRACE(text);
+      WriteIndex(text);
+      TTopicList topics = Loaded();  // the first load of a run keeps the file's order
+      EXPECT_EQ(EntriesOf(topics.Entries), c.loaded);
+      topics.LoadFromIndexFile(Folder());  // a second one adds each line at its sorted place
+      EXPECT_EQ(EntriesOf(topics.Entries), c.loaded);
+      topics.SaveTopicIndex();
+      EXPECT_EQ(EntriesOf(Loaded().Entries), c.loaded);
+    }
+  }
+}
+
 TEST_F(TopicListTest, OddIndexLines) {
   // Comments and blank lines are no entries; a colon inside a title stays; an empty title;
   // an older entry without a colon; a line of blanks.
@@ -58,7 +88,7 @@ TEST_F(TopicListTest, OddIndexLines) {
   older.Add("7");
   older.Add(":x");
   ConvertOldIndex(older);
-  EXPECT_THAT(EntriesOf(older), ElementsAre("tip_0007 : ", "tip_000x : "));
+  EXPECT_THAT(EntriesOf(older), ElementsAre("tip_0007 :", "tip_000x :"));
 
   WriteIndex("; comment\r\n\r\n   \r\nC_000002 : Why a:b fails\r\nC_000001 : \r\n");
   TTopicList topics(frontEnd);

@@ -81,8 +81,12 @@ TEST_F(FolderImport, MissingFilesAndEmptyLines) {
   Source("\r\n", {});
   ImportPosts(*kb, source.Path(), {""}, log);
   ImportPosts(*kb, source.Path(), {""}, log);
-  EXPECT_EQ(Entries(*kb), (Lines{"C_000002 : ", "C_000001 : Four"}));
+  EXPECT_EQ(Entries(*kb), (Lines{"C_000002 :", "C_000001 : Four"}));
   EXPECT_EQ(log.Lines.at(log.Lines.size() - 2), "1 files ignored!");
+
+  // The entry of the empty title is held as Index.txt gives it back after a restart.
+  TScriptedFrontEnd another;
+  EXPECT_EQ(Entries(*home.Open(another)), Entries(*kb));
 }
 
 TEST_F(FolderImport, NamesReachingOutsideTheSourceAreMissing) {
