@@ -212,7 +212,7 @@ TEST(StrToolsTest, ListLineBlanksWhatEndsALineOrTheFile) {
       {"first\r\n12 : injected", "first  12 : injected"},
       {"a\nb\rc", "a b c"},
       {"cut\x1ahere", "cut here"},
-      {std::string("nul\0tab\tesc\x1b", 15), std::string("nul\0tab\tesc\x1b", 15)},
+      {std::string("nul\0tab\tesc\x1b", 12), std::string("nul\0tab\tesc\x1b", 12)},
       {"\xb5\x0a", "\xb5 "},  // no double-byte character ends in a line feed
       {"", ""},
   };
