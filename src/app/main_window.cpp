@@ -35,6 +35,7 @@
 #include "search/folder_watch.h"
 #include "search/index_build.h"
 #include "search/search_strip.h"
+#include "ui/menu_mnemonics.h"
 #include "ui/menu_skin.h"
 #include "ui/text_bridge.h"
 #include "ui/vista_form.h"
@@ -225,7 +226,6 @@ QWidget* TForm1::BuildSearchStrip() {
   sbGoSearch->setObjectName(QStringLiteral("sbGoSearch"));
   sbGoSearch->setAutoRaise(true);
   sbGoSearch->setFocusPolicy(Qt::NoFocus);
-  sbGoSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   sbGoSearch->setToolTip(Tr("Find"));
   cbFullSearch = new QCheckBox(strip);
   cbFullSearch->setObjectName(QStringLiteral("cbFullSearch"));
@@ -321,23 +321,15 @@ void TForm1::LoadSkinPictures() {
   struct TSkin {
     QToolButton* button;
     const char* file;
-    QStyle::StandardPixmap builtIn;
   };
   const TSkin skins[] = {
-      {sbQuit, "quit.bmp", QStyle::SP_DialogCloseButton},
-      {sbShowGroup, "group.bmp", QStyle::SP_DirOpenIcon},
-      {sbListAll, "all.bmp", QStyle::SP_FileDialogListView},
-      {sbEditFile, "edit.bmp", QStyle::SP_FileDialogDetailedView},
-      {sbViewFile, "view.bmp", QStyle::SP_FileDialogContentsView},
-      {sbNew, "add.bmp", QStyle::SP_FileIcon},
-      {sbPaste, "paste.bmp", QStyle::SP_DialogApplyButton},
-      {sbStopSearch, "stop.bmp", QStyle::SP_BrowserStop},
-      {sbSave, "save.bmp", QStyle::SP_DialogSaveButton},
+      {sbQuit, "quit.bmp"},     {sbShowGroup, "group.bmp"}, {sbListAll, "all.bmp"},
+      {sbEditFile, "edit.bmp"}, {sbViewFile, "view.bmp"},   {sbNew, "add.bmp"},
+      {sbPaste, "paste.bmp"},   {sbStopSearch, "stop.bmp"}, {sbSave, "save.bmp"},
+      {sbGoSearch, "find.bmp"},
   };
-  for (const TSkin& skin : skins) {
-    SetSkinPicture(*skin.button, DataFilePath(std::string("skin/") + skin.file),
-                   style()->standardIcon(skin.builtIn));
-  }
+  for (const TSkin& skin : skins)
+    SetSkinPicture(*skin.button, DataFilePath(std::string("skin/") + skin.file), skin.file);
 }
 
 void TForm1::FormCreate() {
@@ -441,6 +433,7 @@ void TForm1::BuildTray() {
   open->setFont(bold);
   mnPopupTray->addSeparator();
   mnPopupTray->addAction(Tr("Quit"), this, &TForm1::sbQuitClick);
+  ui::AddMnemonics(*mnPopupTray);
   ui::SkinMenu(*mnPopupTray);
   TrayIcon = new QSystemTrayIcon(
       windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileDialogInfoView) : windowIcon(),

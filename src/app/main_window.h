@@ -99,6 +99,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void mnUserGuideClick();
   void piOpenPageClick();
   void mnSetUserPassClick();
+  void mnShareServerClick();
   void mnUploadAllClick();
   void mnShareDownloadClick();
   void piUploadOneClick();
@@ -151,6 +152,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QAction* mnQuit = nullptr;
   QAction* mnAutoSearch = nullptr;
   QAction* mnDelphiSyntax = nullptr;
+  QAction* mnShareServer = nullptr;
   QAction* mnBuildIndex = nullptr;
   QAction* mnSystemFrame = nullptr;  // "Use the desktop's window frame"
   QAction* mnAbout = nullptr;

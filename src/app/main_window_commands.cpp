@@ -13,6 +13,7 @@
 #include "library/parking.h"
 #include "postwindow/post_window.h"
 #include "sharing/forum_user.h"
+#include "sharing/server_address.h"
 #include "sharing/share_download.h"
 #include "sharing/share_upload.h"
 #include "sharing/web_pages.h"
@@ -144,15 +145,19 @@ void TForm1::mnAboutClick() {
 }
 
 void TForm1::mnUserGuideClick() {
-  // The guide of the source tree this program was built from, else an installed copy.
-  const std::string candidates[] = {BRINDLE_USER_GUIDE, InstalledDataFolder() + "USER-GUIDE.md"};
+  // An installed program's guide (<prefix>/share/doc/brindle), else the guide of the source
+  // tree the program was built from.
+  std::vector<std::string> candidates;
+  if (const std::string data = InstalledDataFolder(); !data.empty())
+    candidates.push_back(data + "../doc/brindle/USER-GUIDE.md");
+  candidates.push_back(BRINDLE_USER_GUIDE);
   for (const std::string& guide : candidates) {
     if (PathExists(guide)) {
       frontEnd_.OpenPath(guide);
       return;
     }
   }
-  frontEnd_.ShowError("The user's guide was not found: " + candidates[0]);
+  frontEnd_.ShowError("The user's guide was not found: " + candidates.front());
 }
 
 void TForm1::mnHomePageClick() {
@@ -175,6 +180,10 @@ void TForm1::piOpenPageClick() {
 
 void TForm1::mnSetUserPassClick() {
   brindle::mnSetUserPassClick(frontEnd_, kb_.Settings);
+}
+
+void TForm1::mnShareServerClick() {
+  ChangeSharingServer(frontEnd_, kb_.Settings);
 }
 
 void TForm1::mnUploadAllClick() {

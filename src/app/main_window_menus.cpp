@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "catalogue/knowledge_base.h"
+#include "ui/menu_mnemonics.h"
 #include "ui/text_bridge.h"
 #include "ui/vista_style_man.h"
 #include "util/frontend.h"
@@ -66,6 +67,7 @@ void TForm1::BuildMenus() {
   menuSetting->addSeparator();
   mnSystemFrame = AddEntry(menuSetting, "Use the desktop's window frame", "mnSystemFrame");
   mnSystemFrame->setCheckable(true);
+  mnShareServer = AddEntry(menuSetting, "Sharing Server Address", "mnShareServer");
 
   MenuHelp = new QMenu(this);
   MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
@@ -78,6 +80,8 @@ void TForm1::BuildMenus() {
   MenuHelp->addSeparator();
   mnDonate = AddEntry(MenuHelp, "Donate", "mnDonate");
 
+  for (QMenu* menu : {menuFile, menuSetting, MenuHelp})
+    ui::AddMnemonics(*menu);
   MenuButton(ToolBarMenu, "File ", menuFile);
   MenuButton(ToolBarMenu, "Options ", menuSetting);
   MenuButton(ToolBarMenu, "Help ", MenuHelp);
@@ -98,6 +102,7 @@ void TForm1::BuildMenus() {
   connect(mnDelphiSyntax, &QAction::toggled, this,
           [this](bool on) { kb_.Settings.DelphiSyntax = on; });
   connect(mnBuildIndex, &QAction::triggered, this, &TForm1::mnBuildIndexClick);
+  connect(mnShareServer, &QAction::triggered, this, &TForm1::mnShareServerClick);
   connect(mnUserGuide, &QAction::triggered, this, &TForm1::mnUserGuideClick);
   connect(mnSystemFrame, &QAction::toggled, this, &TForm1::mnSystemFrameClick);
   connect(mnAbout, &QAction::triggered, this, &TForm1::mnAboutClick);
@@ -119,6 +124,7 @@ void TForm1::BuildTopicMenu() {
   piDelete = AddEntry(PopupMenu1, "Delete this post", "piDelete");
   PopupMenu1->addSeparator();
   piUploadOne = AddEntry(PopupMenu1, "Share this post", "piUploadOne");
+  ui::AddMnemonics(*PopupMenu1);
   connect(piView, &QAction::triggered, this, &TForm1::sbViewFileClick);
   connect(piEdit, &QAction::triggered, this, &TForm1::piEditClick);
   connect(piNew, &QAction::triggered, this, &TForm1::piNewClick);
@@ -144,7 +150,8 @@ void TForm1::RebuildGroupMenu() {
       PopupGroup->addSeparator();
       continue;
     }
-    QAction* item = PopupGroup->addAction(ui::BytesToText(name));
+    QAction* item =
+        PopupGroup->addAction(ui::BytesToText(name).replace(u'&', QStringLiteral("&&")));
     item->setObjectName(QStringLiteral("mnUserItem%1").arg(number));
     item->setData(number);
     item->setCheckable(true);

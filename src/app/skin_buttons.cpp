@@ -8,6 +8,12 @@
 
 #include "ui/text_bridge.h"
 
+// The resource of a static library is registered by its initialiser, which must be named
+// from the global namespace.
+static void InitSkinPictures() {
+  Q_INIT_RESOURCE(skin_pictures);
+}
+
 namespace brindle::app {
 
 namespace {
@@ -23,13 +29,14 @@ QPixmap Transparent(const QImage& image) {
 
 }  // namespace
 
-void SetSkinPicture(QToolButton& button, const std::string& file, const QIcon& builtIn) {
+void SetSkinPicture(QToolButton& button, const std::string& file, const char* name) {
   button.setText(QString());
   button.setToolButtonStyle(Qt::ToolButtonIconOnly);
   QImage image;
   if (!image.load(ui::PathToText(file)) || image.width() < 2) {
-    button.setIcon(builtIn);
-    return;
+    InitSkinPictures();
+    if (!image.load(QStringLiteral(":/skin/") + QString::fromLatin1(name)) || image.width() < 2)
+      return;
   }
   const int half = image.width() / 2;
   QIcon icon;

@@ -3,14 +3,14 @@
 
 #include <string>
 
-class QIcon;
 class QToolButton;
 
 namespace brindle::app {
 
-// Gives `button` its picture: the bitmap `file` when it can be read (its left half is the
+// Gives `button` its picture: the bitmap `file` when it can be read, else the built-in one
+// of the same name (`name`, the resource ":/skin/" + name). A bitmap's left half is the
 // normal picture, its right half the disabled one; the colour of its lower left pixel is
-// transparent), else `builtIn`. The caption is emptied either way.
-void SetSkinPicture(QToolButton& button, const std::string& file, const QIcon& builtIn);
+// transparent. The caption is emptied either way.
+void SetSkinPicture(QToolButton& button, const std::string& file, const char* name);
 
 }  // namespace brindle::app

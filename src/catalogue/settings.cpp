@@ -60,6 +60,7 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   if (place.Width == 0 || place.Height == 0)
     place = {};
   settings.SystemFrame = OnOffToBool(read("SystemFrame", "off"), false);
+  settings.SharingServer = read("ShareServer", "");
 }
 
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd) {
@@ -90,6 +91,9 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
   // A file of a run that never chose the desktop's frame keeps the six keys it always had.
   if (settings.SystemFrame || ini.ValueExists(kSection, "SystemFrame"))
     ini.WriteString(kSection, "SystemFrame", BoolToOnOff(settings.SystemFrame));
+  // Written once an address was chosen, so that a first run keeps the six keys.
+  if (!settings.SharingServer.empty() || ini.ValueExists(kSection, "ShareServer"))
+    ini.WriteString(kSection, "ShareServer", settings.SharingServer);
   ini.Save();
 }
 

@@ -32,6 +32,9 @@ struct TSettings {
   TWindowPlace
       MainWindow;  // keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized
   bool SystemFrame = false;  // windows in the desktop's own frame instead of the skinned one
+  // Key ShareServer: the sharing server's base address chosen in the options; empty for the
+  // built-in one.
+  std::string SharingServer;
 };
 
 // Reads `path` into `settings`. A missing file changes nothing. A stored password that

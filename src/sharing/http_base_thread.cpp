@@ -10,6 +10,7 @@
 #include "sharing/http_client.h"
 #include "sharing/http_settings.h"
 #include "util/codepage.h"
+#include "util/strtools.h"
 #include "util/urls.h"
 
 namespace brindle {
@@ -83,6 +84,12 @@ class TCurlHeaders {
  private:
   curl_slist* list_ = nullptr;
 };
+
+// The scheme part of `url` up to and including "://"; "http://" when it has none.
+std::string SchemeOf(const std::string& url) {
+  const size_t end = url.find("://");
+  return end == std::string::npos ? std::string("http://") : LowerAscii(url.substr(0, end + 3));
+}
 
 // Errors that mean the server was never reached.
 bool IsConnectFailure(CURLcode code) {
@@ -212,6 +219,13 @@ void THttpBaseThread::ReportError(const std::string& text) {
   calls_.Call([this, &text] { frontEnd_.ShowError(text, {}); });
 }
 
+void THttpBaseThread::ReportUnreachable(const std::string& text, std::string_view scheme) {
+  std::string message = text + "\nServer address tried: " + std::string(scheme) + UrlHost(Url);
+  if (!UnreachableHint.empty())
+    message += "\n" + UnreachableHint;
+  ReportError(message);
+}
+
 int THttpBaseThread::Transfer(CURL* request) {
   curl_easy_setopt(request, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(request, CURLOPT_NOPROGRESS, 0L);
@@ -254,7 +268,7 @@ int THttpBaseThread::Transfer(CURL* request) {
 std::string THttpBaseThread::DoGet() {
   const std::string host = UrlHost(Url);
   if (!IsLoopbackHost(host) && !IsOnline()) {
-    ReportError(FromUtf8("GET错误: 你尚未连接上网!"));
+    ReportUnreachable(FromUtf8("GET错误: 你尚未连接上网!"), SchemeOf(Url));
     return {};
   }
   TCurlRequest request;
@@ -283,7 +297,8 @@ std::string THttpBaseThread::DoGet() {
   if (reader.Status() == 0) {
     // The URL could not be opened: no reply at all.
     const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
-    ReportError(FromUtf8("连接错误 (错误码=") + std::to_string(result) + "): " + detail);
+    ReportUnreachable(FromUtf8("连接错误 (错误码=") + std::to_string(result) + "): " + detail,
+                      SchemeOf(Url));
     return {};
   }
   if (!reader.StatusAccepted())
@@ -294,7 +309,7 @@ std::string THttpBaseThread::DoGet() {
 std::string THttpBaseThread::DoPost() {
   const std::string host = UrlHost(Url);
   if (!IsLoopbackHost(host) && !IsOnline()) {
-    ReportError(FromUtf8("POST错误: 你尚未连接上网!"));
+    ReportUnreachable(FromUtf8("POST错误: 你尚未连接上网!"), "http://");
     return {};
   }
   TCurlRequest request;
@@ -323,7 +338,7 @@ std::string THttpBaseThread::DoPost() {
     return reader.Reply(CURLE_OK, {});
   if (reader.Status() == 0) {
     if (IsConnectFailure(result))
-      ReportError(FromUtf8("错误: 连接服务器出错!"));
+      ReportUnreachable(FromUtf8("错误: 连接服务器出错!"), "http://");
     return {};
   }
   return reader.Reply(result, "HttpPost Error: ");

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "sharing/sync_call_queue.h"
@@ -30,10 +31,11 @@ class THttpBaseThread {
   // Configuration, set before Start and not touched afterwards.
   std::string Method = "GET";  // any other value is a POST
   std::string Url;
-  std::string Headers;        // the complete header block of a POST
-  std::string PostData;       // the body of a POST
-  int ConnectTimeout = 5000;  // milliseconds
-  bool Quiet = true;          // no error messages
+  std::string Headers;          // the complete header block of a POST
+  std::string PostData;         // the body of a POST
+  int ConnectTimeout = 5000;    // milliseconds
+  bool Quiet = true;            // no error messages
+  std::string UnreachableHint;  // ends a message about a server that cannot be reached
   TDoneCall OnDone;
 
   void Start();
@@ -41,6 +43,10 @@ class THttpBaseThread {
   // Owner side, any time: ends the request promptly. A transfer under way stops at once,
   // the worker shows no more messages and delivers what it has read.
   void Abort();
+
+  // Reports `text` about a server that cannot be reached, with the address tried
+  // (`scheme` + the URL's host) and the hint.
+  void ReportUnreachable(const std::string& text, std::string_view scheme);
 
   // True once the thread body has ended.
   bool Finished() const { return finished_; }

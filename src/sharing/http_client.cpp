@@ -13,18 +13,21 @@
 
 namespace brindle {
 
-std::string HttpGet(TFrontEnd& frontEnd, const std::string& url) {
+std::string HttpGet(TFrontEnd& frontEnd, const std::string& url,
+                    const std::string& unreachableHint) {
   THttpSession session(frontEnd);
   session.Quiet = false;
+  session.UnreachableHint = unreachableHint;
   Delay(frontEnd, HttpPauses().beforeRequest);
   session.Get(url);
   return session.Text;
 }
 
 std::string HttpPost(TFrontEnd& frontEnd, const std::string& url, const std::string& body,
-                     int limit) {
+                     int limit, const std::string& unreachableHint) {
   THttpSession session(frontEnd);
   session.Quiet = false;
+  session.UnreachableHint = unreachableHint;
   session.ConnectTimeout = kPostConnectTimeout;
   Delay(frontEnd, HttpPauses().beforeRequest);
   session.Post(url, body, limit);

@@ -15,12 +15,15 @@
 namespace brindle {
 
 // GET `url`; the reply body, or "" on failure (already reported). Connect time-out 5 s.
-std::string HttpGet(TFrontEnd& frontEnd, const std::string& url);
+// A message about a server that cannot be reached names the address tried and then
+// `unreachableHint` (where the address is set).
+std::string HttpGet(TFrontEnd& frontEnd, const std::string& url,
+                    const std::string& unreachableHint = {});
 
 // POST `body` as a form to `url` over plain HTTP; the reply body whatever the status, or ""
 // on failure (already reported). `limit` bounds the whole request in seconds (0: none).
 std::string HttpPost(TFrontEnd& frontEnd, const std::string& url, const std::string& body,
-                     int limit);
+                     int limit, const std::string& unreachableHint = {});
 
 // The form body of key, value, key, value, ...: "&" key "=" value for each pair, values
 // passed through UrlEncode when `encodeValues`. An odd last string is ignored.

@@ -64,6 +64,7 @@ void THttpSession::CreateWorker(const char* method, const std::string& url, int 
   Delay(frontEnd_, pause);
   Worker->ConnectTimeout = ConnectTimeout;
   Worker->Quiet = Quiet;
+  Worker->UnreachableHint = UnreachableHint;
   Worker->Method = method;
   Worker->Url = url;
   Worker->OnDone = [this](const std::string& text, bool done) { WorkerDone(text, done); };

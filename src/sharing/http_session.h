@@ -28,6 +28,8 @@ class THttpSession {
   bool Done = false;          // the worker has delivered its reply
   bool Quiet = true;          // no error messages from the worker
   int ConnectTimeout = 5000;  // milliseconds
+  // Added to a message about a server that cannot be reached, after the address tried.
+  std::string UnreachableHint;
 
   // Runs one GET. Does nothing while a request is under way. A URL longer than 2048 bytes
   // is refused with a message (shown even when Quiet).

@@ -9,6 +9,7 @@
 #include "sharing/forum_user.h"
 #include "sharing/http_client.h"
 #include "sharing/share_protocol.h"
+#include "sharing/share_settings.h"
 #include "util/files.h"
 #include "util/strtools.h"
 
@@ -76,14 +77,14 @@ TSharedListStats GetSharedListStats(const TStrList& sharedFingerprints) {
   return stats;
 }
 
-bool UpdateSharedFingerprints(TFrontEnd& frontEnd, TStrList& sharedFingerprints,
-                              const std::string& listFile, const std::string& user,
-                              const std::string& pass) {
+bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
+                              TStrList& sharedFingerprints, const std::string& listFile,
+                              const std::string& user, const std::string& pass) {
   frontEnd.SetStatus("Updating MD5 list...");
   const TSharedListStats stats = GetSharedListStats(sharedFingerprints);
   const std::string reply =
-      HttpGet(frontEnd,
-              SharingScriptUrl() + FingerprintListQuery(stats.largestId, stats.count, user, pass));
+      HttpGet(frontEnd, scriptUrl + FingerprintListQuery(stats.largestId, stats.count, user, pass),
+              SharingServerHint());
   const TUnwrappedReply unwrapped = UnwrapReply(reply, "MD5LIST=");
   if (unwrapped.outcome != TReplyOutcome::Payload) {
     ReportListFailure(frontEnd, unwrapped.outcome, reply);
@@ -96,9 +97,9 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, TStrList& sharedFingerprints,
   return true;
 }
 
-bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& sharingFolder,
-                         const std::string& errorLog, const std::string& user,
-                         const std::string& pass) {
+bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
+                         const std::string& sharingFolder, const std::string& errorLog,
+                         const std::string& user, const std::string& pass) {
   TRunFlags& flags = frontEnd.Flags;
   flags.StopRequested = false;
   MakeDirPath(sharingFolder);
@@ -112,8 +113,8 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& sharingFolder,
 
   const std::string firstId = FirstPostId(topics);
   frontEnd.SetStatus("Update Index file...");
-  const std::string indexReply =
-      HttpGet(frontEnd, SharingScriptUrl() + IndexQuery(firstId, topics.Count(), user, pass));
+  const std::string indexReply = HttpGet(
+      frontEnd, scriptUrl + IndexQuery(firstId, topics.Count(), user, pass), SharingServerHint());
   TUnwrappedReply index = UnwrapReply(indexReply, "INDEXLIST=");
   if (index.outcome == TReplyOutcome::Payload && !OnlyPostIds(index.payload)) {
     index.outcome = TReplyOutcome::Unexpected;
@@ -149,7 +150,8 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& sharingFolder,
       continue;
     }
 
-    const std::string reply = HttpGet(frontEnd, SharingScriptUrl() + NewPostQuery(id, user, pass));
+    const std::string reply =
+        HttpGet(frontEnd, scriptUrl + NewPostQuery(id, user, pass), SharingServerHint());
     TUnwrappedReply data = UnwrapReply(reply, "DATA=");
     TSharedPost post;
     if (data.outcome == TReplyOutcome::Payload) {
@@ -218,7 +220,8 @@ void mnShareDownloadClick(TKnowledgeBase& kb) {
     return;
   if (!EnsureCredentials(frontEnd, kb.Settings))
     return;
-  if (DownloadSharedPosts(frontEnd, kb.Catalogue.SharingGroupFolder(), ProgramPath("Error.Log"),
+  if (DownloadSharedPosts(frontEnd, SharingScriptUrl(kb.Settings.SharingServer),
+                          kb.Catalogue.SharingGroupFolder(), ProgramPath("Error.Log"),
                           kb.Settings.ForumUser, PasswordDigest(kb.Settings.ForumPassword))) {
     frontEnd.ShowInfo("Download Done!");
     kb.SelectGroupByNumber(sharingGroup);

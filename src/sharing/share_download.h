@@ -26,9 +26,9 @@ TSharedListStats GetSharedListStats(const TStrList& sharedFingerprints);
 // Asks the server for the fingerprints it holds beyond the list's largest id, adds them to
 // `sharedFingerprints` and saves it to `listFile`. False (after a message) when the server
 // cannot be reached, refuses or answers something unexpected.
-bool UpdateSharedFingerprints(TFrontEnd& frontEnd, TStrList& sharedFingerprints,
-                              const std::string& listFile, const std::string& user,
-                              const std::string& pass);
+bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
+                              TStrList& sharedFingerprints, const std::string& listFile,
+                              const std::string& user, const std::string& pass);
 
 // Downloads the posts of the pool that `sharingFolder` (ending in "/") does not list yet,
 // writing each as "S_" + six-digit id + ".txt" and listing it in the folder's Index.txt
@@ -37,9 +37,9 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, TStrList& sharedFingerprints,
 // listed; a post file that cannot be written ends the run with an error naming the file and
 // the reason, and that post is not listed.
 // Unexpected replies, ids that are not decimal numbers included, are kept in `errorLog`.
-bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& sharingFolder,
-                         const std::string& errorLog, const std::string& user,
-                         const std::string& pass);
+bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
+                         const std::string& sharingFolder, const std::string& errorLog,
+                         const std::string& user, const std::string& pass);
 
 // "Update Sharing Group": asks, makes sure the forum user is set, downloads, and on success
 // says so and makes the sharing group current. Without a sharing group it only says so.

@@ -20,8 +20,8 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
-std::string SharingScriptUrl() {
-  return SharingServerUrl() + "/brindle/servshare.php";
+std::string SharingScriptUrl(std::string_view chosen) {
+  return SharingServerUrl(chosen) + "/brindle/servshare.php";
 }
 
 std::string PasswordDigest(std::string_view password) {

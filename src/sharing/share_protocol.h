@@ -17,8 +17,8 @@ inline constexpr std::string_view kClientVersion = "2.33";
 // The three bytes that close every list and data reply.
 inline constexpr std::string_view kEndMark = "\x01\x02\x03";
 
-// The sharing script: SharingServerUrl() + "/brindle/servshare.php".
-std::string SharingScriptUrl();
+// The sharing script: SharingServerUrl(chosen) + "/brindle/servshare.php".
+std::string SharingScriptUrl(std::string_view chosen);
 
 // The digest sent as the password: MD5 of the password's bytes, 32 lower-case hex digits.
 std::string PasswordDigest(std::string_view password);

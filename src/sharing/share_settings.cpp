@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "sharing/server_address.h"
+
 #ifndef BRINDLE_SHARING_SERVER_URL
 #error "BRINDLE_SHARING_SERVER_URL comes from the build (src/CMakeLists.txt)"
 #endif
@@ -18,13 +20,37 @@
 
 namespace brindle {
 
-std::string SharingServerUrl() {
+namespace {
+
+const char* EnvironmentAddress() {
   const char* configured = std::getenv("BRINDLE_SHARE_URL");
-  std::string url =
-      configured != nullptr && *configured != '\0' ? configured : BRINDLE_SHARING_SERVER_URL;
+  return configured != nullptr && *configured != '\0' ? configured : nullptr;
+}
+
+}  // namespace
+
+std::string SharingServerUrl(std::string_view chosen) {
+  std::string url(BuiltInSharingServerUrl());
+  std::string problem;
+  if (const char* configured = EnvironmentAddress()) {
+    url = configured;
+  } else if (const auto address = ServerAddressOf(chosen, problem); address && !address->empty()) {
+    url = *address;
+  }
   while (url.ends_with('/'))
     url.pop_back();
   return url;
+}
+
+std::string_view BuiltInSharingServerUrl() {
+  return BRINDLE_SHARING_SERVER_URL;
+}
+
+std::string SharingServerHint() {
+  if (EnvironmentAddress() != nullptr)
+    return "The address comes from the environment variable BRINDLE_SHARE_URL.";
+  return "Change it in Options > Sharing Server Address (or with the environment "
+         "variable BRINDLE_SHARE_URL).";
 }
 
 std::string_view SupportAddress() {

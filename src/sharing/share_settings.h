@@ -8,8 +8,16 @@ namespace brindle {
 
 // The base URL of the sharing server, "http://host" or "http://host:port" without a
 // trailing slash: the environment variable BRINDLE_SHARE_URL when set and not empty, else
+// `chosen` (the address chosen in the options, Setting.ini) when it is a good address, else
 // the build setting SharingServerUrl.
-std::string SharingServerUrl();
+std::string SharingServerUrl(std::string_view chosen);
+
+// The build setting SharingServerUrl.
+std::string_view BuiltInSharingServerUrl();
+
+// Where the address comes from and how to change it, for messages about a server that
+// cannot be reached.
+std::string SharingServerHint();
 
 // The maker's support address named in the minor error message (may be empty).
 std::string_view SupportAddress();

@@ -6,6 +6,7 @@
 #include "sharing/http_client.h"
 #include "sharing/share_download.h"
 #include "sharing/share_protocol.h"
+#include "sharing/share_settings.h"
 #include "sharing/upload_record.h"
 #include "util/files.h"
 #include "util/strtools.h"
@@ -58,6 +59,7 @@ TUploadContext UploadContextOf(TKnowledgeBase& kb) {
       ProgramPath("ShareMD5List.ini"),
       ProgramPath("UploadedList.ini"),
       ProgramPath("Uploaded.log"),
+      SharingScriptUrl(kb.Settings.SharingServer),
       [&kb](std::string_view text) { return kb.Fingerprints.PostFingerprint(text); }};
 }
 
@@ -68,7 +70,8 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     return;
   }
   frontEnd.SetStatus("Connecting server...");
-  const std::string rights = HttpGet(frontEnd, SharingScriptUrl() + RightsQuery(user, pass));
+  const std::string rights =
+      HttpGet(frontEnd, context.scriptUrl + RightsQuery(user, pass), SharingServerHint());
   if (rights.empty()) {
     frontEnd.ShowError("Connect failed, please try again later.");
     frontEnd.SetStatus({});
@@ -80,8 +83,8 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     frontEnd.SetStatus(refusal);
     return;
   }
-  if (!UpdateSharedFingerprints(frontEnd, context.sharedFingerprints, context.sharedListFile, user,
-                                pass)) {
+  if (!UpdateSharedFingerprints(frontEnd, context.scriptUrl, context.sharedFingerprints,
+                                context.sharedListFile, user, pass)) {
     return;
   }
 
@@ -118,8 +121,9 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
       continue;
     }
     const std::string reply =
-        HttpPost(frontEnd, SharingScriptUrl(),
-                 UploadBody(user, pass, true, post.name, fingerprint, post.title, text), 0);
+        HttpPost(frontEnd, context.scriptUrl,
+                 UploadBody(user, pass, true, post.name, fingerprint, post.title, text), 0,
+                 SharingServerHint());
     const TUploadReply answer = ReadUploadReply(reply);
     if (answer.verdict == TUploadVerdict::Refused) {
       log.Both("Error message: " + answer.text);
@@ -177,9 +181,9 @@ void UploadOnePost(TUploadContext& context, const std::string& name, const std::
     if (context.sharedFingerprints.Contains(fingerprint)) {
       setStatus("Duplicate post." + post);
     } else {
-      const TUploadReply answer = ReadUploadReply(
-          HttpPost(frontEnd, SharingScriptUrl(),
-                   UploadBody(user, pass, false, name, fingerprint, title, text), 0));
+      const TUploadReply answer = ReadUploadReply(HttpPost(
+          frontEnd, context.scriptUrl,
+          UploadBody(user, pass, false, name, fingerprint, title, text), 0, SharingServerHint()));
       switch (answer.verdict) {
         case TUploadVerdict::Refused:
           setStatus("Error message: " + answer.text);

@@ -25,6 +25,7 @@ struct TUploadContext {
   std::string sharedListFile;  // ShareMD5List.ini
   std::string recordFile;      // UploadedList.ini
   std::string logFile;         // Uploaded.log
+  std::string scriptUrl;       // the sharing script of the chosen server
   // The fingerprint of a trimmed post text.
   std::function<std::string(std::string_view)> fingerprint;
 };

@@ -1,10 +1,12 @@
 // The main window over a knowledge base folder: start-up, the group menu, the enabled
 // commands of each kind of group, the read-only refusals, deleting a group.
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QToolButton>
 #include <cstdio>
@@ -245,6 +247,70 @@ class TMainWindowTest : public QObject {
     QVERIFY(infos[0].find("Last updated: 2012.4.20\n") != std::string::npos);
     program.form.mnHomePage->trigger();
     QCOMPARE(program.frontEnd.EventsStartingWith("open: https://").size(), size_t(1));
+  }
+
+  void theOptionsMenuSetsTheSharingServer() {
+    TKnowledgeBaseFolder folder;
+    TProgram program;
+    program.frontEnd.textAnswers = {"http://share.example.org:8080/"};
+    program.form.mnShareServer->trigger();
+    QCOMPARE(program.kb.Settings.SharingServer, std::string("http://share.example.org:8080"));
+    QCOMPARE(program.frontEnd.EventsStartingWith("prompt: Address of the sharing server").size(),
+             size_t(1));
+  }
+
+  void toolPicturesAreDistinctAndQuitShowsOnTheBand() {
+    TKnowledgeBaseFolder folder;  // no skin folder: the built-in pictures
+    TProgram program;
+    const auto picture = [](const QToolButton* button) {
+      return button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage view = picture(program.form.sbViewFile);
+    const QImage search = picture(program.form.sbGoSearch);
+    const QImage paste = picture(program.form.sbPaste);
+    QVERIFY(!view.isNull() && !search.isNull() && !paste.isNull());
+    QVERIFY(view != search);
+    QVERIFY(view != paste);
+    QVERIFY(search != paste);
+    // The band behind the buttons is a dark blue (lightness 64 to 100): most of the Quit
+    // picture's visible pixels must be far lighter.
+    const QImage quit = picture(program.form.sbQuit);
+    int visible = 0;
+    int light = 0;
+    for (int y = 0; y < quit.height(); ++y) {
+      for (int x = 0; x < quit.width(); ++x) {
+        const QColor colour = quit.pixelColor(x, y);
+        if (colour.alpha() < 128)
+          continue;
+        ++visible;
+        if (colour.lightness() >= 120)
+          ++light;
+      }
+    }
+    QVERIFY(visible > 50);
+    QVERIFY2(light * 3 > visible * 2, qPrintable(QString("%1 of %2").arg(light).arg(visible)));
+  }
+
+  void menuEntriesHaveTheirOwnLetters() {
+    TKnowledgeBaseFolder folder;
+    TProgram program;
+    QCOMPARE(program.form.mnImport->text(), QString("&Import"));
+    QCOMPARE(program.form.mnShareDownload->text(), QString("Update &Sharing Group"));
+    QCOMPARE(program.form.mnAutoSearch->text(), QString("&Auto Locate"));
+    for (const QMenu* menu : {program.form.menuFile, program.form.menuSetting,
+                              program.form.MenuHelp, program.form.PopupMenu1}) {
+      QSet<QChar> letters;
+      for (const QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+          continue;
+        const QString text = action->text();
+        const qsizetype at = text.indexOf(u'&');
+        QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(text));
+        const QChar letter = text[at + 1].toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(text));
+        letters.insert(letter);
+      }
+    }
   }
 
   void newGroupDialogAddsAndSelectsTheGroup() {

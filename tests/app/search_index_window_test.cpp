@@ -70,7 +70,7 @@ class TSearchIndexWindowTest : public QObject {
 
     QAction* entry = nullptr;
     for (QAction* action : program.form.menuSetting->actions()) {
-      if (action->text() == "Build search index")
+      if (action->objectName() == "mnBuildIndex")
         entry = action;
     }
     QVERIFY(entry != nullptr);

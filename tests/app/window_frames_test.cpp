@@ -86,7 +86,7 @@ class TWindowFramesTest : public QObject {
       TProgram program;
       const std::vector<TVistaForm*> frames = AllFrames(program);
       QVERIFY(program.form.menuSetting->actions().contains(program.form.mnSystemFrame));
-      QCOMPARE(program.form.mnSystemFrame->text(), QString("Use the desktop's window frame"));
+      QCOMPARE(program.form.mnSystemFrame->text(), QString("&Use the desktop's window frame"));
       program.form.mnSystemFrame->trigger();
       for (TVistaForm* frame : frames) {
         QVERIFY2(!frame->Skinned(), qPrintable(frame->window()->objectName()));

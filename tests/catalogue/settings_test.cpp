@@ -163,5 +163,21 @@ TEST(ProtectedTextTest, PrefixIsNeverRadix64) {
   EXPECT_EQ(ProtectText(""), "");
 }
 
+TEST_F(SettingsTest, TheSharingServerIsWrittenOnceChosenAndReadBack) {
+  TSettings settings;
+  SaveSettings(Path(), settings, frontEnd);
+  EXPECT_EQ(ReadBytes(Path()).find("ShareServer"), std::string::npos);
+
+  settings.SharingServer = "http://share.example.org:8080";
+  SaveSettings(Path(), settings, frontEnd);
+  EXPECT_EQ(Load().SharingServer, "http://share.example.org:8080");
+
+  // Going back to the built-in address empties the key that is there.
+  settings.SharingServer.clear();
+  SaveSettings(Path(), settings, frontEnd);
+  EXPECT_NE(ReadBytes(Path()).find("ShareServer=\r\n"), std::string::npos);
+  EXPECT_EQ(Load().SharingServer, "");
+}
+
 }  // namespace
 }  // namespace brindle::test

@@ -61,6 +61,8 @@ TEST_F(Installation, HoldsEveryFile) {
       "share/bash-completion/completions/brindle-cli",
       "share/brindle/MD5Data.dat",
       "share/doc/brindle/README.md",
+      "share/doc/brindle/USER-GUIDE.md",
+      "share/doc/brindle/screenshots/main-window.png",
       "share/doc/brindle/SHARING-SERVER.md",
       "share/doc/brindle/DICTIONARY.md",
       "share/doc/brindle/LICENSE.jieba",
@@ -71,7 +73,7 @@ TEST_F(Installation, HoldsEveryFile) {
   for (const char* size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"})
     files.push_back(std::string("share/icons/hicolor/") + size + "/apps/brindle.png");
   for (const char* button :
-       {"quit", "group", "all", "edit", "view", "add", "paste", "stop", "save"})
+       {"quit", "group", "all", "edit", "view", "add", "paste", "stop", "save", "find"})
     files.push_back(std::string("share/brindle/skin/") + button + ".bmp");
   for (const std::string& file : files) {
     struct stat info {};

@@ -175,16 +175,21 @@ TEST_F(HttpTest, ShortReadKeepsWhatArrivedAndSaysSo) {
   EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"HttpPost Error: 10,100"});
 }
 
-TEST_F(HttpTest, ConnectionFailuresAreReported) {
-  const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
-  EXPECT_EQ(HttpGet(frontEnd, url), "");
+TEST_F(HttpTest, ConnectionFailuresAreReportedWithTheAddressTried) {
+  const std::string address = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  const std::string url = address + "/x";
+  EXPECT_EQ(HttpGet(frontEnd, url, "Change it there."), "");
   ASSERT_EQ(frontEnd.messages.size(), 1u);
   EXPECT_TRUE(frontEnd.messages[0].starts_with(FromUtf8("连接错误 (错误码=") + "7): "))
+      << frontEnd.messages[0];
+  EXPECT_TRUE(
+      frontEnd.messages[0].ends_with("\nServer address tried: " + address + "\nChange it there."))
       << frontEnd.messages[0];
 
   frontEnd.messages.clear();
   EXPECT_EQ(HttpPost(frontEnd, url, "&a=b", 0), "");
-  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{FromUtf8("错误: 连接服务器出错!")});
+  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{FromUtf8("错误: 连接服务器出错!") +
+                                                        "\nServer address tried: " + address});
 }
 
 TEST_F(HttpTest, QuietSessionsShowNoMessages) {

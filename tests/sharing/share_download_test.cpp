@@ -1,7 +1,9 @@
 // Downloads from the real sharing server.
 #include "sharing/share_download.h"
+#include "sharing/share_protocol.h"
 
 #include "share_fixture.h"
+#include "support/canned_server.h"
 #include "util/codepage.h"
 
 namespace brindle::test {
@@ -17,7 +19,8 @@ class ShareDownloadTest : public TShareTest {
   }
 
   bool Download() {
-    return DownloadSharedPosts(frontEnd, home / "Shared/", home / "Error.Log", "alice", kAlice);
+    return DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/", home / "Error.Log",
+                               "alice", kAlice);
   }
 };
 
@@ -84,8 +87,8 @@ TEST_F(ShareDownloadTest, ServerStoppedMidwayKeepsWhatArrived) {
 
 TEST_F(ShareDownloadTest, WrongPasswordShowsTheServersRefusal) {
   SeedPost("T", "x", Fp("FP"));
-  EXPECT_FALSE(
-      DownloadSharedPosts(frontEnd, home / "Shared/", home / "Error.Log", "alice", "0000"));
+  EXPECT_FALSE(DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/",
+                                   home / "Error.Log", "alice", "0000"));
   EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Wrong user name or password."});
   EXPECT_FALSE(PathExists(home / "Shared/S_000001.txt"));
 }
@@ -100,7 +103,8 @@ TEST_F(ShareDownloadTest, FingerprintListGrowsFromTheLargestId) {
   list.Sorted = true;
   list.Add(Fp("FP1") + " 1");
   const std::string file = home / "ShareMD5List.ini";
-  EXPECT_TRUE(UpdateSharedFingerprints(frontEnd, list, file, "alice", kAlice));
+  EXPECT_TRUE(
+      UpdateSharedFingerprints(frontEnd, SharingScriptUrl(""), list, file, "alice", kAlice));
   EXPECT_EQ(FileLines(file), (std::vector<std::string>{Fp("FP1") + " 1", Fp("FP2") + " 2"}));
   EXPECT_EQ(frontEnd.LastStatus(), "MD5 List updated.");
   EXPECT_EQ(GetSharedListStats(list).largestId, "2");
@@ -127,6 +131,25 @@ TEST_F(ShareDownloadTest, UpdateCommandEndsQuietlyWithoutForumUser) {
   for (const std::string& status : frontEnd.statuses)
     EXPECT_NE(status, "Update Index file...");
   EXPECT_FALSE(PathExists(home / "Shared/Index.txt"));
+}
+
+TEST_F(TShareTest, UpdateCommandUsesTheChosenServerAndNamesItWhenUnreachable) {
+  unsetenv("BRINDLE_SHARE_URL");
+  const int closedPort = [] {
+    TCannedServer stopped([](const std::string&) { return std::string(); });
+    return stopped.Port();
+  }();
+  const std::string address = "http://127.0.0.1:" + std::to_string(closedPort);
+  auto kb = StartKb(1);
+  kb->Settings.ForumUser = "alice";
+  kb->Settings.ForumPassword = "secret";
+  kb->Settings.SharingServer = address;
+  frontEnd.yesNoAnswers = {true};
+  mnShareDownloadClick(*kb);
+  ASSERT_FALSE(frontEnd.messages.empty());
+  const std::string& message = frontEnd.messages[0];
+  EXPECT_NE(message.find("Server address tried: " + address + "\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("Options > Sharing Server Address"), std::string::npos) << message;
 }
 
 TEST_F(TShareTest, UpdateCommandWithoutSharingGroupOnlySaysSo) {

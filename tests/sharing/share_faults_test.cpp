@@ -8,6 +8,7 @@
 
 #include "share_fixture.h"
 #include "sharing/share_download.h"
+#include "sharing/share_protocol.h"
 #include "sharing/share_upload.h"
 #include "support/canned_server.h"
 #include "support/run_cli.h"
@@ -48,7 +49,8 @@ class ShareFaultTest : public TShareTest {
   }
 
   bool Download() {
-    return DownloadSharedPosts(frontEnd, home / "Shared/", home / "Error.Log", "alice", "ff");
+    return DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/", home / "Error.Log",
+                               "alice", "ff");
   }
 
   // brindle-cli against the canned server, as alice.

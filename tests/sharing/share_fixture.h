@@ -165,7 +165,7 @@ class TShareTest : public ::testing::Test {
                        const std::string& fingerprint) {
     TScriptedFrontEnd quiet;
     return HttpPost(
-        quiet, SharingScriptUrl(),
+        quiet, SharingScriptUrl(""),
         UploadBody("alice", PasswordDigest("secret"), false, "tip_0001", fingerprint, title, text),
         0);
   }

@@ -23,11 +23,11 @@ class ShareServerTest : public TShareTest {
   }
   std::string Get(const std::string& query) {
     TScriptedFrontEnd quiet;
-    return HttpGet(quiet, SharingScriptUrl() + query);
+    return HttpGet(quiet, SharingScriptUrl("") + query);
   }
   std::string Post(const std::string& body) {
     TScriptedFrontEnd quiet;
-    return HttpPost(quiet, SharingScriptUrl(), body, 0);
+    return HttpPost(quiet, SharingScriptUrl(""), body, 0);
   }
 };
 

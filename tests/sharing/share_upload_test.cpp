@@ -4,6 +4,7 @@
 #include "search/fingerprint.h"
 #include "share_fixture.h"
 #include "sharing/share_download.h"
+#include "sharing/share_protocol.h"
 
 namespace brindle::test {
 namespace {
@@ -22,7 +23,7 @@ class ShareUploadTest : public TShareTest {
   std::vector<std::string> ServerTitles() {
     TScriptedFrontEnd quiet;
     TTempDir mirror;
-    DownloadSharedPosts(quiet, mirror.Path(), mirror / "Error.Log", "alice",
+    DownloadSharedPosts(quiet, SharingScriptUrl(""), mirror.Path(), mirror / "Error.Log", "alice",
                         PasswordDigest("secret"));
     return FileLines(mirror / "Index.txt");
   }

@@ -1,0 +1,44 @@
+#include "util/mnemonics.h"
+
+#include <array>
+
+namespace brindle {
+namespace {
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+int LetterIndex(char c) {
+  return (c | 0x20) - 'a';
+}
+
+}  // namespace
+
+std::vector<int> ChooseMnemonics(const std::vector<std::string>& texts) {
+  std::array<bool, 26> used{};
+  std::vector<int> chosen(texts.size(), -1);
+  for (size_t entry = 0; entry < texts.size(); ++entry) {
+    const std::string& text = texts[entry];
+    if (text.find('&') != std::string::npos)
+      continue;
+    int anyFree = -1;
+    for (size_t i = 0; i < text.size() && chosen[entry] < 0; ++i) {
+      if (!IsAsciiLetter(text[i]) || used[LetterIndex(text[i])])
+        continue;
+      const bool wordStart = i == 0 || text[i - 1] == ' ';
+      if (wordStart) {
+        chosen[entry] = static_cast<int>(i);
+      } else if (anyFree < 0) {
+        anyFree = static_cast<int>(i);
+      }
+    }
+    if (chosen[entry] < 0)
+      chosen[entry] = anyFree;
+    if (chosen[entry] >= 0)
+      used[LetterIndex(text[chosen[entry]])] = true;
+  }
+  return chosen;
+}
+
+}  // namespace brindle
