@@ -141,8 +141,9 @@ bool TGroupCatalogue::SelectGroup(int number, TFrontEnd& frontEnd) {
   const TUserCategory& group = Group(number);
   if (Trim(group.Folder).empty()) {
     // An empty Folder would make the program folder the group's folder.
-    frontEnd.ShowError("The group \"" + group.Name +
-                       "\" has no folder (its Folder key is empty) and cannot be opened.");
+    frontEnd.ShowError(frontEnd.TrFormat(
+        "The group \"%s\" has no folder (its Folder key is empty) and cannot be opened.",
+        {group.Name}));
     return false;
   }
   currentGroup_ = number;

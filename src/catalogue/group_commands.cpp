@@ -55,13 +55,13 @@ bool TrashGroupStorage(TKnowledgeBase& kb) {
     return false;
   // Trashing the folder would take the whole knowledge base, or another group's posts, along.
   if (FolderHolds(folder, ProgramFolder())) {
-    frontEnd.ShowError("The folder " + folder +
-                       " holds the knowledge base itself and is not deleted.");
+    frontEnd.ShowError(frontEnd.TrFormat(
+        "The folder %s holds the knowledge base itself and is not deleted.", {folder}));
     return false;
   }
   if (const std::string* other = GroupInsideFolder(catalogue, folder)) {
-    frontEnd.ShowError("The folder " + folder + " holds the folder of the group \"" + *other +
-                       "\" and is not deleted.");
+    frontEnd.ShowError(frontEnd.TrFormat(
+        "The folder %s holds the folder of the group \"%s\" and is not deleted.", {folder, *other}));
     return false;
   }
   return frontEnd.MoveToTrash(folder);
@@ -74,26 +74,26 @@ bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
   const std::string groupName = Trim(name);
   const std::string groupFolder = Trim(folder);
   if (groupName.empty()) {
-    frontEnd.ShowError("Group name cannot be null.");
+    frontEnd.ShowError(frontEnd.Tr("Group name cannot be null."));
     return false;
   }
   // The name becomes a section line of the groups file. ("[" and "]" may be the second byte
   // of a double-byte character, and the groups file reads them back.)
   if (HasControlByte(groupName)) {
-    frontEnd.ShowError("Group name cannot hold control characters.");
+    frontEnd.ShowError(frontEnd.Tr("Group name cannot hold control characters."));
     return false;
   }
   if (groupFolder.empty()) {
-    frontEnd.ShowError("Folder cannot be null.");
+    frontEnd.ShowError(frontEnd.Tr("Folder cannot be null."));
     return false;
   }
   // The folder is created as typed but stored as one line of the groups file.
   if (HasControlByte(groupFolder)) {
-    frontEnd.ShowError("Folder cannot hold control characters.");
+    frontEnd.ShowError(frontEnd.Tr("Folder cannot hold control characters."));
     return false;
   }
   if (catalogue.GroupExists(groupName, groupFolder)) {
-    frontEnd.ShowError("Group name or folder is used by other group.");
+    frontEnd.ShowError(frontEnd.Tr("Group name or folder is used by other group."));
     return false;
   }
   return true;
@@ -111,14 +111,16 @@ bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string&
 bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check) {
   TFrontEnd& frontEnd = kb.FrontEnd();
   TGroupCatalogue& catalogue = kb.Catalogue;
-  if (!frontEnd.AskYesNo("Deleting group will also delete all posts in the group, sure?",
-                         "Confirmation") ||
-      !frontEnd.AskYesNo("Are you sure to delete group: " + catalogue.GroupName() + " ?",
-                         "Confirmation")) {
+  if (!frontEnd.AskYesNo(
+          frontEnd.Tr("Deleting group will also delete all posts in the group, sure?"),
+          frontEnd.Tr("Confirmation")) ||
+      !frontEnd.AskYesNo(
+          frontEnd.TrFormat("Are you sure to delete group: %s ?", {catalogue.GroupName()}),
+          frontEnd.Tr("Confirmation"))) {
     return false;
   }
   if (catalogue.IsShareGroup()) {
-    frontEnd.ShowError("This group is for sharing purpose, cannot be deleted.");
+    frontEnd.ShowError(frontEnd.Tr("This group is for sharing purpose, cannot be deleted."));
     return false;
   }
   if (check == TAnswerCheck::Ask) {
@@ -129,18 +131,18 @@ bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check) {
     const int b = term(random);
     std::string answer;
     if (!frontEnd.AskText(
-            "Please answer this question.",
-            "Question: " + std::to_string(a) + " + " + std::to_string(b) + " = ?        ",
+            frontEnd.Tr("Please answer this question."),
+            frontEnd.Tr("Question: ") + std::to_string(a) + " + " + std::to_string(b) + " = ?        ",
             answer)) {
       return false;
     }
     if (StrToInt64Def(answer, 0) != a + b) {
-      frontEnd.ShowError("Answer incorrect!");
+      frontEnd.ShowError(frontEnd.Tr("Answer incorrect!"));
       return false;
     }
   }
   if (!TrashGroupStorage(kb)) {
-    frontEnd.ShowError("Deleting file or directory failed.");
+    frontEnd.ShowError(frontEnd.Tr("Deleting file or directory failed."));
     return false;
   }
   if (!catalogue.RemoveGroup(catalogue.CurrentGroup()))
@@ -149,7 +151,7 @@ bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check) {
   catalogue.FindSharingGroup();
   kb.GroupsChanged();
   kb.SelectGroupByNumber(1);
-  frontEnd.ShowInfo("Deleted successfully!");
+  frontEnd.ShowInfo(frontEnd.Tr("Deleted successfully!"));
   return true;
 }
 

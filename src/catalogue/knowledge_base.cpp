@@ -5,6 +5,7 @@
 #include "library/biglib.h"
 #include "search/search_index.h"
 #include "util/files.h"
+#include "util/language_file.h"
 #include "util/scramble_keys.h"
 #include "util/version.h"
 
@@ -21,7 +22,7 @@ TKnowledgeBase::TKnowledgeBase(TFrontEnd& frontEnd)
     : TopicList(frontEnd),
       frontEnd_(frontEnd),
       groupLibrary_(std::make_unique<TBigLib>(frontEnd)),
-      caption_(std::string(kProgramTitle) + ",  Group:") {}
+      caption_(std::string(kProgramTitle) + ",  " + frontEnd.Tr("Group:")) {}
 
 TKnowledgeBase::~TKnowledgeBase() = default;
 
@@ -65,18 +66,22 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
 
   LoadSettings();
   groupForThisRun_ = group.has_value();
+  if (!LoadLanguage(Settings.Language, frontEnd_.Translator))
+    frontEnd_.SetStatus("The language file " + LanguageFolder() + Settings.Language +
+                        " cannot be read; the texts stay as designed.");
   Catalogue.SetCurrentGroup(Settings.ClassNo);
 
   TopicList.Reset();
   Flags().StopRequested = false;
   Flags().ListAllRequested = false;
   Settings.LayoutFlag = true;
-  caption_ = std::string(kProgramTitle) + ",  Group:";
+  caption_ = std::string(kProgramTitle) + ",  " + frontEnd_.Tr("Group:");
 
   Catalogue.LoadGroups(GroupsFile());
   Catalogue.FindSharingGroup();
   GroupsChanged();
   SelectGroupByNumber(group.value_or(Catalogue.CurrentGroup()));
+  ActivateTranslation(frontEnd_.Translator);
 }
 
 void TKnowledgeBase::Shutdown() {
@@ -176,9 +181,9 @@ void TKnowledgeBase::LoadTopicList() {
 }
 
 void TKnowledgeBase::ShowGroupInCaption(const std::string& name) {
-  caption_ = std::string(kProgramTitle) + ",       Group: [" + name + "] ";
-  frontEnd_.SetStatus("Current Group: { " + name +
-                      " }, Topics: " + std::to_string(TopicList.Entries.Count()) + " ");
+  caption_ = std::string(kProgramTitle) + ",       " + frontEnd_.Tr("Group:") + " [" + name + "] ";
+  frontEnd_.SetStatus(frontEnd_.TrFormat("Current Group: { %s }, Topics: %d ",
+                                         {name, std::to_string(TopicList.Entries.Count())}));
 }
 
 }  // namespace brindle

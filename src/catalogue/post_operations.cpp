@@ -40,7 +40,7 @@ std::string ReadPostText(TKnowledgeBase& kb, const std::string& rowName) {
 bool MayChangePosts(TKnowledgeBase& kb) {
   if (!kb.Catalogue.IsReadOnlyGroup())
     return true;
-  kb.FrontEnd().SetStatus(kReadOnlyGroupRefusal);
+  kb.FrontEnd().SetStatus(kb.FrontEnd().Tr(kReadOnlyGroupRefusal));
   return false;
 }
 
@@ -54,9 +54,10 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
   const std::string fileName = PostFile(kb, name);
   TFrontEnd& frontEnd = kb.FrontEnd();
   if (!PathExists(fileName)) {
-    if (!frontEnd.AskYesNo("Delete this empty post?", "Confirmation"))
+    if (!frontEnd.AskYesNo(frontEnd.Tr("Delete this empty post?"), frontEnd.Tr("Confirmation")))
       return false;
-  } else if (!frontEnd.AskYesNo("Move this post to the trash?\r\n" + fileName, "Confirmation") ||
+  } else if (!frontEnd.AskYesNo(frontEnd.TrFormat("Move this post to the trash?\r\n%s", {fileName}),
+                                    frontEnd.Tr("Confirmation")) ||
              !frontEnd.MoveToTrash(fileName)) {
     return false;
   }
@@ -69,7 +70,7 @@ TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& ch
     return {false, "Cannot save to a parked group."};
   const std::string title = Trim(changes.Title);
   if (title.size() > kMaxTitleBytes) {
-    kb.FrontEnd().ShowError("Topis is longer than 120 chars.");
+    kb.FrontEnd().ShowError(kb.FrontEnd().Tr("Topis is longer than 120 chars."));
     return {false, {}};
   }
   if (post.TopicIndex == -1) {
@@ -85,7 +86,7 @@ TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& ch
   if (changes.TitleChanged) {
     const std::string name = PostNameOf(post.PostFileName);
     if (name.empty()) {
-      kb.FrontEnd().ShowError("File name cannot be null.");
+      kb.FrontEnd().ShowError(kb.FrontEnd().Tr("File name cannot be null."));
       return {false, {}};
     }
     kb.TopicList.UpdateTopicEntry(name, title);

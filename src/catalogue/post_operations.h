@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <string>
 
+#include "util/translate_engine.h"
+
 namespace brindle {
 
 class TKnowledgeBase;
 
 // The text a refused change of a read-only group shows in the status line.
-inline constexpr const char* kReadOnlyGroupRefusal = "Shared/Parked group cannot be modified.";
+inline constexpr const char* kReadOnlyGroupRefusal =
+    FixedText("Shared/Parked group cannot be modified.");
 
 // A post the post window is to open.
 struct TPostToOpen {

@@ -31,10 +31,11 @@ void ReadPassword(const std::string& stored, TSettings& settings) {
 
 }  // namespace
 
-std::string UnreadablePasswordMessage() {
-  return "The saved forum password cannot be read on this account (its key in " +
-         PrivateConfigFolder() +
-         " is missing or different); please enter it again. Until then the saved one is kept.";
+std::string UnreadablePasswordMessage(const TFrontEnd& frontEnd) {
+  return frontEnd.TrFormat("The saved forum password cannot be read on this account (its key in "
+                           "%s is missing or different); please enter it again. Until then the "
+                           "saved one is kept.",
+                           {PrivateConfigFolder()});
 }
 
 void LoadSettings(const std::string& path, TSettings& settings) {
@@ -59,6 +60,7 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   place.Maximized = OnOffToBool(read("WindowMaximized", "off"), false);
   if (place.Width == 0 || place.Height == 0)
     place = {};
+  settings.Language = read("Language", "");
   settings.SystemFrame = OnOffToBool(read("SystemFrame", "off"), false);
   settings.SharingServer = read("ShareServer", "");
 }
@@ -69,7 +71,7 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
     if (!settings.ForumPassword.empty() || password.empty())
       password = ProtectText(settings.ForumPassword);
   } catch (const std::exception& error) {
-    frontEnd.ShowError(std::string("The forum password was not saved: ") + error.what());
+    frontEnd.ShowError(frontEnd.TrFormat("The forum password was not saved: %s", {error.what()}));
   }
   // Save writes key by key through WriteFileStr: a read-only file is made writable for the
   // write and gets its permission bits back, also when the write fails.
@@ -88,6 +90,7 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
     ini.WriteString(kSection, "WindowHeight", std::to_string(place.Height));
     ini.WriteString(kSection, "WindowMaximized", BoolToOnOff(place.Maximized));
   }
+  ini.WriteString(kSection, "Language", settings.Language);
   // A file of a run that never chose the desktop's frame keeps the six keys it always had.
   if (settings.SystemFrame || ini.ValueExists(kSection, "SystemFrame"))
     ini.WriteString(kSection, "SystemFrame", BoolToOnOff(settings.SystemFrame));

@@ -1,4 +1,4 @@
-// The settings file Setting.ini: section "config", six keys, written key by key so that every
+// The settings file Setting.ini: section "config", eight keys, written key by key so that every
 // other line of the file survives.
 #pragma once
 
@@ -31,6 +31,7 @@ struct TSettings {
   bool LayoutFlag = true;    // stored under "Mode"; always on while the program runs
   TWindowPlace
       MainWindow;  // keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized
+  std::string Language;      // a language file's name in the language folder; empty: none
   bool SystemFrame = false;  // windows in the desktop's own frame instead of the skinned one
   // Key ShareServer: the sharing server's base address chosen in the options; empty for the
   // built-in one.
@@ -44,7 +45,7 @@ void LoadSettings(const std::string& path, TSettings& settings);
 
 // The message that a stored password cannot be read here (UnreadablePassword is set), for
 // the place that needs the password.
-std::string UnreadablePasswordMessage();
+std::string UnreadablePasswordMessage(const TFrontEnd& frontEnd);
 
 // Writes the six keys in order, then the window place keys (and SystemFrame once it is on or
 // stored), into `path`, keeping every other line; a read-only file is made writable for the

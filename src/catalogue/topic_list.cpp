@@ -238,7 +238,7 @@ void TTopicList::RefreshTopicView(bool reset) {
     viewRowCount_ = FilteredView ? HitList.Count() : Entries.Count();
   }
   frontEnd_.TopicViewChanged();
-  frontEnd_.SetStatus("Total " + std::to_string(Entries.Count()) + " topics.");
+  frontEnd_.SetStatus(frontEnd_.TrFormat("Total %d topics.", {std::to_string(Entries.Count())}));
 }
 
 void TTopicList::SetViewRowCount(int rows) {

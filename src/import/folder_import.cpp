@@ -89,7 +89,8 @@ std::string ImportSourceFolder(const std::string& folderText) {
 bool MayImportInto(TKnowledgeBase& kb) {
   if (!kb.Catalogue.IsReadOnlyGroup())
     return true;
-  kb.FrontEnd().ShowInfo("Cannot import to this group {" + kb.Catalogue.GroupName() + "}!");
+  kb.FrontEnd().ShowInfo(
+      kb.FrontEnd().TrFormat("Cannot import to this group {%s}!", {kb.Catalogue.GroupName()}));
   return false;
 }
 
@@ -115,14 +116,15 @@ bool TitleInTopicList(const TTopicList& topics, const std::string& title) {
 TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
                           const std::vector<std::string>& sourceLines, TImportLog& log) {
   TImportCounts counts;
+  const TFrontEnd& frontEnd = kb.FrontEnd();
   const TSourceFolder source(ImportSourceFolder(sourceFolder));
   if (source.Find("index.txt").empty()) {
-    log.Add("Index.txt not found, Import failed.");
+    log.Add(frontEnd.Tr("Index.txt not found, Import failed."));
     counts.indexFound = false;
     return counts;
   }
   log.Clear();
-  log.Add("Successfully imported:");
+  log.Add(frontEnd.Tr("Successfully imported:"));
   log.Add("-----------------------");
 
   TTopicList& topics = kb.TopicList;
@@ -144,7 +146,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
     }
     const std::string from = source.Find(file);
     if (from.empty() || !IsRegularFile(from)) {
-      log.Add(CopyBefore(line, ':') + " " + "Failed: no such file.");
+      log.Add(CopyBefore(line, ':') + " " + frontEnd.Tr("Failed: no such file."));
       ++counts.ignored;
       continue;
     }
@@ -152,7 +154,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
     const std::string newName = names.Next();
     const std::string target = kb.Catalogue.GroupFolder() + newName + ".txt";
     if (!CopyRegularFile(from, target, true)) {
-      log.Add("Copy file failed: " + file);
+      log.Add(frontEnd.Tr("Copy file failed: ") + file);
       continue;
     }
     const std::string entry = MakeTopicEntry(newName, title);
@@ -174,9 +176,9 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
   topics.SaveTopicIndex();
 
   log.Add("");
-  log.Add("Import finished!");
-  log.Add(std::to_string(counts.ignored) + " " + "files ignored!");
-  log.Add(std::to_string(counts.imported) + " " + "files imported successfully!!");
+  log.Add(frontEnd.Tr("Import finished!"));
+  log.Add(std::to_string(counts.ignored) + " " + frontEnd.Tr("files ignored!"));
+  log.Add(std::to_string(counts.imported) + " " + frontEnd.Tr("files imported successfully!!"));
   return counts;
 }
 
@@ -205,8 +207,8 @@ int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImport
     }
   }
   log.Add("");
-  log.Add("Attachment file copy completed.");
-  log.Add("Total: " + std::to_string(reported) + " .");
+  log.Add(kb.FrontEnd().Tr("Attachment file copy completed."));
+  log.Add(kb.FrontEnd().TrFormat("Total: %d .", {std::to_string(reported)}));
   log.Add("");
   return reported;
 }

@@ -19,7 +19,7 @@
 namespace brindle {
 namespace {
 
-constexpr const char* kNotOpenedMessage = "BigLib.AddData: Data file didn't opened!";
+constexpr const char* kNotOpenedMessage = FixedText("BigLib.AddData: Data file didn't opened!");
 
 // Writes all of `data` at `offset`; false when fewer bytes could be written.
 bool WriteAllAt(int fd, const std::string& data, off_t offset) {
@@ -112,7 +112,7 @@ std::string TBigLib::TransformIndexLine(const std::string& line, bool) const {
 
 bool TBigLib::AddData(const std::string& name, const std::string& data, const std::string& extra) {
   if (!Opened()) {
-    frontEnd_.ShowError(kNotOpenedMessage);
+    frontEnd_.ShowError(frontEnd_.Tr(kNotOpenedMessage));
     return false;
   }
   return AddStoredRecord(name, ScrambleRecords ? TransformRecord(data, true) : data, extra);
@@ -121,17 +121,18 @@ bool TBigLib::AddData(const std::string& name, const std::string& data, const st
 bool TBigLib::AddStoredRecord(const std::string& name, const std::string& record,
                               const std::string& extra) {
   if (!Opened()) {
-    frontEnd_.ShowError(kNotOpenedMessage);
+    frontEnd_.ShowError(frontEnd_.Tr(kNotOpenedMessage));
     return false;
   }
   if (dataSize_ + static_cast<int64_t>(record.size()) >= kMaxLibraryDataSize) {
-    frontEnd_.ShowError("BigLib.AddData: the data file would reach 2 GB!");
+    frontEnd_.ShowError(frontEnd_.Tr("BigLib.AddData: the data file would reach 2 GB!"));
     return false;
   }
   // The record is written before its line is indexed, so a failed write leaves no line that
   // points at bytes that are not there (or at the next post's record).
   if (!WriteAllAt(dataFile_, record, dataSize_)) {
-    frontEnd_.ShowError("BigLib.AddData: writing file error! " + DataFileName);
+    frontEnd_.ShowError(
+        frontEnd_.TrFormat("BigLib.AddData: writing file error! %s", {DataFileName}));
     return false;
   }
   std::string line =

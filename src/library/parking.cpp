@@ -128,26 +128,29 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
   TFrontEnd& frontEnd = kb.FrontEnd();
   TGroupCatalogue& catalogue = kb.Catalogue;
   if (kb.TopicList.Entries.Count() < kMinPostsToPark) {
-    frontEnd.ShowInfo("Less than 100 posts in this group, needn't park.");
+    frontEnd.ShowInfo(frontEnd.Tr("Less than 100 posts in this group, needn't park."));
     return TParkResult::Refused;
   }
   if (catalogue.IsParkedGroup()) {
-    frontEnd.ShowInfo("It's already a parked group.");
+    frontEnd.ShowInfo(frontEnd.Tr("It's already a parked group."));
     return TParkResult::Refused;
   }
   const TParkingRun run = TakeRun(kb);
   // Offsets in the index are 32-bit: refuse now rather than fail after writing most posts.
   if (LibraryDataBound(PostPaths(run)) >= kMaxLibraryDataSize) {
-    frontEnd.ShowError("This group is too large to park: its library could reach 2 GB.");
+    frontEnd.ShowError(
+        frontEnd.Tr("This group is too large to park: its library could reach 2 GB."));
     return TParkResult::Refused;
   }
-  if (!frontEnd.AskYesNo("Are you sure to park this group?", "Confirmation", false))
+  if (!frontEnd.AskYesNo(frontEnd.Tr("Are you sure to park this group?"),
+                         frontEnd.Tr("Confirmation"), false))
     return TParkResult::Refused;
   // Groups whose folders end in the same name share a library path: parking one must not
   // silently replace the library another group is read from.
   if ((PathExists(run.dataPath) || PathExists(run.indexPath)) &&
-      !frontEnd.AskYesNo("A library already exists at " + run.dataPath + ". Replace it?",
-                         "Confirmation", false))
+      !frontEnd.AskYesNo(
+          frontEnd.TrFormat("A library already exists at %s. Replace it?", {run.dataPath}),
+          frontEnd.Tr("Confirmation"), false))
     return TParkResult::Refused;
 
   TRunFlags& flags = kb.Flags();
@@ -155,7 +158,7 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
   flags.ListAllRequested = false;
   const std::string& libsDir = catalogue.PackedLibsDir();
   if (!FolderExists(libsDir) && !MakeDirPath(libsDir)) {
-    frontEnd.ShowError("Can't create folder: " + libsDir);
+    frontEnd.ShowError(frontEnd.TrFormat("Can't create folder: %s", {libsDir}));
     return TParkResult::Failed;
   }
 
@@ -179,11 +182,12 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
   if (!complete) {
     const bool stopped = flags.StopRequested || flags.ListAllRequested || flags.Ending;
     library.Discard();
-    frontEnd.SetStatus(stopped ? "User stopped." : "Parking failed.");
+    frontEnd.SetStatus(stopped ? frontEnd.Tr("User stopped.") : frontEnd.Tr("Parking failed."));
     return stopped ? TParkResult::Stopped : TParkResult::Failed;
   }
 
-  const std::string done = "Parking done, total: " + std::to_string(library.Count()) + " ";
+  const std::string done =
+      frontEnd.TrFormat("Parking done, total: %d ", {std::to_string(library.Count())});
   frontEnd.SetStatus(done);
   bool placing = false;
   try {
@@ -206,7 +210,7 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
     }
     throw;
   }
-  frontEnd.ShowInfo("This group has been parked sucessfully.");
+  frontEnd.ShowInfo(frontEnd.Tr("This group has been parked sucessfully."));
   kb.SelectGroupByNumber(run.group);
   return TParkResult::Parked;
 }

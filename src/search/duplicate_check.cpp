@@ -83,7 +83,7 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
       fingerprint = fingerprintOf(reader.Read(postPath(i)));
     }
     if (fingerprint.empty()) {
-      frontEnd.SetStatus("Empty post.");
+      frontEnd.SetStatus(frontEnd.Tr("Empty post."));
       continue;
     }
     const std::string position = std::to_string(i + 1) + "/" + std::to_string(total);
@@ -96,7 +96,8 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
     topics.HitList.AddHit(j, 0);
     topics.HitList.AddHit(i, 1);
     ++duplicates;
-    frontEnd.SetStatus(position + " Same MD5: " + std::to_string(j) + " / " + std::to_string(i) +
+    frontEnd.SetStatus(position +
+                       frontEnd.TrFormat(" Same MD5: %d / %d", {std::to_string(j), std::to_string(i)}) +
                        " * " + Trim(CopyAfter(entry, ':')));
     if (topics.ViewRowCount() != topics.HitList.Count()) {
       topics.SetViewRowCount(topics.HitList.Count());
@@ -107,7 +108,8 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
   if (flags.ListAllRequested)
     topics.FilteredView = false;
   topics.SetViewRowCount(topics.FilteredView ? topics.HitList.Count() : topics.Entries.Count());
-  frontEnd.SetStatus("Done! Total " + std::to_string(duplicates) + " duplicate posts.");
+  frontEnd.SetStatus(
+      frontEnd.TrFormat("Done! Total %d duplicate posts.", {std::to_string(duplicates)}));
 }
 
 }  // namespace brindle

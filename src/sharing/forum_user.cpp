@@ -4,11 +4,11 @@ namespace brindle {
 
 void mnSetUserPassClick(TFrontEnd& frontEnd, TSettings& settings) {
   std::string user = settings.ForumUser;
-  if (!frontEnd.AskText("Setting", "BBS User name: ", user, false))
+  if (!frontEnd.AskText(frontEnd.Tr("Setting"), frontEnd.Tr("BBS User name: "), user, false))
     return;
   settings.ForumUser = user;
   std::string password;
-  if (frontEnd.AskText("Setting", "BBS User pass: ", password, true)) {
+  if (frontEnd.AskText(frontEnd.Tr("Setting"), frontEnd.Tr("BBS User pass: "), password, true)) {
     settings.ForumPassword = password;
     if (!password.empty())
       settings.UnreadablePassword.clear();
@@ -18,7 +18,7 @@ void mnSetUserPassClick(TFrontEnd& frontEnd, TSettings& settings) {
 bool EnsureCredentials(TFrontEnd& frontEnd, TSettings& settings) {
   if (settings.ForumUser.empty() || settings.ForumPassword.empty()) {
     if (settings.ForumPassword.empty() && !settings.UnreadablePassword.empty())
-      frontEnd.ShowError(UnreadablePasswordMessage());
+      frontEnd.ShowError(UnreadablePasswordMessage(frontEnd));
     mnSetUserPassClick(frontEnd, settings);
   }
   return !settings.ForumUser.empty() && !settings.ForumPassword.empty();

@@ -130,8 +130,10 @@ struct THttpBaseThread::TBodyReader {
     if (status == "200" || status == "302")
       return true;
     refused = true;
-    worker.ReportError(status == "404" ? FromUtf8("HTTP404错误: 文件没找到!")
-                                       : FromUtf8("http出错, 错误码: ") + status);
+    if (status == "404")
+      worker.ReportError(FromUtf8("HTTP404错误: 文件没找到!"));
+    else
+      worker.ReportError(FromUtf8("http出错, 错误码: %s"), {status});
     return false;
   }
 
@@ -144,8 +146,7 @@ struct THttpBaseThread::TBodyReader {
       curl_off_t announced = -1;
       curl_easy_getinfo(request, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
       if (announced >= 0) {
-        worker.ReportError(std::string(tag) + std::to_string(body.size()) + "," +
-                           std::to_string(announced));
+        worker.ReportError(tag, {std::to_string(body.size()), std::to_string(announced)});
       }
     }
     return body;
@@ -213,17 +214,26 @@ void THttpBaseThread::Execute() {
   finished_ = true;
 }
 
-void THttpBaseThread::ReportError(const std::string& text) {
+void THttpBaseThread::ReportError(std::string_view format,
+                                  std::initializer_list<std::string_view> args) {
   if (Quiet || AbortFlag)
     return;
-  calls_.Call([this, &text] { frontEnd_.ShowError(text, {}); });
+  calls_.Call([this, format, &args] { frontEnd_.ShowError(frontEnd_.TrFormat(format, args), {}); });
 }
 
-void THttpBaseThread::ReportUnreachable(const std::string& text, std::string_view scheme) {
-  std::string message = text + "\nServer address tried: " + std::string(scheme) + UrlHost(Url);
-  if (!UnreachableHint.empty())
-    message += "\n" + UnreachableHint;
-  ReportError(message);
+void THttpBaseThread::ReportUnreachable(std::string_view format,
+                                        std::initializer_list<std::string_view> args,
+                                        std::string_view scheme) {
+  if (Quiet || AbortFlag)
+    return;
+  calls_.Call([this, format, &args, scheme] {
+    std::string message = frontEnd_.TrFormat(format, args) + "\n" +
+                          frontEnd_.TrFormat("Server address tried: %s",
+                                             {std::string(scheme) + UrlHost(Url)});
+    if (!UnreachableHint.empty())
+      message += "\n" + frontEnd_.Tr(UnreachableHint);
+    frontEnd_.ShowError(message, {});
+  });
 }
 
 int THttpBaseThread::Transfer(CURL* request) {
@@ -268,7 +278,7 @@ int THttpBaseThread::Transfer(CURL* request) {
 std::string THttpBaseThread::DoGet() {
   const std::string host = UrlHost(Url);
   if (!IsLoopbackHost(host) && !IsOnline()) {
-    ReportUnreachable(FromUtf8("GET错误: 你尚未连接上网!"), SchemeOf(Url));
+    ReportUnreachable(FromUtf8("GET错误: 你尚未连接上网!"), {}, SchemeOf(Url));
     return {};
   }
   TCurlRequest request;
@@ -280,7 +290,7 @@ std::string THttpBaseThread::DoGet() {
   headers.Add("Cache-Control: no-cache");
   headers.Add("Pragma: no-cache");
   char errorText[CURL_ERROR_SIZE] = {};
-  TBodyReader reader(*this, request.get(), true, FromUtf8("HTTP404错误: 文件没找到!"));
+  TBodyReader reader(*this, request.get(), true, FromUtf8(FixedText("HTTP404错误: 文件没找到!")));
   curl_easy_setopt(request.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(request.get(), CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(request.get(), CURLOPT_FOLLOWLOCATION, 1L);
@@ -297,19 +307,19 @@ std::string THttpBaseThread::DoGet() {
   if (reader.Status() == 0) {
     // The URL could not be opened: no reply at all.
     const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
-    ReportUnreachable(FromUtf8("连接错误 (错误码=") + std::to_string(result) + "): " + detail,
+    ReportUnreachable(FromUtf8("连接错误 (错误码=%d): %s"), {std::to_string(result), detail},
                       SchemeOf(Url));
     return {};
   }
   if (!reader.StatusAccepted())
     return {};
-  return reader.Reply(result, "HttpGet Error: ");
+  return reader.Reply(result, FixedText("HttpGet Error: %d,%d"));
 }
 
 std::string THttpBaseThread::DoPost() {
   const std::string host = UrlHost(Url);
   if (!IsLoopbackHost(host) && !IsOnline()) {
-    ReportUnreachable(FromUtf8("POST错误: 你尚未连接上网!"), "http://");
+    ReportUnreachable(FromUtf8("POST错误: 你尚未连接上网!"), {}, "http://");
     return {};
   }
   TCurlRequest request;
@@ -319,7 +329,7 @@ std::string THttpBaseThread::DoPost() {
   const std::string url = EscapeUrlBytes("http://" + host + "/" + UrlPath(Url));
   TCurlHeaders headers(Headers);
   headers.Add("Expect:");  // send the body at once, without waiting for "100 Continue"
-  TBodyReader reader(*this, request.get(), false, FromUtf8("404错误: 文件没找到!"));
+  TBodyReader reader(*this, request.get(), false, FromUtf8(FixedText("404错误: 文件没找到!")));
   curl_easy_setopt(request.get(), CURLOPT_PROTOCOLS_STR, "http");
   if (curl_easy_setopt(request.get(), CURLOPT_URL, url.c_str()) != CURLE_OK || host.empty()) {
     ReportError(FromUtf8("错误: 打开网页请求时出错!"));
@@ -338,10 +348,10 @@ std::string THttpBaseThread::DoPost() {
     return reader.Reply(CURLE_OK, {});
   if (reader.Status() == 0) {
     if (IsConnectFailure(result))
-      ReportUnreachable(FromUtf8("错误: 连接服务器出错!"), "http://");
+      ReportUnreachable(FromUtf8("错误: 连接服务器出错!"), {}, "http://");
     return {};
   }
-  return reader.Reply(result, "HttpPost Error: ");
+  return reader.Reply(result, FixedText("HttpPost Error: %d,%d"));
 }
 
 }  // namespace brindle

@@ -44,10 +44,6 @@ class THttpBaseThread {
   // the worker shows no more messages and delivers what it has read.
   void Abort();
 
-  // Reports `text` about a server that cannot be reached, with the address tried
-  // (`scheme` + the URL's host) and the hint.
-  void ReportUnreachable(const std::string& text, std::string_view scheme);
-
   // True once the thread body has ended.
   bool Finished() const { return finished_; }
 
@@ -58,7 +54,12 @@ class THttpBaseThread {
   struct TBodyReader;
   // Runs the configured transfer of `request` to its end; the curl result code.
   int Transfer(void* request);  // a CURL easy handle
-  void ReportError(const std::string& text);
+  // Shows the translated `format` filled with `args` on the owner's thread (TrFormat).
+  void ReportError(std::string_view format, std::initializer_list<std::string_view> args = {});
+  // Reports, like ReportError, that the server cannot be reached, followed by the address
+  // tried (`scheme` + the URL's host) and the hint.
+  void ReportUnreachable(std::string_view format, std::initializer_list<std::string_view> args,
+                         std::string_view scheme);
 
   TSyncCallQueue& calls_;
   TFrontEnd& frontEnd_;

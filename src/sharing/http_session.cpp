@@ -24,9 +24,10 @@ THttpSession::~THttpSession() {
     Abort();
   } catch (...) {
     try {
-      frontEnd_.ShowError(FromUtf8("轻微错误代码: 1016 (请把此代码返馈给作者 ") +
-                              std::string(SupportAddress()) + FromUtf8(" 谢谢!"),
-                          FromUtf8("程序小错误"));
+      frontEnd_.ShowError(
+          frontEnd_.TrFormat(FromUtf8("轻微错误代码: 1016 (请把此代码返馈给作者 %s 谢谢!"),
+                             {SupportAddress()}),
+          frontEnd_.Tr(FromUtf8("程序小错误")));
     } catch (...) {
       // Nothing more can be told from a destructor.
     }
@@ -40,7 +41,7 @@ void THttpSession::Get(const std::string& url) {
   Done = false;
   Text.clear();
   if (url.size() > static_cast<size_t>(kMaxGetUrlLength)) {
-    frontEnd_.ShowError(FromUtf8("HttpGet错误: Url 长度不能大于2048字节!"));
+    frontEnd_.ShowError(frontEnd_.Tr(FromUtf8("HttpGet错误: Url 长度不能大于2048字节!")));
     return;
   }
   CreateWorker("GET", url, HttpPauses().afterCreateGet);

@@ -16,27 +16,27 @@
 namespace brindle {
 namespace {
 
-constexpr const char* kConnectFailed = "Connect failed, please try again later.";
-constexpr const char* kDownloadFailed = "Download failed, please try again later.";
+constexpr const char* kConnectFailed = FixedText("Connect failed, please try again later.");
+constexpr const char* kDownloadFailed = FixedText("Download failed, please try again later.");
 
 // The messages of a list reply that brought no payload (fingerprint list and index).
 void ReportListFailure(TFrontEnd& frontEnd, TReplyOutcome outcome, const std::string& reply) {
   switch (outcome) {
     case TReplyOutcome::NoConnection:
-      frontEnd.ShowError(kConnectFailed);
+      frontEnd.ShowError(frontEnd.Tr(kConnectFailed));
       frontEnd.SetStatus({});
       break;
     case TReplyOutcome::ServerError:
       ShowServerError(frontEnd, reply);
       break;
     case TReplyOutcome::DataLost:
-      frontEnd.ShowError("Data lost, please try again later.");
+      frontEnd.ShowError(frontEnd.Tr("Data lost, please try again later."));
       frontEnd.SetStatus({});
       break;
     case TReplyOutcome::Unexpected:
     case TReplyOutcome::Payload:
-      frontEnd.ShowError("Error: " + reply.substr(0, 100));
-      frontEnd.SetStatus("Error: " + reply);
+      frontEnd.ShowError(frontEnd.TrFormat("Error: %s", {reply.substr(0, 100)}));
+      frontEnd.SetStatus(frontEnd.TrFormat("Error: %s", {reply}));
       break;
   }
 }
@@ -80,7 +80,7 @@ TSharedListStats GetSharedListStats(const TStrList& sharedFingerprints) {
 bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
                               TStrList& sharedFingerprints, const std::string& listFile,
                               const std::string& user, const std::string& pass) {
-  frontEnd.SetStatus("Updating MD5 list...");
+  frontEnd.SetStatus(frontEnd.Tr("Updating MD5 list..."));
   const TSharedListStats stats = GetSharedListStats(sharedFingerprints);
   const std::string reply =
       HttpGet(frontEnd, scriptUrl + FingerprintListQuery(stats.largestId, stats.count, user, pass),
@@ -93,7 +93,7 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
   for (std::string& line : SplitLines(unwrapped.payload))
     sharedFingerprints.Add(std::move(line));
   sharedFingerprints.SaveToFile(listFile);
-  frontEnd.SetStatus("MD5 List updated.");
+  frontEnd.SetStatus(frontEnd.Tr("MD5 List updated."));
   return true;
 }
 
@@ -112,7 +112,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
   topics.Sort();
 
   const std::string firstId = FirstPostId(topics);
-  frontEnd.SetStatus("Update Index file...");
+  frontEnd.SetStatus(frontEnd.Tr("Update Index file..."));
   const std::string indexReply = HttpGet(
       frontEnd, scriptUrl + IndexQuery(firstId, topics.Count(), user, pass), SharingServerHint());
   TUnwrappedReply index = UnwrapReply(indexReply, "INDEXLIST=");
@@ -124,10 +124,10 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
     return false;
   }
 
-  frontEnd.SetStatus("Index file updated.");
+  frontEnd.SetStatus(frontEnd.Tr("Index file updated."));
   frontEnd.ProcessPendingEvents();
   if (flags.StopRequested) {
-    frontEnd.SetStatus("User aborted.");
+    frontEnd.SetStatus(frontEnd.Tr("User aborted."));
     return false;
   }
   if (flags.Ending)
@@ -146,7 +146,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
       continue;
     const std::string name = SharedPostName(id);
     if (topics.Contains(name)) {
-      frontEnd.SetStatus("Skip: " + name);
+      frontEnd.SetStatus(frontEnd.TrFormat("Skip: %s", {name}));
       continue;
     }
 
@@ -166,20 +166,20 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
       return false;
     }
     if (data.outcome == TReplyOutcome::Unexpected) {
-      frontEnd.ShowError("Download error:" + reply.substr(0, 50));
-      frontEnd.SetStatus("Download error:" + reply);
+      frontEnd.ShowError(frontEnd.TrFormat("Download error:%s", {reply.substr(0, 50)}));
+      frontEnd.SetStatus(frontEnd.TrFormat("Download error:%s", {reply}));
       WriteFileStr(reply, errorLog);
       failed = true;
       break;
     }
     if (data.outcome != TReplyOutcome::Payload) {
-      frontEnd.ShowError(kDownloadFailed);
+      frontEnd.ShowError(frontEnd.Tr(kDownloadFailed));
       frontEnd.SetStatus({});
       failed = true;
       break;
     }
     if (post.id.empty() || post.title.empty() || post.text.empty()) {
-      frontEnd.ShowError("No data on server, please try again later.");
+      frontEnd.ShowError(frontEnd.Tr("No data on server, please try again later."));
       failed = true;
       break;
     }
@@ -194,15 +194,16 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
       break;
     }
     topics.Add(MakeTopicEntry(postName, post.title));
-    frontEnd.SetStatus("Download successful: " + firstId + " + " + std::to_string(k) + "/" +
-                       std::to_string(total) + " : " + postName + " = " + post.title);
+    frontEnd.SetStatus(frontEnd.TrFormat("Download successful: %s + %d/%d : %s = %s",
+                                         {firstId, std::to_string(k), std::to_string(total),
+                                          postName, post.title}));
     ++k;
     if (k % 10 == 0)
       topics.SaveToFile(indexFile);
   }
   topics.SaveToFile(indexFile);
   if (flags.StopRequested) {
-    frontEnd.SetStatus("User aborted! " + std::to_string(k) + "/" + std::to_string(total));
+    frontEnd.SetStatus(frontEnd.TrFormat("User aborted! %d/%d", {std::to_string(k), std::to_string(total)}));
   }
   return !failed;
 }
@@ -211,19 +212,20 @@ void mnShareDownloadClick(TKnowledgeBase& kb) {
   TFrontEnd& frontEnd = kb.FrontEnd();
   const int sharingGroup = kb.Catalogue.SharingGroup();
   if (sharingGroup == 0) {
-    frontEnd.ShowError(
+    frontEnd.ShowError(frontEnd.Tr(
         "There is no sharing group: give one group the category \"Share\" to download the "
-        "shared posts into it.");
+        "shared posts into it."));
     return;
   }
-  if (!frontEnd.AskYesNo("Get the latest new posts from server? ", "Confirmation", false))
+  if (!frontEnd.AskYesNo(frontEnd.Tr("Get the latest new posts from server? "),
+                         frontEnd.Tr("Confirmation"), false))
     return;
   if (!EnsureCredentials(frontEnd, kb.Settings))
     return;
   if (DownloadSharedPosts(frontEnd, SharingScriptUrl(kb.Settings.SharingServer),
                           kb.Catalogue.SharingGroupFolder(), ProgramPath("Error.Log"),
                           kb.Settings.ForumUser, PasswordDigest(kb.Settings.ForumPassword))) {
-    frontEnd.ShowInfo("Download Done!");
+    frontEnd.ShowInfo(frontEnd.Tr("Download Done!"));
     kb.SelectGroupByNumber(sharingGroup);
   }
 }

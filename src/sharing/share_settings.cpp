@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "sharing/server_address.h"
+#include "util/translate_engine.h"
 
 #ifndef BRINDLE_SHARING_SERVER_URL
 #error "BRINDLE_SHARING_SERVER_URL comes from the build (src/CMakeLists.txt)"
@@ -48,9 +49,10 @@ std::string_view BuiltInSharingServerUrl() {
 
 std::string SharingServerHint() {
   if (EnvironmentAddress() != nullptr)
-    return "The address comes from the environment variable BRINDLE_SHARE_URL.";
-  return "Change it in Options > Sharing Server Address (or with the environment "
-         "variable BRINDLE_SHARE_URL).";
+    return FixedText("The address comes from the environment variable BRINDLE_SHARE_URL.");
+  return FixedText(
+      "Change it in Options > Sharing Server Address (or with the environment variable "
+      "BRINDLE_SHARE_URL).");
 }
 
 std::string_view SupportAddress() {

@@ -16,7 +16,7 @@ std::string SharingServerUrl(std::string_view chosen);
 std::string_view BuiltInSharingServerUrl();
 
 // Where the address comes from and how to change it, for messages about a server that
-// cannot be reached.
+// cannot be reached (a fixed text: the message translates it).
 std::string SharingServerHint();
 
 // The maker's support address named in the minor error message (may be empty).

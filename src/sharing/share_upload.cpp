@@ -15,8 +15,8 @@
 namespace brindle {
 namespace {
 
-constexpr const char* kReadOnlyGroup = "Can not do this to this group.";
-constexpr const char* kShareGroup = "You can not upload posts in this group.";
+constexpr const char* kReadOnlyGroup = FixedText("Can not do this to this group.");
+constexpr const char* kShareGroup = FixedText("You can not upload posts in this group.");
 constexpr int kServerNotePause = 100;  // ms after an "ERR=" or "MSG=" reply
 
 // The post of a topic list entry.
@@ -66,19 +66,20 @@ TUploadContext UploadContextOf(TKnowledgeBase& kb) {
 void UploadGroup(TUploadContext& context, const std::string& user, const std::string& pass) {
   TFrontEnd& frontEnd = context.frontEnd;
   if (context.readOnly) {
-    frontEnd.ShowError(kReadOnlyGroup);
+    frontEnd.ShowError(frontEnd.Tr(kReadOnlyGroup));
     return;
   }
-  frontEnd.SetStatus("Connecting server...");
+  frontEnd.SetStatus(frontEnd.Tr("Connecting server..."));
   const std::string rights =
       HttpGet(frontEnd, context.scriptUrl + RightsQuery(user, pass), SharingServerHint());
   if (rights.empty()) {
-    frontEnd.ShowError("Connect failed, please try again later.");
+    frontEnd.ShowError(frontEnd.Tr("Connect failed, please try again later."));
     frontEnd.SetStatus({});
     return;
   }
   if (!RightsGranted(rights)) {
-    const std::string refusal = "User (" + user + ") has no right to do batch upload!";
+    const std::string refusal =
+        frontEnd.TrFormat("User (%s) has no right to do batch upload!", {user});
     frontEnd.ShowError(refusal);
     frontEnd.SetStatus(refusal);
     return;
@@ -100,24 +101,24 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     const std::string& entry = context.topics.Get(i);
     const TEntryPost post = EntryPost(entry);
     if (post.title.empty()) {
-      log.Both("Skip empty title: " + entry);
+      log.Both(frontEnd.TrFormat("Skip empty title: %s", {entry}));
       continue;
     }
     const std::string progress =
         std::to_string(count - i) + "/" + std::to_string(count) + " : " + post.title;
     if (record.Contains(context.groupName, post.name)) {
-      log.Both("Skip: " + progress);
+      log.Both(frontEnd.TrFormat("Skip: %s", {progress}));
       continue;
     }
     const std::string text = Trim(ReadFileStr(context.groupFolder + post.name + ".txt"));
     if (text.empty()) {
-      frontEnd.SetStatus("Empty post.");
+      frontEnd.SetStatus(frontEnd.Tr("Empty post."));
       continue;
     }
-    frontEnd.SetStatus("Uploading: " + progress);
+    frontEnd.SetStatus(frontEnd.TrFormat("Uploading: %s", {progress}));
     const std::string fingerprint = context.fingerprint(text);
     if (context.sharedFingerprints.Contains(fingerprint)) {
-      log.Both("Duplicate topic on server: " + post.name + " * " + post.title);
+      log.Both(frontEnd.TrFormat("Duplicate topic on server: %s", {post.name + " * " + post.title}));
       continue;
     }
     const std::string reply =
@@ -126,18 +127,18 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
                  SharingServerHint());
     const TUploadReply answer = ReadUploadReply(reply);
     if (answer.verdict == TUploadVerdict::Refused) {
-      log.Both("Error message: " + answer.text);
+      log.Both(frontEnd.TrFormat("Error message: %s", {answer.text}));
       Delay(frontEnd, kServerNotePause);
       failed = true;
       break;
     }
     if (answer.verdict == TUploadVerdict::Declined) {
-      log.Both("Sever returns: " + answer.text);
+      log.Both(frontEnd.TrFormat("Sever returns: %s", {answer.text}));
       Delay(frontEnd, kServerNotePause);
       continue;
     }
     if (answer.verdict == TUploadVerdict::Failed) {
-      log.Both("Upload error: " + post.name + " * " + answer.text);
+      log.Both(frontEnd.TrFormat("Upload error: %s", {post.name + " * " + answer.text}));
       failed = true;
       break;
     }
@@ -150,7 +151,8 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
   record.Save();
   WriteFileStr(log.Text(), context.logFile);
   // A batch cut short by the server is an error to whoever watches the exit status.
-  failed ? frontEnd.ShowError("Upload finished.") : frontEnd.ShowInfo("Upload finished.");
+  const std::string finished = frontEnd.Tr("Upload finished.");
+  failed ? frontEnd.ShowError(finished) : frontEnd.ShowInfo(finished);
 }
 
 void UploadOnePost(TUploadContext& context, const std::string& name, const std::string& title,
@@ -159,7 +161,7 @@ void UploadOnePost(TUploadContext& context, const std::string& name, const std::
   if (name.empty())
     return;
   if (context.readOnly) {
-    frontEnd.ShowError(kReadOnlyGroup);
+    frontEnd.ShowError(frontEnd.Tr(kReadOnlyGroup));
     return;
   }
   TUploadRecord record(context.recordFile);
@@ -171,33 +173,33 @@ void UploadOnePost(TUploadContext& context, const std::string& name, const std::
     frontEnd.SetStatus(status);
   };
   if (record.Contains(context.groupName, name)) {
-    setStatus("Skip: " + post);
+    setStatus(frontEnd.TrFormat("Skip: %s", {post}));
   } else if (const std::string text = Trim(ReadFileStr(context.groupFolder + name + ".txt"));
              text.empty()) {
-    setStatus("Empty post.");
+    setStatus(frontEnd.Tr("Empty post."));
   } else {
-    setStatus("Uploading: " + post);
+    setStatus(frontEnd.TrFormat("Uploading: %s", {post}));
     const std::string fingerprint = context.fingerprint(text);
     if (context.sharedFingerprints.Contains(fingerprint)) {
-      setStatus("Duplicate post." + post);
+      setStatus(frontEnd.TrFormat("Duplicate post.%s", {post}));
     } else {
       const TUploadReply answer = ReadUploadReply(HttpPost(
           frontEnd, context.scriptUrl,
           UploadBody(user, pass, false, name, fingerprint, title, text), 0, SharingServerHint()));
       switch (answer.verdict) {
         case TUploadVerdict::Refused:
-          setStatus("Error message: " + answer.text);
+          setStatus(frontEnd.TrFormat("Error message: %s", {answer.text}));
           failed = true;
           break;
         case TUploadVerdict::Declined:
-          setStatus("Sever returns: " + answer.text);
+          setStatus(frontEnd.TrFormat("Sever returns: %s", {answer.text}));
           break;
         case TUploadVerdict::Accepted:
           setStatus(answer.text);
           record.Add(context.groupName, name, answer.text);
           break;
         case TUploadVerdict::Failed:
-          setStatus("Upload error: " + name + " * " + answer.text);
+          setStatus(frontEnd.TrFormat("Upload error: %s", {name + " * " + answer.text}));
           failed = true;
           break;
       }
@@ -210,12 +212,12 @@ void UploadOnePost(TUploadContext& context, const std::string& name, const std::
 
 void mnUploadAllClick(TKnowledgeBase& kb) {
   TFrontEnd& frontEnd = kb.FrontEnd();
-  if (!frontEnd.AskYesNo("Upload all posts in this group to server, Sure?", "Upload Confirmation",
-                         false)) {
+  if (!frontEnd.AskYesNo(frontEnd.Tr("Upload all posts in this group to server, Sure?"),
+                         frontEnd.Tr("Upload Confirmation"), false)) {
     return;
   }
   if (kb.Catalogue.IsShareGroup()) {
-    frontEnd.ShowError(kShareGroup);
+    frontEnd.ShowError(frontEnd.Tr(kShareGroup));
     return;
   }
   if (!EnsureCredentials(frontEnd, kb.Settings))
@@ -227,7 +229,7 @@ void mnUploadAllClick(TKnowledgeBase& kb) {
 void piUploadOneClick(TKnowledgeBase& kb, const std::string& name, const std::string& title) {
   TFrontEnd& frontEnd = kb.FrontEnd();
   if (kb.Catalogue.IsShareGroup()) {
-    frontEnd.ShowError(kShareGroup);
+    frontEnd.ShowError(frontEnd.Tr(kShareGroup));
     return;
   }
   if (!EnsureCredentials(frontEnd, kb.Settings))

@@ -12,7 +12,7 @@ void piOpenPageClick(TKnowledgeBase& kb, const std::string& name) {
     return;
   const std::string& basePage = kb.Catalogue.GroupBasePage();
   if (basePage.empty()) {
-    kb.FrontEnd().ShowError("Did not specify BBS URL, can not open the page.");
+    kb.FrontEnd().ShowError(kb.FrontEnd().Tr("Did not specify BBS URL, can not open the page."));
     return;
   }
   const std::string postName = ExpandOldPostName(Trim(name));

@@ -10,7 +10,11 @@
 // own event handlers (a Stop button, a group change, the program ending).
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+
+#include "util/translate_engine.h"
 
 namespace brindle {
 
@@ -67,7 +71,17 @@ class TFrontEnd {
   // the enabled state of the commands.
   virtual void GroupChanged() {}
 
+  // A fixed text as the user's language shows it (Translator.TranslateText).
+  std::string Tr(std::string_view text) const { return Translator.TranslateText(text); }
+  // A fixed text with numbers or names: the format is translated, then filled in.
+  std::string TrFormat(std::string_view format,
+                       std::initializer_list<std::string_view> args) const {
+    return Translator.TranslateFormat(format, args);
+  }
+
   TRunFlags Flags;
+  // Filled and switched on once at start-up; read only afterwards.
+  TTranslateEngine Translator;
 };
 
 }  // namespace brindle

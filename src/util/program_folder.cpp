@@ -27,13 +27,6 @@ std::string AbsoluteFolder(const std::string& dir) {
   return WithTrailingSlash(path.lexically_normal().string());
 }
 
-std::string ExecutableFolder() {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error)
-    return AbsoluteFolder(".");
-  return WithTrailingSlash(exe.parent_path().string());
-}
 
 // <prefix>/share/brindle/ for an executable folder <prefix>/bin/, else "".
 std::string ShippedDataFolderOf(const std::string& executableFolder) {
@@ -89,6 +82,14 @@ TProgramFolderChoice CurrentProgramFolder() {
     facts.userDataHome = UserDataHome();
   }
   return ChooseProgramFolder(facts);
+}
+
+std::string ExecutableFolder() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error)
+    return AbsoluteFolder(".");
+  return WithTrailingSlash(exe.parent_path().string());
 }
 
 std::string InstalledDataFolder() {

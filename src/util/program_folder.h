@@ -48,6 +48,9 @@ TProgramFolderChoice ChooseProgramFolder(const TProgramFolderFacts& facts);
 // The rule above, over this run's facts.
 TProgramFolderChoice CurrentProgramFolder();
 
+// The folder of the running executable, ending in "/".
+std::string ExecutableFolder();
+
 // The installed program's shipped data, <prefix>/share/brindle/ for a program in
 // <prefix>/bin/, ending in "/"; "" when the program is not installed that way.
 std::string InstalledDataFolder();

@@ -14,26 +14,6 @@
 namespace brindle {
 namespace {
 
-// Byte order (caseSensitive) or byte order with a..z raised to A..Z; only the sign matters.
-int CompareStrings(std::string_view a, std::string_view b, bool caseSensitive) {
-  const size_t length = std::min(a.size(), b.size());
-  for (size_t i = 0; i < length; ++i) {
-    unsigned x = static_cast<unsigned char>(a[i]);
-    unsigned y = static_cast<unsigned char>(b[i]);
-    if (!caseSensitive) {
-      if (x >= 'a' && x <= 'z')
-        x -= 32;
-      if (y >= 'a' && y <= 'z')
-        y -= 32;
-    }
-    if (x != y)
-      return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size())
-    return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 // Slots added or removed at once for a list of the given capacity.
 int CapacityStep(int capacity) {
   if (capacity > 64)

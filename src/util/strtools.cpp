@@ -426,4 +426,24 @@ char ByteSum(std::string_view s) {
   return static_cast<char>(sum & 255);
 }
 
+int CompareStrings(std::string_view a, std::string_view b, bool caseSensitive) {
+  const size_t length = std::min(a.size(), b.size());
+  for (size_t i = 0; i < length; ++i) {
+    unsigned x = static_cast<unsigned char>(a[i]);
+    unsigned y = static_cast<unsigned char>(b[i]);
+    if (!caseSensitive) {
+      if (x >= 'a' && x <= 'z')
+        x -= 32;
+      if (y >= 'a' && y <= 'z')
+        y -= 32;
+    }
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size())
+    return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+
 }  // namespace brindle

@@ -71,6 +71,9 @@ int WildPos(std::string_view pattern, std::string_view s, int start);
 std::string LowerAscii(std::string_view s);
 // Whether a and b are equal when ASCII letters are folded.
 bool EqualNoCase(std::string_view a, std::string_view b);
+// Byte order, or with caseSensitive false byte order with a..z raised to A..Z: negative, zero
+// or positive as a sorts before, with or after b.
+int CompareStrings(std::string_view a, std::string_view b, bool caseSensitive);
 char LowerChar(char c);
 
 // Numbers and switches.

@@ -1,0 +1,132 @@
+#include "ui/form_translator.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "ui/text_bridge.h"
+#include "ui/translate.h"
+#include "util/translate_engine.h"
+
+namespace brindle::ui {
+namespace {
+
+using TVisit = std::function<QString(const QString&)>;
+
+void VisitMenu(QMenu* menu, const TVisit& visit) {
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator())
+      continue;
+    if (!action->text().isEmpty())
+      action->setText(visit(action->text()));
+    if (QMenu* sub = action->menu())
+      VisitMenu(sub, visit);
+  }
+}
+
+// The text of a control that shows a fixed text; edits, lists and scrolling views hold the
+// user's data and are left alone.
+void VisitControl(QWidget* control, const TVisit& visit) {
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    if (!label->text().isEmpty())
+      label->setText(visit(label->text()));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    if (!button->text().isEmpty())
+      button->setText(visit(button->text()));
+  } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
+    if (!box->title().isEmpty())
+      box->setTitle(visit(box->title()));
+  }
+  if (!control->toolTip().isEmpty())
+    control->setToolTip(visit(control->toolTip()));
+}
+
+}  // namespace
+
+TFormTranslator::TFormTranslator(const TTranslateEngine& engine, QObject* parent)
+    : QObject(parent), engine_(engine) {}
+
+bool TFormTranslator::IsExcluded(const QObject* object) const {
+  return std::binary_search(ExcludedClasses.begin(), ExcludedClasses.end(),
+                            QString::fromLatin1(object->metaObject()->className())) ||
+         (!object->objectName().isEmpty() &&
+          std::binary_search(ExcludedNames.begin(), ExcludedNames.end(), object->objectName()));
+}
+
+void TFormTranslator::ForEachText(QWidget* window, const TVisit& visit) const {
+  if (!window->windowTitle().isEmpty())
+    window->setWindowTitle(visit(window->windowTitle()));
+  VisitControl(window, visit);
+  for (QObject* child : window->findChildren<QObject*>()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    const bool otherWindow = widget != nullptr && widget->window() != window &&
+                             qobject_cast<QMenu*>(widget) == nullptr;
+    if (otherWindow || IsExcluded(child) || (SkipComponent && SkipComponent(child)))
+      continue;
+    if (auto* menu = qobject_cast<QMenu*>(child)) {
+      if (qobject_cast<QMenu*>(menu->parentWidget()) == nullptr)  // sub-menus come with theirs
+        VisitMenu(menu, visit);
+    } else if (auto* control = qobject_cast<QWidget*>(child)) {
+      VisitControl(control, visit);
+    }
+  }
+}
+
+void TFormTranslator::TranslateForm(QWidget* window) const {
+  if (window == nullptr || !engine_.Active)
+    return;
+  ForEachText(window, [this](const QString& text) {
+    const std::string bytes = TextToBytes(text);
+    const std::string translated = engine_.Translate(bytes);
+    return translated == bytes ? text : BytesToText(translated);
+  });
+  QList<QWidget*> controls = window->findChildren<QWidget*>();
+  controls.prepend(window);
+  for (QWidget* control : controls) {
+    if (control->window() != window || !control->testAttribute(Qt::WA_SetFont) || IsExcluded(control) ||
+        (SkipComponent && SkipComponent(control)))
+      continue;
+    const std::string family = TextToBytes(control->font().family());
+    if (!engine_.HasFont(family))
+      continue;
+    QFont font = control->font();
+    font.setFamily(BytesToText(engine_.TranslateFont(family)));
+    control->setFont(font);
+  }
+}
+
+void TFormTranslator::TranslateAllForms() const {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    TranslateForm(window);
+}
+
+void TFormTranslator::TranslateFormByHandle(WId handle) const {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->internalWinId() == handle) {
+      TranslateForm(window);
+      return;
+    }
+  }
+}
+
+void TFormTranslator::TranslateShownWindows() {
+  qApp->installEventFilter(this);
+}
+
+bool TFormTranslator::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && engine_.Active) {
+    // Menus are translated with the window that owns them.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->isWindow() && qobject_cast<QMenu*>(widget) == nullptr)
+      TranslateFormByHandle(widget->winId());
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace brindle::ui
