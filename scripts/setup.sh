@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
+  fonts-wqy-microhei  # a font with the Chinese characters of the windows and Chinese.lng
   hyperfine jdupes ripgrep python3
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )

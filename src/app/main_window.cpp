@@ -36,8 +36,10 @@
 #include "search/index_build.h"
 #include "search/search_strip.h"
 #include "ui/menu_mnemonics.h"
+#include "ui/form_translator.h"
 #include "ui/menu_skin.h"
 #include "ui/text_bridge.h"
+#include "ui/translate.h"
 #include "ui/vista_form.h"
 #include "util/files.h"
 #include "util/version.h"
@@ -92,6 +94,7 @@ TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd)
       searchStrip_(std::make_unique<TSearchStrip>(
           kb, [this](bool searching) { ShowSearching(searching); })) {
   setObjectName(QStringLiteral("Form1"));
+  ui::UseTranslator(&frontEnd_.Translator);
   setWindowTitle(QString::fromUtf8(kProgramTitle));
   BuildLayout();
   BuildMenus();
@@ -110,6 +113,8 @@ TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd)
 }
 
 TForm1::~TForm1() {
+  if (ui::Translator() == &frontEnd_.Translator)
+    ui::UseTranslator(nullptr);
   // The notifier goes before the watch closes the descriptor it listens to.
   delete folderNotifier_;
 }
@@ -344,6 +349,14 @@ void TForm1::FormCreate() {
   BuildTray();
   classForm_ = new TClassForm(kb_.Catalogue, frontEnd_, this);
   formImport_ = new TFormImport(kb_, frontEnd_, this);
+  BuildLanguageMenu();
+  // The core's start switched translation on: every window now, and each one as it shows.
+  formTranslator_ = new ui::TFormTranslator(frontEnd_.Translator, this);
+  // The group menu holds the user's group names; the status lines hold translated texts.
+  formTranslator_->ExcludedNames = {QStringLiteral("PopupGroup"), QStringLiteral("Status"),
+                                    QStringLiteral("StatusBar1")};
+  formTranslator_->TranslateShownWindows();
+  formTranslator_->TranslateAllForms();
   Edit1->setFocus(Qt::OtherFocusReason);  // typing belongs in the search box
   Timer1->start();  // the startup search: the whole list, ~300 ms after the start
 }

@@ -32,6 +32,10 @@ class TKnowledgeBase;
 class TSearchStrip;
 }  // namespace brindle
 
+namespace brindle::ui {
+class TFormTranslator;
+}  // namespace brindle::ui
+
 namespace brindle::postwindow {
 class TForm2;
 }  // namespace brindle::postwindow
@@ -155,6 +159,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QAction* mnShareServer = nullptr;
   QAction* mnBuildIndex = nullptr;
   QAction* mnSystemFrame = nullptr;  // "Use the desktop's window frame"
+  QMenu* mnLanguage = nullptr;  // "Language": no translation, then one entry per file
   QAction* mnAbout = nullptr;
   QAction* mnHomePage = nullptr;
   QAction* mnUserReport = nullptr;
@@ -197,6 +202,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QWidget* BuildStatusLine();
   void BuildMenus();
   void BuildTopicMenu();
+  void BuildLanguageMenu();
+  void ChooseLanguage(const std::string& fileName);
   void BuildTray();
   void LoadSkinPictures();
   void RebuildGroupMenu();
@@ -254,6 +261,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   TClassForm* classForm_ = nullptr;
   TFormImport* formImport_ = nullptr;
   postwindow::TForm2* postWindow_ = nullptr;
+  ui::TFormTranslator* formTranslator_ = nullptr;
   std::unique_ptr<TSearchStrip> searchStrip_;
   // The post the user selected, and the group folder it belongs to.
   std::string selectedName_;

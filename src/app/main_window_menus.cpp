@@ -1,5 +1,6 @@
 // The main window's menus: "File ", "Options ", "Help ", the group menu and the topic menu.
 #include <QAction>
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QTableView>
@@ -10,7 +11,9 @@
 #include "ui/menu_mnemonics.h"
 #include "ui/text_bridge.h"
 #include "ui/vista_style_man.h"
+#include "util/files.h"
 #include "util/frontend.h"
+#include "util/language_file.h"
 
 namespace brindle::app {
 
@@ -68,6 +71,8 @@ void TForm1::BuildMenus() {
   mnSystemFrame = AddEntry(menuSetting, "Use the desktop's window frame", "mnSystemFrame");
   mnSystemFrame->setCheckable(true);
   mnShareServer = AddEntry(menuSetting, "Sharing Server Address", "mnShareServer");
+  mnLanguage = menuSetting->addMenu(Tr("Language"));
+  mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
 
   MenuHelp = new QMenu(this);
   MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
@@ -109,6 +114,28 @@ void TForm1::BuildMenus() {
   connect(mnHomePage, &QAction::triggered, this, &TForm1::mnHomePageClick);
   connect(mnUserReport, &QAction::triggered, this, &TForm1::mnUserReportClick);
   connect(mnDonate, &QAction::triggered, this, &TForm1::mnDonateClick);
+}
+
+void TForm1::BuildLanguageMenu() {
+  mnLanguage->clear();
+  auto* choices = new QActionGroup(mnLanguage);
+  const auto addChoice = [&](const QString& text, const std::string& fileName) {
+    QAction* choice = mnLanguage->addAction(text);
+    choice->setCheckable(true);
+    choice->setChecked(fileName == kb_.Settings.Language);
+    choices->addAction(choice);
+    connect(choice, &QAction::triggered, this, [this, fileName] { ChooseLanguage(fileName); });
+  };
+  addChoice(Tr("As designed (no translation)"), {});
+  for (const std::string& name : ListLanguageFiles(LanguageFolder()))
+    addChoice(ui::PathToText(ChangeFileExt(name, "")), name);
+}
+
+void TForm1::ChooseLanguage(const std::string& fileName) {
+  if (fileName == kb_.Settings.Language)
+    return;
+  kb_.Settings.Language = fileName;
+  frontEnd_.ShowInfo(frontEnd_.Tr("The new language is used from the next start of the program."));
 }
 
 void TForm1::BuildTopicMenu() {

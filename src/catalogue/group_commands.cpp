@@ -130,10 +130,10 @@ bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check) {
     const int a = term(random);
     const int b = term(random);
     std::string answer;
-    if (!frontEnd.AskText(
-            frontEnd.Tr("Please answer this question."),
-            frontEnd.Tr("Question: ") + std::to_string(a) + " + " + std::to_string(b) + " = ?        ",
-            answer)) {
+    if (!frontEnd.AskText(frontEnd.Tr("Please answer this question."),
+                          frontEnd.Tr("Question: ") + std::to_string(a) + " + " +
+                              std::to_string(b) + " = ?        ",
+                          answer)) {
       return false;
     }
     if (StrToInt64Def(answer, 0) != a + b) {

@@ -57,7 +57,7 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
     if (!frontEnd.AskYesNo(frontEnd.Tr("Delete this empty post?"), frontEnd.Tr("Confirmation")))
       return false;
   } else if (!frontEnd.AskYesNo(frontEnd.TrFormat("Move this post to the trash?\r\n%s", {fileName}),
-                                    frontEnd.Tr("Confirmation")) ||
+                                frontEnd.Tr("Confirmation")) ||
              !frontEnd.MoveToTrash(fileName)) {
     return false;
   }

@@ -96,9 +96,9 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
     topics.HitList.AddHit(j, 0);
     topics.HitList.AddHit(i, 1);
     ++duplicates;
-    frontEnd.SetStatus(position +
-                       frontEnd.TrFormat(" Same MD5: %d / %d", {std::to_string(j), std::to_string(i)}) +
-                       " * " + Trim(CopyAfter(entry, ':')));
+    frontEnd.SetStatus(
+        position + frontEnd.TrFormat(" Same MD5: %d / %d", {std::to_string(j), std::to_string(i)}) +
+        " * " + Trim(CopyAfter(entry, ':')));
     if (topics.ViewRowCount() != topics.HitList.Count()) {
       topics.SetViewRowCount(topics.HitList.Count());
     }

@@ -203,7 +203,8 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
   }
   topics.SaveToFile(indexFile);
   if (flags.StopRequested) {
-    frontEnd.SetStatus(frontEnd.TrFormat("User aborted! %d/%d", {std::to_string(k), std::to_string(total)}));
+    frontEnd.SetStatus(
+        frontEnd.TrFormat("User aborted! %d/%d", {std::to_string(k), std::to_string(total)}));
   }
   return !failed;
 }

@@ -118,7 +118,8 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     frontEnd.SetStatus(frontEnd.TrFormat("Uploading: %s", {progress}));
     const std::string fingerprint = context.fingerprint(text);
     if (context.sharedFingerprints.Contains(fingerprint)) {
-      log.Both(frontEnd.TrFormat("Duplicate topic on server: %s", {post.name + " * " + post.title}));
+      log.Both(
+          frontEnd.TrFormat("Duplicate topic on server: %s", {post.name + " * " + post.title}));
       continue;
     }
     const std::string reply =

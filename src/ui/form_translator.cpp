@@ -1,17 +1,14 @@
 #include "ui/form_translator.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
+#include <algorithm>
 
 #include "ui/text_bridge.h"
-#include "ui/translate.h"
 #include "util/translate_engine.h"
 
 namespace brindle::ui {
@@ -65,8 +62,8 @@ void TFormTranslator::ForEachText(QWidget* window, const TVisit& visit) const {
   VisitControl(window, visit);
   for (QObject* child : window->findChildren<QObject*>()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    const bool otherWindow = widget != nullptr && widget->window() != window &&
-                             qobject_cast<QMenu*>(widget) == nullptr;
+    const bool otherWindow =
+        widget != nullptr && widget->window() != window && qobject_cast<QMenu*>(widget) == nullptr;
     if (otherWindow || IsExcluded(child) || (SkipComponent && SkipComponent(child)))
       continue;
     if (auto* menu = qobject_cast<QMenu*>(child)) {
@@ -89,8 +86,8 @@ void TFormTranslator::TranslateForm(QWidget* window) const {
   QList<QWidget*> controls = window->findChildren<QWidget*>();
   controls.prepend(window);
   for (QWidget* control : controls) {
-    if (control->window() != window || !control->testAttribute(Qt::WA_SetFont) || IsExcluded(control) ||
-        (SkipComponent && SkipComponent(control)))
+    if (control->window() != window || !control->testAttribute(Qt::WA_SetFont) ||
+        IsExcluded(control) || (SkipComponent && SkipComponent(control)))
       continue;
     const std::string family = TextToBytes(control->font().family());
     if (!engine_.HasFont(family))

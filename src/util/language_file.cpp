@@ -20,11 +20,21 @@ std::string Unescape(std::string_view line) {
       continue;
     }
     switch (line[i + 1]) {
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case '\\': out += '\\'; break;
-      default: out += line[i]; continue;  // not an escape: the backslash stays
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      default:
+        out += line[i];
+        continue;  // not an escape: the backslash stays
     }
     ++i;
   }

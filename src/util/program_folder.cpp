@@ -27,7 +27,6 @@ std::string AbsoluteFolder(const std::string& dir) {
   return WithTrailingSlash(path.lexically_normal().string());
 }
 
-
 // <prefix>/share/brindle/ for an executable folder <prefix>/bin/, else "".
 std::string ShippedDataFolderOf(const std::string& executableFolder) {
   const fs::path bin = fs::path(WithoutTrailingSlash(executableFolder));

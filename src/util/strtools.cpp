@@ -445,5 +445,4 @@ int CompareStrings(std::string_view a, std::string_view b, bool caseSensitive) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-
 }  // namespace brindle

@@ -4,6 +4,7 @@
 
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "util/codepage.h"
 
 namespace brindle::test {
 namespace {
@@ -121,6 +122,28 @@ TEST_F(KbCommandsTest, YesDeletesPostsAndGroups) {
   EXPECT_EQ(gone.status, 0) << gone.err;
   EXPECT_THAT(gone.err, HasSubstr("info: Deleted successfully!"));
   EXPECT_EQ(Cli({"groups"}).out, "1\tOne\t\t\tone\n");
+}
+
+TEST_F(KbCommandsTest, MessagesFollowTheChosenLanguage) {
+  Cli({"add-group", "Delphi", "delphi"});
+  const struct {
+    const char* language;
+    const char* says;  // UTF-8
+  } cases[] = {
+      {"", "error: Group name or folder is used by other group."},
+      {"Chinese.lng",
+       "error: \xE5\x88\x86\xE7\xB1\xBB\xE5\x90\x8D\xE6\x88\x96\xE6\x96\x87\xE4\xBB\xB6"
+       "\xE5\xA4\xB9\xE5\xB7\xB2\xE8\xA2\xAB\xE5\x85\xB6\xE4\xBB\x96\xE5\x88\x86\xE7\xB1\xBB"
+       "\xE4\xBD\xBF\xE7\x94\xA8\xE3\x80\x82"},  // 分类名或文件夹已被其他分类使用。
+      {"English.lng", "error: Group name or folder is used by other group."},
+      {"Missing.lng", "error: Group name or folder is used by other group."},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(home / "Setting.ini", std::string("[config]\r\nLanguage=") + c.language + "\r\n");
+    const TCliRun run = Cli({"--encoding", "raw", "add-group", "DELPHI", "x"});
+    EXPECT_EQ(run.status, 1) << c.language;
+    EXPECT_THAT(run.err, HasSubstr(FromUtf8(c.says))) << c.language;
+  }
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ TEST_F(Installation, HoldsEveryFile) {
       "share/man/man1/brindle-share-server.1.gz",
       "share/bash-completion/completions/brindle-cli",
       "share/brindle/MD5Data.dat",
+      "share/brindle/lang/English.lng",
+      "share/brindle/lang/Chinese.lng",
       "share/doc/brindle/README.md",
       "share/doc/brindle/USER-GUIDE.md",
       "share/doc/brindle/screenshots/main-window.png",

@@ -3,6 +3,7 @@
 // in the sources, as the literals handed to the translating calls.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdlib>
 
 #include "support/temp_dir.h"
 #include "util/codepage.h"

@@ -6,7 +6,8 @@ namespace brindle {
 namespace {
 
 // An engine as start-up leaves it, with sorted text and font lines.
-TTranslateEngine StartedEngine(std::vector<std::string> texts, std::vector<std::string> fonts = {}) {
+TTranslateEngine StartedEngine(std::vector<std::string> texts,
+                               std::vector<std::string> fonts = {}) {
   TTranslateEngine engine;
   engine.Active = true;
   engine.Separator = '*';
@@ -24,11 +25,16 @@ TEST(TranslateEngine, DefaultModeMatchesTheTextAndOneSpaceIgnoringCase) {
   const TTranslateEngine engine =
       StartedEngine({"Close * Schliessen", "Empty *", "Open * Oeffnen", "Save * Speichern"});
   const TTranslateCase cases[] = {
-      {"Save", "Speichern"},  {"save", "Speichern"}, {"SAVE", "Speichern"},
-      {"Save ", "Save "},     // its key has two spaces
-      {" Save", " Save"},     {"Sav", "Sav"},        {"Saves", "Saves"},
-      {"Open", "Oeffnen"},    {"Close", "Schliessen"},
-      {"Empty", "Empty"},     // an empty value keeps the text
+      {"Save", "Speichern"},
+      {"save", "Speichern"},
+      {"SAVE", "Speichern"},
+      {"Save ", "Save "},  // its key has two spaces
+      {" Save", " Save"},
+      {"Sav", "Sav"},
+      {"Saves", "Saves"},
+      {"Open", "Oeffnen"},
+      {"Close", "Schliessen"},
+      {"Empty", "Empty"},  // an empty value keeps the text
       {"", ""},
   };
   for (const auto& c : cases)
@@ -78,11 +84,12 @@ TEST(TranslateEngine, FindEntryBisectsEveryLineOfALongDictionary) {
 
 TEST(TranslateEngine, DictionaryOutOfOrderMissesSilently) {
   const TTranslateEngine engine = StartedEngine({"Zebra * Z", "Apple * A", "Mango * M"});
-  EXPECT_EQ(engine.Translate("Apple"), "Apple");
+  EXPECT_EQ(engine.Translate("Zebra"), "Zebra");  // the bisection turns away from line 0
 }
 
 TEST(TranslateEngine, FontsAreLookedUpUnchangedAndAnsweredTrimmed) {
-  const TTranslateEngine engine = StartedEngine({}, {"Arial* Liberation Sans ", "Tahoma*DejaVu Sans"});
+  const TTranslateEngine engine =
+      StartedEngine({}, {"Arial* Liberation Sans ", "Tahoma*DejaVu Sans"});
   EXPECT_EQ(engine.TranslateFont("Tahoma"), "DejaVu Sans");
   EXPECT_EQ(engine.TranslateFont("tahoma"), "DejaVu Sans");
   EXPECT_EQ(engine.TranslateFont("Arial"), "Liberation Sans");
@@ -113,8 +120,9 @@ TEST(TranslateEngine, EmptyDictionariesLeaveEveryTextAsDesigned) {
 }
 
 TEST(TranslateEngine, FormatIsTheKeyAndIsFilledAfterTranslation) {
-  const TTranslateEngine engine = StartedEngine(
-      {"Current Group: { %s }, Topics: %d  * Group %s has %d posts", "Total %d topics. * %d in all."});
+  const TTranslateEngine engine =
+      StartedEngine({"Current Group: { %s }, Topics: %d  * Group %s has %d posts",
+                     "Total %d topics. * %d in all."});
   EXPECT_EQ(engine.TranslateFormat("Total %d topics.", {"42"}), "42 in all.");
   EXPECT_EQ(engine.TranslateFormat("Current Group: { %s }, Topics: %d ", {"Tips", "7"}),
             "Group Tips has 7 posts");
@@ -129,7 +137,7 @@ TEST(FillFormat, PlaceholdersTakeTheArgumentsInOrder) {
     const char* expected;
   } cases[] = {
       {"%d/%d", {"1", "2"}, "1/2"},
-      {"%s and %s", {"a"}, "a and "},     // missing arguments fill nothing
+      {"%s and %s", {"a"}, "a and "},  // missing arguments fill nothing
       {"100%% of %d", {"5"}, "100% of 5"},
       {"50% off %x", {"y"}, "50% off %x"},  // other % sequences stay
       {"ends with %", {}, "ends with %"},

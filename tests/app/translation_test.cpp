@@ -1,0 +1,198 @@
+// Window translation: the language chosen in Setting.ini translates the windows and the
+// core's messages once start-up is over; every fixed text of the windows is in both shipped
+// language files; exclusions, edits and fonts are left as the rules say.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/class_form.h"
+#include "app/import_window.h"
+#include "postwindow/post_window.h"
+#include "ui/form_translator.h"
+#include "util/codepage.h"
+#include "util/language_file.h"
+#include "window_test_support.h"
+
+using brindle::test::TKnowledgeBaseFolder;
+using brindle::test::TProgram;
+
+namespace {
+
+const std::string kLanguageDir = std::string(BRINDLE_SOURCE_DIR) + "/lang/";
+
+void WriteOneGroup(const TKnowledgeBaseFolder& folder, const std::string& language) {
+  folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Tips", "Posts\\Tips"));
+  folder.Write("Posts/Tips/Index.txt", "C_000002 : Two\r\nC_000001 : One\r\n");
+  folder.Write("Setting.ini", "[config]\r\nLanguage=" + language + "\r\n");
+}
+
+// Every translatable text of the program's windows, collected without changing them.
+QStringList WindowTexts(TProgram& program) {
+  brindle::TTranslateEngine none;
+  brindle::ui::TFormTranslator collector(none);
+  // Group names and status texts are data, as the program's own translator knows.
+  collector.ExcludedNames = {QStringLiteral("PopupGroup"), QStringLiteral("Status"),
+                             QStringLiteral("StatusBar1")};
+  QStringList texts;
+  const auto collect = [&texts](const QString& text) {
+    texts << text;
+    return text;
+  };
+  QList<QWidget*> windows = {&program.form, program.form.FormImport(), &program.form.PostWindow()};
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (qobject_cast<brindle::app::TClassForm*>(window) != nullptr)
+      windows << window;
+  }
+  for (QWidget* window : windows)
+    collector.ForEachText(window, collect);
+  return texts;
+}
+
+}  // namespace
+
+class TTranslationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { qputenv("BRINDLE_LANG_DIR", QByteArray::fromStdString(kLanguageDir)); }
+  void cleanup() { qunsetenv("BRINDLE_LANG_DIR"); }
+
+  void chineseTranslatesMenusButtonsAndCoreMessages() {
+    TKnowledgeBaseFolder folder;
+    WriteOneGroup(folder, "Chinese.lng");
+    TProgram program;
+
+    QCOMPARE(program.form.mnQuit->text(), QString::fromUtf8("退出"));
+    QCOMPARE(program.form.mnAutoSearch->text(), QString::fromUtf8("自动定位"));
+    QCOMPARE(program.form.sbListAll->toolTip(), QString::fromUtf8("显示全部文章"));
+    // A core message with a number, translated by its format.
+    program.form.sbListAllClick();
+    QTRY_COMPARE(program.form.Status->text(), QString::fromUtf8("  共有 2 篇文章。"));
+    // The user's own text is never translated.
+    program.form.Edit1->setText(QStringLiteral("Quit"));
+    program.form.hide();
+    program.form.show();
+    QCOMPARE(program.form.Edit1->text(), QStringLiteral("Quit"));
+  }
+
+  void englishTranslatesTheChineseTexts() {
+    TKnowledgeBaseFolder folder;
+    WriteOneGroup(folder, "English.lng");
+    TProgram program;
+    QCOMPARE(program.form.piOpenPage->text(), QStringLiteral("Open the post's web page"));
+    QCOMPARE(program.form.mnQuit->text(), QStringLiteral("Quit"));
+  }
+
+  void noLanguageLeavesTheTextsAsDesigned() {
+    TKnowledgeBaseFolder folder;
+    WriteOneGroup(folder, "");
+    TProgram program;
+    QCOMPARE(program.form.mnQuit->text(), QStringLiteral("Quit"));
+    QCOMPARE(program.form.piOpenPage->text(), QString::fromUtf8("打开对应的网页"));
+    program.form.sbListAllClick();
+    QTRY_COMPARE(program.form.Status->text(), QStringLiteral("  Total 2 topics."));
+  }
+
+  void windowsShownLaterAreTranslatedWhenShown() {
+    TKnowledgeBaseFolder folder;
+    WriteOneGroup(folder, "Chinese.lng");
+    TProgram program;
+    auto* late = new QWidget;
+    late->setAttribute(Qt::WA_DeleteOnClose);
+    auto* label = new QLabel(QStringLiteral("Find Post"), late);
+    late->show();
+    QCOMPARE(label->text(), QString::fromUtf8("搜索内容"));
+    late->close();
+  }
+
+  void languageMenuListsTheFilesAndKeepsTheChoiceForTheNextStart() {
+    TKnowledgeBaseFolder folder;
+    WriteOneGroup(folder, "");
+    TProgram program;
+    QStringList entries;
+    for (QAction* action : program.form.mnLanguage->actions())
+      entries << action->text();
+    QCOMPARE(entries, QStringList({"As designed (no translation)", "Chinese", "English"}));
+    QVERIFY(program.form.mnLanguage->actions().front()->isChecked());
+    program.form.mnLanguage->actions().at(1)->trigger();
+    QCOMPARE(program.kb.Settings.Language, std::string("Chinese.lng"));
+    QVERIFY(program.frontEnd.HasEvent(
+        "info: The new language is used from the next start of the program."));
+    program.form.FormDestroy();
+    QVERIFY(folder.Read("Setting.ini").find("Language=Chinese.lng\r\n") != std::string::npos);
+  }
+
+  void exclusionsAndFonts() {
+    brindle::TTranslateEngine engine;
+    brindle::ParseLanguageText(
+        "Find * Suchen\nQuit * Ende\nSave * Speichern\n[Fonts]\nTahoma*DejaVu Sans\n", engine);
+    brindle::ui::TFormTranslator translator(engine);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Save"));
+    auto* byClass = new QPushButton(QStringLiteral("Quit"), &window);
+    auto* byName = new QLabel(QStringLiteral("Find"), &window);
+    byName->setObjectName(QStringLiteral("KeepMe"));
+    auto* skipped = new QLabel(QStringLiteral("Save"), &window);
+    auto* edit = new QLineEdit(QStringLiteral("Save"), &window);
+    auto* fonted = new QLabel(QStringLiteral("Find"), &window);
+    fonted->setToolTip(QStringLiteral("Quit"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    fonted->setFont(tahoma);
+    auto* menu = new QMenu(&window);
+    QMenu* sub = menu->addMenu(QStringLiteral("Find"));
+    sub->addAction(QStringLiteral("Quit"));
+
+    translator.TranslateForm(&window);  // inactive: nothing changes
+    QCOMPARE(window.windowTitle(), QStringLiteral("Save"));
+
+    brindle::ActivateTranslation(engine);
+    translator.ExcludedClasses = {QStringLiteral("QPushButton")};
+    translator.ExcludedNames = {QStringLiteral("KeepMe")};
+    translator.SkipComponent = [skipped](const QObject* object) { return object == skipped; };
+    translator.TranslateForm(&window);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Speichern"));
+    QCOMPARE(byClass->text(), QStringLiteral("Quit"));
+    QCOMPARE(byName->text(), QStringLiteral("Find"));
+    QCOMPARE(skipped->text(), QStringLiteral("Save"));
+    QCOMPARE(edit->text(), QStringLiteral("Save"));
+    QCOMPARE(fonted->text(), QStringLiteral("Suchen"));
+    QCOMPARE(fonted->toolTip(), QStringLiteral("Ende"));
+    QCOMPARE(fonted->font().family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(sub->title(), QStringLiteral("Suchen"));
+    QCOMPARE(sub->actions().front()->text(), QStringLiteral("Ende"));
+    QVERIFY(translator.IsExcluded(byClass));
+    QVERIFY(!translator.IsExcluded(fonted));
+  }
+
+  void everyWindowTextIsInBothLanguageFiles() {
+    TKnowledgeBaseFolder folder;
+    WriteOneGroup(folder, "");
+    TProgram program;
+    brindle::TTranslateEngine english, chinese;
+    QVERIFY(brindle::LoadLanguageFile(kLanguageDir + "English.lng", english));
+    QVERIFY(brindle::LoadLanguageFile(kLanguageDir + "Chinese.lng", chinese));
+    brindle::ActivateTranslation(english);
+    brindle::ActivateTranslation(chinese);
+    QStringList missing;
+    for (const QString& text : WindowTexts(program)) {
+      const bool isChinese =
+          std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; });
+      const bool hasLetter =
+          std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+      // The program's name and version and the texts without a letter stay as they are.
+      if (!hasLetter || text.startsWith(QLatin1String("Brindle v")))
+        continue;
+      const brindle::TTranslateEngine& engine = isChinese ? english : chinese;
+      const std::string key = brindle::ui::TextToBytes(text);
+      if (engine.TranslateText(key) == key)
+        missing << (isChinese ? "English.lng: " : "Chinese.lng: ") + text;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+  }
+};
+
+QTEST_MAIN(TTranslationTest)
+#include "translation_test.moc"
