@@ -32,10 +32,11 @@ void ReadPassword(const std::string& stored, TSettings& settings) {
 }  // namespace
 
 std::string UnreadablePasswordMessage(const TFrontEnd& frontEnd) {
-  return frontEnd.TrFormat("The saved forum password cannot be read on this account (its key in "
-                           "%s is missing or different); please enter it again. Until then the "
-                           "saved one is kept.",
-                           {PrivateConfigFolder()});
+  return frontEnd.TrFormat(
+      "The saved forum password cannot be read on this account (its key in "
+      "%s is missing or different); please enter it again. Until then the "
+      "saved one is kept.",
+      {PrivateConfigFolder()});
 }
 
 void LoadSettings(const std::string& path, TSettings& settings) {
@@ -60,7 +61,7 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   place.Maximized = OnOffToBool(read("WindowMaximized", "off"), false);
   if (place.Width == 0 || place.Height == 0)
     place = {};
-  settings.Language = read("Language", "");
+  settings.Language = Trim(read("Language", ""));
   settings.SystemFrame = OnOffToBool(read("SystemFrame", "off"), false);
   settings.SharingServer = read("ShareServer", "");
 }
@@ -90,8 +91,10 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
     ini.WriteString(kSection, "WindowHeight", std::to_string(place.Height));
     ini.WriteString(kSection, "WindowMaximized", BoolToOnOff(place.Maximized));
   }
-  ini.WriteString(kSection, "Language", settings.Language);
-  // A file of a run that never chose the desktop's frame keeps the six keys it always had.
+  // A file of a run without a language keeps the keys it always had.
+  if (!settings.Language.empty() || ini.ValueExists(kSection, "Language"))
+    ini.WriteString(kSection, "Language", settings.Language);
+  // Likewise for a run that never chose the desktop's frame.
   if (settings.SystemFrame || ini.ValueExists(kSection, "SystemFrame"))
     ini.WriteString(kSection, "SystemFrame", BoolToOnOff(settings.SystemFrame));
   // Written once an address was chosen, so that a first run keeps the six keys.

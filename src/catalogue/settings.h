@@ -1,5 +1,5 @@
-// The settings file Setting.ini: section "config", eight keys, written key by key so that every
-// other line of the file survives.
+// The settings file Setting.ini: section "config", six keys and the chosen language, written key
+// by key so that every other line of the file survives.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,8 @@ struct TSettings {
   bool DelphiSyntax = true;  // "Highlight Delphi Keywords"
   bool LayoutFlag = true;    // stored under "Mode"; always on while the program runs
   TWindowPlace
-      MainWindow;  // keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized
-  std::string Language;      // a language file's name in the language folder; empty: none
+      MainWindow;        // keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized
+  std::string Language;  // a language file's name in the language folder; empty: none
   bool SystemFrame = false;  // windows in the desktop's own frame instead of the skinned one
   // Key ShareServer: the sharing server's base address chosen in the options; empty for the
   // built-in one.
@@ -47,9 +47,9 @@ void LoadSettings(const std::string& path, TSettings& settings);
 // the place that needs the password.
 std::string UnreadablePasswordMessage(const TFrontEnd& frontEnd);
 
-// Writes the six keys in order, then the window place keys (and SystemFrame once it is on or
-// stored), into `path`, keeping every other line; a read-only file is made writable for the
-// write and read-only again afterwards (also when the write fails). Throws EFileError
+// Writes the six keys in order, then the window place keys (and Language and SystemFrame once
+// chosen or stored), into `path`, keeping every other line; a read-only file is made writable
+// for the write and read-only again afterwards (also when the write fails). Throws EFileError
 // ("ResetFileAttr: Can not write file!", "Writing file error!"). When the password cannot be
 // protected, `frontEnd` shows why and bbsPass gets UnreadablePassword (mostly empty): a
 // password is never written in clear. An empty ForumPassword writes UnreadablePassword back as

@@ -93,6 +93,24 @@ TEST_F(SettingsTest, SystemFrameIsReadAndWrittenOnlyOnceChosen) {
   EXPECT_NE(ReadBytes(Path()).find("SystemFrame=Off\r\n"), std::string::npos);
 }
 
+TEST_F(SettingsTest, LanguageIsWrittenOnlyOnceChosen) {
+  TSettings settings;
+  SaveSettings(Path(), settings, frontEnd);
+  EXPECT_EQ(ReadBytes(Path()).find("Language"), std::string::npos);
+
+  settings.Language = "Chinese.lng";
+  SaveSettings(Path(), settings, frontEnd);
+  TSettings read;
+  LoadSettings(Path(), read);
+  EXPECT_EQ(read.Language, "Chinese.lng");
+
+  settings.Language.clear();  // back to the texts as designed: the key stays, empty
+  SaveSettings(Path(), settings, frontEnd);
+  EXPECT_NE(ReadBytes(Path()).find("Language=\r\n"), std::string::npos);
+  LoadSettings(Path(), read);
+  EXPECT_EQ(read.Language, "");
+}
+
 TEST_F(SettingsTest, AReadOnlyFileIsWrittenAndStaysReadOnly) {
   WriteBytes(Path(), "[config]\r\nClassNo=1\r\n");
   chmod(Path().c_str(), 0444);
