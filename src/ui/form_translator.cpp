@@ -16,12 +16,41 @@ namespace {
 
 using TVisit = std::function<QString(const QString&)>;
 
+// A text with a keyboard mnemonic ("&File ") is looked up without its "&"; the translation
+// gets the "&" before the same letter, or "(&F)" after its words when it lacks that letter.
+QString VisitMnemonicText(const QString& text, const TVisit& visit) {
+  qsizetype at = -1;
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == u'&') {
+      if (text[i + 1] != u'&') {
+        at = i;
+        break;
+      }
+      ++i;  // "&&" is a plain "&"
+    }
+  }
+  if (at < 0)
+    return visit(text);
+  const QChar key = text[at + 1];
+  const QString plain = text.left(at) + text.mid(at + 1);
+  const QString translated = visit(plain);
+  if (translated == plain)
+    return text;
+  const qsizetype same = translated.indexOf(key, 0, Qt::CaseInsensitive);
+  if (same >= 0)
+    return translated.left(same) + u'&' + translated.mid(same);
+  const QString words = translated.trimmed();
+  const qsizetype start = translated.indexOf(words);
+  return translated.left(start) + words + QStringLiteral("(&") + key.toUpper() + u')' +
+         translated.mid(start + words.size());
+}
+
 void VisitMenu(QMenu* menu, const TVisit& visit) {
   for (QAction* action : menu->actions()) {
     if (action->isSeparator())
       continue;
     if (!action->text().isEmpty())
-      action->setText(visit(action->text()));
+      action->setText(VisitMnemonicText(action->text(), visit));
     if (QMenu* sub = action->menu())
       VisitMenu(sub, visit);
   }
@@ -35,7 +64,7 @@ void VisitControl(QWidget* control, const TVisit& visit) {
       label->setText(visit(label->text()));
   } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     if (!button->text().isEmpty())
-      button->setText(visit(button->text()));
+      button->setText(VisitMnemonicText(button->text(), visit));
   } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
     if (!box->title().isEmpty())
       box->setTitle(visit(box->title()));

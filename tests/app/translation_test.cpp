@@ -2,6 +2,7 @@
 // core's messages once start-up is over; every fixed text of the windows is in both shipped
 // language files; exclusions, edits and fonts are left as the rules say.
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,6 +69,12 @@ class TTranslationTest : public QObject {
     QCOMPARE(program.form.mnQuit->text(), QString::fromUtf8("退出"));
     QCOMPARE(program.form.mnAutoSearch->text(), QString::fromUtf8("自动定位"));
     QCOMPARE(program.form.sbListAll->toolTip(), QString::fromUtf8("显示全部文章"));
+    QStringList menuButtons;
+    for (const QToolButton* button : program.form.ToolBarMenu->findChildren<QToolButton*>())
+      menuButtons << button->text();
+    QCOMPARE(menuButtons,
+             QStringList({QString::fromUtf8("文件(&F) "), QString::fromUtf8("选项(&O) "),
+                          QString::fromUtf8("帮助(&H) ")}));
     // A core message with a number, translated by its format.
     program.form.sbListAllClick();
     QTRY_COMPARE(program.form.Status->text(), QString::fromUtf8("  共有 2 篇文章。"));
@@ -132,7 +139,10 @@ class TTranslationTest : public QObject {
     brindle::ui::TFormTranslator translator(engine);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Save"));
-    auto* byClass = new QPushButton(QStringLiteral("Quit"), &window);
+    auto* byClass = new QCheckBox(QStringLiteral("Quit"), &window);
+    auto* mnemonic = new QPushButton(QStringLiteral("&Find"), &window);
+    auto* sameLetter = new QPushButton(QStringLiteral("Sav&e"), &window);
+    auto* kept = new QPushButton(QStringLiteral("&Save && Quit"), &window);
     auto* byName = new QLabel(QStringLiteral("Find"), &window);
     byName->setObjectName(QStringLiteral("KeepMe"));
     auto* skipped = new QLabel(QStringLiteral("Save"), &window);
@@ -149,12 +159,15 @@ class TTranslationTest : public QObject {
     QCOMPARE(window.windowTitle(), QStringLiteral("Save"));
 
     brindle::ActivateTranslation(engine);
-    translator.ExcludedClasses = {QStringLiteral("QPushButton")};
+    translator.ExcludedClasses = {QStringLiteral("QCheckBox")};
     translator.ExcludedNames = {QStringLiteral("KeepMe")};
     translator.SkipComponent = [skipped](const QObject* object) { return object == skipped; };
     translator.TranslateForm(&window);
     QCOMPARE(window.windowTitle(), QStringLiteral("Speichern"));
     QCOMPARE(byClass->text(), QStringLiteral("Quit"));
+    QCOMPARE(mnemonic->text(), QStringLiteral("Suchen(&F)"));
+    QCOMPARE(sameLetter->text(), QStringLiteral("Sp&eichern"));  // the same letter takes the "&"
+    QCOMPARE(kept->text(), QStringLiteral("&Save && Quit"));     // not in the dictionary
     QCOMPARE(byName->text(), QStringLiteral("Find"));
     QCOMPARE(skipped->text(), QStringLiteral("Save"));
     QCOMPARE(edit->text(), QStringLiteral("Save"));
