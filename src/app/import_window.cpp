@@ -114,7 +114,7 @@ bool TFormImport::LoadSourceList(const QString& folder, bool reportMissing) {
   const std::string index = TSourceFolder(path).Find("index.txt");
   if (index.empty()) {
     if (reportMissing)
-      frontEnd_.ShowError("Cannot open file " + path + "index.txt");
+      frontEnd_.ShowError(frontEnd_.TrFormat("Cannot open file %s", {path + "index.txt"}));
     return false;
   }
   QStringList lines;

@@ -60,8 +60,9 @@ bool TrashGroupStorage(TKnowledgeBase& kb) {
     return false;
   }
   if (const std::string* other = GroupInsideFolder(catalogue, folder)) {
-    frontEnd.ShowError(frontEnd.TrFormat(
-        "The folder %s holds the folder of the group \"%s\" and is not deleted.", {folder, *other}));
+    frontEnd.ShowError(
+        frontEnd.TrFormat("The folder %s holds the folder of the group \"%s\" and is not deleted.",
+                          {folder, *other}));
     return false;
   }
   return frontEnd.MoveToTrash(folder);

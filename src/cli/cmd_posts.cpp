@@ -94,7 +94,8 @@ int Read(TCliContext& context) {
       return kExitFailed;
     }
   } else if (!PathExists(kb->Catalogue.GroupFolder() + name + ".txt")) {
-    kb->FrontEnd().ShowError("File does not exist! " + kb->Catalogue.GroupFolder() + name + ".txt");
+    kb->FrontEnd().ShowError(kb->FrontEnd().Tr("File does not exist!") + " " +
+                             kb->Catalogue.GroupFolder() + name + ".txt");
     return kExitFailed;
   }
   WriteOutput(ReadPostText(*kb, name));

@@ -17,22 +17,23 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb) {
   TEventPacer pacer(std::chrono::milliseconds(100));
   TIndexWork work;
   work.Progress = [&](int64_t done, int64_t total) {
-    frontEnd.SetStatus("Building search index (" + std::to_string(done) + "/" +
-                       std::to_string(total) + ") ...");
+    frontEnd.SetStatus(frontEnd.TrFormat("Building search index (%d/%d) ...",
+                                         {std::to_string(done), std::to_string(total)}));
     if (pacer.Due())
       frontEnd.ProcessPendingEvents();
   };
   work.Stopping = [&flags] { return flags.StopRequested || flags.Ending; };
   try {
     if (!index->Update(work, frontEnd)) {
-      frontEnd.SetStatus("Search index build stopped.");
+      frontEnd.SetStatus(frontEnd.Tr("Search index build stopped."));
       return TIndexBuildResult::Stopped;
     }
   } catch (const EIndexError& error) {
     frontEnd.ShowError(error.what());
     return TIndexBuildResult::Failed;
   }
-  frontEnd.SetStatus("Search index ready: " + std::to_string(index->IndexedPosts()) + " posts.");
+  frontEnd.SetStatus(
+      frontEnd.TrFormat("Search index ready: %d posts.", {std::to_string(index->IndexedPosts())}));
   return TIndexBuildResult::Ready;
 }
 
