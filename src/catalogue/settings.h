@@ -29,9 +29,9 @@ struct TSettings {
   bool AutoLocate = true;    // "Auto Locate": search while typing
   bool DelphiSyntax = true;  // "Highlight Delphi Keywords"
   bool LayoutFlag = true;    // stored under "Mode"; always on while the program runs
-  TWindowPlace
-      MainWindow;        // keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized
-  std::string Language;  // a language file's name in the language folder; empty: none
+  // Keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized.
+  TWindowPlace MainWindow;
+  std::string Language;      // a language file's name in the language folder; empty: none
   bool SystemFrame = false;  // windows in the desktop's own frame instead of the skinned one
   // Key ShareServer: the sharing server's base address chosen in the options; empty for the
   // built-in one.
