@@ -34,10 +34,10 @@ void TForm1::TopicViewChanged() {
 
 void TForm1::UpdateEmptyHint() {
   if (kb_.Catalogue.GroupCount() == 0) {
-    EmptyHint->setText(Tr("No groups yet: File \u203a Add a new group"));
+    EmptyHint->setText(Tr("No groups yet: File > Add a new group"));
   } else if (kb_.Catalogue.HasCurrentGroup() && kb_.TopicList.Entries.Count() == 0) {
     EmptyHint->setText(
-        Tr("No posts yet: Add+ (Ctrl+N) writes one, File \u203a Import brings them from a folder"));
+        Tr("No posts yet: Add+ (Ctrl+N) writes one, File > Import brings them from a folder"));
   } else {
     EmptyHint->hide();
     return;
