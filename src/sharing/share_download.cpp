@@ -194,9 +194,9 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
       break;
     }
     topics.Add(MakeTopicEntry(postName, post.title));
-    frontEnd.SetStatus(frontEnd.TrFormat("Download successful: %s + %d/%d : %s = %s",
-                                         {firstId, std::to_string(k), std::to_string(total),
-                                          postName, post.title}));
+    frontEnd.SetStatus(frontEnd.TrFormat(
+        "Download successful: %s + %d/%d : %s = %s",
+        {firstId, std::to_string(k), std::to_string(total), postName, post.title}));
     ++k;
     if (k % 10 == 0)
       topics.SaveToFile(indexFile);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include "app/class_form.h"
@@ -28,6 +29,12 @@ void WriteOneGroup(const TKnowledgeBaseFolder& folder, const std::string& langua
   folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Tips", "Posts\\Tips"));
   folder.Write("Posts/Tips/Index.txt", "C_000002 : Two\r\nC_000001 : One\r\n");
   folder.Write("Setting.ini", "[config]\r\nLanguage=" + language + "\r\n");
+}
+
+// A menu entry's words without the keyboard mnemonic its menu adds ("&Quit", "退出(&Q)").
+QString Words(QString text) {
+  static const QRegularExpression suffix(QStringLiteral("\\(&.\\)$"));
+  return text.remove(suffix).remove(QLatin1Char('&'));
 }
 
 // Every translatable text of the program's windows, collected without changing them.
@@ -66,8 +73,8 @@ class TTranslationTest : public QObject {
     WriteOneGroup(folder, "Chinese.lng");
     TProgram program;
 
-    QCOMPARE(program.form.mnQuit->text(), QString::fromUtf8("退出"));
-    QCOMPARE(program.form.mnAutoSearch->text(), QString::fromUtf8("自动定位"));
+    QCOMPARE(Words(program.form.mnQuit->text()), QString::fromUtf8("退出"));
+    QCOMPARE(Words(program.form.mnAutoSearch->text()), QString::fromUtf8("自动定位"));
     QCOMPARE(program.form.sbListAll->toolTip(), QString::fromUtf8("显示全部文章"));
     QStringList menuButtons;
     for (const QToolButton* button : program.form.ToolBarMenu->findChildren<QToolButton*>())
@@ -89,16 +96,16 @@ class TTranslationTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteOneGroup(folder, "English.lng");
     TProgram program;
-    QCOMPARE(program.form.piOpenPage->text(), QStringLiteral("Open the post's web page"));
-    QCOMPARE(program.form.mnQuit->text(), QStringLiteral("Quit"));
+    QCOMPARE(Words(program.form.piOpenPage->text()), QStringLiteral("Open the post's web page"));
+    QCOMPARE(Words(program.form.mnQuit->text()), QStringLiteral("Quit"));
   }
 
   void noLanguageLeavesTheTextsAsDesigned() {
     TKnowledgeBaseFolder folder;
     WriteOneGroup(folder, "");
     TProgram program;
-    QCOMPARE(program.form.mnQuit->text(), QStringLiteral("Quit"));
-    QCOMPARE(program.form.piOpenPage->text(), QString::fromUtf8("打开对应的网页"));
+    QCOMPARE(Words(program.form.mnQuit->text()), QStringLiteral("Quit"));
+    QCOMPARE(Words(program.form.piOpenPage->text()), QString::fromUtf8("打开对应的网页"));
     program.form.sbListAllClick();
     QTRY_COMPARE(program.form.Status->text(), QStringLiteral("  Total 2 topics."));
   }
