@@ -3,10 +3,12 @@
 # group listed, a search result, a decorated post, the find box over it and the import window.
 # Runs the windows under Xvfb on a copy of the demo knowledge base in examples/.
 set -euo pipefail
-if [[ $# -ne 1 ]]; then
-  echo "usage: $0 OUTDIR" >&2
+# LANGUAGE, when given, is a language file of lang/ (e.g. Chinese.lng) to show the windows in.
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+  echo "usage: $0 OUTDIR [LANGUAGE]" >&2
   exit 2
 fi
+language=${2:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BRINDLE_BUILD_DIR:-$root/build}
 mkdir -p "$1"
@@ -20,6 +22,9 @@ cmake --build "$build" --target brindle-screenshots -j "$(nproc)"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 cp -r "$root/examples/." "$home/"
-BRINDLE_HOME="$home" QT_QPA_PLATFORM=xcb \
+if [[ -n "$language" ]]; then
+  printf '[config]\r\nLanguage=%s\r\n' "$language" >"$home/Setting.ini"
+fi
+BRINDLE_HOME="$home" BRINDLE_LANG_DIR="$root/lang" QT_QPA_PLATFORM=xcb \
   xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
   "$build/tools/brindle-screenshots" "$out"
