@@ -70,12 +70,15 @@ TEST(FrameLayoutTest, ButtonPlaces) {
   for (const Case& c : cases) {
     const TCaptionButtons& s = c.shown;
     // Only the places of visible buttons matter.
-    if (s.minimise)
+    if (s.minimise) {
       EXPECT_EQ(MinimisePlace(s), c.min) << s.minimise << s.maximise << s.close;
-    if (s.maximise)
+    }
+    if (s.maximise) {
       EXPECT_EQ(MaximisePlace(s), c.max) << s.minimise << s.maximise << s.close;
-    if (s.close)
+    }
+    if (s.close) {
       EXPECT_EQ(ClosePlace(s), c.close) << s.minimise << s.maximise << s.close;
+    }
   }
 }
 
