@@ -22,26 +22,7 @@ void OnInterrupt(int) {
 }  // namespace
 
 std::string TerminalSafe(const std::string& text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string safe;
-  safe.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 32 && c != 127) {
-      safe += ch;
-    } else if (c == '\n') {
-      safe += "\\n";
-    } else if (c == '\r') {
-      safe += "\\r";
-    } else if (c == '\t') {
-      safe += "\\t";
-    } else {
-      safe += "\\x";
-      safe += kHex[c >> 4];
-      safe += kHex[c & 15];
-    }
-  }
-  return safe;
+  return EscapeControlBytes(text, false);
 }
 
 TCliFrontEnd::TCliFrontEnd(bool answerYes, TTextStream& events)

@@ -8,9 +8,9 @@
 
 namespace brindle::cli {
 
-// `text` made safe for a terminal line: control bytes (below 32, and 127) are shown escaped
-// ("\n", "\r", "\t", else "\x" and two hex digits), so that no escape sequence reaches the
-// terminal and one event stays one line. Other bytes (code-page texts) are kept.
+// `text` made safe for one terminal line: every control byte shown escaped
+// (EscapeControlBytes), so that no escape sequence reaches the terminal and one event stays
+// one line. Other bytes (code-page texts) are kept.
 std::string TerminalSafe(const std::string& text);
 
 // The events go to `events` one line each, passed through TerminalSafe. Data a command prints

@@ -19,7 +19,8 @@ TCommandRegistration::TCommandRegistration(TCliCommand command) {
 
 std::vector<const TCliCommand*> AllCommands() {
   std::vector<const TCliCommand*> all;
-  for (const auto& command : Registry()) all.push_back(command.get());
+  for (const auto& command : Registry())
+    all.push_back(command.get());
   std::sort(all.begin(), all.end(),
             [](const TCliCommand* a, const TCliCommand* b) { return a->name < b->name; });
   return all;

@@ -20,10 +20,10 @@ struct TUsageError {
 };
 
 struct TCliContext {
-  std::string home;                // the home (program) folder, already applied
-  std::optional<int> group;        // --group N, for this one command
-  bool answerYes = false;          // --yes
-  std::vector<std::string> args;   // the command's own arguments
+  std::string home;               // the home (program) folder, already applied
+  std::optional<int> group;       // --group N, for this one command
+  bool answerYes = false;         // --yes
+  std::vector<std::string> args;  // the command's own arguments
   TCliFrontEnd& frontEnd;
 };
 

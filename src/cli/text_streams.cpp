@@ -42,20 +42,17 @@ bool CanConvertTo(const std::string& charset) {
 }  // namespace
 
 TTextStream::TTextStream(std::FILE* stream, TTextEncoding encoding, std::string localeCharset)
-    : stream_(stream) {
+    : stream_(stream), terminal_(::isatty(::fileno(stream)) == 1) {
   // A character set that iconv does not know leaves the bytes as they are.
-  if (ConvertsStream(encoding, ::isatty(::fileno(stream)) == 1, localeCharset) &&
-      CanConvertTo(localeCharset))
+  if (ConvertsStream(encoding, terminal_, localeCharset) && CanConvertTo(localeCharset))
     targetCharset_ = std::move(localeCharset);
 }
 
 void TTextStream::Write(std::string_view bytes) {
-  if (targetCharset_.empty()) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stream_);
-  } else {
-    const std::string text = ToCharset(bytes, targetCharset_);
-    std::fwrite(text.data(), 1, text.size(), stream_);
-  }
+  // A post or title may hold escape sequences; a terminal is shown them, never given them.
+  const std::string shown = terminal_ ? EscapeControlBytes(bytes, true) : std::string(bytes);
+  const std::string text = targetCharset_.empty() ? shown : ToCharset(shown, targetCharset_);
+  std::fwrite(text.data(), 1, text.size(), stream_);
   std::fflush(stream_);
 }
 

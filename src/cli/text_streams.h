@@ -1,7 +1,8 @@
 // brindle-cli's standard output and standard error: the one place where its texts are
 // written. Each stream converts code-page bytes to the locale's character set when
 // ConvertsStream says so (a terminal with another character set, or --encoding locale) and
-// writes bytes as they are otherwise, so scripts reading a pipe get the stored bytes.
+// writes bytes as they are otherwise, so scripts reading a pipe get the stored bytes. On a
+// terminal, control bytes other than line ends are shown escaped (EscapeControlBytes).
 #pragma once
 
 #include <cstdio>
@@ -21,6 +22,7 @@ class TTextStream {
 
  private:
   std::FILE* stream_;
+  bool terminal_;
   std::string targetCharset_;  // "" when bytes pass unchanged
 };
 

@@ -28,6 +28,32 @@ bool IsPlainAscii(std::string_view text) {
 
 }  // namespace
 
+std::string EscapeControlBytes(std::string_view text, bool keepLineEnds) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string safe;
+  safe.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    const auto c = static_cast<unsigned char>(ch);
+    const bool lineEnd =
+        ch == '\n' || ch == '\t' || (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+    if ((c >= 32 && c != 127) || (keepLineEnds && lineEnd)) {
+      safe += ch;
+    } else if (ch == '\n') {
+      safe += "\\n";
+    } else if (ch == '\r') {
+      safe += "\\r";
+    } else if (ch == '\t') {
+      safe += "\\t";
+    } else {
+      safe += "\\x";
+      safe += kHex[c >> 4];
+      safe += kHex[c & 15];
+    }
+  }
+  return safe;
+}
+
 std::optional<TTextEncoding> ParseTextEncoding(std::string_view word) {
   if (word == "raw")
     return TTextEncoding::Raw;

@@ -26,6 +26,13 @@ std::string LocaleCharset();
 // count ("utf8" and "UTF-8"), and "CP936" is "GBK".
 bool SameCharset(std::string_view a, std::string_view b);
 
+// `text` made harmless for a terminal: every control byte (below 32, and 127), which could
+// move the cursor, retitle the window or start an escape sequence, is shown as "\n", "\r",
+// "\t" or "\xNN". With `keepLineEnds`, LF, TAB and CR LF pass as they are, so that a
+// post's lines still show as lines. A byte below 32 is never part of a double-byte
+// character, so code-page text stays whole.
+std::string EscapeControlBytes(std::string_view text, bool keepLineEnds);
+
 // Whether texts written to a stream are converted from the code page to `localeCharset`.
 bool ConvertsStream(TTextEncoding encoding, bool isTerminal, const std::string& localeCharset);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "util/codepage.h"
 
 namespace brindle {
@@ -18,6 +20,27 @@ TEST(TerminalTextTest, CharsetNamesThatMeanTheSameSet) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(SameCharset(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
+TEST(TerminalTextTest, ControlBytesAreShownNeverSent) {
+  const struct {
+    std::string text;
+    bool keepLineEnds;
+    std::string shown;
+  } cases[] = {
+      // A window-title sequence and a colour change, as a hostile title might hold them.
+      {"Ti\x1b]0;pwn\x07tle", true, "Ti\\x1b]0;pwn\\x07tle"},
+      {"\x1b[31mred", false, "\\x1b[31mred"},
+      // A post's lines stay lines; a lone CR could overwrite what was shown, so it is escaped.
+      {"one\r\ntwo\n\tthree", true, "one\r\ntwo\n\tthree"},
+      {"over\rwrite", true, "over\\rwrite"},
+      {"one\r\ntwo\n\t", false, "one\\r\\ntwo\\n\\t"},
+      {std::string("nul\0end\x1a\x7f", 9), true, "nul\\x00end\\x1a\\x7f"},
+      // Double-byte characters (GBK, trail bytes of 0x40 and up) pass whole.
+      {"\xd6\xd0\xce\xc4 \x81\x40", true, "\xd6\xd0\xce\xc4 \x81\x40"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EscapeControlBytes(c.text, c.keepLineEnds), c.shown) << c.text;
 }
 
 TEST(TerminalTextTest, WhenAStreamIsConverted) {
