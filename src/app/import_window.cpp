@@ -15,6 +15,7 @@
 #include "catalogue/knowledge_base.h"
 #include "import/folder_import.h"
 #include "import/source_folder.h"
+#include "ui/menu_mnemonics.h"
 #include "ui/text_bridge.h"
 #include "ui/vista_form.h"
 #include "util/files.h"
@@ -28,7 +29,7 @@ TFormImport::TFormImport(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget* paren
     : QDialog(parent), kb_(kb), frontEnd_(frontEnd) {
   setObjectName(QStringLiteral("FormImport"));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-  auto* label3 = new QLabel(Tr("Import from? "), this);
+  auto* label3 = new QLabel(QStringLiteral("Import from? "), this);
   label3->setObjectName(QStringLiteral("Label3"));
   edPath = new QLineEdit(this);
   edPath->setObjectName(QStringLiteral("edPath"));
@@ -47,10 +48,19 @@ TFormImport::TFormImport(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget* paren
   splitter->addWidget(MemoSrc);
   splitter->addWidget(Memo1);
   splitter->setChildrenCollapsible(false);
-  sbStartImport = new QPushButton(Tr("Import now"), this);
+  sbStartImport = new QPushButton(QStringLiteral("Import now"), this);
   sbStartImport->setObjectName(QStringLiteral("sbStartImport"));
-  sbClose = new QPushButton(Tr("Close"), this);
+  sbClose = new QPushButton(QStringLiteral("Close"), this);
   sbClose->setObjectName(QStringLiteral("sbClose"));
+
+  // Alt and a letter: the path field, Import now, Close. The captions are the designed ones;
+  // the window's translation translates them and keeps each letter.
+  const QStringList captions =
+      ui::WithMnemonics({label3->text(), sbStartImport->text(), sbClose->text()});
+  label3->setText(captions[0]);
+  label3->setBuddy(edPath);
+  sbStartImport->setText(captions[1]);
+  sbClose->setText(captions[2]);
 
   auto* pathRow = new QHBoxLayout;
   pathRow->addWidget(label3);

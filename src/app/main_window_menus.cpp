@@ -190,6 +190,7 @@ void TForm1::RebuildGroupMenu() {
     }
     connect(item, &QAction::triggered, this, [this, number] { GroupItemClick(number); });
   }
+  ui::AddMnemonics(*PopupGroup);
 }
 
 void TForm1::UpdateCommandStates() {

@@ -14,6 +14,7 @@
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_window.h"
+#include "ui/menu_mnemonics.h"
 #include "ui/menu_skin.h"
 #include "ui/text_bridge.h"
 #include "util/frontend.h"
@@ -41,8 +42,10 @@ QString SelectionText(const QTextCursor& cursor) {
 void TForm2::BuildPopupMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  // The captions as designed, with their letters; the window's translation, as the window
+  // shows, translates them and keeps each letter.
   const auto add = [this](const char* caption, const char* name, auto handler) {
-    QAction* action = PopupMenu1->addAction(Tr(caption));
+    QAction* action = PopupMenu1->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, handler);
     return action;
@@ -67,6 +70,7 @@ void TForm2::BuildPopupMenu() {
   PopupMenu1->addSeparator();
   pnSetTopic = add("Set as title", "pnSetTopic", &TForm2::pnSetTopicClick);
   mnAnswer = add("Set answer position", "mnAnswer", &TForm2::mnAnswerClick);
+  ui::AddMnemonics(*PopupMenu1);
   ui::SkinMenu(*PopupMenu1);
 }
 

@@ -61,7 +61,7 @@ void VisitMenu(QMenu* menu, const TVisit& visit) {
 void VisitControl(QWidget* control, const TVisit& visit) {
   if (auto* label = qobject_cast<QLabel*>(control)) {
     if (!label->text().isEmpty())
-      label->setText(visit(label->text()));
+      label->setText(VisitMnemonicText(label->text(), visit));
   } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     if (!button->text().isEmpty())
       button->setText(VisitMnemonicText(button->text(), visit));

@@ -9,24 +9,33 @@
 
 namespace brindle::ui {
 
+QStringList WithMnemonics(const QStringList& texts) {
+  std::vector<std::string> bytes;
+  for (const QString& text : texts)
+    bytes.push_back(text.toStdString());  // UTF-8: ASCII letters keep their bytes
+  const std::vector<int> chosen = ChooseMnemonics(bytes);
+  QStringList marked = texts;
+  for (qsizetype i = 0; i < marked.size(); ++i) {
+    const int byte = chosen[static_cast<size_t>(i)];
+    if (byte >= 0)
+      marked[i].insert(QString::fromStdString(bytes[static_cast<size_t>(i)].substr(0, byte)).size(),
+                       u'&');
+  }
+  return marked;
+}
+
 void AddMnemonics(QMenu& menu) {
   QList<QAction*> entries;
-  std::vector<std::string> texts;
+  QStringList texts;
   for (QAction* action : menu.actions()) {
     if (action->isSeparator() || action->text().isEmpty())
       continue;
     entries << action;
-    texts.push_back(action->text().toStdString());  // UTF-8: ASCII letters keep their bytes
+    texts << action->text();
   }
-  const std::vector<int> chosen = ChooseMnemonics(texts);
-  for (qsizetype i = 0; i < entries.size(); ++i) {
-    const int byte = chosen[static_cast<size_t>(i)];
-    if (byte < 0)
-      continue;
-    QString text = entries[i]->text();
-    text.insert(QString::fromStdString(texts[static_cast<size_t>(i)].substr(0, byte)).size(), u'&');
-    entries[i]->setText(text);
-  }
+  const QStringList marked = WithMnemonics(texts);
+  for (qsizetype i = 0; i < entries.size(); ++i)
+    entries[i]->setText(marked[i]);
 }
 
 }  // namespace brindle::ui

@@ -1,13 +1,18 @@
-// Keyboard mnemonics for a menu's entries, added to the texts it shows.
+// Keyboard mnemonics for a menu's entries or a window's captions, added to the texts shown.
 #pragma once
+
+#include <QStringList>
 
 class QMenu;
 
 namespace brindle::ui {
 
-// Underlines one letter of each entry of `menu` (ChooseMnemonics) so that, while the menu is
-// open, the letter chooses the entry. The entry texts keep their words; only the mnemonic
-// marker is added. Call it once the menu has all its entries.
+// The texts with the mnemonic marker before the letter ChooseMnemonics picks for each; the
+// words stay as they are ("&&" stays a shown "&").
+QStringList WithMnemonics(const QStringList& texts);
+
+// Underlines one letter of each entry of `menu` so that, while the menu is open, the letter
+// chooses the entry. Call it once the menu has all its entries.
 void AddMnemonics(QMenu& menu);
 
 }  // namespace brindle::ui

@@ -13,6 +13,19 @@ int LetterIndex(char c) {
   return (c | 0x20) - 'a';
 }
 
+// True when the text marks its own mnemonic: an "&" not doubled ("&&" shows one "&").
+bool HasOwnMnemonic(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&')
+      continue;
+    if (i + 1 < text.size() && text[i + 1] == '&')
+      ++i;
+    else
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<int> ChooseMnemonics(const std::vector<std::string>& texts) {
@@ -20,11 +33,13 @@ std::vector<int> ChooseMnemonics(const std::vector<std::string>& texts) {
   std::vector<int> chosen(texts.size(), -1);
   for (size_t entry = 0; entry < texts.size(); ++entry) {
     const std::string& text = texts[entry];
-    if (text.find('&') != std::string::npos)
+    if (HasOwnMnemonic(text))
       continue;
     int anyFree = -1;
     for (size_t i = 0; i < text.size() && chosen[entry] < 0; ++i) {
-      if (!IsAsciiLetter(text[i]) || used[LetterIndex(text[i])])
+      if (text[i] == '&')
+        ++i;  // "&&": one shown "&"
+      if (i >= text.size() || !IsAsciiLetter(text[i]) || used[LetterIndex(text[i])])
         continue;
       const bool wordStart = i == 0 || text[i - 1] == ' ';
       if (wordStart) {

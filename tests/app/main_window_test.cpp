@@ -12,6 +12,8 @@
 #include <cstdio>
 
 #include "app/class_form.h"
+#include "app/import_window.h"
+#include "postwindow/post_window.h"
 #include "window_test_support.h"
 
 using brindle::test::TKnowledgeBaseFolder;
@@ -293,21 +295,45 @@ class TMainWindowTest : public QObject {
 
   void menuEntriesHaveTheirOwnLetters() {
     TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Tips & Tricks", "Posts\\Tips") +
+                                    TKnowledgeBaseFolder::Group("Tools", "Posts\\Tools") +
+                                    TKnowledgeBaseFolder::Group("Qt", "Posts\\Qt"));
     TProgram program;
     QCOMPARE(program.form.mnImport->text(), QString("&Import"));
     QCOMPARE(program.form.mnShareDownload->text(), QString("Update &Sharing Group"));
     QCOMPARE(program.form.mnAutoSearch->text(), QString("&Auto Locate"));
-    for (const QMenu* menu : {program.form.menuFile, program.form.menuSetting,
-                              program.form.MenuHelp, program.form.PopupMenu1}) {
-      QSet<QChar> letters;
+    // A group name's own "&" is shown as it is, not taken as the letter.
+    QCOMPARE(GroupItem(program, 1)->text(), QString("&Tips && Tricks"));
+    QCOMPARE(GroupItem(program, 2)->text(), QString("T&ools"));
+
+    const auto shownTexts = [](const QMenu* menu) {
+      QStringList texts;
       for (const QAction* action : menu->actions()) {
-        if (action->isSeparator() || !action->isVisible())
-          continue;
-        const QString text = action->text();
-        const qsizetype at = text.indexOf(u'&');
+        if (!action->isSeparator() && action->isVisible())
+          texts << action->text();
+      }
+      return texts;
+    };
+    const auto* importWindow = program.form.FormImport();
+    const auto* pathLabel = importWindow->findChild<QLabel*>("Label3");
+    QCOMPARE(pathLabel->buddy(), importWindow->edPath);
+    const QList<QStringList> captionSets = {
+        shownTexts(program.form.menuFile),
+        shownTexts(program.form.menuSetting),
+        shownTexts(program.form.MenuHelp),
+        shownTexts(program.form.PopupMenu1),
+        shownTexts(program.form.PopupGroup),
+        shownTexts(program.form.PostWindow().PopupMenu1),
+        {pathLabel->text(), importWindow->sbStartImport->text(), importWindow->sbClose->text()}};
+    for (const QStringList& captions : captionSets) {
+      QSet<QChar> letters;
+      for (const QString& text : captions) {
+        qsizetype at = text.indexOf(u'&');
+        while (at >= 0 && text.mid(at, 2) == QLatin1String("&&"))
+          at = text.indexOf(u'&', at + 2);
         QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(text));
         const QChar letter = text[at + 1].toLower();
-        QVERIFY2(!letters.contains(letter), qPrintable(text));
+        QVERIFY2(!letters.contains(letter), qPrintable(captions.join(" | ")));
         letters.insert(letter);
       }
     }

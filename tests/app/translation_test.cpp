@@ -92,6 +92,22 @@ class TTranslationTest : public QObject {
     QCOMPARE(program.form.Edit1->text(), QStringLiteral("Quit"));
   }
 
+  void translatedCaptionsKeepTheirLetters() {
+    TKnowledgeBaseFolder folder;
+    WriteOneGroup(folder, "Chinese.lng");
+    TProgram program;
+    const auto* importWindow = program.form.FormImport();
+    QCOMPARE(importWindow->findChild<QLabel*>("Label3")->text(),
+             QString::fromUtf8("从哪里导入？(&I)"));
+    QCOMPARE(importWindow->sbStartImport->text(), QString::fromUtf8("开始导入(&N)"));
+    QCOMPARE(importWindow->sbClose->text(), QString::fromUtf8("关闭(&C)"));
+    brindle::postwindow::TForm2& post = program.form.PostWindow();
+    post.show();  // translated as it shows
+    QCOMPARE(post.mnUndo->text(), QString::fromUtf8("撤销(&U)"));
+    QCOMPARE(post.pnCopy->text(), QString::fromUtf8("复制(&O)"));
+    post.hide();
+  }
+
   void englishTranslatesTheChineseTexts() {
     TKnowledgeBaseFolder folder;
     WriteOneGroup(folder, "English.lng");

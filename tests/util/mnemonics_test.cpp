@@ -27,6 +27,12 @@ TEST(ChooseMnemonics, FallsBackToAnyLetterThenToNone) {
   EXPECT_EQ(ChooseMnemonics(texts), (std::vector<int>{0, 1, -1, -1, -1, -1, -1, -1, 0}));
 }
 
+TEST(ChooseMnemonics, DoubledAmpersandIsAShownAmpersand) {
+  // Group names shown in a menu have their "&" doubled; "&&x" is no word start.
+  EXPECT_EQ(ChooseMnemonics({"Tips && Tricks", "&&ampersand", "T&&", "Q&A"}),
+            (std::vector<int>{0, 2, -1, -1}));
+}
+
 TEST(ChooseMnemonics, LettersAreComparedWithoutCase) {
   EXPECT_EQ(ChooseMnemonics({"about", "Apple pie"}), (std::vector<int>{0, 6}));
 }
