@@ -46,6 +46,9 @@ void TForm1::StartIndexBuild() {
   if (index == nullptr || indexBuild_)
     return;
   indexBuild_ = std::make_unique<TBackgroundIndexBuild>(kb_.SearchIndexFolder, index->Source());
+  // The program's own post writes there are left to the index's next check meanwhile.
+  if (!index->Source().Parked)
+    kb_.SearchIndexBusyFolders.insert(index->Source().Folder);
   indexBuildShown_ = -1;
   sbStopSearch->setEnabled(true);
   if (indexBuildTimer_ == nullptr) {
@@ -76,6 +79,7 @@ void TForm1::IndexBuildTick() {
   }
   indexBuildTimer_->stop();
   const std::unique_ptr<TBackgroundIndexBuild> build = std::move(indexBuild_);
+  kb_.SearchIndexBusyFolders.erase(build->Source().Folder);
   sbStopSearch->setEnabled(SearchBusy());
   switch (build->Result()) {
     case TIndexBuildResult::Ready:

@@ -159,6 +159,25 @@ TGroupSearchIndex* TKnowledgeBase::SearchIndex() {
   return searchIndex_.get();
 }
 
+void TKnowledgeBase::PostFilesChanged(const std::string& folder,
+                                      const std::vector<std::string>& names) {
+  if (SearchIndexFolder.empty() || folder.empty() || SearchIndexBusyFolders.contains(folder))
+    return;
+  try {
+    TIndexSource source;
+    source.Folder = folder;
+    TGroupSearchIndex* current = SearchIndex();
+    if (current != nullptr && current->Source() == source) {
+      current->PostsWritten(names);
+      return;
+    }
+    // A group that is not current (the sharing group, a post window's earlier group).
+    TGroupSearchIndex(SearchIndexFolder, source).PostsWritten(names);
+  } catch (const std::exception&) {
+    // Derived data: the index's next check finds the posts.
+  }
+}
+
 void TKnowledgeBase::LoadTopicList() {
   Flags().ListAllRequested = true;
   if (!Catalogue.HasCurrentGroup()) {

@@ -13,7 +13,9 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "catalogue/group_catalogue.h"
 #include "catalogue/settings.h"
@@ -88,6 +90,11 @@ class TKnowledgeBase {
   // The full-text search index of the current group (search/search_index.h); nullptr when
   // SearchIndexFolder is empty or no group is current.
   TGroupSearchIndex* SearchIndex();
+  // This program wrote or removed the post files `names` (each + ".txt") of the folder group
+  // in `folder` (ending in "/"): the group's search index, when a complete one exists, learns
+  // them at once (TGroupSearchIndex::PostsWritten). Never throws; leaves a folder of
+  // SearchIndexBusyFolders to the index's next check instead of waiting for its worker.
+  void PostFilesChanged(const std::string& folder, const std::vector<std::string>& names);
 
   TSettings Settings;
   TGroupCatalogue Catalogue;
@@ -102,6 +109,8 @@ class TKnowledgeBase {
   // The folder of the groups' full-text search index files; empty (the default): full-text
   // search reads every post.
   std::string SearchIndexFolder;
+  // The folder groups whose search index a worker thread writes now.
+  std::set<std::string> SearchIndexBusyFolders;
 
  private:
   void PrepareUserDataFolder();

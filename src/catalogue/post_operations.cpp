@@ -13,6 +13,17 @@ std::string PostFile(const TKnowledgeBase& kb, const std::string& name) {
   return kb.Catalogue.GroupFolder() + name + ".txt";
 }
 
+// The search index of the group holding the post file `fileName` learns that it was written
+// or removed. The folder is the file's own: a post window may hold a post of a group that was
+// current when it opened.
+void TellPostWritten(TKnowledgeBase& kb, const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  if (slash == std::string::npos || !fileName.ends_with(".txt"))
+    return;
+  kb.PostFilesChanged(fileName.substr(0, slash + 1),
+                      {fileName.substr(slash + 1, fileName.size() - slash - 5)});
+}
+
 }  // namespace
 
 TPostToOpen PostToView(TKnowledgeBase& kb, const std::string& rowName) {
@@ -61,6 +72,7 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
              !frontEnd.MoveToTrash(fileName)) {
     return false;
   }
+  TellPostWritten(kb, fileName);
   kb.TopicList.DeleteTopicEntry(index);
   return true;
 }
@@ -77,12 +89,15 @@ TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& ch
     const std::string name = kb.TopicList.NextPostName();
     post.PostFileName = PostFile(kb, name);
     WriteFileStr(changes.Body, post.PostFileName);
+    TellPostWritten(kb, post.PostFileName);
     kb.TopicList.UpdateTopicEntry(name, title);
     post.TopicIndex = 1;
     return {true, "New file has been saved to " + post.PostFileName};
   }
-  if (changes.BodyChanged)
+  if (changes.BodyChanged) {
     WriteFileStr(changes.Body, post.PostFileName);
+    TellPostWritten(kb, post.PostFileName);
+  }
   if (changes.TitleChanged) {
     const std::string name = PostNameOf(post.PostFileName);
     if (name.empty()) {

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "catalogue/knowledge_base.h"
+#include "catalogue/post_writes.h"
 #include "catalogue/topic_entry.h"
 #include "import/source_folder.h"
 #include "util/files.h"
@@ -134,6 +135,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
     titles.insert(TopicTitle(topics.Entries.Get(i)));
   TIndexAppender index(topics);
   TPostNamer names(topics);
+  TPostWrites written(kb, kb.Catalogue.GroupFolder());
   const std::string lineCount = std::to_string(sourceLines.size());
 
   for (size_t i = 0; i < sourceLines.size(); ++i) {
@@ -166,6 +168,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       throw;
     }
     ++counts.imported;
+    written.Add(newName);
     topics.Entries.Add(entry);
     titles.insert(title);
     topics.RefreshTopicView(true);

@@ -56,6 +56,13 @@ std::string IndexFileName(const std::string& sourceKey) {
   return base + "-" + Md5Hex(sourceKey).substr(0, 16) + ".trigrams";
 }
 
+// Whether `name` is a post the index of a folder holds: a plain file name that is not the
+// topic list.
+bool IndexedPostName(const std::string& name) {
+  return !name.empty() && name.find_first_of(std::string("/\0", 2)) == std::string::npos &&
+         !EqualNoCase(name, "Index");
+}
+
 std::string SourceKey(const TIndexSource& source) {
   return source.Parked ? "library:" + source.LibDataPath : "folder:" + source.Folder;
 }
@@ -111,12 +118,8 @@ bool TCandidates::MayMatch(const std::string& postName) const {
       return true;
     return names_.contains(LibraryKey(postName));
   }
-  // Only plain file names of the folder are indexed (the topic list is not); anything else is
-  // read as before.
-  if (postName.empty() || postName.find_first_of(std::string("/\0", 2)) != std::string::npos ||
-      EqualNoCase(postName, "Index"))
-    return true;
-  return names_.contains(postName);
+  // Anything but an indexed post is read as before.
+  return !IndexedPostName(postName) || names_.contains(postName);
 }
 
 TGroupSearchIndex::TGroupSearchIndex(const std::string& indexFolder, TIndexSource source)
@@ -410,6 +413,31 @@ void TGroupSearchIndex::PostChanged(const std::string& name) {
 void TGroupSearchIndex::FolderChanged() {
   fresh_ = false;
   dirty_.clear();
+}
+
+void TGroupSearchIndex::PostsWritten(const std::vector<std::string>& names) {
+  if (source_.Parked || names.empty() || !Exists())
+    return;
+  try {
+    if (Store().Meta("complete") != "1")
+      return;
+    TFolderDiff diff;
+    for (const std::string& name : names) {
+      if (!IndexedPostName(name))
+        continue;
+      if (const auto stamp = ReadFileStamp(source_.Folder + name + ".txt"))
+        diff.changed.emplace_back(name, *stamp);
+      else
+        diff.removed.push_back(name);
+    }
+    Apply(diff, {});
+  } catch (const EIndexError& error) {
+    if (error.Unusable())
+      DropUnusableFile();
+    Close();
+  } catch (const std::exception&) {
+    Close();  // what the batch did is rolled back; the next search compares every stamp
+  }
 }
 
 int64_t TGroupSearchIndex::IndexedPosts() {

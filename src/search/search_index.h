@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "search/index_store.h"
 
@@ -110,6 +111,13 @@ class TGroupSearchIndex {
   void PostChanged(const std::string& name);
   // Anything in the folder may have changed: the next search compares every stamp.
   void FolderChanged();
+
+  // This program wrote or removed the post files `names` (each + ".txt") of the folder: a
+  // complete index indexes them again, or forgets them, now, recording their new stamps, so
+  // that the next search finds the index fresh. A missing or half-built index is left alone
+  // (its next update finds them). Never throws: on an error the file is dropped when damaged
+  // and otherwise the next search compares every stamp.
+  void PostsWritten(const std::vector<std::string>& names);
 
   // Compares every post (one stat each).
   TIndexStatus Status();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "catalogue/knowledge_base.h"
+#include "catalogue/post_writes.h"
 #include "catalogue/topic_entry.h"
 #include "sharing/forum_user.h"
 #include "sharing/http_client.h"
@@ -99,7 +100,8 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
 
 bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& sharingFolder, const std::string& errorLog,
-                         const std::string& user, const std::string& pass) {
+                         const std::string& user, const std::string& pass,
+                         const std::function<void(const std::string&)>& postWritten) {
   TRunFlags& flags = frontEnd.Flags;
   flags.StopRequested = false;
   MakeDirPath(sharingFolder);
@@ -193,6 +195,8 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
       failed = true;
       break;
     }
+    if (postWritten)
+      postWritten(postName);
     topics.Add(MakeTopicEntry(postName, post.title));
     frontEnd.SetStatus(frontEnd.TrFormat(
         "Download successful: %s + %d/%d : %s = %s",
@@ -223,9 +227,15 @@ void mnShareDownloadClick(TKnowledgeBase& kb) {
     return;
   if (!EnsureCredentials(frontEnd, kb.Settings))
     return;
-  if (DownloadSharedPosts(frontEnd, SharingScriptUrl(kb.Settings.SharingServer),
-                          kb.Catalogue.SharingGroupFolder(), ProgramPath("Error.Log"),
-                          kb.Settings.ForumUser, PasswordDigest(kb.Settings.ForumPassword))) {
+  bool done = false;
+  {
+    TPostWrites written(kb, kb.Catalogue.PathsOf(sharingGroup).Folder);
+    done = DownloadSharedPosts(frontEnd, SharingScriptUrl(kb.Settings.SharingServer),
+                               kb.Catalogue.SharingGroupFolder(), ProgramPath("Error.Log"),
+                               kb.Settings.ForumUser, PasswordDigest(kb.Settings.ForumPassword),
+                               [&written](const std::string& name) { written.Add(name); });
+  }
+  if (done) {
     frontEnd.ShowInfo(frontEnd.Tr("Download Done!"));
     kb.SelectGroupByNumber(sharingGroup);
   }

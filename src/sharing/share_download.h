@@ -6,6 +6,7 @@
 // password digest (PasswordDigest).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "util/frontend.h"
@@ -37,9 +38,11 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
 // listed; a post file that cannot be written ends the run with an error naming the file and
 // the reason, and that post is not listed.
 // Unexpected replies, ids that are not decimal numbers included, are kept in `errorLog`.
+// `postWritten` (may be empty) is given the name of every post file written.
 bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& sharingFolder, const std::string& errorLog,
-                         const std::string& user, const std::string& pass);
+                         const std::string& user, const std::string& pass,
+                         const std::function<void(const std::string&)>& postWritten = {});
 
 // "Update Sharing Group": asks, makes sure the forum user is set, downloads, and on success
 // says so and makes the sharing group current. Without a sharing group it only says so.

@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/post_operations.h"
+#include "catalogue/topic_entry.h"
+#include "import/folder_import.h"
 #include "library/parking.h"
 #include "search/folder_watch.h"
 #include "search/index_build.h"
@@ -161,7 +164,7 @@ TEST_P(SearchIndex, RareWordsNarrowTheSearch) {
   EXPECT_TRUE(candidates->MayMatch("C_000009"));
   EXPECT_FALSE(candidates->MayMatch("tip_0001"));
   EXPECT_TRUE(candidates->MayMatch("../tip_0001"));  // not a file of the folder: read it
-  EXPECT_TRUE(candidates->MayMatch("INDEX"));  // the topic list is not indexed: read it
+  EXPECT_TRUE(candidates->MayMatch("INDEX"));        // the topic list is not indexed: read it
 }
 
 // Posts changed by another program between two searches are found by their new text and no
@@ -278,6 +281,88 @@ TEST_P(SearchIndex, StatusCountsStalePosts) {
   std::remove((home.GroupFolder() + "tip_0002.txt").c_str());
   WriteBytes(home.GroupFolder() + "new.txt", "new");
   EXPECT_EQ(Index(*kb).Status().Stale, 3);
+}
+
+// The posts the index file names for `word`, read through a connection of its own, so that
+// nothing is refreshed first.
+std::vector<std::string> IndexedNames(const TGroupSearchIndex& index, const std::string& word) {
+  std::vector<std::string> names =
+      TIndexStore(index.FilePath()).Candidates(RequiredTrigramsQuery({word}));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Saving, deleting and importing index the posts in the same operation: the index file names
+// them before any search, nothing is stale, and searches show what reading every post shows.
+TEST_P(SearchIndex, PostsWrittenByTheProgramAreIndexedAtOnce) {
+  if (*GetParam() != '\0')
+    GTEST_SKIP() << "posts of a Sys group cannot be deleted or imported";
+  const auto kb = OpenIndexed();
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  TOpenPost created;
+  ASSERT_TRUE(SavePost(*kb, created, {"New one", "a fresh gadget", true, true}).Saved);
+  TOpenPost edited{home.GroupFolder() + "C_000009.txt", 6};
+  ASSERT_TRUE(SavePost(*kb, edited, {"", "Pinstack NEEDLE Form", true, false}).Saved);
+  frontEnd.yesNoAnswers = {true};
+  ASSERT_TRUE(DeletePost(*kb, "C_000007"));
+  test::TTempDir source;
+  WriteBytes(source / "Index.txt", "1 : Imported\r\n");
+  WriteBytes(source / "tip_0001.txt", "an imported gadget");
+  TImportLogLines log;
+  ASSERT_EQ(ImportPosts(*kb, source.Path(), {"1 : Imported"}, log).imported, 1);
+
+  const TGroupSearchIndex& index = Index(*kb);
+  const std::vector<std::string> gadgets = IndexedNames(index, "gadget");
+  ASSERT_EQ(gadgets.size(), 2u);
+  EXPECT_TRUE(std::count(gadgets.begin(), gadgets.end(), PostNameOf(created.PostFileName)));
+  EXPECT_EQ(IndexedNames(index, "pinstack"), std::vector<std::string>{"C_000009"});
+  EXPECT_EQ(IndexedNames(index, "haystack"), std::vector<std::string>{});
+  EXPECT_EQ(Index(*kb).Status().Stale, 0);
+  for (const char* query : {"gadget", "haystack", "pinstack", "needle"})
+    EXPECT_EQ(Search(*kb, frontEnd, query, true), Search(*kb, frontEnd, query, false)) << query;
+  EXPECT_EQ(Search(*kb, frontEnd, "gadget", true).hits.size(), 2u);
+  EXPECT_TRUE(Search(*kb, frontEnd, "haystack", true).hits.empty());
+}
+
+// A save never waits for a worker that writes the index, nor fails on a damaged index: the
+// post is left to the next search's check, which finds it.
+TEST_P(SearchIndex, SavingLeavesABusyOrDamagedIndexToTheNextCheck) {
+  const struct {
+    const char* what;
+    std::function<void(TKnowledgeBase&)> spoil;
+    bool fileKept;
+  } cases[] = {
+      {"busy", [this](TKnowledgeBase& kb) { kb.SearchIndexBusyFolders.insert(home.GroupFolder()); },
+       true},
+      {"damaged",
+       [](TKnowledgeBase& kb) {
+         kb.SearchIndex()->Close();
+         std::remove((kb.SearchIndex()->FilePath() + "-wal").c_str());
+         WriteBytes(kb.SearchIndex()->FilePath(), std::string(8192, '\x5a'));
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    const auto kb = OpenIndexed();
+    ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready) << c.what;
+    c.spoil(*kb);
+    frontEnd.messages.clear();
+    TOpenPost edited{home.GroupFolder() + "tip_0003.txt", 3};
+    EXPECT_TRUE(SavePost(*kb, edited, {"", "a gizmo " + std::string(c.what), true, false}).Saved)
+        << c.what;
+    EXPECT_TRUE(frontEnd.messages.empty()) << c.what;
+    const std::string file = Index(*kb).FilePath();
+    EXPECT_EQ(::access(file.c_str(), F_OK) == 0, c.fileKept) << c.what;
+    if (c.fileKept) {
+      EXPECT_TRUE(IndexedNames(Index(*kb), "gizmo").empty()) << c.what;
+    }
+    kb->SearchIndexBusyFolders.clear();
+    const TShown found = Search(*kb, frontEnd, "gizmo", true);
+    EXPECT_EQ(found.hits, std::vector<std::string>{"3:2"}) << c.what;
+    EXPECT_EQ(found, Search(*kb, frontEnd, "gizmo", false)) << c.what;
+    // Restore the post for the next case.
+    WriteBytes(home.GroupFolder() + "tip_0003.txt", kPosts[2].body);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, SearchIndex, ::testing::Values("", "Sys"), [](const auto& info) {

@@ -2,8 +2,13 @@
 #include "sharing/share_download.h"
 #include "sharing/share_protocol.h"
 
+#include "search/index_build.h"
+#include "search/search_index.h"
+#include "search/topic_search.h"
+#include "search/trigram_text.h"
 #include "share_fixture.h"
 #include "support/canned_server.h"
+#include "support/group_home.h"
 #include "util/codepage.h"
 
 namespace brindle::test {
@@ -118,6 +123,32 @@ TEST_F(ShareDownloadTest, UpdateCommandDownloadsAndShowsTheSharingGroup) {
   EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Download Done!"});
   EXPECT_EQ(kb->Catalogue.GroupName(), "Shared");
   EXPECT_EQ(kb->TopicList.Entries.Count(), 1);
+}
+
+// Downloaded posts are in the sharing group's search index when the download ends, although
+// another group was current while it ran.
+TEST_F(ShareDownloadTest, DownloadedPostsAreIndexedAtOnce) {
+  SeedPost("Shared one", "a shared gadget", Fp("FP1"));
+  SeedPost("Shared two", "nothing of the kind", Fp("FP2"));
+  TTempDir cache;
+  auto kb = StartKb(2);
+  kb->SearchIndexFolder = cache.Path();
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  const std::string indexFile = kb->SearchIndex()->FilePath();
+  kb->SelectGroupByNumber(1);
+  frontEnd.yesNoAnswers = {true};
+  mnShareDownloadClick(*kb);
+  ASSERT_EQ(kb->Catalogue.GroupName(), "Shared");
+  EXPECT_EQ(TIndexStore(indexFile).Candidates(RequiredTrigramsQuery({"gadget"})),
+            std::vector<std::string>{"S_000001"});
+  EXPECT_EQ(kb->SearchIndex()->Status().Stale, 0);
+  TSearchPacing pacing;
+  SearchTopics(*kb, "gadget", true, pacing);
+  const std::vector<std::string> indexed = HitTexts(*kb);
+  pacing.useIndex = false;
+  SearchTopics(*kb, "gadget", true, pacing);
+  EXPECT_EQ(indexed, HitTexts(*kb));
+  EXPECT_EQ(indexed.size(), 1u);
 }
 
 TEST_F(ShareDownloadTest, UpdateCommandEndsQuietlyWithoutForumUser) {
