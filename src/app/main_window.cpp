@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSystemTrayIcon>
@@ -27,6 +28,7 @@
 
 #include "app/class_form.h"
 #include "app/import_window.h"
+#include "app/preview_pane.h"
 #include "app/skin_buttons.h"
 #include "app/topic_model.h"
 #include "app/window_place.h"
@@ -35,8 +37,8 @@
 #include "search/folder_watch.h"
 #include "search/index_build.h"
 #include "search/search_strip.h"
-#include "ui/menu_mnemonics.h"
 #include "ui/form_translator.h"
+#include "ui/menu_mnemonics.h"
 #include "ui/menu_skin.h"
 #include "ui/text_bridge.h"
 #include "ui/translate.h"
@@ -159,7 +161,25 @@ void TForm1::BuildLayout() {
   layout->addWidget(BuildToolRow());
   layout->addWidget(BuildSearchStrip());
   BuildTopicView();
-  layout->addWidget(TopicView, 1);
+  Preview = new TPreviewPane(
+      kb_, frontEnd_, *this,
+      [this] {
+        std::string name, title;
+        return SelectedPost(name, title) ? name : std::string();
+      },
+      this);
+  Preview->setObjectName(QStringLiteral("Preview"));
+  Preview->hide();
+  connect(TopicView->selectionModel(), &QItemSelectionModel::selectionChanged, Preview,
+          &TPreviewPane::SelectionMoved);
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName(QStringLiteral("ListSplitter"));
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(TopicView);
+  splitter->addWidget(Preview);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 2);
+  layout->addWidget(splitter, 1);
   layout->addWidget(BuildStatusLine());
 }
 
@@ -343,6 +363,7 @@ void TForm1::FormCreate() {
   mnAutoSearch->setChecked(kb_.Settings.AutoLocate);
   mnDelphiSyntax->setChecked(kb_.Settings.DelphiSyntax);
   mnSystemFrame->setChecked(kb_.Settings.SystemFrame);
+  mnPreviewPane->setChecked(kb_.Settings.PreviewPane);
   GroupChanged();
   TopicViewChanged();
   LoadSkinPictures();

@@ -48,6 +48,7 @@ namespace brindle::app {
 
 class TClassForm;
 class TFormImport;
+class TPreviewPane;
 class TTopicModel;
 
 class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
@@ -104,6 +105,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void piOpenPageClick();
   void mnSetUserPassClick();
   void mnShareServerClick();
+  void mnPreviewPaneClick(bool on);
   void mnUploadAllClick();
   void mnShareDownloadClick();
   void piUploadOneClick();
@@ -159,7 +161,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QAction* mnShareServer = nullptr;
   QAction* mnBuildIndex = nullptr;
   QAction* mnSystemFrame = nullptr;  // "Use the desktop's window frame"
-  QMenu* mnLanguage = nullptr;  // "Language": no translation, then one entry per file
+  QAction* mnPreviewPane = nullptr;  // "Preview pane"
+  QMenu* mnLanguage = nullptr;       // "Language": no translation, then one entry per file
   QAction* mnAbout = nullptr;
   QAction* mnHomePage = nullptr;
   QAction* mnUserReport = nullptr;
@@ -176,7 +179,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QCheckBox* cbFullSearch = nullptr;
   QTableView* TopicView = nullptr;
   QLabel* Status = nullptr;
-  QLabel* EmptyHint = nullptr;  // in the list area: what to do when it has nothing to show
+  QLabel* EmptyHint = nullptr;      // in the list area: what to do when it has nothing to show
+  TPreviewPane* Preview = nullptr;  // under the list while "Preview pane" is on
   QProgressBar* AnimateFind = nullptr;
   QTimer* Timer1 = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "app/preview_pane.h"
 #include "app/topic_model.h"
 #include "catalogue/knowledge_base.h"
 #include "ui/text_bridge.h"
@@ -30,6 +31,7 @@ void TForm1::TopicViewChanged() {
   restoringSelection_ = false;
   FitNumberColumn();
   UpdateEmptyHint();
+  Preview->SelectionMoved();  // the same row may now hold another post
 }
 
 void TForm1::UpdateEmptyHint() {

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "app/main_window.h"
+#include "app/preview_pane.h"
 #include "catalogue/knowledge_base.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/text_bridge.h"
@@ -65,6 +66,8 @@ void TForm1::BuildMenus() {
     option->setCheckable(true);
     option->setChecked(true);
   }
+  mnPreviewPane = AddEntry(menuSetting, "Preview pane", "mnPreviewPane");
+  mnPreviewPane->setCheckable(true);
   menuSetting->addSeparator();
   mnBuildIndex = AddEntry(menuSetting, "Build search index", "mnBuildIndex");
   menuSetting->addSeparator();
@@ -110,6 +113,7 @@ void TForm1::BuildMenus() {
   connect(mnShareServer, &QAction::triggered, this, &TForm1::mnShareServerClick);
   connect(mnUserGuide, &QAction::triggered, this, &TForm1::mnUserGuideClick);
   connect(mnSystemFrame, &QAction::toggled, this, &TForm1::mnSystemFrameClick);
+  connect(mnPreviewPane, &QAction::toggled, this, &TForm1::mnPreviewPaneClick);
   connect(mnAbout, &QAction::triggered, this, &TForm1::mnAboutClick);
   connect(mnHomePage, &QAction::triggered, this, &TForm1::mnHomePageClick);
   connect(mnUserReport, &QAction::triggered, this, &TForm1::mnUserReportClick);
@@ -219,6 +223,15 @@ void TForm1::GroupChanged() {
 
 void TForm1::sbShowGroupClick() {
   PopupGroup->popup(sbShowGroup->mapToGlobal(QPoint(0, sbShowGroup->height())));
+}
+
+void TForm1::mnPreviewPaneClick(bool on) {
+  kb_.Settings.PreviewPane = on;
+  Preview->setVisible(on);
+  if (on)
+    Preview->ShowSelectedPost();
+  else
+    Preview->clear();
 }
 
 void TForm1::mnSystemFrameClick(bool on) {

@@ -41,11 +41,15 @@ TPostToOpen PostToEdit(TKnowledgeBase& kb, const std::string& rowName) {
   return {PostFile(kb, ExpandOldPostName(rowName)), false};
 }
 
-std::string ReadPostText(TKnowledgeBase& kb, const std::string& rowName) {
+std::string ReadPostText(TKnowledgeBase& kb, const std::string& rowName, size_t maxBytes) {
   const std::string name = ExpandOldPostName(rowName);
-  if (kb.Catalogue.IsParkedGroup())
-    return kb.GroupLibrary().ReadByName(name);
-  return ReadFileStr(PostFile(kb, name));
+  if (kb.Catalogue.IsParkedGroup()) {
+    std::string text = kb.GroupLibrary().ReadByName(name);
+    if (maxBytes > 0 && text.size() > maxBytes)
+      text.resize(maxBytes);
+    return text;
+  }
+  return ReadFileStr(PostFile(kb, name), false, static_cast<int64_t>(maxBytes));
 }
 
 bool MayChangePosts(TKnowledgeBase& kb) {

@@ -31,8 +31,9 @@ TPostToOpen PostToView(TKnowledgeBase& kb, const std::string& rowName);
 // Edit: the post's file for editing; a parked group's post is viewed instead.
 TPostToOpen PostToEdit(TKnowledgeBase& kb, const std::string& rowName);
 
-// The post's bytes: from its file, or from the group library of a parked group.
-std::string ReadPostText(TKnowledgeBase& kb, const std::string& rowName);
+// The post's bytes: from its file, or from the group library of a parked group. A missing
+// post reads as empty. `maxBytes` > 0: at most that many of its first bytes.
+std::string ReadPostText(TKnowledgeBase& kb, const std::string& rowName, size_t maxBytes = 0);
 
 // The new-post, paste and delete commands: false, with the refusal in the status line, when
 // the current group is read-only (or none is current).

@@ -64,6 +64,7 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   settings.Language = Trim(read("Language", ""));
   settings.SystemFrame = OnOffToBool(read("SystemFrame", "off"), false);
   settings.SharingServer = read("ShareServer", "");
+  settings.PreviewPane = OnOffToBool(read("PreviewPane", "off"), false);
 }
 
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd) {
@@ -100,6 +101,8 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
   // Written once an address was chosen, so that a first run keeps the six keys.
   if (!settings.SharingServer.empty() || ini.ValueExists(kSection, "ShareServer"))
     ini.WriteString(kSection, "ShareServer", settings.SharingServer);
+  if (settings.PreviewPane || ini.ValueExists(kSection, "PreviewPane"))
+    ini.WriteString(kSection, "PreviewPane", BoolToOnOff(settings.PreviewPane));
   ini.Save();
 }
 

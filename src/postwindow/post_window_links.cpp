@@ -1,14 +1,11 @@
 // The post window's links and attachments: the pointer's line, column and link, opening a
 // link, dropped files, and the context menu's "Open".
-#include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QUrl>
 #include <chrono>
@@ -16,6 +13,7 @@
 
 #include "catalogue/knowledge_base.h"
 #include "posttext/attachments.h"
+#include "postwindow/pointed_text.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_window.h"
 #include "ui/text_bridge.h"
@@ -129,37 +127,14 @@ void TForm2::dropEvent(QDropEvent* event) {
 }
 
 void TForm2::LocateMouse(const QPoint& viewportPos) {
-  linkAtMouse_.clear();
-  linkKindAtMouse_ = TLinkKind::None;
-  wordAtMouse_.clear();
-  // The character under the point; beside the text, the nearest place for line and column.
-  const QPointF documentPos =
-      QPointF(viewportPos) +
-      QPointF(RichEdit1->horizontalScrollBar()->value(), RichEdit1->verticalScrollBar()->value());
-  QTextDocument* document = RichEdit1->document();
-  const int hit = document->documentLayout()->hitTest(documentPos, Qt::ExactHit);
-  const int position =
-      hit >= 0 ? hit : document->documentLayout()->hitTest(documentPos, Qt::FuzzyHit);
-  const QTextBlock block = document->findBlock(std::max(position, 0));
-  const int line = block.blockNumber() + 1;
-  const int column = std::max(position, 0) - block.position() + 1;
-  // Only a point over a character, not beyond the end of its line, has a word.
-  if (hit >= 0 && block.isValid() && hit - block.position() < block.length() - 1) {
-    const QString lineText = block.text();
-    const TLinkAt at = LinkAtPosition(ui::EditorView(lineText), hit - block.position());
-    const QString part = lineText.mid(at.Range.Start, at.Range.Length);
-    wordAtMouse_ = part;
-    if (at.Kind == TLinkKind::Attachment) {
-      linkAtMouse_ = AttachmentPathOf(AttachFolder(), part);
-      if (!linkAtMouse_.empty())
-        wordAtMouse_ = ui::PathToText(linkAtMouse_);
-    } else if (at.Kind != TLinkKind::None) {
-      linkAtMouse_ = ui::TextToBytes(part);
-    }
-    if (!linkAtMouse_.empty())
-      linkKindAtMouse_ = at.Kind;
-  }
-  ShowStatus(QStringLiteral("Line %1, Col %2 : %3").arg(line).arg(column).arg(wordAtMouse_));
+  const TPointedText pointed = PointedTextAt(*RichEdit1, viewportPos, AttachFolder());
+  linkAtMouse_ = pointed.Link;
+  linkKindAtMouse_ = pointed.Kind;
+  wordAtMouse_ = pointed.Word;
+  ShowStatus(QStringLiteral("Line %1, Col %2 : %3")
+                 .arg(pointed.Line)
+                 .arg(pointed.Column)
+                 .arg(pointed.Word));
 }
 
 void TForm2::OpenLink(bool ctrl) {

@@ -129,6 +129,7 @@ TEST_F(ParkedGroupTest, ListsAndReadsFromTheLibrary) {
   EXPECT_THAT(EntriesOf(kb->TopicList.Entries),
               ElementsAre("C_000002 : Two * with a star", "C_000001 : One"));
   EXPECT_EQ(ReadPostText(*kb, "c_000001 "), "first\r\n");
+  EXPECT_EQ(ReadPostText(*kb, "C_000001", 3), "fir");  // the first bytes only
 
   const TPostToOpen view = PostToEdit(*kb, "C_000002");
   EXPECT_TRUE(view.ReadOnly);

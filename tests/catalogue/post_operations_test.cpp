@@ -140,6 +140,15 @@ TEST_F(PostOperationsTest, ViewAndEditOpenTheFolderFile) {
   EXPECT_FALSE(edit.ReadOnly);
 }
 
+TEST_F(PostOperationsTest, ReadingAPostWholeOrItsFirstBytes) {
+  auto kb = StartKb();
+  WriteBytes(Folder() + "C_000003.txt", "line one\r\nline two\r\n");
+  EXPECT_EQ(ReadPostText(*kb, "C_000003"), "line one\r\nline two\r\n");
+  EXPECT_EQ(ReadPostText(*kb, "C_000003", 4), "line");
+  EXPECT_EQ(ReadPostText(*kb, "C_000003", 1000), "line one\r\nline two\r\n");
+  EXPECT_EQ(ReadPostText(*kb, "C_000009", 4), "");  // no file: nothing, no error
+}
+
 TEST_F(PostOperationsTest, DeletingAPost) {
   WriteBytes(Folder() + "Index.txt",
              "tip_10000 : long\r\ntip_1000 : short\r\ntip_0003 : missing file\r\n");

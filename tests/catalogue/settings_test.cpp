@@ -70,27 +70,32 @@ TEST_F(SettingsTest, WritesTheSixKeysAndKeepsEverythingElse) {
   EXPECT_LT(text.find("bbsPass="), text.find("Mode="));
 }
 
-TEST_F(SettingsTest, SystemFrameIsReadAndWrittenOnlyOnceChosen) {
-  // Off by default; "Off" in any case or an unreadable value keeps it off.
-  EXPECT_FALSE(Load().SystemFrame);
-  for (const auto& [value, on] : {std::pair{"On", true}, std::pair{" on ", true},
-                                  std::pair{"OFF", false}, std::pair{"maybe", false}}) {
-    WriteBytes(Path(), std::string("[config]\r\nSystemFrame=") + value + "\r\n");
-    EXPECT_EQ(Load().SystemFrame, on) << value;
+TEST_F(SettingsTest, OnOffOptionsAreReadAndWrittenOnlyOnceChosen) {
+  for (const auto& [key, option] : {std::pair{"SystemFrame", &TSettings::SystemFrame},
+                                    std::pair{"PreviewPane", &TSettings::PreviewPane}}) {
+    SCOPED_TRACE(key);
+    std::filesystem::remove(Path());
+    // Off by default; "Off" in any case or an unreadable value keeps it off.
+    EXPECT_FALSE(Load().*option);
+    for (const auto& [value, on] : {std::pair{"On", true}, std::pair{" on ", true},
+                                    std::pair{"OFF", false}, std::pair{"maybe", false}}) {
+      WriteBytes(Path(), std::string("[config]\r\n") + key + "=" + value + "\r\n");
+      EXPECT_EQ(Load().*option, on) << value;
+    }
+    // A first run that never chose it writes no key.
+    std::filesystem::remove(Path());
+    TSettings settings;
+    SaveSettings(Path(), settings, frontEnd);
+    EXPECT_EQ(ReadBytes(Path()).find(key), std::string::npos);
+    settings.*option = true;
+    SaveSettings(Path(), settings, frontEnd);
+    EXPECT_NE(ReadBytes(Path()).find(std::string(key) + "=On\r\n"), std::string::npos);
+    EXPECT_TRUE(Load().*option);
+    // Once stored, turning it off is stored too.
+    settings.*option = false;
+    SaveSettings(Path(), settings, frontEnd);
+    EXPECT_NE(ReadBytes(Path()).find(std::string(key) + "=Off\r\n"), std::string::npos);
   }
-  // A first run that never chose it writes no key.
-  std::filesystem::remove(Path());
-  TSettings settings;
-  SaveSettings(Path(), settings, frontEnd);
-  EXPECT_EQ(ReadBytes(Path()).find("SystemFrame"), std::string::npos);
-  settings.SystemFrame = true;
-  SaveSettings(Path(), settings, frontEnd);
-  EXPECT_NE(ReadBytes(Path()).find("SystemFrame=On\r\n"), std::string::npos);
-  EXPECT_TRUE(Load().SystemFrame);
-  // Once stored, turning it off is stored too.
-  settings.SystemFrame = false;
-  SaveSettings(Path(), settings, frontEnd);
-  EXPECT_NE(ReadBytes(Path()).find("SystemFrame=Off\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, LanguageIsWrittenOnlyOnceChosen) {

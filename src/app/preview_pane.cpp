@@ -1,0 +1,110 @@
+#include "app/preview_pane.h"
+
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <exception>
+
+#include "catalogue/knowledge_base.h"
+#include "catalogue/post_operations.h"
+#include "posttext/attachments.h"
+#include "posttext/post_links.h"
+#include "posttext/post_preview.h"
+#include "postwindow/pointed_text.h"
+#include "postwindow/post_decoration.h"
+#include "postwindow/post_window_host.h"
+#include "ui/text_bridge.h"
+#include "util/frontend.h"
+
+namespace brindle::app {
+
+using ui::Tr;
+
+TPreviewPane::TPreviewPane(TKnowledgeBase& kb, TFrontEnd& frontEnd,
+                           const postwindow::TPostWindowHost& host,
+                           std::function<std::string()> selectedPost, QWidget* parent)
+    : QTextEdit(parent),
+      kb_(kb),
+      frontEnd_(frontEnd),
+      host_(host),
+      selectedPost_(std::move(selectedPost)) {
+  setReadOnly(true);
+  setUndoRedoEnabled(false);
+  // A click may select text to copy; Tab never comes here, so the list keeps its keys.
+  setFocusPolicy(Qt::ClickFocus);
+  viewport()->setMouseTracking(true);
+  SettleTimer = new QTimer(this);
+  SettleTimer->setSingleShot(true);
+  SettleTimer->setInterval(kSettleMs);
+  connect(SettleTimer, &QTimer::timeout, this, &TPreviewPane::ShowSelectedPost);
+}
+
+void TPreviewPane::SelectionMoved() {
+  if (!isHidden())
+    SettleTimer->start();
+}
+
+void TPreviewPane::ShowSelectedPost() {
+  SettleTimer->stop();
+  clear();
+  const std::string name = selectedPost_();
+  if (name.empty()) {
+    setPlaceholderText(Tr("Select a post to see it here."));
+    return;
+  }
+  std::string bytes;
+  try {
+    bytes = ReadPostText(kb_, name, kPreviewLimit + 1);  // one byte more tells a cut post
+  } catch (const std::exception&) {
+    // A post that cannot be read (gone since the list was read) shows nothing here;
+    // opening it says why.
+  }
+  setPlaceholderText({});
+  const TPostPreview preview = PreviewOf(bytes);
+  setUpdatesEnabled(false);
+  setPlainText(ui::EditorTextOf(preview.Text));
+  postwindow::TDecorationSettings decoration;
+  decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
+  decoration.SearchText = host_.SearchText();
+  decoration.AttachFolder = AttachFolder();
+  postwindow::DecoratePost(*document(), decoration);
+  if (preview.Cut) {
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    QTextCharFormat note;
+    note.setForeground(Qt::darkGray);
+    note.setFontItalic(true);
+    if (!end.block().text().isEmpty())
+      end.insertBlock();  // a post ending in a line end has its empty last line already
+    end.insertText(Tr("The preview shows the beginning of this post: Enter opens all of it."),
+                   note);
+  }
+  setUpdatesEnabled(true);
+}
+
+std::string TPreviewPane::AttachFolder() const {
+  return AttachFolderOf(kb_.Catalogue.GroupFolder());
+}
+
+void TPreviewPane::mouseDoubleClickEvent(QMouseEvent* event) {
+  const postwindow::TPointedText pointed =
+      postwindow::PointedTextAt(*this, event->position().toPoint(), AttachFolder());
+  if (pointed.Link.empty()) {
+    QTextEdit::mouseDoubleClickEvent(event);  // selects the word
+    return;
+  }
+  const TOpenTarget target =
+      OpenLinkTarget(pointed.Kind, pointed.Link, event->modifiers().testFlag(Qt::ControlModifier));
+  if (!target.Target.empty())
+    frontEnd_.OpenPath(target.Target);
+}
+
+void TPreviewPane::mouseMoveEvent(QMouseEvent* event) {
+  QTextEdit::mouseMoveEvent(event);
+  const bool overLink =
+      !postwindow::PointedTextAt(*this, event->position().toPoint(), AttachFolder()).Link.empty();
+  viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+}  // namespace brindle::app

@@ -1,0 +1,27 @@
+// What lies under a point of a shown post (the post window's editor, a preview): the line
+// and column, the word, and the link that a double-click opens.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "posttext/post_links.h"
+
+class QPoint;
+class QTextEdit;
+
+namespace brindle::postwindow {
+
+struct TPointedText {
+  int Line = 1;      // 1-based; beside the text, the nearest place
+  int Column = 1;    // 1-based
+  QString Word;      // the word or link under the point; an attachment's file path
+  std::string Link;  // code-page bytes, a full path for an attachment; empty: no link
+  TLinkKind Kind = TLinkKind::None;  // None when Link is empty
+};
+
+// The text under `viewportPos` of `view`; attachment markers name files in `attachFolder`.
+TPointedText PointedTextAt(const QTextEdit& view, const QPoint& viewportPos,
+                           const std::string& attachFolder);
+
+}  // namespace brindle::postwindow
