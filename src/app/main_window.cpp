@@ -403,6 +403,7 @@ void TForm1::FormDestroy() {
     TrayIcon->hide();
   // A build in the background ends after its current batch; the next one continues.
   indexBuild_.reset();
+  indexCheck_.reset();
   kb_.Settings.MainWindow =
       PlaceOf(normalGeometry().isValid() ? normalGeometry() : geometry(), isMaximized());
   try {

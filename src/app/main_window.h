@@ -122,6 +122,9 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   bool SearchBusy() const;
   // A search index is being built in the background.
   bool IndexBuildRunning() const;
+  // The current group's index is being compared with its posts in the background (after the
+  // group opened); full-text searches read every post meanwhile.
+  bool IndexCheckRunning() const;
 
   // Selects row `row` of the topic view (-1: none), as a click does.
   void SelectRow(int row);
@@ -226,10 +229,16 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void StartIndexBuild();
   // Stop while only the build runs: it ends after the current batch, keeping its work.
   void StopIndexBuild();
-  // The build's progress in the status line; its result once it has finished.
+  // The build's progress in the status line; its result once it has finished; the end of a
+  // check.
   void IndexBuildTick();
+  void StartIndexTimer();
+  // Starts comparing the current group's complete index with its posts on a worker thread,
+  // unless it is known fresh, or a build or check of it runs. A check of another group is
+  // stopped; this one starts when that has ended.
+  void StartIndexCheck();
   // Before a full-text search: the changes the folder watch has seen are handed to the index,
-  // and the index is left out while a build writes it.
+  // and the index is left out while a worker writes it or before a check has found it fresh.
   void BeforeFullTextSearch();
   // After a full-text search: a group without a complete index starts building one.
   void AfterFullTextSearch();
@@ -272,6 +281,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   std::string selectedFolder_;
   bool restoringSelection_ = false;  // selection changes made by RestoreSelection
   std::unique_ptr<TBackgroundIndexBuild> indexBuild_;
+  // A build that only compares a complete index with its posts, quietly.
+  std::unique_ptr<TBackgroundIndexBuild> indexCheck_;
   QTimer* indexBuildTimer_ = nullptr;
   int64_t indexBuildShown_ = -1;  // the progress last shown
   // Groups whose build was stopped or failed: no further automatic build this session.

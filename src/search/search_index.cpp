@@ -150,7 +150,6 @@ TIndexStore& TGroupSearchIndex::Store() {
     }
     store_ = std::move(store);
     storeInode_ = ReadFileStamp(path_).value_or(TPostStamp{}).Inode;
-    fresh_ = false;
   }
   return *store_;
 }
@@ -346,8 +345,11 @@ bool TGroupSearchIndex::Refresh(int entryCount) {
     return store.Meta("library") == LibraryStamp();
   const int64_t limit = std::max<int64_t>(kRefreshPosts, entryCount / 20);
   if (watched_ && fresh_) {
-    if (static_cast<int64_t>(dirty_.size()) > limit)
+    if (static_cast<int64_t>(dirty_.size()) > limit) {
+      // Too many to read in passing: the index waits for a full comparison.
+      FolderChanged();
       return false;
+    }
     TFolderDiff diff;
     for (const std::string& name : dirty_) {
       if (const auto stamp = ReadFileStamp(source_.Folder + name + ".txt"))
@@ -400,19 +402,36 @@ std::optional<TCandidates> TGroupSearchIndex::Candidates(const TQuery& query, in
 }
 
 void TGroupSearchIndex::SetWatched(bool watched) {
+  // Changes made before a watch began were not reported.
+  if (watched != watched_)
+    FolderChanged();
   watched_ = watched;
-  if (!watched)
-    fresh_ = false;
 }
 
 void TGroupSearchIndex::PostChanged(const std::string& name) {
-  if (fresh_)
+  if ((fresh_ || checking_) && IndexedPostName(name))
     dirty_.insert(name);
 }
 
 void TGroupSearchIndex::FolderChanged() {
   fresh_ = false;
+  checking_ = false;
   dirty_.clear();
+}
+
+void TGroupSearchIndex::CheckStarting() {
+  fresh_ = false;
+  checking_ = watched_;
+  dirty_.clear();
+}
+
+void TGroupSearchIndex::CheckEnded(bool upToDate) {
+  // The connection may hold a file that the check replaced.
+  Close();
+  fresh_ = upToDate && checking_ && watched_;
+  checking_ = false;
+  if (!fresh_)
+    dirty_.clear();
 }
 
 void TGroupSearchIndex::PostsWritten(const std::vector<std::string>& names) {

@@ -104,13 +104,25 @@ class TGroupSearchIndex {
   // the posts first; never throws (a damaged file is deleted).
   std::optional<TCandidates> Candidates(const TQuery& query, int entryCount);
 
-  // The folder is watched: PostChanged and FolderChanged report every change made to it, so
-  // that a search need not compare every stamp once the index has been refreshed.
+  // The folder is watched (from now on): PostChanged and FolderChanged report every change
+  // made to it, so that a search need not compare every stamp once the index has been
+  // refreshed.
   void SetWatched(bool watched);
   // The post file `name` + ".txt" may have changed.
   void PostChanged(const std::string& name);
   // Anything in the folder may have changed: the next search compares every stamp.
   void FolderChanged();
+  // Whether a search can trust the index after reading only the posts reported changed: the
+  // folder is watched and the index was brought up to date since the watch began.
+  bool Fresh() const { return watched_ && fresh_; }
+
+  // Another connection (a worker thread) is about to bring the index up to date: the changes
+  // reported from now on are kept for CheckEnded.
+  void CheckStarting();
+  // That check has ended; `upToDate`: it left the index complete and fresh. Unless the watch
+  // lost track meanwhile, the index is then Fresh(), and the next search reads only the posts
+  // reported changed since the check began.
+  void CheckEnded(bool upToDate);
 
   // This program wrote or removed the post files `names` (each + ".txt") of the folder: a
   // complete index indexes them again, or forgets them, now, recording their new stamps, so
@@ -148,6 +160,7 @@ class TGroupSearchIndex {
   int64_t storeInode_ = 0;  // the inode of the file store_ has open
   bool watched_ = false;
   bool fresh_ = false;           // refreshed, and changes since are in dirty_
+  bool checking_ = false;        // CheckStarting was called, and changes since are in dirty_
   std::set<std::string> dirty_;  // posts reported changed since
 };
 

@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "catalogue/post_operations.h"
+#include "search/index_store.h"
 #include "search/query.h"
 #include "search/search_index.h"
+#include "search/trigram_text.h"
 #include "window_test_support.h"
 
 using brindle::TGroupSearchIndex;
@@ -53,6 +56,25 @@ bool IndexNames(TProgram& program, const std::string& query, const std::string& 
   TGroupSearchIndex* index = program.kb.SearchIndex();
   const auto candidates = index->Candidates(TQuery(query), 10);
   return candidates.has_value() && candidates->MayMatch(post);
+}
+
+// The posts the index file names for `word`, read through a connection of its own, so that
+// nothing is refreshed first.
+QStringList IndexedNames(TProgram& program, const std::string& word) {
+  QStringList names;
+  for (const std::string& name : brindle::TIndexStore(program.kb.SearchIndex()->FilePath())
+                                     .Candidates(brindle::RequiredTrigramsQuery({word})))
+    names << QString::fromStdString(name);
+  names.sort();
+  return names;
+}
+
+// Builds the index of the group in `folder` in a program run of its own.
+void BuildIndexInAnEarlierRun(const QTemporaryDir& cache) {
+  TProgram earlier(cache.path().toStdString());
+  earlier.form.mnBuildIndexClick();
+  QTRY_VERIFY(!earlier.form.IndexBuildRunning());
+  QVERIFY(earlier.kb.SearchIndex()->Ready());
 }
 
 }  // namespace
@@ -127,6 +149,74 @@ class TSearchIndexWindowTest : public QObject {
     QVERIFY(IndexNames(program, "word7end", "C_000007"));
     QVERIFY(!IndexNames(program, "word7end", "C_000006"));
     QVERIFY(!program.form.IndexBuildRunning());
+  }
+
+  void aGroupThatOpensIsCheckedInTheBackground() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder, 10);
+    QTemporaryDir cache;
+    BuildIndexInAnEarlierRun(cache);
+    folder.Write("Posts/C_000004.txt", "okapi here");  // while the program was not running
+
+    TProgram program(cache.path().toStdString());
+    QVERIFY(program.form.IndexCheckRunning());
+    QVERIFY(!program.kb.SearchIndex()->Fresh());
+    // Meanwhile searches read every post: they do not compare the stamps themselves.
+    FullTextSearch(program, "okapi");
+    QCOMPARE(program.Column(2), QStringList{"C_000004"});
+    QVERIFY(!program.kb.SearchIndex()->Fresh());
+    QVERIFY(!program.form.IndexBuildRunning());
+    QTRY_VERIFY(!program.form.IndexCheckRunning());
+    QVERIFY(program.kb.SearchIndex()->Fresh());
+    // The worker indexed the change; the check says nothing and leaves Stop alone.
+    QCOMPARE(IndexedNames(program, "okapi"), QStringList{"C_000004"});
+    QVERIFY(!StatusText(program).contains("index"));
+    QVERIFY(!program.form.sbStopSearch->isEnabled());
+
+    // Saved by the program itself: in the index at once.
+    brindle::TOpenPost post{folder.FilePath("Posts/C_000007.txt"), 3};
+    QVERIFY(brindle::SavePost(program.kb, post, {"", "okapi saved", true, false}).Saved);
+    QCOMPARE(IndexedNames(program, "okapi"), (QStringList{"C_000004", "C_000007"}));
+    // Changed by another program: read before the next search, the index still fresh.
+    folder.Write("Posts/C_000002.txt", "okapi outside");
+    FullTextSearch(program, "okapi");
+    QCOMPARE(program.Column(2), (QStringList{"C_000007", "C_000004", "C_000002"}));
+    QVERIFY(program.kb.SearchIndex()->Fresh());
+    QCOMPARE(IndexedNames(program, "okapi"), (QStringList{"C_000002", "C_000004", "C_000007"}));
+  }
+
+  void aGroupOpenedDuringAnotherGroupsCheckIsCheckedAfterIt() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("One", "Posts\\One") +
+                                    TKnowledgeBaseFolder::Group("Two", "Posts\\Two"));
+    for (const char* group : {"One", "Two"}) {
+      folder.Write(std::string("Posts/") + group + "/Index.txt", "C_000001 : First\r\n");
+      folder.Write(std::string("Posts/") + group + "/C_000001.txt", std::string("body ") + group);
+    }
+    QTemporaryDir cache;
+    {
+      TProgram earlier(cache.path().toStdString());
+      for (int group : {1, 2}) {
+        earlier.kb.GroupItemClick(group);
+        QTRY_VERIFY(!earlier.form.IndexCheckRunning());
+        earlier.form.mnBuildIndexClick();
+        QTRY_VERIFY(!earlier.form.IndexBuildRunning());
+      }
+    }
+    folder.Write("Posts/Two/C_000001.txt", "gnu in two");
+
+    // The program opens group One and starts checking it; group Two, chosen at once, is
+    // checked once that check has ended.
+    TProgram program(cache.path().toStdString());
+    QCOMPARE(program.kb.Catalogue.GroupName(), std::string("One"));
+    QVERIFY(program.form.IndexCheckRunning());
+    program.kb.GroupItemClick(2);
+    QVERIFY(!program.kb.SearchIndex()->Fresh());
+    QTRY_VERIFY(program.kb.SearchIndex()->Fresh());
+    QVERIFY(!program.form.IndexCheckRunning());
+    QCOMPARE(IndexedNames(program, "gnu"), QStringList{"C_000001"});
+    FullTextSearch(program, "gnu");
+    QCOMPARE(program.Column(2), QStringList{"C_000001"});
   }
 
   void changesByOtherProgramsAreFoundAtTheNextSearch() {

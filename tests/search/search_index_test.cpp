@@ -89,6 +89,15 @@ const struct {
     {"C_000009", "Mixed case", "Haystack NEEDLE Form"},
 };
 
+// The posts the index file names for `word`, read through a connection of its own, so that
+// nothing is refreshed first.
+std::vector<std::string> IndexedNames(const TGroupSearchIndex& index, const std::string& word) {
+  std::vector<std::string> names =
+      TIndexStore(index.FilePath()).Candidates(RequiredTrigramsQuery({word}));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class SearchIndex : public ::testing::TestWithParam<const char*> {
  protected:
   SearchIndex() : home({{"Posts", "Posts", GetParam()}}) {
@@ -197,6 +206,49 @@ TEST_P(SearchIndex, WatchedFolderReadsReportedPosts) {
             (std::vector<std::string>{"2:2", "3:2", "6:2", "8:2"}));
 }
 
+// A check by another connection (the desktop program's worker thread) leaves the index fresh:
+// the next search reads only the posts the watch reported since the check began. A watch that
+// lost track meanwhile, or a check that did not finish, leaves it to be compared in full.
+TEST_P(SearchIndex, CheckedByAnotherConnection) {
+  const auto kb = OpenIndexed();
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  TGroupSearchIndex& index = Index(*kb);
+  index.SetWatched(true);
+  EXPECT_FALSE(index.Fresh());
+  WriteBytes(home.GroupFolder() + "tip_0001.txt", "a haystack before");
+  index.CheckStarting();
+  index.PostChanged("tip_0001");
+  TGroupSearchIndex worker(cache.Path(), index.Source());
+  ASSERT_TRUE(worker.Update({}, frontEnd));
+  WriteBytes(home.GroupFolder() + "tip_0002.txt", "a haystack after");
+  index.PostChanged("tip_0002");
+  index.PostChanged("Index");  // the topic list, rewritten: no post
+  WriteBytes(home.GroupFolder() + "tip_0003.txt", "a haystack unreported");
+  index.CheckEnded(true);
+  EXPECT_TRUE(index.Fresh());
+  EXPECT_EQ(Search(*kb, frontEnd, "haystack", true).hits,
+            (std::vector<std::string>{"4:2", "5:2", "6:2", "8:2"}));
+  // Only the reported posts were read: the unreported change waits for a full comparison.
+  EXPECT_EQ(IndexedNames(index, "unreported"), std::vector<std::string>{});
+  EXPECT_EQ(index.IndexedPosts(), 9);
+
+  const struct {
+    const char* what;
+    bool lostTrack;
+    bool upToDate;
+  } cases[] = {{"watch lost track", true, true}, {"check not finished", false, false}};
+  for (const auto& c : cases) {
+    index.CheckStarting();
+    if (c.lostTrack)
+      index.FolderChanged();
+    index.CheckEnded(c.upToDate);
+    EXPECT_FALSE(index.Fresh()) << c.what;
+  }
+  const TShown indexed = Search(*kb, frontEnd, "haystack", true);
+  EXPECT_EQ(indexed, Search(*kb, frontEnd, "haystack", false));
+  EXPECT_EQ(indexed.hits.size(), 5u);
+}
+
 // A deleted, damaged or half-built index: the search reads every post and shows nothing
 // wrong; the next build makes a usable index again.
 TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
@@ -281,15 +333,6 @@ TEST_P(SearchIndex, StatusCountsStalePosts) {
   std::remove((home.GroupFolder() + "tip_0002.txt").c_str());
   WriteBytes(home.GroupFolder() + "new.txt", "new");
   EXPECT_EQ(Index(*kb).Status().Stale, 3);
-}
-
-// The posts the index file names for `word`, read through a connection of its own, so that
-// nothing is refreshed first.
-std::vector<std::string> IndexedNames(const TGroupSearchIndex& index, const std::string& word) {
-  std::vector<std::string> names =
-      TIndexStore(index.FilePath()).Candidates(RequiredTrigramsQuery({word}));
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Saving, deleting and importing index the posts in the same operation: the index file names
