@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes PNG pictures of the desktop program's windows into OUTDIR: the main window with a
-# group listed, a search result, a decorated post, the find box over it and the import window.
+# group listed, a search result, a decorated post, the find box over it, the preview pane and
+# the import window, and the main window of a first run (an empty knowledge base).
 # Runs the windows under Xvfb on a copy of the demo knowledge base in examples/.
 set -euo pipefail
 # LANGUAGE, when given, is a language file of lang/ (e.g. Chinese.lng) to show the windows in.
@@ -20,11 +21,16 @@ fi
 cmake --build "$build" --target brindle-screenshots -j "$(nproc)"
 
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+empty=$(mktemp -d)
+trap 'rm -rf "$home" "$empty"' EXIT
 cp -r "$root/examples/." "$home/"
 if [[ -n "$language" ]]; then
   printf '[config]\r\nLanguage=%s\r\n' "$language" >"$home/Setting.ini"
+  cp "$home/Setting.ini" "$empty/Setting.ini"
 fi
 BRINDLE_HOME="$home" BRINDLE_LANG_DIR="$root/lang" QT_QPA_PLATFORM=xcb \
   xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
   "$build/tools/brindle-screenshots" "$out"
+BRINDLE_HOME="$empty" BRINDLE_LANG_DIR="$root/lang" QT_QPA_PLATFORM=xcb \
+  xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+  "$build/tools/brindle-screenshots" --first-run "$out"

@@ -77,6 +77,13 @@ TEST_F(Installation, HoldsEveryFile) {
   for (const char* button :
        {"quit", "group", "all", "edit", "view", "add", "paste", "stop", "save", "find"})
     files.push_back(std::string("share/brindle/skin/") + button + ".bmp");
+  // Every picture the installed guide shows.
+  const std::string guide = ReadBytes(Installed("share/doc/brindle/USER-GUIDE.md"));
+  for (size_t at = guide.find("](screenshots/"); at != std::string::npos;
+       at = guide.find("](screenshots/", at + 1)) {
+    const size_t start = at + 2;
+    files.push_back("share/doc/brindle/" + guide.substr(start, guide.find(')', start) - start));
+  }
   for (const std::string& file : files) {
     struct stat info {};
     EXPECT_EQ(::stat(Installed(file).c_str(), &info), 0) << file;

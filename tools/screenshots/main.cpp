@@ -1,8 +1,10 @@
 // Starts the desktop program's windows on the knowledge base in BRINDLE_HOME, drives them
 // through a short tour and writes a PNG picture of each stop into the folder named by the
 // first argument: the main window with a group listed, its "Options " menu, the new-group
-// dialog, a search result, a decorated post, the find box over it and the import window after
-// an import. It changes the knowledge base: give it a copy.
+// dialog, a search result, a decorated post, the find box over it, the preview pane and the
+// import window after an import. It changes the knowledge base: give it a copy. With
+// --first-run it writes only the main window over the knowledge base as it finds it (an empty
+// folder shows a first run).
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <string_view>
 
 #include "app/import_window.h"
 #include "app/main_window.h"
@@ -75,12 +78,15 @@ void OnModal(std::function<void(QWidget&)> action) {
 
 int main(int argc, char** argv) {
   using namespace brindle;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: brindle-screenshots OUTDIR   (knowledge base: BRINDLE_HOME)\n");
+  const bool firstRun = argc == 3 && std::string_view(argv[1]) == "--first-run";
+  if (argc != 2 && !firstRun) {
+    std::fprintf(
+        stderr,
+        "usage: brindle-screenshots [--first-run] OUTDIR   (knowledge base: BRINDLE_HOME)\n");
     return 2;
   }
   QApplication application(argc, argv);
-  const QDir out(QString::fromLocal8Bit(argv[1]));
+  const QDir out(QString::fromLocal8Bit(argv[argc - 1]));
   ui::TQtFrontEnd frontEnd;
   TKnowledgeBase kb(frontEnd);
   app::TForm1 form(kb, frontEnd);
@@ -92,6 +98,8 @@ int main(int argc, char** argv) {
   form.move(40, 30);
   form.show();
   Settle(800);
+  if (firstRun)
+    return Save(form, out, "first-run.png") ? 0 : 1;
 
   bool ok = true;
   form.GroupItemClick(1);
@@ -142,6 +150,12 @@ int main(int argc, char** argv) {
     post.sbCloseClick();
   });
   form.piEditClick();
+
+  // The same post in the preview pane under the list.
+  form.mnPreviewPane->trigger();
+  Settle(600);
+  ok &= Save(form, out, "preview-pane.png");
+  form.mnPreviewPane->trigger();
   form.Edit1->clear();
   Settle(400);
 
