@@ -4,6 +4,8 @@
 // Post50k: 50,000 characters of Delphi code with three search words, both answer headings
 // and 20 attachment markers (10 of them pictures of 800 x 600, scaled to 400 x 300).
 // Post1MB: the same text repeated to 1 MB; its keywords are skipped by the length limit.
+// Preview1MB: that post as the main window's preview pane shows it: its first 64 KB, cut at a
+// line end (the cut itself, a copy, is left out of the time).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "posttext/post_preview.h"
 #include "postwindow/post_decoration.h"
 #include "ui/text_bridge.h"
 
@@ -76,8 +79,8 @@ double ThreadCpuMs() {
 // Each run loads and decorates the post as the post window does and paints the visible part
 // ("shown" is the CPU time until then); "full_layout" adds the layout of the rest of the
 // document, which the editor otherwise does in steps while the program waits for input.
-void ShowDecorated(benchmark::State& state, size_t size) {
-  const std::string post = MakePost(size);
+void ShowDecorated(benchmark::State& state, size_t size, bool preview = false) {
+  const std::string post = preview ? brindle::PreviewOf(MakePost(size)).Text : MakePost(size);
   TDecorationSettings settings;
   settings.SearchText = "ListBox1 \"Memo1.Lines\" data";
   settings.AttachFolder = AttachFolder();
@@ -111,6 +114,11 @@ void Post1MB(benchmark::State& state) {
   ShowDecorated(state, 1 << 20);
 }
 BENCHMARK(Post1MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void Preview1MB(benchmark::State& state) {
+  ShowDecorated(state, 1 << 20, true);
+}
+BENCHMARK(Preview1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
