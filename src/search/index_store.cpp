@@ -3,10 +3,14 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 namespace brindle {
 namespace {
 
 constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 2000;
 
 bool UnusableCode(int code) {
   code &= 0xFF;
@@ -63,6 +67,9 @@ class TIndexStore::TStatement {
     while (Step()) {
     }
   }
+  // Ends a read that stopped at a row, so that the statement holds no read transaction: a
+  // connection keeping an old snapshot cannot begin writing after another one committed.
+  void Finish() { sqlite3_reset(stmt_); }
   int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string Bytes(int column) const {
     const void* data = sqlite3_column_blob(stmt_, column);
@@ -92,12 +99,13 @@ TIndexStore::TIndexStore(const std::string& path) : path_(path) {
     throw EIndexError("search index " + path + ": " + message, false);
   }
   try {
-    sqlite3_busy_timeout(db_, 2000);
-    Exec("PRAGMA journal_mode=WAL");
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    SwitchToWriteAheadLog();
     Exec("PRAGMA synchronous=NORMAL");
     TStatement version(*this, "PRAGMA user_version");
     version.Step();
     const int64_t found = version.Int(0);
+    version.Finish();
     if (found != 0 && found != kSchemaVersion)
       throw EIndexError("search index " + path + ": unknown version " + std::to_string(found),
                         true);
@@ -130,6 +138,21 @@ void TIndexStore::Fail(const std::string& what, int code) {
   throw EIndexError("search index " + path_ + ": " + what + ": " + message, UnusableCode(code));
 }
 
+void TIndexStore::SwitchToWriteAheadLog() {
+  // While another connection switches a new file, SQLite reports the file busy at once instead
+  // of calling the busy handler; so the switch is tried again for as long as that would wait.
+  const char* const sql = "PRAGMA journal_mode=WAL";
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK)
+      return;
+    if ((code & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUp)
+      Fail(std::string("running \"") + sql + "\"", code);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 void TIndexStore::Exec(const char* sql) {
   const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK)
@@ -146,7 +169,9 @@ TIndexStore::TStatement& TIndexStore::Prepared(const char* sql) {
 std::string TIndexStore::Meta(const std::string& key) {
   TStatement& get = Prepared("SELECT value FROM meta WHERE key = ?1");
   get.BindText(1, key);
-  return get.Step() ? get.Bytes(0) : std::string();
+  const std::string value = get.Step() ? get.Bytes(0) : std::string();
+  get.Finish();
+  return value;
 }
 
 void TIndexStore::SetMeta(const std::string& key, const std::string& value) {
@@ -169,7 +194,9 @@ TNamedStamps TIndexStore::Stamps() {
 int64_t TIndexStore::PostCount() {
   TStatement& count = Prepared("SELECT count(*) FROM posts");
   count.Step();
-  return count.Int(0);
+  const int64_t posts = count.Int(0);
+  count.Finish();
+  return posts;
 }
 
 int64_t TIndexStore::NextRowId() {

@@ -86,6 +86,7 @@ class TIndexStore {
  private:
   class TStatement;
   void Exec(const char* sql);
+  void SwitchToWriteAheadLog();
   [[noreturn]] void Fail(const std::string& what, int code);
   TStatement& Prepared(const char* sql);
   int64_t NextRowId();
