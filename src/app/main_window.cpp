@@ -467,7 +467,7 @@ void TForm1::BuildTray() {
   bold.setBold(true);
   open->setFont(bold);
   mnPopupTray->addSeparator();
-  mnPopupTray->addAction(Tr("Quit"), this, &TForm1::sbQuitClick);
+  mnPopupTray->addAction(BuiltInPicture("quit.bmp"), Tr("Quit"), this, &TForm1::sbQuitClick);
   ui::AddMnemonics(*mnPopupTray);
   ui::SkinMenu(*mnPopupTray);
   TrayIcon = new QSystemTrayIcon(

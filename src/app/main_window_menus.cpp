@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/preview_pane.h"
+#include "app/skin_buttons.h"
 #include "catalogue/knowledge_base.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/text_bridge.h"
@@ -22,9 +23,12 @@ using ui::Tr;
 
 namespace {
 
-QAction* AddEntry(QMenu* menu, const char* text, const char* name) {
+// An entry of `menu`; `picture`, when given, names the built-in tool picture shown beside it.
+QAction* AddEntry(QMenu* menu, const char* text, const char* name, const char* picture = nullptr) {
   QAction* action = menu->addAction(Tr(text));
   action->setObjectName(QString::fromLatin1(name));
+  if (picture)
+    action->setIcon(BuiltInPicture(picture));
   return action;
 }
 
@@ -46,17 +50,17 @@ void TForm1::BuildMenus() {
   menuFile->setObjectName(QStringLiteral("menuFile"));
   mnImport = AddEntry(menuFile, "Import", "mnImport");
   menuFile->addSeparator();
-  mnNewCategory = AddEntry(menuFile, "Add a new group", "mnNewCategory");
+  mnNewCategory = AddEntry(menuFile, "Add a new group", "mnNewCategory", "group.bmp");
   mnDelCategory = AddEntry(menuFile, "Delete this group", "mnDelCategory");
   mnMakePack = AddEntry(menuFile, "Park this group", "mnMakePack");
   menuFile->addSeparator();
-  mnCheckDup = AddEntry(menuFile, "Check Duplicate Posts", "mnCheckDup");
+  mnCheckDup = AddEntry(menuFile, "Check Duplicate Posts", "mnCheckDup", "find.bmp");
   menuFile->addSeparator();
   mnSetUserPass = AddEntry(menuFile, "Forum User Settings", "mnSetUserPass");
   mnUploadAll = AddEntry(menuFile, "Upload This Group", "mnUploadAll");
   mnShareDownload = AddEntry(menuFile, "Update Sharing Group", "mnShareDownload");
   menuFile->addSeparator();
-  mnQuit = AddEntry(menuFile, "Quit", "mnQuit");
+  mnQuit = AddEntry(menuFile, "Quit", "mnQuit", "quit.bmp");
 
   menuSetting = new QMenu(this);
   menuSetting->setObjectName(QStringLiteral("menuSetting"));
@@ -145,10 +149,10 @@ void TForm1::ChooseLanguage(const std::string& fileName) {
 void TForm1::BuildTopicMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  piView = AddEntry(PopupMenu1, "View", "piView");
-  piEdit = AddEntry(PopupMenu1, "Edit", "piEdit");
+  piView = AddEntry(PopupMenu1, "View", "piView", "view.bmp");
+  piEdit = AddEntry(PopupMenu1, "Edit", "piEdit", "edit.bmp");
   PopupMenu1->addSeparator();
-  piNew = AddEntry(PopupMenu1, "Add a new post", "piNew");
+  piNew = AddEntry(PopupMenu1, "Add a new post", "piNew", "add.bmp");
   PopupMenu1->addSeparator();
   piOpenPage = AddEntry(PopupMenu1, "打开对应的网页", "piOpenPage");
   piOpenPage->setVisible(false);

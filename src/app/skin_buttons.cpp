@@ -27,23 +27,38 @@ QPixmap Transparent(const QImage& image) {
   return picture;
 }
 
+QImage LoadBuiltIn(const char* name) {
+  InitSkinPictures();
+  return QImage(QStringLiteral(":/skin/") + QString::fromLatin1(name));
+}
+
+// The icon of a two-picture bitmap, or a null icon when `image` cannot hold two.
+QIcon IconOf(const QImage& image) {
+  if (image.width() < 2)
+    return {};
+  const int half = image.width() / 2;
+  QIcon icon;
+  icon.addPixmap(Transparent(image.copy(0, 0, half, image.height())), QIcon::Normal);
+  icon.addPixmap(Transparent(image.copy(half, 0, half, image.height())), QIcon::Disabled);
+  return icon;
+}
+
 }  // namespace
 
 void SetSkinPicture(QToolButton& button, const std::string& file, const char* name) {
   button.setText(QString());
   button.setToolButtonStyle(Qt::ToolButtonIconOnly);
-  QImage image;
-  if (!image.load(ui::PathToText(file)) || image.width() < 2) {
-    InitSkinPictures();
-    if (!image.load(QStringLiteral(":/skin/") + QString::fromLatin1(name)) || image.width() < 2)
-      return;
-  }
-  const int half = image.width() / 2;
-  QIcon icon;
-  icon.addPixmap(Transparent(image.copy(0, 0, half, image.height())), QIcon::Normal);
-  icon.addPixmap(Transparent(image.copy(half, 0, half, image.height())), QIcon::Disabled);
-  button.setIcon(icon);
-  button.setIconSize(QSize(half, image.height()));
+  QImage image(ui::PathToText(file));
+  if (image.width() < 2)
+    image = LoadBuiltIn(name);
+  if (image.width() < 2)
+    return;
+  button.setIcon(IconOf(image));
+  button.setIconSize(QSize(image.width() / 2, image.height()));
+}
+
+QIcon BuiltInPicture(const char* name) {
+  return IconOf(LoadBuiltIn(name));
 }
 
 }  // namespace brindle::app

@@ -293,6 +293,24 @@ class TMainWindowTest : public QObject {
     QVERIFY2(light * 3 > visible * 2, qPrintable(QString("%1 of %2").arg(light).arg(visible)));
   }
 
+  void menuEntriesShowTheirToolsPictures() {
+    TKnowledgeBaseFolder folder;  // no skin folder: the built-in pictures
+    TProgram program;
+    const auto picture = [](const QIcon& icon) {
+      return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const brindle::app::TForm1& form = program.form;
+    const std::pair<const QAction*, const QToolButton*> pairs[] = {
+        {form.piView, form.sbViewFile},     {form.piEdit, form.sbEditFile},
+        {form.piNew, form.sbNew},           {form.mnNewCategory, form.sbShowGroup},
+        {form.mnCheckDup, form.sbGoSearch}, {form.mnQuit, form.sbQuit}};
+    for (const auto& [entry, button] : pairs) {
+      QVERIFY2(!entry->icon().isNull(), qPrintable(entry->objectName()));
+      QCOMPARE(picture(entry->icon()), picture(button->icon()));
+    }
+    QVERIFY(form.mnImport->icon().isNull());
+  }
+
   void menuEntriesHaveTheirOwnLetters() {
     TKnowledgeBaseFolder folder;
     folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Tips & Tricks", "Posts\\Tips") +
