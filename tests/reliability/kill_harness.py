@@ -52,7 +52,7 @@ class Report:
                 f"{self.completed_before_kill} ended before the kill, "
                 f"{len(self.failures)} invariant failures, {self.orphans} unlisted post files, "
                 f"{self.temps} temporary files left"
-                + (f", {self.placed_unmarked} complete libraries beside an unmarked group"
+                + (f", {self.placed_unmarked} libraries (or one of their files) beside an unmarked group"
                    if self.placed_unmarked else ""))
 
 
@@ -207,13 +207,12 @@ def park_state(home, cli, posts, report, when):
     if others:
         report.temps += len(others)
     if not parked:
-        # Both files under their own names exist only once the whole library was written:
-        # the kill came between moving it into place and marking the group. Nothing is lost
-        # (the posts are still in the folder) and the next park replaces it.
-        if len(pair) == 2:
+        # Library files under their own names exist only once the whole library was written:
+        # the kill came while moving its two files into place or before marking the group.
+        # Nothing is lost (the posts are still in the folder, which the caller checks) and
+        # the next park replaces them.
+        if pair:
             report.placed_unmarked += 1
-        elif pair:
-            report.fail(f"{when}: the group is not parked, but {pair} is left")
         return False
     if len(pair) != 2:
         report.fail(f"{when}: the group is parked, the library is {pair}")
