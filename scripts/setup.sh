@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   fonts-wqy-microhei  # a font with the Chinese characters of the windows and Chinese.lng
+  liburing-dev  # batched stats for the search index's stamp check (plain stats without it)
   hyperfine jdupes ripgrep python3
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
