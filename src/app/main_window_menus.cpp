@@ -221,8 +221,7 @@ void TForm1::GroupChanged() {
   RebuildGroupMenu();
   UpdateCommandStates();
   UpdateEmptyHint();
-  if (!kb_.CaptionText().empty())
-    setWindowTitle(ui::BytesToText(kb_.CaptionText()));
+  setWindowTitle(ui::BytesToText(kb_.CaptionText()));
 }
 
 void TForm1::sbShowGroupClick() {

@@ -21,8 +21,7 @@ constexpr const char* kFirstGroupFolder = "Posts\\Notes";
 TKnowledgeBase::TKnowledgeBase(TFrontEnd& frontEnd)
     : TopicList(frontEnd),
       frontEnd_(frontEnd),
-      groupLibrary_(std::make_unique<TBigLib>(frontEnd)),
-      caption_(std::string(kProgramTitle) + ",  " + frontEnd.Tr("Group:")) {}
+      groupLibrary_(std::make_unique<TBigLib>(frontEnd)) {}
 
 TKnowledgeBase::~TKnowledgeBase() = default;
 
@@ -75,7 +74,7 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
   Flags().StopRequested = false;
   Flags().ListAllRequested = false;
   Settings.LayoutFlag = true;
-  caption_ = std::string(kProgramTitle) + ",  " + frontEnd_.Tr("Group:");
+  captionGroup_.reset();
 
   Catalogue.LoadGroups(GroupsFile());
   Catalogue.FindSharingGroup();
@@ -199,8 +198,17 @@ void TKnowledgeBase::LoadTopicList() {
   }
 }
 
+std::string TKnowledgeBase::CaptionText() const {
+  // Made when asked, so that a caption set during start-up, before the translation is switched
+  // on, shows in the user's language.
+  const std::string group = frontEnd_.Tr("Group:");
+  if (!captionGroup_)
+    return std::string(kProgramTitle) + ",  " + group;
+  return std::string(kProgramTitle) + ",       " + group + " [" + *captionGroup_ + "] ";
+}
+
 void TKnowledgeBase::ShowGroupInCaption(const std::string& name) {
-  caption_ = std::string(kProgramTitle) + ",       " + frontEnd_.Tr("Group:") + " [" + name + "] ";
+  captionGroup_ = name;
   frontEnd_.SetStatus(frontEnd_.TrFormat("Current Group: { %s }, Topics: %d ",
                                          {name, std::to_string(TopicList.Entries.Count())}));
 }

@@ -72,8 +72,9 @@ class TKnowledgeBase {
   // and shows it. Sets Flags.ListAllRequested so that a running search or parking ends.
   void LoadTopicList();
 
-  // The main window's caption: "Brindle v2.33,       Group: [name] " after a group change.
-  const std::string& CaptionText() const { return caption_; }
+  // The main window's caption in the user's language: "Brindle v2.33,       Group: [name] "
+  // after a group change, "Brindle v2.33,  Group:" before the first.
+  std::string CaptionText() const;
 
   // --- Paths beside the program ---
 
@@ -122,7 +123,7 @@ class TKnowledgeBase {
   std::string searchIndexFolder_;                   // the folder searchIndex_ lives in
   int32_t checkedGroup_ = 0;                        // 0: no menu item checked
   bool groupForThisRun_ = false;
-  std::string caption_;
+  std::optional<std::string> captionGroup_;  // the group the caption names
 };
 
 }  // namespace brindle

@@ -92,6 +92,26 @@ class TTranslationTest : public QObject {
     QCOMPARE(program.form.Edit1->text(), QStringLiteral("Quit"));
   }
 
+  // The caption is first made during start-up, before the translation is switched on.
+  void theWindowCaptionIsTranslatedFromTheStart_data() {
+    QTest::addColumn<bool>("withGroup");
+    QTest::newRow("a group") << true;
+    QTest::newRow("a first run") << false;
+  }
+  void theWindowCaptionIsTranslatedFromTheStart() {
+    QFETCH(bool, withGroup);
+    TKnowledgeBaseFolder folder;
+    if (withGroup)
+      WriteOneGroup(folder, "Chinese.lng");
+    else
+      folder.Write("Setting.ini", "[config]\r\nLanguage=Chinese.lng\r\n");
+    TProgram program;
+    QVERIFY2(program.form.windowTitle().startsWith(QString::fromUtf8("Brindle v2.33,")),
+             qPrintable(program.form.windowTitle()));
+    QVERIFY2(program.form.windowTitle().contains(QString::fromUtf8("分类：")),
+             qPrintable(program.form.windowTitle()));
+  }
+
   void translatedCaptionsKeepTheirLetters() {
     TKnowledgeBaseFolder folder;
     WriteOneGroup(folder, "Chinese.lng");
