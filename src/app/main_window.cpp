@@ -172,14 +172,15 @@ void TForm1::BuildLayout() {
   Preview->hide();
   connect(TopicView->selectionModel(), &QItemSelectionModel::selectionChanged, Preview,
           &TPreviewPane::SelectionMoved);
-  auto* splitter = new QSplitter(Qt::Vertical, this);
-  splitter->setObjectName(QStringLiteral("ListSplitter"));
-  splitter->setChildrenCollapsible(false);
-  splitter->addWidget(TopicView);
-  splitter->addWidget(Preview);
-  splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 2);
-  layout->addWidget(splitter, 1);
+  ListSplitter = new QSplitter(Qt::Vertical, this);
+  ListSplitter->setObjectName(QStringLiteral("ListSplitter"));
+  ListSplitter->setChildrenCollapsible(false);
+  ListSplitter->addWidget(TopicView);
+  ListSplitter->addWidget(Preview);
+  // A larger window gives the list more rows; the pane keeps the height the user gave it.
+  ListSplitter->setStretchFactor(0, 1);
+  ListSplitter->setStretchFactor(1, 0);
+  layout->addWidget(ListSplitter, 1);
   layout->addWidget(BuildStatusLine());
 }
 
@@ -406,6 +407,8 @@ void TForm1::FormDestroy() {
   indexCheck_.reset();
   kb_.Settings.MainWindow =
       PlaceOf(normalGeometry().isValid() ? normalGeometry() : geometry(), isMaximized());
+  if (!Preview->isHidden())
+    kb_.Settings.PreviewHeight = Preview->height();
   try {
     kb_.Shutdown();
   } catch (const std::exception& error) {

@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QSocketNotifier;
+class QSplitter;
 class QSystemTrayIcon;
 class QTableView;
 class QTimer;
@@ -182,8 +183,9 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QCheckBox* cbFullSearch = nullptr;
   QTableView* TopicView = nullptr;
   QLabel* Status = nullptr;
-  QLabel* EmptyHint = nullptr;      // in the list area: what to do when it has nothing to show
-  TPreviewPane* Preview = nullptr;  // under the list while "Preview pane" is on
+  QLabel* EmptyHint = nullptr;        // in the list area: what to do when it has nothing to show
+  TPreviewPane* Preview = nullptr;    // under the list while "Preview pane" is on
+  QSplitter* ListSplitter = nullptr;  // the list above the preview pane
   QProgressBar* AnimateFind = nullptr;
   QTimer* Timer1 = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;

@@ -3,8 +3,10 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/main_window.h"
 #include "app/preview_pane.h"
@@ -230,6 +232,14 @@ void TForm1::sbShowGroupClick() {
 
 void TForm1::mnPreviewPaneClick(bool on) {
   kb_.Settings.PreviewPane = on;
+  if (on && Preview->isHidden()) {
+    // The height it had, else two fifths of the list area.
+    const int total = ListSplitter->height();
+    const int height = kb_.Settings.PreviewHeight > 0 ? kb_.Settings.PreviewHeight : total * 2 / 5;
+    ListSplitter->setSizes({std::max(1, total - height), height});
+  } else if (!on && !Preview->isHidden()) {
+    kb_.Settings.PreviewHeight = Preview->height();  // for the next time it is turned on
+  }
   Preview->setVisible(on);
   if (on)
     Preview->ShowSelectedPost();

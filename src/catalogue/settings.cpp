@@ -65,6 +65,7 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   settings.SystemFrame = OnOffToBool(read("SystemFrame", "off"), false);
   settings.SharingServer = read("ShareServer", "");
   settings.PreviewPane = OnOffToBool(read("PreviewPane", "off"), false);
+  settings.PreviewHeight = std::max(0, number("PreviewHeight"));
 }
 
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd) {
@@ -103,6 +104,8 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
     ini.WriteString(kSection, "ShareServer", settings.SharingServer);
   if (settings.PreviewPane || ini.ValueExists(kSection, "PreviewPane"))
     ini.WriteString(kSection, "PreviewPane", BoolToOnOff(settings.PreviewPane));
+  if (settings.PreviewHeight > 0)
+    ini.WriteString(kSection, "PreviewHeight", std::to_string(settings.PreviewHeight));
   ini.Save();
 }
 

@@ -31,9 +31,10 @@ struct TSettings {
   bool LayoutFlag = true;    // stored under "Mode"; always on while the program runs
   // Keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized.
   TWindowPlace MainWindow;
-  std::string Language;      // a language file's name in the language folder; empty: none
-  bool SystemFrame = false;  // windows in the desktop's own frame instead of the skinned one
-  bool PreviewPane = false;  // the main window shows the selected post under the list
+  std::string Language;       // a language file's name in the language folder; empty: none
+  bool SystemFrame = false;   // windows in the desktop's own frame instead of the skinned one
+  bool PreviewPane = false;   // the main window shows the selected post under the list
+  int32_t PreviewHeight = 0;  // key PreviewHeight: the preview pane's height; 0: not known
   // Key ShareServer: the sharing server's base address chosen in the options; empty for the
   // built-in one.
   std::string SharingServer;
@@ -49,9 +50,9 @@ void LoadSettings(const std::string& path, TSettings& settings);
 std::string UnreadablePasswordMessage(const TFrontEnd& frontEnd);
 
 // Writes the six keys in order, then the window place keys (and Language, SystemFrame,
-// PreviewPane and ShareServer once chosen or stored), into `path`, keeping every other line; a
-// read-only file is made writable for the write and read-only again afterwards (also when the write
-// fails). Throws EFileError
+// PreviewPane, PreviewHeight and ShareServer once chosen, known or stored), into `path`, keeping
+// every other line; a read-only file is made writable for the write and read-only again afterwards
+// (also when the write fails). Throws EFileError
 // ("ResetFileAttr: Can not write file!", "Writing file error!"). When the password cannot be
 // protected, `frontEnd` shows why and bbsPass gets UnreadablePassword (mostly empty): a
 // password is never written in clear. An empty ForumPassword writes UnreadablePassword back as

@@ -1,6 +1,7 @@
 // The main window's preview pane: off until chosen, the selected post once the selection has
 // settled, a big post cut, a post gone meanwhile, a parked group, links, the kept choice.
 #include <QAction>
+#include <QSplitter>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTimer>
@@ -191,14 +192,27 @@ class TPreviewPaneTest : public QObject {
     {
       TProgram program;
       TurnOn(program);
+      // The user drags the bar: the pane gets 123 pixels.
+      QSplitter& splitter = *program.form.ListSplitter;
+      splitter.setSizes({splitter.height() - 123 - splitter.handleWidth(), 123});
+      QCOMPARE(program.form.Preview->height(), 123);
       program.form.FormDestroy();
     }
-    QVERIFY(folder.Read("Setting.ini").find("PreviewPane=On\r\n") != std::string::npos);
+    const std::string saved = folder.Read("Setting.ini");
+    QVERIFY(saved.find("PreviewPane=On\r\n") != std::string::npos);
+    QVERIFY(saved.find("PreviewHeight=123\r\n") != std::string::npos);
     TProgram program;
     QVERIFY(program.form.mnPreviewPane->isChecked());
     QVERIFY(program.form.Preview->isVisible());
+    QTRY_COMPARE(program.form.Preview->height(), 123);
+    // Off and on again: the same height.
+    program.form.ListSplitter->setSizes({200, 140});
+    const int height = program.form.Preview->height();
     program.form.mnPreviewPane->trigger();
     QVERIFY(!program.form.Preview->isVisible());
+    program.form.mnPreviewPane->trigger();
+    QTRY_COMPARE(program.form.Preview->height(), height);
+    program.form.mnPreviewPane->trigger();
     program.form.FormDestroy();
     QVERIFY(folder.Read("Setting.ini").find("PreviewPane=Off\r\n") != std::string::npos);
   }

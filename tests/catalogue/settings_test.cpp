@@ -98,6 +98,21 @@ TEST_F(SettingsTest, OnOffOptionsAreReadAndWrittenOnlyOnceChosen) {
   }
 }
 
+TEST_F(SettingsTest, PreviewHeightIsWrittenOnceKnown) {
+  TSettings settings;
+  SaveSettings(Path(), settings, frontEnd);
+  EXPECT_EQ(ReadBytes(Path()).find("PreviewHeight"), std::string::npos);
+  settings.PreviewHeight = 180;
+  SaveSettings(Path(), settings, frontEnd);
+  EXPECT_NE(ReadBytes(Path()).find("PreviewHeight=180\r\n"), std::string::npos);
+  EXPECT_EQ(Load().PreviewHeight, 180);
+  // A hand-edited value that is no height means none is known.
+  for (const char* value : {"-40", "tall", ""}) {
+    WriteBytes(Path(), std::string("[config]\r\nPreviewHeight=") + value + "\r\n");
+    EXPECT_EQ(Load().PreviewHeight, 0) << value;
+  }
+}
+
 TEST_F(SettingsTest, LanguageIsWrittenOnlyOnceChosen) {
   TSettings settings;
   SaveSettings(Path(), settings, frontEnd);
