@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
@@ -23,7 +22,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <exception>
 
 #include "app/class_form.h"
@@ -65,18 +63,12 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const char* hint) {
   return button;
 }
 
-// The top band: pressing the mouse on its empty parts drags the window.
+// The top band, drawn by its style sheet; the frame moves the window from its empty parts.
 class TDragBand final : public QWidget {
  public:
   using QWidget::QWidget;
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
-      window()->windowHandle()->startSystemMove();
-    }
-    QWidget::mousePressEvent(event);
-  }
   void paintEvent(QPaintEvent* event) override;
 };
 
@@ -149,6 +141,7 @@ void TForm1::BuildFrame() {
   Frame->OnFormRealign = [this](const QRect& iconArea) {
     ToolBand->setFixedHeight(iconArea.height());
   };
+  Frame->AddDragArea(ToolBand);
   connect(Frame, &ui::TVistaForm::lookChanged, this, &TForm1::StyleToolBand);
   StyleToolBand(Frame->Skinned());
   Frame->RefreshFrame(true);

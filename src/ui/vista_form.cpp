@@ -1,5 +1,6 @@
 #include "ui/vista_form.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -8,6 +9,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "look/frame_pixels.h"
 #include "ui/frame_pictures.h"
@@ -298,7 +300,6 @@ void TVistaForm::VistaForm_ImageMaxClick() {
     window_->showNormal();
   else
     window_->showMaximized();
-  ApplyWorkArea();
   RefreshFrame(false);
 }
 
@@ -308,15 +309,6 @@ void TVistaForm::VistaForm_ImageCloseClick() {
 
 bool TVistaForm::Maximised() const {
   return window_->isMaximized();
-}
-
-void TVistaForm::ApplyWorkArea() {
-  if (!Maximised())
-    return;
-  if (const QScreen* screen = window_->screen()) {
-    if (window_->geometry() != screen->availableGeometry())
-      window_->setGeometry(screen->availableGeometry());
-  }
 }
 
 void TVistaForm::ApplyLook() {
@@ -344,7 +336,23 @@ QRect TVistaForm::TitleRect() const {
   return RectOf(layout_.title);
 }
 
+void TVistaForm::AddDragArea(QWidget* area) {
+  dragAreas_.push_back(area);
+  area->installEventFilter(this);
+  connect(area, &QObject::destroyed, this, [this](QObject* gone) { std::erase(dragAreas_, gone); });
+}
+
 bool TVistaForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                     type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+  if (mouse && skinned_ && std::ranges::find(dragAreas_, watched) != dragAreas_.end()) {
+    // Handled here rather than sent on as a new event: a made-up press would reset the
+    // pointer's press history and no double-click would follow.
+    const auto& onArea = *static_cast<QMouseEvent*>(event);
+    HandleMouse(onArea, mapFromGlobal(onArea.globalPosition().toPoint()));
+    return type != QEvent::MouseMove;
+  }
   if (watched == window_ && skinned_) {
     switch (event->type()) {
       case QEvent::Resize:
@@ -358,7 +366,6 @@ bool TVistaForm::eventFilter(QObject* watched, QEvent* event) {
         update();
         break;
       case QEvent::WindowStateChange:
-        ApplyWorkArea();
         RefreshFrame(false);
         break;
       default:
@@ -391,9 +398,44 @@ void TVistaForm::paintEvent(QPaintEvent*) {
 }
 
 void TVistaForm::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton)
-    return;
-  const QPoint p = event->position().toPoint();
+  HandleMouse(*event, event->position().toPoint());
+}
+
+void TVistaForm::mouseReleaseEvent(QMouseEvent* event) {
+  HandleMouse(*event, event->position().toPoint());
+}
+
+void TVistaForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  HandleMouse(*event, event->position().toPoint());
+}
+
+void TVistaForm::mouseMoveEvent(QMouseEvent* event) {
+  HandleMouse(*event, event->position().toPoint());
+}
+
+void TVistaForm::HandleMouse(const QMouseEvent& event, QPoint p) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+      if (event.button() == Qt::LeftButton)
+        Press(p);
+      break;
+    case QEvent::MouseButtonRelease:
+      movePress_.reset();
+      break;
+    case QEvent::MouseButtonDblClick:
+      movePress_.reset();
+      if (event.button() == Qt::LeftButton && (TitleRect().contains(p) || dragFlag_))
+        VistaForm_ImageMaxClick();
+      break;
+    case QEvent::MouseMove:
+      PointerMoved(p, event.buttons());
+      break;
+    default:
+      break;
+  }
+}
+
+void TVistaForm::Press(QPoint p) {
   dragFlag_ = false;
   if (CanFormResize && !Maximised()) {
     const TEdges edges = ResizeEdges(p.x(), p.y(), width(), height(), WinBorder);
@@ -411,22 +453,21 @@ void TVistaForm::mousePressEvent(QMouseEvent* event) {
   }
   const bool onTitle = TitleRect().contains(p) && p.y() > WinBorder;
   dragFlag_ = !onTitle && InDragZone(p.x(), p.y(), width(), height(), WinBorder);
-  if (dragFlag_ || onTitle) {
+  // The move starts once the pointer moves: the desktop takes the pointer for a move, and a
+  // double-click would then never arrive.
+  if (dragFlag_ || onTitle)
+    movePress_ = p;
+}
+
+void TVistaForm::PointerMoved(QPoint p, Qt::MouseButtons held) {
+  if (movePress_ && (held & Qt::LeftButton) &&
+      (p - *movePress_).manhattanLength() >= QApplication::startDragDistance()) {
+    movePress_.reset();
     if (QWindow* handle = window_->windowHandle())
       handle->startSystemMove();
     emit systemMoveStarted();
-  }
-}
-
-void TVistaForm::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton)
     return;
-  if (TitleRect().contains(event->position().toPoint()) || dragFlag_)
-    VistaForm_ImageMaxClick();
-}
-
-void TVistaForm::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
+  }
   TEdges edges;
   if (CanFormResize && !Maximised())
     edges = ResizeEdges(p.x(), p.y(), width(), height(), WinBorder);

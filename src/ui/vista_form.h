@@ -16,6 +16,8 @@
 #include <QMargins>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "look/frame_layout.h"
 #include "ui/caption_button.h"
@@ -68,6 +70,11 @@ class TVistaForm final : public QWidget {
   QColor WindowColor() const { return windowColor_; }
   const TFrameLayout& Layout() const { return layout_; }
 
+  // Presses, moves and double-clicks on `area`, a plain part of the window's controls over
+  // the background (such as a tool row over the icon area), act as on the background itself:
+  // they move the skinned window and maximise it.
+  void AddDragArea(QWidget* area);
+
   // Lays out and paints the frame when the window is visible or `force` is true.
   void RefreshFrame(bool force);
 
@@ -99,15 +106,19 @@ class TVistaForm final : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The frame's answer to the pointer at `p` (frame coordinates), on the frame or a drag area.
+  void HandleMouse(const QMouseEvent& event, QPoint p);
+  void Press(QPoint p);
+  void PointerMoved(QPoint p, Qt::MouseButtons held);
   void LayoutFrame();
   void UpdateFrame();
   void PaintButtons();
   // Renders the background and decorations for the window's size and pixel ratio.
   void RenderBackground();
   void ApplyMargins();
-  void ApplyWorkArea();
   bool Maximised() const;
   void ShowButton(TCaptionButton* button, TButtonState state);
   void ButtonEnter(QWidget* control);
@@ -127,6 +138,10 @@ class TVistaForm final : public QWidget {
   bool sharedStyle_ = false;
   bool skinned_ = false;
   bool dragFlag_ = false;  // the last left press on the background was in the drag zone
+  // Where a left press on the title or the drag zone was, until the pointer moves far enough
+  // to start a move or the button is released.
+  std::optional<QPoint> movePress_;
+  std::vector<const QObject*> dragAreas_;
 };
 
 // The frame of a child window (post window, dialogs): a light yellow title, no icon area,

@@ -2,6 +2,7 @@
 // maximise and restore, hover states, translucency, the hover tracker and the choice of the
 // desktop's own frame.
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,6 +42,13 @@ struct TFramedWindow {
 
 void Enter(QWidget* widget) {
   QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(widget, &event);
+}
+
+// The pointer moved to `to` over `widget` with `held` down (QTest's moves hold no button).
+void DragTo(QWidget* widget, QPoint to, Qt::MouseButton held = Qt::LeftButton) {
+  QMouseEvent event(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton,
+                    held, Qt::NoModifier);
   QApplication::sendEvent(widget, &event);
 }
 
@@ -128,15 +136,47 @@ class TVistaFormTest : public QObject {
     QVERIFY(!w.window->isMaximized());
   }
 
-  void backgroundAndTitleMoveTheWindow() {
+  // The desktop takes the pointer while it moves a window, so the move must wait for the
+  // pointer to move: a press and release alone (the first half of a double-click) is no move.
+  void backgroundAndTitleMoveTheWindowOnceThePointerMoves() {
     TFramedWindow w;
     QSignalSpy moves(w.frame, &TVistaForm::systemMoveStarted);
-    QTest::mousePress(w.frame, Qt::LeftButton, {}, QPoint(100, 60));  // icon area
+    const QPoint icons(100, 60);
+    const QPoint title(w.frame->Layout().title.left + 10, 20);
+    for (const QPoint& from : {icons, title}) {
+      QTest::mousePress(w.frame, Qt::LeftButton, {}, from);
+      QTest::mouseRelease(w.frame, Qt::LeftButton, {}, from);
+      DragTo(w.frame, from + QPoint(20, 10));  // released: no move
+    }
+    QCOMPARE(moves.count(), 0);
+    for (const QPoint& from : {icons, title}) {
+      QTest::mousePress(w.frame, Qt::LeftButton, {}, from);
+      DragTo(w.frame, from + QPoint(1, 0));  // less than the drag distance
+      DragTo(w.frame, from + QPoint(20, 10));
+      QTest::mouseRelease(w.frame, Qt::LeftButton, {}, from + QPoint(20, 10));
+    }
+    QCOMPARE(moves.count(), 2);
+    QTest::mousePress(w.frame, Qt::RightButton, {}, icons);
+    DragTo(w.frame, icons + QPoint(20, 10), Qt::RightButton);
+    QCOMPARE(moves.count(), 2);
+  }
+
+  void aDragAreaActsAsTheBackground() {
+    TFramedWindow w;
+    auto* band = new QWidget(w.window.get());
+    band->setGeometry(60, 50, 200, 30);
+    band->raise();
+    w.frame->AddDragArea(band);
+    QSignalSpy moves(w.frame, &TVistaForm::systemMoveStarted);
+    QTest::mousePress(band, Qt::LeftButton, {}, QPoint(5, 5));
+    DragTo(band, QPoint(30, 15));
+    QTest::mouseRelease(band, Qt::LeftButton, {}, QPoint(30, 15));
     QCOMPARE(moves.count(), 1);
-    QTest::mousePress(w.frame, Qt::LeftButton, {}, QPoint(w.frame->Layout().title.left + 10, 20));
-    QCOMPARE(moves.count(), 2);
-    QTest::mousePress(w.frame, Qt::RightButton, {}, QPoint(100, 60));
-    QCOMPARE(moves.count(), 2);
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QTest::mouseDClick(band, Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(w.window->isMaximized());
+    QCOMPARE(moves.count(), 1);
   }
 
   void edgesResizeTheWindow_data() {
