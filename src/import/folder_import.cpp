@@ -140,7 +140,8 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
 
   for (size_t i = 0; i < sourceLines.size(); ++i) {
     const std::string& line = sourceLines[i];
-    const std::string title = Trim(CopyAfter(line, ':'));
+    // The title as the list will hold it, so that a listed title is recognised.
+    const std::string title = Trim(ListLine(CopyAfter(line, ':')));
     const std::string file = SourcePostName(line) + ".txt";
     if (titles.contains(title)) {
       ++counts.ignored;

@@ -63,6 +63,20 @@ TEST_F(FolderImport, ImportsNewTitlesUnderNewNames) {
   EXPECT_EQ(frontEnd.LastStatus(), "4/5");  // the fourth of five source lines
 }
 
+// A title is listed with byte 26 as a blank; the same title read again from the source is
+// that listed title, so importing a folder twice adds nothing the second time.
+TEST_F(FolderImport, TitlesCompareAsTheyAreListed) {
+  Source("1 : end\x1aof file\r\n", {"tip_0001.txt"});
+  const auto kb = home.Open(frontEnd);
+  const Lines lines = SplitSourceLines(ReadBytes(source / "INDEX.TXT"));
+  EXPECT_EQ(ImportPosts(*kb, source.Path(), lines, log).imported, 1);
+  EXPECT_EQ(Entries(*kb), (Lines{"C_000001 : end of file"}));
+  const TImportCounts again = ImportPosts(*kb, source.Path(), lines, log);
+  EXPECT_EQ(again.imported, 0);
+  EXPECT_EQ(again.ignored, 1);
+  EXPECT_EQ(Entries(*kb), (Lines{"C_000001 : end of file"}));
+}
+
 TEST_F(FolderImport, MissingFilesAndEmptyLines) {
   Source("12 : Twelve\r\n\r\nC_000004 : Four\r\n", {"C_000004.txt"});
   const auto kb = home.Open(frontEnd);
