@@ -12,7 +12,32 @@
 #include "util/strtools.h"
 
 namespace brindle {
+
 namespace {
+
+struct TBisection {
+  int index;  // the match found, else the place where the key would go
+  bool found;
+};
+
+// Bisection over `count` sorted items; `compareAt(i)` tells how item i stands to the key
+// (below 0: before it; 0: a match; above 0: after it).
+template <class CompareAt>
+TBisection Bisect(int count, CompareAt compareAt) {
+  int lo = 0;
+  int hi = count - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    const int c = compareAt(mid);
+    if (c == 0)
+      return {mid, true};
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return {lo, false};
+}
 
 // Slots added or removed at once for a list of the given capacity.
 int CapacityStep(int capacity) {
@@ -187,22 +212,11 @@ bool TStrList::Find(std::string_view s, int& index) const {
     index = IndexOf(s);
     return index >= 0;
   }
-  int lo = 0;
-  int hi = Count() - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = Directed(Compare(items_[static_cast<size_t>(mid)].Str, s));
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        index = mid;
-        return true;
-      }
-    }
-  }
-  return false;
+  const TBisection at = Bisect(
+      Count(), [&](int i) { return Directed(Compare(items_[static_cast<size_t>(i)].Str, s)); });
+  if (at.found)
+    index = at.index;
+  return at.found;
 }
 
 bool TStrList::Contains(std::string_view s) const {
@@ -234,23 +248,9 @@ bool TStrList::FindPrefix(std::string_view s, int& index) const {
     }
     return false;
   }
-  int lo = 0;
-  int hi = Count() - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = Directed(Compare(candidate(mid), s));
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        index = mid;
-        return true;
-      }
-    }
-  }
-  index = lo;
-  return false;
+  const TBisection at = Bisect(Count(), [&](int i) { return Directed(Compare(candidate(i), s)); });
+  index = at.index;
+  return at.found;
 }
 
 bool TStrList::ContainsPrefix(std::string_view s) const {
