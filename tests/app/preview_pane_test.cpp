@@ -5,9 +5,11 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/preview_pane.h"
 #include "posttext/post_preview.h"
+#include "postwindow/post_window.h"
 #include "window_test_support.h"
 
 using brindle::test::TKnowledgeBaseFolder;
@@ -91,6 +93,30 @@ class TPreviewPaneTest : public QObject {
     QCOMPARE(program.form.SelectedRow(), 1);
     QTRY_COMPARE(Shown(program), BodyOf(titles[1]));
     QCOMPARE(program.form.focusWidget(), program.form.TopicView);
+  }
+
+  // A save that keeps the title changes no row, yet the pane shows the saved text while the
+  // post window is still open over it.
+  void aSavedPostIsReadAgain() {
+    TKnowledgeBaseFolder folder;
+    WriteTips(folder, kBodies);
+    TProgram program;
+    TurnOn(program);
+    Select(program, "Two");
+    QTRY_COMPARE(Shown(program), BodyOf("Two"));
+    bool shownWhileOpen = false;
+    brindle::test::WhenModalOpens([&](QWidget* modal) {
+      auto* post = qobject_cast<brindle::postwindow::TForm2*>(modal);
+      QVERIFY(post != nullptr);
+      post->RichEdit1->moveCursor(QTextCursor::End);
+      post->RichEdit1->insertPlainText(QStringLiteral("and more"));
+      post->sbSaveClick();
+      shownWhileOpen =
+          QTest::qWaitFor([&] { return Shown(program) == BodyOf("Two") + "and more\n"; });
+      post->sbClose->click();
+    });
+    program.form.piEditClick();
+    QVERIFY(shownWhileOpen);
   }
 
   void aBigPostIsCutAtALineEnd() {
