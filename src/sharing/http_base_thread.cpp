@@ -162,6 +162,13 @@ struct THttpBaseThread::TBodyReader {
       reader.worker.ReportError(reader.notFoundText);
       return 0;
     }
+    if (chunk.size() > kMaxReplyBytes - reader.body.size()) {
+      reader.refused = true;
+      reader.worker.ReportError(
+          FixedText("The server's reply is larger than %d MB; it was not read."),
+          {std::to_string(kMaxReplyBytes >> 20)});
+      return 0;
+    }
     reader.body.append(chunk);
     return reader.worker.AbortFlag || reader.worker.terminated_ ? 0 : chunk.size();
   }

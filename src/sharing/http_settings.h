@@ -1,6 +1,7 @@
 // Fixed values of the HTTP client: the header texts and the pauses of a request.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace brindle {
@@ -13,6 +14,9 @@ inline constexpr std::string_view RefererUrl = "";
 
 // The longest URL a GET accepts, in bytes.
 inline constexpr int kMaxGetUrlLength = 2048;
+// The largest reply read: far more than any post or list, and a bound on what a server that
+// never stops sending can make the program hold.
+inline constexpr size_t kMaxReplyBytes = size_t(64) << 20;
 // Connect time-outs of HttpGet and HttpPost, in milliseconds.
 inline constexpr int kGetConnectTimeout = 5000;
 inline constexpr int kPostConnectTimeout = 30000;

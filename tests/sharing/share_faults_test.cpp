@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "share_fixture.h"
+#include "sharing/http_settings.h"
 #include "sharing/share_download.h"
 #include "sharing/share_protocol.h"
 #include "sharing/share_upload.h"
@@ -95,6 +96,16 @@ TEST_F(ShareFaultTest, BadIndexRepliesDownloadNothing) {
     EXPECT_EQ(canned->Requests().size(), 1u) << c.body;
     EXPECT_FALSE(PathExists(home / "Shared/S_000001.txt")) << c.body;
   }
+}
+
+// A server that sends without end is read no further than a bound, and said to be at fault.
+TEST_F(ShareFaultTest, AReplyPastTheBoundIsNotRead) {
+  Serve({{"getindex 0", "INDEXLIST=1\r\n" + std::string(kMaxReplyBytes, '1') + kEnd},
+         {"getnewpost 1", "DATA=1\r\nT\r\nX" + kEnd}});
+  EXPECT_FALSE(Download());
+  ASSERT_FALSE(frontEnd.messages.empty());
+  EXPECT_EQ(frontEnd.messages[0], "The server's reply is larger than 64 MB; it was not read.");
+  EXPECT_EQ(canned->Requests().size(), 1u);
 }
 
 TEST_F(ShareFaultTest, BadPostRepliesStopTheDownloadAndKeepEarlierPosts) {
