@@ -19,6 +19,10 @@ class TQuietFrontEnd : public TFrontEnd {
   bool AskYesNo(const std::string&, const std::string&, bool defaultYes) override {
     return answerYes_ || defaultYes;
   }
+  int AskChoice(const std::string&, const std::string&, const std::vector<std::string>&,
+                int defaultChoice) override {
+    return defaultChoice;
+  }
   bool AskText(const std::string&, const std::string&, std::string&, bool) override {
     return false;
   }

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/outside_changes.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,11 +28,13 @@
 
 #include "app/class_form.h"
 #include "app/import_window.h"
+#include "app/outside_changes.h"
 #include "app/preview_pane.h"
 #include "app/skin_buttons.h"
 #include "app/topic_model.h"
 #include "app/window_place.h"
 #include "catalogue/knowledge_base.h"
+#include "library/parking.h"
 #include "postwindow/post_window.h"
 #include "search/folder_watch.h"
 #include "search/index_build.h"
@@ -99,6 +103,9 @@ TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd)
   Timer1->setSingleShot(true);
   Timer1->setInterval(300);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  outsideChanges_ = new TOutsideChanges(
+      [this] { return SearchBusy() || stoppableRunning_ || kb_.WriteLockHeld(); },
+      [this] { kb_.CatchUpWithOtherWriters(); }, this);
   for (QMenu* menu : {menuFile, menuSetting, MenuHelp, PopupGroup, PopupMenu1})
     ui::SkinMenu(*menu);
   resize(782, 590);
@@ -354,6 +361,7 @@ void TForm1::LoadSkinPictures() {
 void TForm1::FormCreate() {
   frontEnd_.SetStatus("");
   kb_.Start();
+  RemoveUnfinishedParkings(kb_);
   mnAutoSearch->setChecked(kb_.Settings.AutoLocate);
   mnDelphiSyntax->setChecked(kb_.Settings.DelphiSyntax);
   mnSystemFrame->setChecked(kb_.Settings.SystemFrame);

@@ -47,6 +47,8 @@ class TVistaForm;
 
 namespace brindle::app {
 
+class TOutsideChanges;
+
 class TClassForm;
 class TFormImport;
 class TPreviewPane;
@@ -291,6 +293,9 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   std::set<std::string> noAutoBuild_;
   std::unique_ptr<TFolderWatch> folderWatch_;
   QSocketNotifier* folderNotifier_ = nullptr;
+  // Reloads the list and the group menu when other programs change them.
+  TOutsideChanges* outsideChanges_ = nullptr;
+  bool stoppableRunning_ = false;  // RunStoppable's operation runs
 };
 
 }  // namespace brindle::app

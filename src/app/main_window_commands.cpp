@@ -203,9 +203,13 @@ void TForm1::piUploadOneClick() {
 
 void TForm1::RunStoppable(const std::function<void()>& operation) {
   ShowSearching(true);
+  stoppableRunning_ = true;
   struct TDone {
     TForm1& form;
-    ~TDone() { form.ShowSearching(false); }
+    ~TDone() {
+      form.stoppableRunning_ = false;
+      form.ShowSearching(false);
+    }
   } done{*this};
   operation();
 }

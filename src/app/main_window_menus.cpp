@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "app/outside_changes.h"
 #include "app/preview_pane.h"
 #include "app/skin_buttons.h"
 #include "catalogue/knowledge_base.h"
@@ -220,6 +221,10 @@ void TForm1::UpdateCommandStates() {
 
 void TForm1::GroupChanged() {
   WatchGroupFolder();
+  outsideChanges_->Watch({WithoutTrailingSlash(ProgramFolder()),
+                          kb_.Catalogue.IsParkedGroup()
+                              ? std::string()
+                              : WithoutTrailingSlash(kb_.Catalogue.GroupFolder())});
   RebuildGroupMenu();
   UpdateCommandStates();
   UpdateEmptyHint();

@@ -1,6 +1,7 @@
 #include "catalogue/group_catalogue.h"
 
 #include "catalogue/topic_entry.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/frontend.h"
 #include "util/inifile.h"
@@ -9,10 +10,6 @@
 namespace brindle {
 namespace {
 
-// "分类个数已经到上限，不能再增加了!" in GBK: the number of groups has reached its limit.
-constexpr const char* kGroupLimitMessage =
-    "\xb7\xd6\xc0\xe0\xb8\xf6\xca\xfd\xd2\xd1\xbe\xad\xb5\xbd\xc9\xcf\xcf\xde\xa3\xac\xb2\xbb"
-    "\xc4\xdc\xd4\xd9\xd4\xf6\xbc\xd3\xc1\xcb!";
 // "配置文件有错，不能创建目录: " in GBK: the configuration is wrong, cannot create the folder.
 constexpr const char* kFolderFailedMessage =
     "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe\xd3\xd0\xb4\xed\xa3\xac\xb2\xbb\xc4\xdc\xb4\xb4\xbd\xa8"
@@ -31,12 +28,16 @@ std::string FolderKey(std::string_view folder) {
 
 void TGroupCatalogue::LoadGroups(const std::string& file) {
   GroupTable.clear();
+  hiddenGroups_ = 0;
+  StampGroupsFile(file);
   if (!PathExists(file))
     return;
   const TIniFile ini(file);
   for (const std::string& section : ini.ReadSections()) {
-    if (GroupCount() == kMaxGroups)
-      break;
+    if (GroupCount() == kMaxGroups) {
+      ++hiddenGroups_;
+      continue;
+    }
     auto read = [&](const char* key) { return ini.ReadString(section, key, ""); };
     GroupTable.push_back({section, read("Folder"), read("BasePage"), read("BaseLink"),
                           read("BasePath"), read("Category"), read("Packed"), read("PackedFile"),
@@ -59,28 +60,50 @@ void WriteGroupKeys(TIniFile& ini, const TUserCategory& group) {
 
 }  // namespace
 
-void TGroupCatalogue::SaveGroups(const std::string& file) const {
-  TIniFile ini(file);
-  for (const TUserCategory& group : GroupTable)
-    WriteGroupKeys(ini, group);
-  ini.Save();
+void TGroupCatalogue::StampGroupsFile(const std::string& file) {
+  groupsStamp_ = TPinnedStamp(file);
 }
 
-void TGroupCatalogue::WriteGroupsFile(const std::string& file) const {
-  TIniFile ini(file);
-  ini.Clear();
-  for (const TUserCategory& group : GroupTable) {
-    WriteGroupKeys(ini, group);
-    if (!group.bbsFormID.empty())
-      ini.WriteString(group.Name, "bbsFormID", group.bbsFormID);
+bool TGroupCatalogue::GroupsFileChanged(const std::string& file) const {
+  return !groupsStamp_.Matches(file);
+}
+
+bool TGroupCatalogue::ReloadGroups(const std::string& file) {
+  const std::string current = selected_ ? groupName_ : std::string();
+  LoadGroups(file);
+  if (!selected_)
+    return true;
+  for (int number = 1; number <= GroupCount(); ++number) {
+    if (Group(number).Name == current) {
+      currentGroup_ = number;
+      return true;
+    }
   }
+  ClearSelection();
+  return false;
+}
+
+void TGroupCatalogue::SaveGroup(const TWriteLock&, const std::string& file, int number) {
+  TIniFile ini(file);
+  WriteGroupKeys(ini, Group(number));
   ini.Save();
+  StampGroupsFile(file);
+}
+
+void TGroupCatalogue::EraseGroupSection(const TWriteLock&, const std::string& file,
+                                        const std::string& name) {
+  TIniFile ini(file);
+  while (ini.SectionExists(name))
+    ini.EraseSection(name);
+  ini.Save();
+  StampGroupsFile(file);
 }
 
 bool TGroupCatalogue::AddGroup(const std::string& name, const std::string& folder,
                                TFrontEnd& frontEnd) {
   if (GroupCount() >= kMaxGroups) {
-    frontEnd.ShowError(kGroupLimitMessage);
+    // The number of groups has reached its limit.
+    frontEnd.ShowError(frontEnd.Tr(FromUtf8("分类个数已经到上限，不能再增加了!")));
     return false;
   }
   TUserCategory group;

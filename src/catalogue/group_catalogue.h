@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "util/file_stamp.h"
+
 namespace brindle {
 
 class TFrontEnd;
+class TWriteLock;
 
 // One group, as the groups file keeps it (the section name is the group's name).
 struct TUserCategory {
@@ -21,6 +24,7 @@ struct TUserCategory {
   std::string Packed;      // "On" (any case) when parked
   std::string PackedFile;  // library name or path without extension; empty: last part of Folder
   std::string bbsFormID;   // read; written back only when the file is written anew
+  bool operator==(const TUserCategory&) const = default;
 };
 
 inline constexpr int kMaxGroups = 100;
@@ -41,18 +45,31 @@ class TGroupCatalogue {
   // REQUIRES: 1 <= number <= GroupCount().
   const TUserCategory& Group(int number) const { return GroupTable[number - 1]; }
 
-  // Fills the table from `file`: one group per section, in file order, at most kMaxGroups
-  // (further sections are ignored and stay in the file). A missing file gives no groups.
+  // Fills the table from `file`: one group per section, in file order, at most kMaxGroups.
+  // Further sections are not loaded (HiddenGroupCount) and stay in the file, byte for byte,
+  // through every write. A missing file gives no groups.
   void LoadGroups(const std::string& file);
-  // Writes the seven keys of every group key by key; a group whose section is missing gets
-  // it at the end of the file. Throws EFileError when the file cannot be written.
-  void SaveGroups(const std::string& file) const;
-  // Writes `file` anew from the table (a group was deleted): each group's section with the
-  // seven keys, and its bbsFormID when it has one; every other line of the old file goes.
-  // The old file is replaced only once the new one is complete. Throws EFileError.
-  void WriteGroupsFile(const std::string& file) const;
-  // Appends a group with `name` and `folder`. At kMaxGroups shows the limit message through
-  // `frontEnd` and returns false.
+  // Loads the table again from `file` as another program may have left it, keeping the
+  // current group by its name: false, with no group current, when that group is gone.
+  bool ReloadGroups(const std::string& file);
+  // Whether `file` is no longer the one this table was last loaded from or written to.
+  bool GroupsFileChanged(const std::string& file) const;
+  // The sections of the file past kMaxGroups, which the table does not hold.
+  int HiddenGroupCount() const { return hiddenGroups_; }
+
+  // --- Writing the groups file: each is made while the caller holds the write lock, over
+  // the file as it is then (load the table again first); every line it does not change
+  // stays. Throw EFileError when the file cannot be written. ---
+
+  // Writes the seven keys of group `number` into its section, adding the section at the end
+  // of the file when missing. REQUIRES: 1 <= number <= GroupCount().
+  void SaveGroup(const TWriteLock& lock, const std::string& file, int number);
+  // Removes the section of the group named `name` with all its lines, and the file's other
+  // sections of that name (ASCII case ignored), which would otherwise come back as the group.
+  void EraseGroupSection(const TWriteLock& lock, const std::string& file, const std::string& name);
+
+  // Appends a group with `name` and `folder` to the table. At kMaxGroups shows the limit
+  // message through `frontEnd` and returns false.
   bool AddGroup(const std::string& name, const std::string& folder, TFrontEnd& frontEnd);
   // Removes group `number`; later groups move down one place. False when out of range.
   bool RemoveGroup(int number);
@@ -114,8 +131,13 @@ class TGroupCatalogue {
   // The current group's record, or nullptr when CurrentGroup() is not a group.
   const TUserCategory* CurrentRecord() const;
 
+  // The groups file as the table last read or wrote it.
+  void StampGroupsFile(const std::string& file);
+
   int32_t currentGroup_ = 1;
   bool selected_ = false;
+  int hiddenGroups_ = 0;
+  TPinnedStamp groupsStamp_;
   int sharingGroup_ = 0;
   std::string groupName_;
   std::string groupFolder_;

@@ -101,11 +101,20 @@ bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
 }
 
 bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string& folder) {
-  if (!kb.Catalogue.AddGroup(Trim(name), Trim(folder), kb.FrontEnd()))
-    return false;
-  kb.Catalogue.SaveGroups(kb.GroupsFile());
+  TGroupCatalogue& catalogue = kb.Catalogue;
+  {
+    const TWriteLock lock = kb.LockForWriting();
+    catalogue.ReloadGroups(kb.GroupsFile());
+    if (!CheckNewGroup(catalogue, name, folder, kb.FrontEnd()) ||
+        !catalogue.AddGroup(Trim(name), Trim(folder), kb.FrontEnd())) {
+      kb.GroupsChanged();
+      return false;
+    }
+    catalogue.SaveGroup(lock, kb.GroupsFile(), catalogue.GroupCount());
+  }
+  catalogue.FindSharingGroup();
   kb.GroupsChanged();
-  kb.SelectGroupByNumber(kb.Catalogue.GroupCount());
+  kb.SelectGroupByNumber(catalogue.GroupCount());
   return true;
 }
 
@@ -142,13 +151,22 @@ bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check) {
       return false;
     }
   }
-  if (!TrashGroupStorage(kb)) {
-    frontEnd.ShowError(frontEnd.Tr("Deleting file or directory failed."));
-    return false;
+  {
+    const TWriteLock lock = kb.LockForWriting();
+    const std::string name = catalogue.GroupName();
+    if (!catalogue.ReloadGroups(kb.GroupsFile())) {
+      // Another program deleted it meanwhile.
+      kb.GroupsChanged();
+      kb.SelectGroupByNumber(1);
+      return false;
+    }
+    if (!TrashGroupStorage(kb)) {
+      frontEnd.ShowError(frontEnd.Tr("Deleting file or directory failed."));
+      return false;
+    }
+    catalogue.EraseGroupSection(lock, kb.GroupsFile(), name);
+    catalogue.RemoveGroup(catalogue.CurrentGroup());
   }
-  if (!catalogue.RemoveGroup(catalogue.CurrentGroup()))
-    return false;
-  catalogue.WriteGroupsFile(kb.GroupsFile());
   catalogue.FindSharingGroup();
   kb.GroupsChanged();
   kb.SelectGroupByNumber(1);

@@ -15,8 +15,10 @@ class TFrontEnd;
 bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
                    const std::string& folder, TFrontEnd& frontEnd);
 
-// After the dialog's OK: adds the group, writes the groups file and selects the new group
-// (which creates its folder). False when the table is full (after its message).
+// After the dialog's OK: under the write lock, loads the groups as the file holds them now,
+// checks the name and folder again (another program may have taken them), adds the group's
+// section and selects the new group (which creates its folder). False, after its message,
+// when the table is full or the name or folder was taken meanwhile.
 bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string& folder);
 
 // Who answers the arithmetic question before a group is deleted.
@@ -26,8 +28,9 @@ enum class TAnswerCheck {
 };
 
 // Deletes the current group: two Yes/No questions, the refusal for the sharing group, the
-// arithmetic question, the group's folder (or library pair) to the trash, then the table
-// and groups file, and group 1 is selected. Returns true when the group was deleted.
+// arithmetic question, the group's folder (or library pair) to the trash, then its section
+// of the groups file (every other line stays), and group 1 is selected. Returns true when
+// the group was deleted.
 bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check = TAnswerCheck::Ask);
 
 }  // namespace brindle

@@ -18,6 +18,18 @@ constexpr const char* kFirstGroupFolder = "Posts\\Notes";
 
 }  // namespace
 
+void LoadSharedFingerprintList(TStrList& list, const std::string& file) {
+  list.Clear();
+  list.Sorted = false;
+  list.NoDuplicates = false;
+  list.LoadFromFile(file);
+  list.SetKeyCompare(true, ' ');
+  list.CaseSensitive = true;
+  list.NoDuplicates = true;
+  list.SetAscending(true);
+  list.Sort();
+}
+
 TKnowledgeBase::TKnowledgeBase(TFrontEnd& frontEnd)
     : TopicList(frontEnd),
       frontEnd_(frontEnd),
@@ -35,15 +47,31 @@ std::string TKnowledgeBase::TempEditFile() const {
   return ProgramPath("TempEdit.txt");
 }
 
+TWriteLock TKnowledgeBase::LockForWriting() {
+  return writeLocks_.Acquire(ProgramFolder(), frontEnd_, TWriteLocks::kPatience);
+}
+
+std::optional<TWriteLock> TKnowledgeBase::TryLockForWriting() {
+  try {
+    return writeLocks_.Acquire(ProgramFolder(), frontEnd_, std::chrono::milliseconds(0));
+  } catch (const EKnowledgeBaseBusy&) {
+    return std::nullopt;
+  }
+}
+
 void TKnowledgeBase::PrepareUserDataFolder() {
   const TProgramFolderChoice home = CurrentProgramFolder();
   if (home.source != TProgramFolderSource::UserData || PathExists(GroupsFile()))
     return;
   if (!MakeDirPath(home.folder))
     throw EFileError("Can not create the knowledge base folder " + home.folder);
+  const TWriteLock lock = LockForWriting();
   TGroupCatalogue first;
+  first.LoadGroups(GroupsFile());  // another start may have made it meanwhile
+  if (first.GroupCount() > 0)
+    return;
   first.AddGroup(kFirstGroupName, kFirstGroupFolder, frontEnd_);
-  first.SaveGroups(GroupsFile());
+  first.SaveGroup(lock, GroupsFile(), 1);
 }
 
 void TKnowledgeBase::Start(std::optional<int32_t> group) {
@@ -53,15 +81,7 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
   groupLibrary_->Key = LibraryKey();
   Catalogue.SetPackedLibsDir(WithTrailingSlash(ProgramPath("PackedLibs")));
 
-  SharedFingerprints.Clear();
-  SharedFingerprints.Sorted = false;
-  SharedFingerprints.NoDuplicates = false;
-  SharedFingerprints.LoadFromFile(ProgramPath("ShareMD5List.ini"));
-  SharedFingerprints.SetKeyCompare(true, ' ');
-  SharedFingerprints.CaseSensitive = true;
-  SharedFingerprints.NoDuplicates = true;
-  SharedFingerprints.SetAscending(true);
-  SharedFingerprints.Sort();
+  LoadSharedFingerprintList(SharedFingerprints, ProgramPath("ShareMD5List.ini"));
 
   LoadSettings();
   groupForThisRun_ = group.has_value();
@@ -77,6 +97,12 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
   captionGroup_.reset();
 
   Catalogue.LoadGroups(GroupsFile());
+  if (Catalogue.HiddenGroupCount() > 0) {
+    frontEnd_.ShowInfo(frontEnd_.TrFormat(
+        "The groups file holds %d groups more than the %d shown; they stay in the file "
+        "unchanged.",
+        {std::to_string(Catalogue.HiddenGroupCount()), std::to_string(kMaxGroups)}));
+  }
   Catalogue.FindSharingGroup();
   GroupsChanged();
   SelectGroupByNumber(group.value_or(Catalogue.CurrentGroup()));
@@ -97,7 +123,29 @@ void TKnowledgeBase::LoadSettings() {
 void TKnowledgeBase::SaveSettings() {
   if (!groupForThisRun_)
     Settings.ClassNo = CheckedGroupNumber();
+  const TWriteLock lock = LockForWriting();
   brindle::SaveSettings(SettingsFile(), Settings, frontEnd_);
+}
+
+void TKnowledgeBase::CatchUpWithOtherWriters() {
+  if (Catalogue.GroupsFileChanged(GroupsFile())) {
+    const bool hadGroup = Catalogue.HasCurrentGroup();
+    const std::optional<TUserCategory> before =
+        hadGroup ? std::optional(Catalogue.Group(Catalogue.CurrentGroup())) : std::nullopt;
+    const bool kept = Catalogue.ReloadGroups(GroupsFile());
+    Catalogue.FindSharingGroup();
+    if (!kept || !hadGroup) {
+      SelectGroupByNumber(1);
+      return;
+    }
+    if (Catalogue.Group(Catalogue.CurrentGroup()) != *before) {
+      GroupItemClick(Catalogue.CurrentGroup());  // parked or moved by another program
+      return;
+    }
+    checkedGroup_ = Catalogue.CurrentGroup();
+    frontEnd_.GroupChanged();
+  }
+  TopicList.CatchUp();
 }
 
 void TKnowledgeBase::GroupsChanged() {

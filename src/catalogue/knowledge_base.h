@@ -20,6 +20,7 @@
 #include "catalogue/group_catalogue.h"
 #include "catalogue/settings.h"
 #include "catalogue/topic_list.h"
+#include "catalogue/write_lock.h"
 #include "search/fingerprint.h"
 #include "util/frontend.h"
 #include "util/strlist.h"
@@ -28,6 +29,10 @@ namespace brindle {
 
 class TBigLib;
 class TGroupSearchIndex;
+
+// Reads the shared fingerprint list `file` (ShareMD5List.ini) into `list`: key mode with a
+// blank as separator, case-sensitive, no duplicates, ascending.
+void LoadSharedFingerprintList(TStrList& list, const std::string& file);
 
 class TKnowledgeBase {
  public:
@@ -85,6 +90,20 @@ class TKnowledgeBase {
   // --- The state ---
 
   TFrontEnd& FrontEnd() const { return frontEnd_; }
+  // The write lock of this knowledge base's list files (write_lock.h), held until the
+  // result is destroyed. Throws EKnowledgeBaseBusy when another writer keeps it.
+  TWriteLock LockForWriting();
+  // The write lock when no other writer holds it now; nullopt otherwise.
+  std::optional<TWriteLock> TryLockForWriting();
+  // Whether an operation of this run holds the write lock now.
+  bool WriteLockHeld() const { return writeLocks_.Held(); }
+
+  // Another program may have written the groups file or the current group's Index.txt:
+  // what changed is loaded again. The group menu keeps the current group by its name (group
+  // 1 is selected when it is gone, and it is opened again when its folder or library
+  // changed); the topic list keeps its view (TTopicList::CatchUp). Call it only while no
+  // long operation runs.
+  void CatchUpWithOtherWriters();
   TRunFlags& Flags() const { return frontEnd_.Flags; }
   // The library pair of the current group while it is parked (open after LoadTopicList).
   TBigLib& GroupLibrary() { return *groupLibrary_; }
@@ -118,6 +137,7 @@ class TKnowledgeBase {
   void ShowGroupInCaption(const std::string& name);
 
   TFrontEnd& frontEnd_;
+  TWriteLocks writeLocks_;
   std::unique_ptr<TBigLib> groupLibrary_;
   std::unique_ptr<TGroupSearchIndex> searchIndex_;  // of the group it was last asked for
   std::string searchIndexFolder_;                   // the folder searchIndex_ lives in

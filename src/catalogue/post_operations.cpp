@@ -63,23 +63,98 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
   if (!MayChangePosts(kb))
     return false;
   const std::string name = Trim(rowName);
-  const int index = kb.TopicList.FindPostName(name);
-  if (index < 0)
+  if (kb.TopicList.FindPostName(name) < 0)
     return false;
   const std::string fileName = PostFile(kb, name);
   TFrontEnd& frontEnd = kb.FrontEnd();
-  if (!PathExists(fileName)) {
+  const bool fileExists = PathExists(fileName);
+  if (!fileExists) {
     if (!frontEnd.AskYesNo(frontEnd.Tr("Delete this empty post?"), frontEnd.Tr("Confirmation")))
       return false;
   } else if (!frontEnd.AskYesNo(frontEnd.TrFormat("Move this post to the trash?\r\n%s", {fileName}),
-                                frontEnd.Tr("Confirmation")) ||
-             !frontEnd.MoveToTrash(fileName)) {
+                                frontEnd.Tr("Confirmation"))) {
     return false;
   }
+  const TWriteLock lock = kb.LockForWriting();
+  if (fileExists && PathExists(fileName) && !frontEnd.MoveToTrash(fileName))
+    return false;
   TellPostWritten(kb, fileName);
-  kb.TopicList.DeleteTopicEntry(index);
-  return true;
+  return kb.TopicList.DeleteTopicEntry(lock, name);
 }
+
+void GuardOpenPost(TOpenPost& post, const std::string& title) {
+  post.Guarded = true;
+  post.FileStamp = FileStampOf(post.PostFileName);
+  post.ListedTitle = Trim(title);
+}
+
+namespace {
+
+// How the user settles a post that another program changed or deleted since it was opened.
+enum class TOutsideChange { None, Keep, TakeOther, SaveAsNew, Cancel };
+
+// Whether the listed title of the guarded `post` is no longer the one it was opened with.
+bool ListedTitleChanged(TKnowledgeBase& kb, const TOpenPost& post) {
+  kb.TopicList.CatchUp();
+  const int index = kb.TopicList.FindPostName(PostNameOf(post.PostFileName));
+  return index >= 0 && Trim(TopicTitle(kb.TopicList.Entries.Get(index))) != post.ListedTitle;
+}
+
+// Compares the guarded `post` with its file as it is now (`now`) and asks the user when
+// another program changed what this save would write.
+TOutsideChange SettleOutsideChange(TKnowledgeBase& kb, const TOpenPost& post,
+                                   const TPostChanges& changes, const TFileStamp& now) {
+  if (!post.Guarded)
+    return TOutsideChange::None;
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  if (!now.Exists && post.FileStamp.Exists) {
+    return frontEnd.AskYesNo(
+               frontEnd.TrFormat("Another program deleted the post %s while it was open here. "
+                                 "Save your text as a new post?",
+                                 {post.PostFileName}),
+               frontEnd.Tr("Confirmation"), true)
+               ? TOutsideChange::SaveAsNew
+               : TOutsideChange::Cancel;
+  }
+  const bool fileChanged = changes.BodyChanged && now != post.FileStamp;
+  const bool titleChanged = changes.TitleChanged && ListedTitleChanged(kb, post);
+  if (!fileChanged && !titleChanged)
+    return TOutsideChange::None;
+  const int choice = frontEnd.AskChoice(
+      frontEnd.TrFormat("Another program changed the post %s since it was opened here.",
+                        {post.PostFileName}),
+      frontEnd.Tr("Confirmation"),
+      {frontEnd.Tr("Keep my text"), frontEnd.Tr("Take the other text"),
+       frontEnd.Tr("Save mine as a new post")},
+      2);
+  switch (choice) {
+    case 0:
+      return TOutsideChange::Keep;
+    case 1:
+      return TOutsideChange::TakeOther;
+    case 2:
+      return TOutsideChange::SaveAsNew;
+    default:
+      return TOutsideChange::Cancel;
+  }
+}
+
+TSaveResult SaveNewPost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& changes,
+                        const std::string& title) {
+  const TWriteLock lock = kb.LockForWriting();
+  kb.TopicList.CatchUp();
+  const std::string name = kb.TopicList.NextPostName();
+  post.PostFileName = PostFile(kb, name);
+  WriteFileStr(changes.Body, post.PostFileName);
+  TellPostWritten(kb, post.PostFileName);
+  kb.TopicList.UpdateTopicEntry(lock, name, title);
+  post.TopicIndex = 1;
+  if (post.Guarded)
+    GuardOpenPost(post, title);
+  return {true, "New file has been saved to " + post.PostFileName};
+}
+
+}  // namespace
 
 TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& changes) {
   if (kb.Catalogue.IsParkedGroup())
@@ -89,28 +164,39 @@ TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& ch
     kb.FrontEnd().ShowError(kb.FrontEnd().Tr("Topis is longer than 120 chars."));
     return {false, {}};
   }
-  if (post.TopicIndex == -1) {
-    const std::string name = kb.TopicList.NextPostName();
-    post.PostFileName = PostFile(kb, name);
-    WriteFileStr(changes.Body, post.PostFileName);
-    TellPostWritten(kb, post.PostFileName);
-    kb.TopicList.UpdateTopicEntry(name, title);
-    post.TopicIndex = 1;
-    return {true, "New file has been saved to " + post.PostFileName};
+  if (post.TopicIndex == -1)
+    return SaveNewPost(kb, post, changes, title);
+  if (changes.TitleChanged && PostNameOf(post.PostFileName).empty()) {
+    kb.FrontEnd().ShowError(kb.FrontEnd().Tr("File name cannot be null."));
+    return {false, {}};
   }
-  if (changes.BodyChanged) {
-    WriteFileStr(changes.Body, post.PostFileName);
-    TellPostWritten(kb, post.PostFileName);
-  }
-  if (changes.TitleChanged) {
-    const std::string name = PostNameOf(post.PostFileName);
-    if (name.empty()) {
-      kb.FrontEnd().ShowError(kb.FrontEnd().Tr("File name cannot be null."));
-      return {false, {}};
+  for (;;) {
+    const TFileStamp seen = FileStampOf(post.PostFileName);
+    switch (SettleOutsideChange(kb, post, changes, seen)) {
+      case TOutsideChange::TakeOther:
+        return {false, {}, true};
+      case TOutsideChange::SaveAsNew:
+        return SaveNewPost(kb, post, changes, title);
+      case TOutsideChange::Cancel:
+        return {false, kb.FrontEnd().Tr("Not saved.")};
+      case TOutsideChange::None:
+      case TOutsideChange::Keep:
+        break;
     }
-    kb.TopicList.UpdateTopicEntry(name, title);
+    const TWriteLock lock = kb.LockForWriting();
+    // Changed once more while the user answered: the question is asked again.
+    if (post.Guarded && FileStampOf(post.PostFileName) != seen)
+      continue;
+    if (changes.BodyChanged) {
+      WriteFileStr(changes.Body, post.PostFileName);
+      TellPostWritten(kb, post.PostFileName);
+    }
+    if (changes.TitleChanged)
+      kb.TopicList.UpdateTopicEntry(lock, PostNameOf(post.PostFileName), title);
+    if (post.Guarded)
+      GuardOpenPost(post, title);
+    return {true, "File saved. " + post.PostFileName};
   }
-  return {true, "File saved. " + post.PostFileName};
 }
 
 }  // namespace brindle

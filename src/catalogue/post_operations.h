@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/file_stamp.h"
+
 #include "util/translate_engine.h"
 
 namespace brindle {
@@ -51,7 +53,17 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName);
 struct TOpenPost {
   std::string PostFileName;  // empty until saved or opened
   int32_t TopicIndex = -1;   // -1: a new post not saved yet
+  // A holder that keeps the post open (the post window) guards it: a save first compares the
+  // post file and its listed title with these, taken when the holder read it or last saved
+  // it (GuardOpenPost), and asks when another program changed either.
+  bool Guarded = false;
+  TFileStamp FileStamp{};
+  std::string ListedTitle{};
 };
+
+// Guards `post` from now on, remembering its file and listed `title` as they are now (call
+// it before the text is read).
+void GuardOpenPost(TOpenPost& post, const std::string& title);
 
 // What the user changed.
 struct TPostChanges {
@@ -66,11 +78,18 @@ inline constexpr std::size_t kMaxTitleBytes = 120;
 struct TSaveResult {
   bool Saved;          // false: refused (Save stays enabled)
   std::string Status;  // for the post window's status bar; empty when nothing to show
+  // The user chose to take the text another program saved: the holder reads the post again,
+  // dropping its own changes.
+  bool ReloadRequested = false;
 };
 
 // Saves as the post window's Save: refuses a parked group and a trimmed title over 120
 // bytes; a new post gets NextPostName (never an existing file) and becomes an existing
-// post; an existing post writes only what changed. Errors of writing propagate.
+// post; an existing post writes only what changed. A guarded post (TOpenPost::FileStamp)
+// whose file or listed title another program changed since asks whether to keep this text,
+// take the other one (ReloadRequested) or save this one as a new post; one whose file was
+// deleted meanwhile asks whether to save it as a new post. The list change is made under the
+// write lock. Errors of writing propagate.
 TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& changes);
 
 }  // namespace brindle

@@ -61,15 +61,21 @@ void TTopicList::LoadFromIndexFile(const std::string& groupFolder) {
   groupFolder_ = groupFolder;
   indexFile_ = FindFileIgnoringCase(groupFolder, "Index.txt");
   saveAllowed_ = true;
+  ReadIndexFile();
+  RefreshTopicView(true);
+}
+
+void TTopicList::ReadIndexFile() {
+  // Stamped before reading: a change made while the file is read shows at the next CatchUp.
+  indexStamp_ = TPinnedStamp(indexFile_);
   Entries.Clear();
-  const std::string& indexFile = indexFile_;
   if (!Entries.Sorted) {
-    Entries.LoadFromFile(indexFile);
+    Entries.LoadFromFile(indexFile_);
   } else {
     // A sorted list takes each line at its sorted place, in front of the entries equal to it.
     // A stable sort of the lines in reverse file order gives the same order in O(n log n).
     TStrList lines;
-    lines.LoadFromFile(indexFile);
+    lines.LoadFromFile(indexFile_);
     std::vector<int> order(static_cast<size_t>(lines.Count()));
     std::iota(order.rbegin(), order.rend(), 0);
     const bool ascending = Entries.Ascending;
@@ -85,6 +91,33 @@ void TTopicList::LoadFromIndexFile(const std::string& groupFolder) {
   SortEntries();
 }
 
+bool TTopicList::CatchUp() {
+  if (!saveAllowed_ || indexStamp_.Matches(indexFile_))
+    return false;
+  std::vector<std::pair<std::string, int32_t>> shownHits;
+  if (FilteredView) {
+    shownHits.reserve(static_cast<size_t>(HitList.Count()));
+    for (int i = 0; i < HitList.Count(); ++i) {
+      const THit& hit = HitList[i];
+      if (hit.TopicIndex >= 0 && hit.TopicIndex < Entries.Count())
+        shownHits.emplace_back(TopicPostName(Entries.Get(hit.TopicIndex)), hit.Mark);
+    }
+  }
+  ReadIndexFile();
+  HitList.ClearHits();
+  for (const auto& [name, mark] : shownHits) {
+    const int index = FindPostName(name);
+    if (index >= 0)
+      HitList.AddHit(index, mark);
+  }
+  RefreshTopicView(false);
+  return true;
+}
+
+void TTopicList::IndexFileWritten() {
+  indexStamp_ = TPinnedStamp(indexFile_);
+}
+
 void TTopicList::LoadFromLibraryIndex(const TStrList& index, const std::string& groupFolder) {
   groupFolder_ = groupFolder;
   indexFile_.clear();
@@ -97,19 +130,20 @@ void TTopicList::LoadFromLibraryIndex(const TStrList& index, const std::string& 
   }
   Entries.SetSorted(true);
   SortEntries();
+  RefreshTopicView(true);
 }
 
 void TTopicList::SortEntries() {
   ConvertOldIndex(Entries);
   Entries.SetAscending(false);
   Entries.Sort();
-  RefreshTopicView(true);
 }
 
 void TTopicList::Reset() {
   Entries.Clear();
   groupFolder_.clear();
   indexFile_.clear();
+  indexStamp_ = TPinnedStamp();
   saveAllowed_ = false;
   FilteredView = false;
   HitList.ClearHits();
@@ -195,7 +229,9 @@ bool TTopicList::HasTitle(const std::string& title) const {
   return false;
 }
 
-void TTopicList::UpdateTopicEntry(const std::string& name, const std::string& title) {
+void TTopicList::UpdateTopicEntry(const TWriteLock& lock, const std::string& name,
+                                  const std::string& title) {
+  CatchUp();
   const int index = FindPostName(name);
   if (index >= 0) {
     Entries.Put(index, MakeTopicEntry(name, title));
@@ -205,28 +241,36 @@ void TTopicList::UpdateTopicEntry(const std::string& name, const std::string& ti
     Entries.Add(MakeTopicEntry(name, title));
     RefreshTopicView(true);
   }
-  SaveTopicIndex();
+  SaveTopicIndex(lock);
 }
 
-void TTopicList::AddTopicEntry(const std::string& name, const std::string& title) {
+void TTopicList::AddTopicEntry(const TWriteLock& lock, const std::string& name,
+                               const std::string& title) {
+  CatchUp();
   Entries.Add(MakeTopicEntry(name, title));
-  SaveTopicIndex();
+  SaveTopicIndex(lock);
   RefreshTopicView(true);
 }
 
-void TTopicList::DeleteTopicEntry(int index) {
+bool TTopicList::DeleteTopicEntry(const TWriteLock& lock, const std::string& name) {
+  CatchUp();
+  const int index = FindPostName(name);
+  if (index < 0)
+    return false;
   Entries.Delete(index);
-  SaveTopicIndex();
+  SaveTopicIndex(lock);
   if (FilteredView)
     HitList.RemoveHit(index);
   RefreshTopicView(false);
+  return true;
 }
 
-void TTopicList::SaveTopicIndex() const {
+void TTopicList::SaveTopicIndex(const TWriteLock&) {
   if (!saveAllowed_) {
     throw std::logic_error("SaveTopicIndex: the topic list of a parked group or of no group");
   }
   Entries.SaveToFile(indexFile_);
+  IndexFileWritten();
 }
 
 void TTopicList::RefreshTopicView(bool reset) {

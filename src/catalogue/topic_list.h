@@ -2,7 +2,8 @@
 // the hit list of a filtered view, the rows of the topic view, and post naming.
 //
 // Entries are "name : title", sorted greatest name first (ASCII case ignored). Every change
-// of a folder group's list is written to its Index.txt at once.
+// of a folder group's list is written to its Index.txt at once, under the knowledge base's
+// write lock, over the list as the file holds it then (another program may write it too).
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,13 @@
 #include <string>
 
 #include "catalogue/hit_list.h"
+#include "util/file_stamp.h"
 #include "util/strlist.h"
 
 namespace brindle {
 
 class TFrontEnd;
+class TWriteLock;
 
 // One row of the topic view.
 struct TTopicRow {
@@ -42,7 +45,8 @@ class TTopicList {
 
   // --- Naming ---
 
-  // The name for the next new post: derived from the greatest entry ("tip_" + 4 digits,
+  // The name for the next new post (call CatchUp under the write lock first, so that the
+  // name is free when the post is written): derived from the greatest entry ("tip_" + 4 digits,
   // "C_" + 6 digits, or a bare number), "C_000001" for an empty list. Never the name of an
   // existing post file or listed entry: a taken (or underivable) name is replaced by the
   // next free number of the same form ("C_" form when none can be derived).
@@ -56,17 +60,29 @@ class TTopicList {
     std::string Name() const;
   };
 
-  // --- Changes (each writes Index.txt; throws EStrListError/EFileError like SaveToFile) ---
+  // --- Changes ---
+  // Each is made while the caller holds the write lock: the list first catches up with
+  // Index.txt (CatchUp), then changes and writes it. Throws EStrListError/EFileError like
+  // SaveToFile.
 
   // Retitles the entry whose post name is exactly `name` (ASCII case ignored), keeping a
   // filtered view filtered; or adds a new entry and shows the whole list.
-  void UpdateTopicEntry(const std::string& name, const std::string& title);
+  void UpdateTopicEntry(const TWriteLock& lock, const std::string& name, const std::string& title);
   // Adds an entry and shows the whole list.
-  void AddTopicEntry(const std::string& name, const std::string& title);
-  // Deletes entry `index`, keeps a filtered view pointing at the right entries.
-  void DeleteTopicEntry(int index);
-  // Writes the list to the group's Index.txt.
-  void SaveTopicIndex() const;
+  void AddTopicEntry(const TWriteLock& lock, const std::string& name, const std::string& title);
+  // Deletes the entry of post `name` (ASCII case ignored), keeping a filtered view on the
+  // right entries. False when no entry (any more) has that name.
+  bool DeleteTopicEntry(const TWriteLock& lock, const std::string& name);
+  // Writes the list as it is in memory to the group's Index.txt. The caller caught up first.
+  void SaveTopicIndex(const TWriteLock& lock);
+
+  // Re-reads Index.txt when it is not the file this list last read or wrote (another program
+  // changed it), keeping the view: a filtered view keeps the rows of the posts still listed,
+  // in their order and with their marks. True when the list was read again. A parked
+  // group's list, and one without a group, never changes.
+  bool CatchUp();
+  // The list's own appends reached Index.txt (an import): they are what the file now holds.
+  void IndexFileWritten();
 
   // The index of the entry whose post name is exactly `name` (ASCII case ignored); -1.
   int FindPostName(const std::string& name) const;
@@ -96,6 +112,8 @@ class TTopicList {
 
  private:
   friend class TPostNamer;
+  // Fills Entries from indexFile_ (missing: empty), sorted and converted, and stamps it.
+  void ReadIndexFile();
   // The number NextPostName starts from before it skips taken names.
   TPostNumber DerivedPostNumber() const;
   // The first free name of `start`'s form whose number is `start.number` or greater.
@@ -107,6 +125,7 @@ class TTopicList {
   TFrontEnd& frontEnd_;
   std::string groupFolder_;
   std::string indexFile_;
+  TPinnedStamp indexStamp_;  // Index.txt as this list last read or wrote it
   bool saveAllowed_ = false;
   int viewRowCount_ = 0;
 };

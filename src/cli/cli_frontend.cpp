@@ -55,6 +55,13 @@ bool TCliFrontEnd::AskYesNo(const std::string& text, const std::string&, bool de
   return yes;
 }
 
+int TCliFrontEnd::AskChoice(const std::string& text, const std::string&,
+                            const std::vector<std::string>& choices, int defaultChoice) {
+  const bool known = defaultChoice >= 0 && defaultChoice < static_cast<int>(choices.size());
+  Event("question", text + " -> " + (known ? choices[static_cast<size_t>(defaultChoice)] : "-"));
+  return defaultChoice;
+}
+
 bool TCliFrontEnd::AskText(const std::string&, const std::string& prompt, std::string& answer,
                            bool) {
   Event("prompt", prompt);

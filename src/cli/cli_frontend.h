@@ -25,6 +25,8 @@ class TCliFrontEnd : public TFrontEnd {
   void ShowError(const std::string& text, const std::string& caption) override;
   bool AskYesNo(const std::string& text, const std::string& caption, bool defaultYes) override;
   // Reads one line from standard input; end of input cancels.
+  int AskChoice(const std::string& text, const std::string& caption,
+                const std::vector<std::string>& choices, int defaultChoice) override;
   bool AskText(const std::string& caption, const std::string& prompt, std::string& answer,
                bool hidden) override;
   // The first interrupt (Ctrl+C) requests a stop, a second one ends the program (and so

@@ -98,10 +98,10 @@ int UpdateMd5(TCliContext& context) {
   return KeepingTypedCredentials(*kb, [&] {
     if (!EnsureCredentials(kb->FrontEnd(), kb->Settings))
       return kExitFailed;
-    return UpdateSharedFingerprints(kb->FrontEnd(), SharingScriptUrl(kb->Settings.SharingServer),
-                                    kb->SharedFingerprints, ProgramPath("ShareMD5List.ini"),
-                                    kb->Settings.ForumUser,
-                                    PasswordDigest(kb->Settings.ForumPassword))
+    return UpdateSharedFingerprints(
+               kb->FrontEnd(), SharingScriptUrl(kb->Settings.SharingServer), kb->SharedFingerprints,
+               ProgramPath("ShareMD5List.ini"), [&kb] { return kb->LockForWriting(); },
+               kb->Settings.ForumUser, PasswordDigest(kb->Settings.ForumPassword))
                ? kExitOk
                : kExitFailed;
   });

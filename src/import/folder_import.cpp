@@ -30,21 +30,33 @@ std::string SourcePostName(const std::string& line) {
   return name;
 }
 
-// Appends entries to the group's Index.txt, one line each, as they are added to the list.
-// Index.txt is read sorted whatever the order of its lines, so the appended file lists what
-// the list in memory holds.
+// Posts imported under one hold of the write lock: other writers wait for at most one batch.
+constexpr int kBatchPosts = 200;
+
+// Appends entries to the group's Index.txt, one line each, as they are added to the list,
+// during one batch (while the write lock is held). Index.txt is read sorted whatever the
+// order of its lines, so the appended file lists what the list in memory holds.
 class TIndexAppender {
  public:
-  explicit TIndexAppender(const TTopicList& topics) : topics_(topics) {}
+  TIndexAppender(TTopicList& topics, const TWriteLock& lock) : topics_(topics), lock_(lock) {}
+  // The file holds what was appended.
+  ~TIndexAppender() {
+    if (fd_)
+      topics_.IndexFileWritten();
+  }
+  TIndexAppender(const TIndexAppender&) = delete;
+  TIndexAppender& operator=(const TIndexAppender&) = delete;
 
-  // Called before the first post is copied: writes the whole list once, as every save of
-  // the list does (a read-only index stays read-only; an index of the older number-only
-  // form is rewritten in the form the appended lines have), then opens the file for
-  // appending. Throws the list's write error.
-  void Prepare() {
+  // Called before the batch's first post is copied: writes the whole list once, when
+  // `rewrite` (the first batch, or one after another writer changed the file), as every
+  // save of the list does (a read-only index stays read-only; an index of the older
+  // number-only form is rewritten in the form the appended lines have), then opens the file
+  // for appending. Throws the list's write error.
+  void Prepare(bool rewrite) {
     if (fd_)
       return;
-    topics_.SaveTopicIndex();
+    if (rewrite)
+      topics_.SaveTopicIndex(lock_);
     const std::string path = topics_.IndexFile();
     // A read-only index is made writable only while it is opened.
     const int mode = ResetFileAttr(path);
@@ -77,7 +89,8 @@ class TIndexAppender {
     throw EFileError("TStrList: Can not write file!", topics_.IndexFile());
   }
 
-  const TTopicList& topics_;
+  TTopicList& topics_;
+  const TWriteLock& lock_;
   std::unique_ptr<TUniqueFd> fd_;
 };
 
@@ -131,53 +144,70 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
   TTopicList& topics = kb.TopicList;
   // The titles of the list, those this import adds included (TitleInTopicList, indexed).
   std::unordered_set<std::string> titles;
-  for (int i = 0; i < topics.Entries.Count(); ++i)
-    titles.insert(TopicTitle(topics.Entries.Get(i)));
-  TIndexAppender index(topics);
+  const auto takeListedTitles = [&] {
+    for (int i = 0; i < topics.Entries.Count(); ++i)
+      titles.insert(TopicTitle(topics.Entries.Get(i)));
+  };
   TPostNamer names(topics);
   TPostWrites written(kb, kb.Catalogue.GroupFolder());
   const std::string lineCount = std::to_string(sourceLines.size());
-
-  for (size_t i = 0; i < sourceLines.size(); ++i) {
-    const std::string& line = sourceLines[i];
-    // The title as the list will hold it, so that a listed title is recognised.
-    const std::string title = Trim(ListLine(CopyAfter(line, ':')));
-    const std::string file = SourcePostName(line) + ".txt";
-    if (titles.contains(title)) {
-      ++counts.ignored;
-      continue;
+  bool firstBatch = true;
+  size_t i = 0;
+  while (i < sourceLines.size()) {
+    // One batch: the list catches up with what other writers left in Index.txt, then up to
+    // kBatchPosts posts are copied and appended.
+    const TWriteLock lock = kb.LockForWriting();
+    const bool reread = topics.CatchUp();
+    if (firstBatch || reread)
+      takeListedTitles();
+    TIndexAppender index(topics, lock);
+    for (int imported = 0; i < sourceLines.size() && imported < kBatchPosts; ++i) {
+      const std::string& line = sourceLines[i];
+      // The title as the list will hold it, so that a listed title is recognised.
+      const std::string title = Trim(ListLine(CopyAfter(line, ':')));
+      const std::string file = SourcePostName(line) + ".txt";
+      if (titles.contains(title)) {
+        ++counts.ignored;
+        continue;
+      }
+      const std::string from = source.Find(file);
+      if (from.empty() || !IsRegularFile(from)) {
+        log.Add(CopyBefore(line, ':') + " " + frontEnd.Tr("Failed: no such file."));
+        ++counts.ignored;
+        continue;
+      }
+      index.Prepare(firstBatch || reread);
+      const std::string newName = names.Next();
+      const std::string target = kb.Catalogue.GroupFolder() + newName + ".txt";
+      if (!CopyRegularFile(from, target, true)) {
+        log.Add(frontEnd.Tr("Copy file failed: ") + file);
+        continue;
+      }
+      const std::string entry = MakeTopicEntry(newName, title);
+      try {
+        index.Append(entry);
+      } catch (...) {
+        // Not listed, so not imported: no file is left that no entry names.
+        ::unlink(target.c_str());
+        throw;
+      }
+      ++counts.imported;
+      ++imported;
+      written.Add(newName);
+      topics.Entries.Add(entry);
+      titles.insert(title);
+      topics.RefreshTopicView(true);
+      log.Add(line);
+      kb.FrontEnd().SetStatus(std::to_string(i + 1) + "/" + lineCount);
+      kb.FrontEnd().ProcessPendingEvents();
     }
-    const std::string from = source.Find(file);
-    if (from.empty() || !IsRegularFile(from)) {
-      log.Add(CopyBefore(line, ':') + " " + frontEnd.Tr("Failed: no such file."));
-      ++counts.ignored;
-      continue;
-    }
-    index.Prepare();
-    const std::string newName = names.Next();
-    const std::string target = kb.Catalogue.GroupFolder() + newName + ".txt";
-    if (!CopyRegularFile(from, target, true)) {
-      log.Add(frontEnd.Tr("Copy file failed: ") + file);
-      continue;
-    }
-    const std::string entry = MakeTopicEntry(newName, title);
-    try {
-      index.Append(entry);
-    } catch (...) {
-      // Not listed, so not imported: no file is left that no entry names.
-      ::unlink(target.c_str());
-      throw;
-    }
-    ++counts.imported;
-    written.Add(newName);
-    topics.Entries.Add(entry);
-    titles.insert(title);
-    topics.RefreshTopicView(true);
-    log.Add(line);
-    kb.FrontEnd().SetStatus(std::to_string(i + 1) + "/" + lineCount);
-    kb.FrontEnd().ProcessPendingEvents();
+    firstBatch = false;
   }
-  topics.SaveTopicIndex();
+  {
+    const TWriteLock lock = kb.LockForWriting();
+    topics.CatchUp();
+    topics.SaveTopicIndex(lock);
+  }
 
   log.Add("");
   log.Add(frontEnd.Tr("Import finished!"));

@@ -62,7 +62,8 @@ std::vector<std::string> SplitSourceLines(std::string_view text);
 bool TitleInTopicList(const TTopicList& topics, const std::string& title);
 
 // Imports the posts that `sourceLines` (the edited lines of index.txt) list from
-// `sourceFolder` (ImportSourceFolder) into the current group. Before the first post is
+// `sourceFolder` (ImportSourceFolder) into the current group, in batches of posts, each
+// under the write lock over the list as Index.txt holds it then. Before the first post is
 // copied, Index.txt is written whole (in the current form, keeping a read-only file
 // read-only); then each imported entry is added to the topic list and appended to Index.txt
 // at once, so an interruption loses nothing already copied; Index.txt is written whole at

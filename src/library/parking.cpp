@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <optional>
 
 #include "catalogue/knowledge_base.h"
 #include "catalogue/topic_entry.h"
@@ -103,12 +104,12 @@ bool WritePosts(TKnowledgeBase& kb, const TParkingRun& run, TBigLib& library) {
 
 // Marks the run's group parked in the catalogue and the groups file; on a write error the
 // record is put back as it was, so that the catalogue in memory matches the file.
-void MarkParked(TKnowledgeBase& kb, const TParkingRun& run) {
+void MarkParked(TKnowledgeBase& kb, const TParkingRun& run, const TWriteLock& lock) {
   TGroupCatalogue& catalogue = kb.Catalogue;
   const TUserCategory before = catalogue.Group(run.group);
   catalogue.MarkGroupParked(run.group);
   try {
-    catalogue.SaveGroups(kb.GroupsFile());
+    catalogue.SaveGroup(lock, kb.GroupsFile(), run.group);
   } catch (...) {
     catalogue.GroupTable[static_cast<size_t>(run.group - 1)] = before;
     throw;
@@ -124,44 +125,22 @@ int64_t LibraryDataBound(const std::vector<std::string>& postPaths) {
   return bound;
 }
 
-TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
+namespace {
+
+// A parking that was killed leaves its library pair under the unfinished names; nothing else
+// writes them, so whoever holds the write lock may remove them.
+void RemoveUnfinishedPair(const std::string& indexPath, const std::string& dataPath) {
+  for (const std::string& path : {indexPath + kUnfinishedSuffix, dataPath + kUnfinishedSuffix})
+    ::unlink(path.c_str());
+}
+
+// Writes the run's library under the unfinished names, moves it into place and marks the
+// group parked, all under `lock`. Returns the outcome; the closing messages are the caller's.
+TParkResult WriteLibrary(TKnowledgeBase& kb, const TParkingRun& run, const TWriteLock& lock,
+                         std::string& done) {
   TFrontEnd& frontEnd = kb.FrontEnd();
-  TGroupCatalogue& catalogue = kb.Catalogue;
-  if (kb.TopicList.Entries.Count() < kMinPostsToPark) {
-    frontEnd.ShowInfo(frontEnd.Tr("Less than 100 posts in this group, needn't park."));
-    return TParkResult::Refused;
-  }
-  if (catalogue.IsParkedGroup()) {
-    frontEnd.ShowInfo(frontEnd.Tr("It's already a parked group."));
-    return TParkResult::Refused;
-  }
-  const TParkingRun run = TakeRun(kb);
-  // Offsets in the index are 32-bit: refuse now rather than fail after writing most posts.
-  if (LibraryDataBound(PostPaths(run)) >= kMaxLibraryDataSize) {
-    frontEnd.ShowError(
-        frontEnd.Tr("This group is too large to park: its library could reach 2 GB."));
-    return TParkResult::Refused;
-  }
-  if (!frontEnd.AskYesNo(frontEnd.Tr("Are you sure to park this group?"),
-                         frontEnd.Tr("Confirmation"), false))
-    return TParkResult::Refused;
-  // Groups whose folders end in the same name share a library path: parking one must not
-  // silently replace the library another group is read from.
-  if ((PathExists(run.dataPath) || PathExists(run.indexPath)) &&
-      !frontEnd.AskYesNo(
-          frontEnd.TrFormat("A library already exists at %s. Replace it?", {run.dataPath}),
-          frontEnd.Tr("Confirmation"), false))
-    return TParkResult::Refused;
-
-  TRunFlags& flags = kb.Flags();
-  flags.StopRequested = false;
-  flags.ListAllRequested = false;
-  const std::string& libsDir = catalogue.PackedLibsDir();
-  if (!FolderExists(libsDir) && !MakeDirPath(libsDir)) {
-    frontEnd.ShowError(frontEnd.TrFormat("Can't create folder: %s", {libsDir}));
-    return TParkResult::Failed;
-  }
-
+  const TRunFlags& flags = kb.Flags();
+  RemoveUnfinishedPair(run.indexPath, run.dataPath);
   // The pair is written under temporary names and moved into place only when complete, so
   // a run that ends early (even killed) never leaves a half-written library where the
   // group's library belongs.
@@ -186,8 +165,7 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
     return stopped ? TParkResult::Stopped : TParkResult::Failed;
   }
 
-  const std::string done =
-      frontEnd.TrFormat("Parking done, total: %d ", {std::to_string(library.Count())});
+  done = frontEnd.TrFormat("Parking done, total: %d ", {std::to_string(library.Count())});
   frontEnd.SetStatus(done);
   bool placing = false;
   try {
@@ -199,8 +177,7 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
         {{library.DataFileName, run.dataPath}, {library.IndexFileName, run.indexPath}});
     if (!failed.empty())
       throw EFileError("Writing file error!", failed);
-    MarkParked(kb, run);
-    frontEnd.ShowInfo(done);
+    MarkParked(kb, run, lock);
   } catch (...) {
     library.Discard();
     // The group stays unparked: no library of it stays behind either.
@@ -210,8 +187,82 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
     }
     throw;
   }
+  return TParkResult::Parked;
+}
+
+}  // namespace
+
+void RemoveUnfinishedParkings(TKnowledgeBase& kb) {
+  const std::optional<TWriteLock> lock = kb.TryLockForWriting();
+  if (!lock)
+    return;  // a parking may be running: its files are its own
+  const TGroupCatalogue& catalogue = kb.Catalogue;
+  for (int number = 1; number <= catalogue.GroupCount(); ++number) {
+    if (Trim(catalogue.Group(number).Folder).empty())
+      continue;
+    const TGroupPaths paths = catalogue.PathsOf(number);
+    RemoveUnfinishedPair(paths.LibIndexPath, paths.LibDataPath);
+  }
+}
+
+TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  TGroupCatalogue& catalogue = kb.Catalogue;
+  if (kb.TopicList.Entries.Count() < kMinPostsToPark) {
+    frontEnd.ShowInfo(frontEnd.Tr("Less than 100 posts in this group, needn't park."));
+    return TParkResult::Refused;
+  }
+  if (catalogue.IsParkedGroup()) {
+    frontEnd.ShowInfo(frontEnd.Tr("It's already a parked group."));
+    return TParkResult::Refused;
+  }
+  // Offsets in the index are 32-bit: refuse now rather than fail after writing most posts.
+  if (LibraryDataBound(PostPaths(TakeRun(kb))) >= kMaxLibraryDataSize) {
+    frontEnd.ShowError(
+        frontEnd.Tr("This group is too large to park: its library could reach 2 GB."));
+    return TParkResult::Refused;
+  }
+  if (!frontEnd.AskYesNo(frontEnd.Tr("Are you sure to park this group?"),
+                         frontEnd.Tr("Confirmation"), false))
+    return TParkResult::Refused;
+  // Groups whose folders end in the same name share a library path: parking one must not
+  // silently replace the library another group is read from.
+  const std::string dataPath = catalogue.GroupLibDataPath();
+  if ((PathExists(dataPath) || PathExists(catalogue.GroupLibIndexPath())) &&
+      !frontEnd.AskYesNo(
+          frontEnd.TrFormat("A library already exists at %s. Replace it?", {dataPath}),
+          frontEnd.Tr("Confirmation"), false))
+    return TParkResult::Refused;
+
+  TRunFlags& flags = kb.Flags();
+  flags.StopRequested = false;
+  flags.ListAllRequested = false;
+  const std::string& libsDir = catalogue.PackedLibsDir();
+  if (!FolderExists(libsDir) && !MakeDirPath(libsDir)) {
+    frontEnd.ShowError(frontEnd.TrFormat("Can't create folder: %s", {libsDir}));
+    return TParkResult::Failed;
+  }
+
+  // The whole move holds the write lock: no other writer adds a post to the folder that the
+  // library would miss. The group and its list are taken as the files hold them now.
+  std::string done;
+  int32_t group = 0;
+  {
+    const TWriteLock lock = kb.LockForWriting();
+    if (!catalogue.ReloadGroups(kb.GroupsFile()) || catalogue.IsParkedGroup()) {
+      frontEnd.SetStatus(frontEnd.Tr("Another program changed this group; it was not parked."));
+      return TParkResult::Failed;
+    }
+    kb.TopicList.CatchUp();
+    const TParkingRun run = TakeRun(kb);
+    group = run.group;
+    const TParkResult result = WriteLibrary(kb, run, lock, done);
+    if (result != TParkResult::Parked)
+      return result;
+  }
+  frontEnd.ShowInfo(done);
   frontEnd.ShowInfo(frontEnd.Tr("This group has been parked sucessfully."));
-  kb.SelectGroupByNumber(run.group);
+  kb.SelectGroupByNumber(group);
   return TParkResult::Parked;
 }
 

@@ -20,11 +20,17 @@ enum class TParkResult {
 };
 
 // Parks the current group of `kb`, talking to the user through kb.FrontEnd(): the refusals,
-// the question, the progress "done/total" every 100 posts (with pending events processed
-// there), and the closing messages. A run is bound to the group it started on. A run that
-// does not end as Parked leaves no library behind and marks no group parked. Errors while the
-// index file or the groups file is written propagate (EFileError) after the same clean-up.
+// the question, then under the write lock (write_lock.h) for the whole move, the progress
+// "done/total" every 100 posts (with pending events processed there), and the closing messages. A
+// run is bound to the group it started on. A run that does not end as Parked leaves no library
+// behind and marks no group parked. Errors while the index file or the groups file is written
+// propagate (EFileError) after the same clean-up.
 TParkResult ParkCurrentGroup(TKnowledgeBase& kb);
+
+// Removes the library pairs that parkings killed midway left under their temporary names
+// ("*.tmp~park" beside each group's library paths). Does nothing while another writer holds
+// the write lock (a parking may be running).
+void RemoveUnfinishedParkings(TKnowledgeBase& kb);
 
 // The most bytes the data file of a library holding the posts at `postPaths` can reach (a
 // missing file counts as an empty post). Parking refuses a group for which this reaches

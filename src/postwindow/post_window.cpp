@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue/knowledge_base.h"
+#include "catalogue/topic_entry.h"
 #include "posttext/attachments.h"
 #include "posttext/post_colours.h"
 #include "postwindow/find_box.h"
@@ -220,8 +221,10 @@ void TForm2::EditPost(const std::string& fileName, const std::string& title, int
     frontEnd_.ShowInfo(ui::TextToBytes(Tr("File does not exist!")) + "\r\n" + fileName);
   }
   trackChanges_ = false;
-  post_.TopicIndex = topicIndex;
+  post_ = TOpenPost{};
   post_.PostFileName = fileName;
+  post_.TopicIndex = topicIndex;
+  GuardOpenPost(post_, title);
   SetMode(Tr("Edit Post"), false, kNavy);
   edTopic->setText(ui::BytesToText(title));
   SetSaveVisible(true);
@@ -238,8 +241,13 @@ void TForm2::NewPost() {
   answerPosition_ = -1;
   SetSaveVisible(true);
   SetSaveEnabled(false);
-  post_.TopicIndex = -1;
+  StartNewPost();
   ShowPostWindow();
+}
+
+void TForm2::StartNewPost() {
+  post_ = TOpenPost{};
+  post_.Guarded = true;
 }
 
 void TForm2::NewPostFromClipboard() {
@@ -265,7 +273,7 @@ void TForm2::NewPostFromClipboard() {
   edTopic->setText(clip.mid(from, to - from));
   SetSaveVisible(true);
   SetSaveEnabled(true);
-  post_.TopicIndex = -1;
+  StartNewPost();
   ShowPostWindow();
 }
 
@@ -359,10 +367,28 @@ void TForm2::sbSaveClick() {
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
   const TSaveResult result = SavePost(kb_, post_, changes);
+  if (result.ReloadRequested) {
+    TakeOutsideVersion();
+    return;
+  }
   if (!result.Status.empty())
     ShowStatus(ui::BytesToText(result.Status));
   if (result.Saved)
     SetSaveEnabled(false);
+}
+
+void TForm2::TakeOutsideVersion() {
+  trackChanges_ = false;
+  // The save caught the list up with the file, so the entry holds the other title.
+  const int index = kb_.TopicList.FindPostName(PostNameOf(post_.PostFileName));
+  const std::string title =
+      index >= 0 ? TopicTitle(kb_.TopicList.Entries.Get(index)) : ui::TextToBytes(edTopic->text());
+  GuardOpenPost(post_, title);
+  edTopic->setText(ui::BytesToText(title));
+  LoadPostText(post_.PostFileName);
+  ResetEditState();
+  SetSaveEnabled(false);
+  ShowStatus(Tr("The text saved by the other program is shown."));
 }
 
 void TForm2::sbCloseClick() {

@@ -142,6 +142,11 @@ class TForm2 final : public QDialog {
   bool HandleDragEvent(QEvent* event);
   void ShowPostWindow();
   void ResetEditState();
+  // A new post, guarded once saved.
+  void StartNewPost();
+  // Shows the post as another program saved it, dropping the window's changes (the user's
+  // choice when saving met that change).
+  void TakeOutsideVersion();
   void RichEdit1Change(bool body);
   void SetMode(const QString& caption, bool readOnly, const QColor& labelColour);
 

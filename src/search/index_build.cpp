@@ -48,6 +48,10 @@ class TSilentFrontEnd final : public TFrontEnd {
   bool AskYesNo(const std::string&, const std::string&, bool defaultYes) override {
     return defaultYes;
   }
+  int AskChoice(const std::string&, const std::string&, const std::vector<std::string>&,
+                int defaultChoice) override {
+    return defaultChoice;
+  }
   bool AskText(const std::string&, const std::string&, std::string&, bool) override {
     return false;
   }

@@ -57,6 +57,15 @@ std::string FirstPostId(const TStrList& topics) {
   return std::to_string(StrToInt64Def(Trim(CopyAfter(name, '_')), 0));
 }
 
+// The sharing group's list as Index.txt holds it: one entry per post name, greatest first.
+void LoadSharingIndex(TStrList& topics, const std::string& indexFile) {
+  topics.LoadFromFile(indexFile);
+  topics.SetKeyCompare(true, ':');
+  topics.NoDuplicates = true;
+  topics.Ascending = false;
+  topics.Sort();
+}
+
 std::string SharedPostName(const std::string& id) {
   return "S_" + ZeroPad(id, 6);
 }
@@ -80,7 +89,8 @@ TSharedListStats GetSharedListStats(const TStrList& sharedFingerprints) {
 
 bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
                               TStrList& sharedFingerprints, const std::string& listFile,
-                              const std::string& user, const std::string& pass) {
+                              const TLockForWriting& lockForWriting, const std::string& user,
+                              const std::string& pass) {
   frontEnd.SetStatus(frontEnd.Tr("Updating MD5 list..."));
   const TSharedListStats stats = GetSharedListStats(sharedFingerprints);
   const std::string reply =
@@ -91,27 +101,42 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
     ReportListFailure(frontEnd, unwrapped.outcome, reply);
     return false;
   }
-  for (std::string& line : SplitLines(unwrapped.payload))
-    sharedFingerprints.Add(std::move(line));
-  sharedFingerprints.SaveToFile(listFile);
+  {
+    const TWriteLock lock = lockForWriting();
+    LoadSharedFingerprintList(sharedFingerprints, listFile);
+    for (std::string& line : SplitLines(unwrapped.payload))
+      sharedFingerprints.Add(std::move(line));
+    sharedFingerprints.SaveToFile(listFile);
+  }
   frontEnd.SetStatus(frontEnd.Tr("MD5 List updated."));
   return true;
 }
 
 bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& sharingFolder, const std::string& errorLog,
-                         const std::string& user, const std::string& pass,
+                         const TLockForWriting& lockForWriting, const std::string& user,
+                         const std::string& pass,
                          const std::function<void(const std::string&)>& postWritten) {
   TRunFlags& flags = frontEnd.Flags;
   flags.StopRequested = false;
   MakeDirPath(sharingFolder);
   const std::string indexFile = FindFileIgnoringCase(sharingFolder, "Index.txt");
   TStrList topics;
-  topics.LoadFromFile(indexFile);
-  topics.SetKeyCompare(true, ':');
-  topics.NoDuplicates = true;
-  topics.Ascending = false;
-  topics.Sort();
+  LoadSharingIndex(topics, indexFile);
+  // The entries downloaded since Index.txt was last written; they are added to the file as
+  // another writer may have left it.
+  std::vector<std::string> unsaved;
+  const auto saveIndex = [&] {
+    if (unsaved.empty())
+      return;
+    const TWriteLock lock = lockForWriting();
+    TStrList current;
+    LoadSharingIndex(current, indexFile);
+    for (const std::string& entry : unsaved)
+      current.Add(entry);
+    current.SaveToFile(indexFile);
+    unsaved.clear();
+  };
 
   const std::string firstId = FirstPostId(topics);
   frontEnd.SetStatus(frontEnd.Tr("Update Index file..."));
@@ -164,7 +189,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
     }
     if (data.outcome == TReplyOutcome::ServerError) {
       ShowServerError(frontEnd, reply);
-      topics.SaveToFile(indexFile);
+      saveIndex();
       return false;
     }
     if (data.outcome == TReplyOutcome::Unexpected) {
@@ -197,15 +222,17 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
     }
     if (postWritten)
       postWritten(postName);
-    topics.Add(MakeTopicEntry(postName, post.title));
+    const std::string entry = MakeTopicEntry(postName, post.title);
+    topics.Add(entry);
+    unsaved.push_back(entry);
     frontEnd.SetStatus(frontEnd.TrFormat(
         "Download successful: %s + %d/%d : %s = %s",
         {firstId, std::to_string(k), std::to_string(total), postName, post.title}));
     ++k;
     if (k % 10 == 0)
-      topics.SaveToFile(indexFile);
+      saveIndex();
   }
-  topics.SaveToFile(indexFile);
+  saveIndex();
   if (flags.StopRequested) {
     frontEnd.SetStatus(
         frontEnd.TrFormat("User aborted! %d/%d", {std::to_string(k), std::to_string(total)}));
@@ -230,10 +257,11 @@ void mnShareDownloadClick(TKnowledgeBase& kb) {
   bool done = false;
   {
     TPostWrites written(kb, kb.Catalogue.PathsOf(sharingGroup).Folder);
-    done = DownloadSharedPosts(frontEnd, SharingScriptUrl(kb.Settings.SharingServer),
-                               kb.Catalogue.SharingGroupFolder(), ProgramPath("Error.Log"),
-                               kb.Settings.ForumUser, PasswordDigest(kb.Settings.ForumPassword),
-                               [&written](const std::string& name) { written.Add(name); });
+    done = DownloadSharedPosts(
+        frontEnd, SharingScriptUrl(kb.Settings.SharingServer), kb.Catalogue.SharingGroupFolder(),
+        ProgramPath("Error.Log"), [&kb] { return kb.LockForWriting(); }, kb.Settings.ForumUser,
+        PasswordDigest(kb.Settings.ForumPassword),
+        [&written](const std::string& name) { written.Add(name); });
   }
   if (done) {
     frontEnd.ShowInfo(frontEnd.Tr("Download Done!"));

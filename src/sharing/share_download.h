@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "catalogue/write_lock.h"
 #include "util/frontend.h"
 #include "util/strlist.h"
 
@@ -24,16 +25,19 @@ struct TSharedListStats {
 // The number of lines and the largest server id of the shared fingerprint list.
 TSharedListStats GetSharedListStats(const TStrList& sharedFingerprints);
 
-// Asks the server for the fingerprints it holds beyond the list's largest id, adds them to
-// `sharedFingerprints` and saves it to `listFile`. False (after a message) when the server
-// cannot be reached, refuses or answers something unexpected.
+// Asks the server for the fingerprints it holds beyond the list's largest id and adds them to
+// `listFile` as it is now (under the write lock); `sharedFingerprints` becomes the file's
+// list. False (after a message) when the server cannot be reached, refuses or answers
+// something unexpected.
 bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
                               TStrList& sharedFingerprints, const std::string& listFile,
-                              const std::string& user, const std::string& pass);
+                              const TLockForWriting& lockForWriting, const std::string& user,
+                              const std::string& pass);
 
 // Downloads the posts of the pool that `sharingFolder` (ending in "/") does not list yet,
 // writing each as "S_" + six-digit id + ".txt" and listing it in the folder's Index.txt
-// (saved every 10 posts and at the end). False (after a message) when the run failed; a
+// (the entries are added to the file as it is then, under the write lock, every 10 posts
+// and at the end). False (after a message) when the run failed; a
 // run stopped by the user counts as a success. Posts downloaded before a failure stay
 // listed; a post file that cannot be written ends the run with an error naming the file and
 // the reason, and that post is not listed.
@@ -41,7 +45,8 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
 // `postWritten` (may be empty) is given the name of every post file written.
 bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& sharingFolder, const std::string& errorLog,
-                         const std::string& user, const std::string& pass,
+                         const TLockForWriting& lockForWriting, const std::string& user,
+                         const std::string& pass,
                          const std::function<void(const std::string&)>& postWritten = {});
 
 // "Update Sharing Group": asks, makes sure the forum user is set, downloads, and on success

@@ -60,7 +60,8 @@ TUploadContext UploadContextOf(TKnowledgeBase& kb) {
       ProgramPath("UploadedList.ini"),
       ProgramPath("Uploaded.log"),
       SharingScriptUrl(kb.Settings.SharingServer),
-      [&kb](std::string_view text) { return kb.Fingerprints.PostFingerprint(text); }};
+      [&kb](std::string_view text) { return kb.Fingerprints.PostFingerprint(text); },
+      [&kb] { return kb.LockForWriting(); }};
 }
 
 void UploadGroup(TUploadContext& context, const std::string& user, const std::string& pass) {
@@ -85,7 +86,7 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     return;
   }
   if (!UpdateSharedFingerprints(frontEnd, context.scriptUrl, context.sharedFingerprints,
-                                context.sharedListFile, user, pass)) {
+                                context.sharedListFile, context.lockForWriting, user, pass)) {
     return;
   }
 
@@ -147,9 +148,9 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     log.Line(answer.text);
     record.Add(context.groupName, post.name, answer.text);
     if (i % 50 == 0)
-      record.Save();
+      record.Save(context.lockForWriting());
   }
-  record.Save();
+  record.Save(context.lockForWriting());
   WriteFileStr(log.Text(), context.logFile);
   // A batch cut short by the server is an error to whoever watches the exit status.
   const std::string finished = frontEnd.Tr("Upload finished.");
@@ -206,7 +207,7 @@ void UploadOnePost(TUploadContext& context, const std::string& name, const std::
       }
     }
   }
-  record.Save();
+  record.Save(context.lockForWriting());
   // A refusal or a failed upload is an error to whoever watches the exit status.
   failed ? frontEnd.ShowError(status) : frontEnd.ShowInfo(status);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/write_lock.h"
+
 #include "util/frontend.h"
 #include "util/strlist.h"
 
@@ -28,6 +30,8 @@ struct TUploadContext {
   std::string scriptUrl;       // the sharing script of the chosen server
   // The fingerprint of a trimmed post text.
   std::function<std::string(std::string_view)> fingerprint;
+  // The write lock of the knowledge base, for the record and the fingerprint list.
+  TLockForWriting lockForWriting;
 };
 
 // The context of the knowledge base's current group (fingerprints by kb.Fingerprints).

@@ -4,10 +4,19 @@
 
 namespace brindle {
 
+namespace {
+
+// The record file's lines, sorted by their "group\name" key.
+void LoadRecord(TStrList& lines, const std::string& file) {
+  lines.LoadRawFromFile(file, false);
+  lines.SetKeyCompare(true, '*');
+  lines.Sort();
+}
+
+}  // namespace
+
 TUploadRecord::TUploadRecord(std::string file) : file_(std::move(file)) {
-  lines_.LoadRawFromFile(file_, false);
-  lines_.SetKeyCompare(true, '*');
-  lines_.Sort();
+  LoadRecord(lines_, file_);
 }
 
 bool TUploadRecord::Contains(const std::string& groupName, const std::string& name) const {
@@ -16,11 +25,18 @@ bool TUploadRecord::Contains(const std::string& groupName, const std::string& na
 
 void TUploadRecord::Add(const std::string& groupName, const std::string& name,
                         const std::string& ack) {
-  lines_.Add(groupName + "\\" + name + "*" + ListLine(ack));
+  std::string line = groupName + "\\" + name + "*" + ListLine(ack);
+  lines_.Add(line);
+  added_.push_back(std::move(line));
 }
 
-void TUploadRecord::Save() const {
-  lines_.SaveToFile(file_);
+void TUploadRecord::Save(const TWriteLock&) {
+  TStrList current;
+  LoadRecord(current, file_);
+  for (const std::string& line : added_)
+    current.Add(line);
+  current.SaveToFile(file_);
+  added_.clear();
 }
 
 }  // namespace brindle

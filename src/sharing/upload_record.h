@@ -1,10 +1,13 @@
 // The upload record UploadedList.ini: one line per post the server accepted, "group\name*"
-// followed by the server's acknowledgement. Read at the start of every upload and written
-// back whole, sorted.
+// followed by the server's acknowledgement. Read at the start of every upload; a save adds
+// the lines this record gained to the file as it is then (another upload may have written
+// it), sorted.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "catalogue/write_lock.h"
 #include "util/strlist.h"
 
 namespace brindle {
@@ -18,12 +21,14 @@ class TUploadRecord {
   bool Contains(const std::string& groupName, const std::string& name) const;
   // Records an accepted post; the acknowledgement is kept on its one line.
   void Add(const std::string& groupName, const std::string& name, const std::string& ack);
-  // Writes the record back. Throws like TStrList::SaveToFile.
-  void Save() const;
+  // Adds the lines added since the last save to the file as it is now, under `lock`. Throws
+  // like TStrList::SaveToFile.
+  void Save(const TWriteLock& lock);
 
  private:
   std::string file_;
   TStrList lines_;
+  std::vector<std::string> added_;  // since the last save
 };
 
 }  // namespace brindle

@@ -1,5 +1,7 @@
 #include "ui/qt_frontend.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
 #include "ui/text_bridge.h"
@@ -49,6 +52,21 @@ bool TQtFrontEnd::AskYesNo(const std::string& text, const std::string& caption, 
   box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
+}
+
+int TQtFrontEnd::AskChoice(const std::string& text, const std::string& caption,
+                           const std::vector<std::string>& choices, int defaultChoice) {
+  QMessageBox box(QMessageBox::Question, CaptionOrTitle(caption), BytesToText(text),
+                  QMessageBox::NoButton, dialogParent_);
+  std::vector<QAbstractButton*> buttons;
+  for (const std::string& choice : choices)
+    buttons.push_back(box.addButton(BytesToText(choice), QMessageBox::AcceptRole));
+  if (defaultChoice >= 0 && defaultChoice < static_cast<int>(buttons.size()))
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons[static_cast<size_t>(defaultChoice)]));
+  box.addButton(QMessageBox::Cancel);
+  box.exec();
+  const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+  return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
 }
 
 bool TQtFrontEnd::AskText(const std::string& caption, const std::string& prompt,

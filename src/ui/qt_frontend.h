@@ -26,6 +26,8 @@ class TQtFrontEnd final : public TFrontEnd {
   void ShowInfo(const std::string& text, const std::string& caption) override;
   void ShowError(const std::string& text, const std::string& caption) override;
   bool AskYesNo(const std::string& text, const std::string& caption, bool defaultYes) override;
+  int AskChoice(const std::string& text, const std::string& caption,
+                const std::vector<std::string>& choices, int defaultChoice) override;
   bool AskText(const std::string& caption, const std::string& prompt, std::string& answer,
                bool hidden) override;
   void ProcessPendingEvents() override;

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/translate_engine.h"
 
@@ -41,6 +42,12 @@ class TFrontEnd {
   // answer a front end that cannot ask gives).
   virtual bool AskYesNo(const std::string& text, const std::string& caption,
                         bool defaultYes = false) = 0;
+
+  // A question with several answers, `choices` being their button texts in order. Returns
+  // the index of the chosen one; `defaultChoice` for a front end that cannot ask; -1 when
+  // the user closes the question without choosing.
+  virtual int AskChoice(const std::string& text, const std::string& caption,
+                        const std::vector<std::string>& choices, int defaultChoice) = 0;
 
   // A one-line text prompt. Returns false when the user cancels. `answer` holds the initial
   // text on entry and the user's text on return. `hidden` hides the typing (passwords).

@@ -180,7 +180,7 @@ class TMainWindowKeysTest : public QObject {
     QCOMPARE(SelectedName(program), QString("tip_0002"));
 
     // Another post deleted above it.
-    program.kb.TopicList.DeleteTopicEntry(program.kb.TopicList.FindPostName("tip_0004"));
+    program.kb.TopicList.DeleteTopicEntry(program.kb.LockForWriting(), "tip_0004");
     QCOMPARE(SelectedName(program), QString("tip_0002"));
 
     // A search that leaves it out, then the whole list again.

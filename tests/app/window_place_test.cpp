@@ -80,7 +80,8 @@ class TWindowPlaceTest : public QObject {
     TProgram program;
     QVERIFY(program.form.EmptyHint->isVisible());
     QVERIFY(program.form.EmptyHint->text().startsWith("No posts yet: "));
-    program.kb.TopicList.UpdateTopicEntry(program.kb.TopicList.NextPostName(), "First");
+    program.kb.TopicList.UpdateTopicEntry(program.kb.LockForWriting(),
+                                          program.kb.TopicList.NextPostName(), "First");
     QVERIFY(!program.form.EmptyHint->isVisible());
   }
 };

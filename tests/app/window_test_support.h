@@ -46,6 +46,16 @@ class TWindowFrontEnd final : public TFrontEnd {
     Record("question: " + text + (yes ? " -> yes" : " -> no"));
     return yes;
   }
+  int AskChoice(const std::string& text, const std::string&, const std::vector<std::string>&,
+                int defaultChoice) override {
+    int choice = defaultChoice;
+    if (!choices.empty()) {
+      choice = choices.front();
+      choices.pop_front();
+    }
+    Record("choice: " + text + " -> " + std::to_string(choice));
+    return choice;
+  }
   bool AskText(const std::string&, const std::string& prompt, std::string& answer, bool) override {
     Record("prompt: " + prompt);
     if (answerPrompt) {
@@ -99,6 +109,7 @@ class TWindowFrontEnd final : public TFrontEnd {
 
   app::TForm1* form = nullptr;
   std::deque<bool> yesNo;
+  std::deque<int> choices;
   std::deque<std::string> textAnswers;
   // When set, answers every prompt from its text.
   std::function<std::string(const std::string&)> answerPrompt;

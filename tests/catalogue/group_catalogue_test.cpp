@@ -32,14 +32,15 @@ TEST_F(GroupCatalogueTest, LoadsAtMostAHundredGroupsAndKeepsTheRestInTheFile) {
   EXPECT_EQ(catalogue.Group(100).Name, "g100");
   EXPECT_EQ(catalogue.Group(100).Folder, "f100");
 
-  catalogue.SaveGroups(home / "Brindle.ini");
+  EXPECT_EQ(catalogue.HiddenGroupCount(), 5);
+  catalogue.SaveGroup(Lock(), home / "Brindle.ini", 100);
   const std::string saved = ReadBytes(home / "Brindle.ini");
   EXPECT_NE(saved.find("[g105]\r\nFolder=f105\r\nbbsFormID=7\r\n"), std::string::npos);
 
   EXPECT_FALSE(catalogue.AddGroup("one more", "x", frontEnd));
   EXPECT_EQ(catalogue.GroupCount(), kMaxGroups);
   ASSERT_EQ(frontEnd.messages.size(), 1u);
-  // The limit message, in GBK.
+  // The limit message, in GBK (no language chosen).
   EXPECT_EQ(frontEnd.messages[0].substr(0, 4), "\xb7\xd6\xc0\xe0");
 }
 
@@ -49,7 +50,7 @@ TEST_F(GroupCatalogueTest, SavingKeepsUnknownLinesAndAppendsNewSections) {
   catalogue.LoadGroups(home / "Brindle.ini");
   EXPECT_EQ(catalogue.Group(1).bbsFormID, "12");
   ASSERT_TRUE(catalogue.AddGroup("B", "b", frontEnd));
-  catalogue.SaveGroups(home / "Brindle.ini");
+  catalogue.SaveGroup(Lock(), home / "Brindle.ini", 2);
   const std::string saved = ReadBytes(home / "Brindle.ini");
   EXPECT_EQ(saved.find("; my groups\r\n[A]\r\n"), 0u);
   EXPECT_NE(saved.find("bbsFormID=12\r\n"), std::string::npos);

@@ -69,11 +69,51 @@ TEST_F(GroupCommandsTest, CreatingAGroupSelectsItAndMakesItsFolder) {
   EXPECT_EQ(kb->Catalogue.CurrentGroup(), 2);
   EXPECT_EQ(kb->CheckedGroupNumber(), 2);
   EXPECT_TRUE(FolderExists(home / "Posts/Tips"));
+  // The other sections stay as they were; the new one has the seven keys.
   EXPECT_EQ(ReadBytes(home / "Brindle.ini"),
-            "[Delphi]\r\nFolder=delphi\r\nBasePage=\r\nBaseLink=\r\nBasePath=\r\nCategory=\r\n"
-            "Packed=\r\nPackedFile=\r\n"
+            "[Delphi]\r\nFolder=delphi\r\n"
             "[Tips]\r\nFolder=Posts\\Tips\r\nBasePage=\r\nBaseLink=\r\nBasePath=\r\n"
             "Category=\r\nPacked=\r\nPackedFile=\r\n");
+}
+
+TEST_F(GroupCommandsTest, GroupsAnotherProgramAddedMeanwhileStay) {
+  WriteGroups("[Delphi]\r\nFolder=delphi\r\n");
+  auto kb = StartKb();
+  // Written by another program after this one loaded the groups.
+  WriteGroups("[Delphi]\r\nFolder=delphi\r\n[Theirs]\r\nFolder=theirs\r\n");
+  ASSERT_TRUE(CreateGroup(*kb, "Mine", "mine"));
+  const std::string file = ReadBytes(home / "Brindle.ini");
+  EXPECT_EQ(file.find("[Delphi]\r\nFolder=delphi\r\n[Theirs]\r\nFolder=theirs\r\n[Mine]"), 0u)
+      << file;
+  EXPECT_EQ(kb->Catalogue.GroupCount(), 3);
+  EXPECT_EQ(kb->Catalogue.GroupName(), "Mine");
+
+  // The name another program took meanwhile is refused.
+  WriteGroups(file + "[Late]\r\nFolder=late\r\n");
+  frontEnd.messages.clear();
+  EXPECT_FALSE(CreateGroup(*kb, "Late", "elsewhere"));
+  EXPECT_THAT(frontEnd.messages, ElementsAre("Group name or folder is used by other group."));
+  EXPECT_EQ(kb->Catalogue.GroupCount(), 4);
+}
+
+TEST_F(GroupCommandsTest, DeletingOneOfAHundredAndFiftyKeepsTheOthersByteForByte) {
+  std::string text;
+  for (int i = 1; i <= 150; ++i)
+    text += "[g" + std::to_string(i) + "]\r\nFolder=f" + std::to_string(i) +
+            "\r\nNote=" + std::to_string(i * 7) + "\r\n";
+  WriteGroups(text);
+  auto kb = StartKb(40);
+  frontEnd.yesNoAnswers = {true, true};
+  EXPECT_EQ(kb->Catalogue.GroupCount(), kMaxGroups);
+  // Told once that groups are not shown.
+  ASSERT_FALSE(frontEnd.messages.empty());
+  EXPECT_EQ(frontEnd.messages[0],
+            "The groups file holds 50 groups more than the 100 shown; they stay in the file "
+            "unchanged.");
+  ASSERT_TRUE(DeleteCurrentGroup(*kb, TAnswerCheck::AlreadyConfirmed));
+  const std::string deleted = "[g40]\r\nFolder=f40\r\nNote=280\r\n";
+  const size_t at = text.find(deleted);
+  EXPECT_EQ(ReadBytes(home / "Brindle.ini"), text.substr(0, at) + text.substr(at + deleted.size()));
 }
 
 TEST_F(GroupCommandsTest, DeletingGroupThreeOfFive) {
@@ -99,8 +139,8 @@ TEST_F(GroupCommandsTest, DeletingGroupThreeOfFive) {
     previous = at;
   }
   EXPECT_EQ(file.find("bbsFormID=3"), std::string::npos);
-  // Written anew from the table, each group's bbsFormID kept after its seven keys.
-  EXPECT_NE(file.find("PackedFile=\r\nbbsFormID=2\r\n[G4]"), std::string::npos) << file;
+  // Only the deleted section goes: the others keep their lines.
+  EXPECT_NE(file.find("[G2]\r\nFolder=g2\r\nbbsFormID=2\r\n[G4]"), std::string::npos) << file;
 }
 
 TEST_F(GroupCommandsTest, DeleteStopsAtEveryRefusal) {

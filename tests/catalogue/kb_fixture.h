@@ -32,8 +32,12 @@ class TKbTest : public ::testing::Test {
     return kb;
   }
 
+  // The knowledge base's write lock, for the list changes a test makes directly.
+  TWriteLock Lock() { return locks.Acquire(home.Path(), frontEnd, std::chrono::milliseconds(0)); }
+
   TTempDir home;
   TScriptedFrontEnd frontEnd;
+  TWriteLocks locks;
 };
 
 // The entries of a topic list, in order.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "catalogue/topic_entry.h"
 #include "kb_fixture.h"
 
 namespace brindle::test {
@@ -183,6 +184,122 @@ TEST_F(PostOperationsTest, DeletingAPost) {
 
   // A name that is not listed does nothing.
   EXPECT_FALSE(DeletePost(*kb, "tip_9999"));
+}
+
+// A post open in the post window that another program changes before it is saved.
+class GuardedSaveTest : public PostOperationsTest {
+ protected:
+  void SetUp() override {
+    PostOperationsTest::SetUp();
+    WriteBytes(Folder() + "Index.txt", "C_000001 : first\r\n");
+    WriteBytes(File(), "opened text\r\n");
+    kb = StartKb();
+    post = Opened();
+  }
+  // The post as the post window opens it.
+  TOpenPost Opened() const {
+    TOpenPost opened;
+    opened.PostFileName = File();
+    opened.TopicIndex = 0;
+    GuardOpenPost(opened, "first");
+    return opened;
+  }
+  std::string File() const { return Folder() + "C_000001.txt"; }
+  // Another program writes the post (a larger text, so its stamp surely differs).
+  void ChangeOutside() { WriteBytes(File(), "their longer text\r\n"); }
+  TSaveResult SaveMine() {
+    TPostChanges changes;
+    changes.Title = "first";
+    changes.Body = "my text\r\n";
+    changes.BodyChanged = true;
+    return SavePost(*kb, post, changes);
+  }
+
+  std::unique_ptr<TKnowledgeBase> kb;
+  TOpenPost post;
+};
+
+TEST_F(GuardedSaveTest, AnUnchangedFileIsSavedWithoutAQuestion) {
+  EXPECT_TRUE(SaveMine().Saved);
+  EXPECT_EQ(ReadBytes(File()), "my text\r\n");
+  // The saved text is the new reference: saving again asks nothing either.
+  EXPECT_TRUE(SaveMine().Saved);
+  EXPECT_TRUE(frontEnd.choiceAnswers.empty());
+  for (const std::string& event : frontEnd.events)
+    EXPECT_EQ(event.find("choice:"), std::string::npos) << event;
+}
+
+TEST_F(GuardedSaveTest, TheThreeAnswersToAnOutsideChange) {
+  struct Case {
+    int choice;
+    bool saved, reload;
+    std::string file;  // C_000001.txt afterwards
+    bool newPost;      // my text went to a new post
+  } cases[] = {
+      {0, true, false, "my text\r\n", false},
+      {1, false, true, "their longer text\r\n", false},
+      {2, true, false, "their longer text\r\n", true},
+      {-1, false, false, "their longer text\r\n", false},  // closed without choosing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    WriteBytes(File(), "opened text\r\n");
+    post = Opened();
+    ChangeOutside();
+    frontEnd.choiceAnswers = {c.choice};
+    const TSaveResult result = SaveMine();
+    EXPECT_EQ(result.Saved, c.saved);
+    EXPECT_EQ(result.ReloadRequested, c.reload);
+    EXPECT_EQ(ReadBytes(File()), c.file);
+    EXPECT_EQ(post.PostFileName != File(), c.newPost);
+    if (c.newPost) {
+      EXPECT_EQ(ReadBytes(post.PostFileName), "my text\r\n");
+    }
+  }
+}
+
+TEST_F(GuardedSaveTest, ATitleChangedOutsideAsksToo) {
+  WriteBytes(Folder() + "Index.txt", "C_000001 : their title\r\n");
+  TPostChanges changes;
+  changes.Title = "my title";
+  changes.TitleChanged = true;
+  frontEnd.choiceAnswers = {0};
+  EXPECT_TRUE(SavePost(*kb, post, changes).Saved);
+  EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "C_000001 : my title\r\n");
+  EXPECT_TRUE(frontEnd.choiceAnswers.empty());
+}
+
+TEST_F(GuardedSaveTest, APostDeletedMeanwhileIsOfferedAsANewPost) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    WriteBytes(File(), "opened text\r\n");
+    post = Opened();
+    std::filesystem::remove(File());
+    frontEnd.yesNoAnswers = {yes};
+    const TSaveResult result = SaveMine();
+    EXPECT_EQ(result.Saved, yes);
+    EXPECT_FALSE(PathExists(File()));
+    if (yes) {
+      EXPECT_NE(post.PostFileName, File());
+      EXPECT_EQ(ReadBytes(post.PostFileName), "my text\r\n");
+      EXPECT_GE(kb->TopicList.FindPostName(PostNameOf(post.PostFileName)), 0);
+    }
+  }
+}
+
+// A listed post whose file is missing when it is opened is written by the save.
+TEST_F(GuardedSaveTest, AFileMissingWhenOpenedIsWrittenWithoutAQuestion) {
+  std::filesystem::remove(File());
+  post = Opened();
+  EXPECT_TRUE(SaveMine().Saved);
+  EXPECT_EQ(ReadBytes(File()), "my text\r\n");
+  EXPECT_TRUE(frontEnd.yesNoAnswers.empty());
+}
+
+TEST_F(GuardedSaveTest, ASaveWhileTheLockIsHeldIsRefusedWithoutWriting) {
+  const TWriteLock held = kb->LockForWriting();
+  EXPECT_THROW(SaveMine(), EKnowledgeBaseBusy);
+  EXPECT_EQ(ReadBytes(File()), "opened text\r\n");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(TopicListTest, MixedOlderIndexConvertsWhateverItsOrder) {
       EXPECT_EQ(EntriesOf(topics.Entries), c.loaded);
       topics.LoadFromIndexFile(Folder());  // a second one adds each line at its sorted place
       EXPECT_EQ(EntriesOf(topics.Entries), c.loaded);
-      topics.SaveTopicIndex();
+      topics.SaveTopicIndex(Lock());
       EXPECT_EQ(EntriesOf(Loaded().Entries), c.loaded);
     }
   }
@@ -94,7 +94,7 @@ TEST_F(TopicListTest, OddIndexLines) {
   TTopicList topics(frontEnd);
   topics.LoadFromIndexFile(Folder());
   EXPECT_THAT(Titles(topics), ElementsAre("2 Why a:b fails", "1 "));
-  topics.SaveTopicIndex();
+  topics.SaveTopicIndex(Lock());
   EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "C_000002 : Why a:b fails\r\nC_000001 :\r\n");
 }
 
@@ -160,11 +160,11 @@ TEST_F(TopicListTest, LaterLoadsGiveTheOrderOfSortedInsertion) {
 TEST_F(TopicListTest, UpdateFindsTheWholePostName) {
   WriteIndex("tip_10000 : long\r\ntip_1000 : short\r\n");
   TTopicList topics = Loaded();
-  topics.UpdateTopicEntry("tip_1000", "retitled");
+  topics.UpdateTopicEntry(Lock(), "tip_1000", "retitled");
   EXPECT_THAT(EntriesOf(topics.Entries), ElementsAre("tip_10000 : long", "tip_1000 : retitled"));
   EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "tip_10000 : long\r\ntip_1000 : retitled\r\n");
 
-  topics.UpdateTopicEntry("tip_0999", "new");
+  topics.UpdateTopicEntry(Lock(), "tip_0999", "new");
   EXPECT_EQ(topics.Entries.Count(), 3);
   EXPECT_EQ(topics.Entries.Get(2), "tip_0999 : new");
 }
@@ -175,13 +175,13 @@ TEST_F(TopicListTest, RetitlingKeepsAFilteredView) {
   topics.FilteredView = true;
   topics.HitList.AddHit(1, 1);
   topics.RefreshTopicView(false);
-  topics.UpdateTopicEntry("tip_0002", "new title");
+  topics.UpdateTopicEntry(Lock(), "tip_0002", "new title");
   ASSERT_TRUE(topics.FilteredView);
   EXPECT_THAT(Titles(topics), ElementsAre("2 new title"));
   EXPECT_TRUE(topics.TopicViewData(0)->Marked);
 
   // An added post shows the whole list again.
-  topics.AddTopicEntry("tip_0004", "d");
+  topics.AddTopicEntry(Lock(), "tip_0004", "d");
   EXPECT_FALSE(topics.FilteredView);
   EXPECT_EQ(topics.ViewRowCount(), 4);
 }
@@ -193,13 +193,48 @@ TEST_F(TopicListTest, DeletingInAFilteredViewKeepsTheOtherRows) {
   topics.HitList.AddHit(0, 1);
   topics.HitList.AddHit(2, 2);
   topics.HitList.AddHit(3, 1);
-  topics.DeleteTopicEntry(2);
+  EXPECT_TRUE(topics.DeleteTopicEntry(Lock(), "tip_0002"));
   EXPECT_THAT(Titles(topics), ElementsAre("3 d", "1 a"));
 
-  topics.DeleteTopicEntry(0);
-  topics.DeleteTopicEntry(0);
-  topics.DeleteTopicEntry(0);
+  for (const char* name : {"tip_0004", "tip_0003", "tip_0001"})
+    EXPECT_TRUE(topics.DeleteTopicEntry(Lock(), name));
+  EXPECT_FALSE(topics.DeleteTopicEntry(Lock(), "tip_0001"));
   EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "");
+}
+
+// Another program writes Index.txt between this list's changes: every change is made over
+// the file as it is then, so nothing the other program listed is lost.
+TEST_F(TopicListTest, ChangesAreMadeOverWhatAnotherWriterLeft) {
+  WriteIndex("tip_0002 : b\r\ntip_0001 : a\r\n");
+  TTopicList topics = Loaded();
+  WriteIndex("tip_0003 : theirs\r\ntip_0002 : b\r\ntip_0001 : a\r\n");
+  EXPECT_EQ(topics.NextPostName(), "tip_0003");  // not caught up yet
+  topics.CatchUp();
+  EXPECT_EQ(topics.NextPostName(), "tip_0004");
+  topics.AddTopicEntry(Lock(), "tip_0004", "mine");
+  WriteIndex("tip_0004 : mine\r\ntip_0003 : theirs\r\ntip_0001 : a\r\n");  // b deleted
+  topics.UpdateTopicEntry(Lock(), "tip_0001", "retitled");
+  EXPECT_EQ(ReadBytes(Folder() + "Index.txt"),
+            "tip_0004 : mine\r\ntip_0003 : theirs\r\ntip_0001 : retitled\r\n");
+  // An entry another program deleted is not there to delete.
+  EXPECT_FALSE(topics.DeleteTopicEntry(Lock(), "tip_0002"));
+}
+
+TEST_F(TopicListTest, CatchingUpKeepsAFilteredViewByName) {
+  WriteIndex("tip_0003 : c\r\ntip_0002 : b\r\ntip_0001 : a\r\n");
+  TTopicList topics = Loaded();
+  EXPECT_FALSE(topics.CatchUp());  // nothing changed: nothing read
+  topics.FilteredView = true;
+  topics.HitList.AddHit(2, 1);  // tip_0001
+  topics.HitList.AddHit(1, 2);  // tip_0002
+  topics.RefreshTopicView(false);
+  // Another program adds two posts (every index shifts) and deletes tip_0002.
+  WriteIndex("tip_0005 : e\r\ntip_0004 : d\r\ntip_0003 : c\r\ntip_0001 : a\r\n");
+  EXPECT_TRUE(topics.CatchUp());
+  ASSERT_TRUE(topics.FilteredView);
+  EXPECT_THAT(Titles(topics), ElementsAre("1 a"));
+  EXPECT_EQ(topics.HitList[0].Mark, 1);
+  EXPECT_EQ(topics.Entries.Count(), 4);
 }
 
 TEST(HitListTest, RemoveHitDropsAndRenumbers) {

@@ -71,9 +71,7 @@ TEST_F(OddInputCliTest, ADeletedGroupStaysDeleted) {
   const TCliRun deleted = Cli({"--group", "1", "--yes", "delete-group"});
   ASSERT_EQ(deleted.status, 0) << deleted.err;
   EXPECT_EQ(Cli({"groups"}).out, "1\tB\t\t\tb\n");
-  EXPECT_EQ(ReadBytes(home / "Brindle.ini"),
-            "[B]\r\nFolder=b\r\nBasePage=\r\nBaseLink=\r\nBasePath=\r\nCategory=\r\nPacked=\r\n"
-            "PackedFile=\r\nbbsFormID=17\r\n");
+  EXPECT_EQ(ReadBytes(home / "Brindle.ini"), "[B]\r\nFolder=b\r\nbbsFormID=17\r\n");
   EXPECT_FALSE(PathExists(home / "posts"));
 }
 

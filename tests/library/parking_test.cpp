@@ -315,5 +315,39 @@ TEST_F(ParkingTest, IndexWriteErrorPropagatesAndLeavesNoDataFile) {
   EXPECT_FALSE(kb->Catalogue.IsParkedGroup());
 }
 
+// A parking killed midway leaves its pair under the temporary names; the next start (or
+// parking) removes them, but never while another writer, perhaps a parking, holds the lock.
+TEST_F(ParkingTest, LeftoversOfAKilledParkingAreRemovedWhenNoOneWrites) {
+  MakePosts(3);
+  Start();
+  const std::vector<std::string> leftovers = {IndexPath() + ".tmp~park", DataPath() + ".tmp~park"};
+  for (const std::string& path : leftovers)
+    WriteBytes(path, "half");
+  {
+    const TWriteLock running = kb->LockForWriting();
+    TScriptedFrontEnd otherFrontEnd;
+    TKnowledgeBase other(otherFrontEnd);
+    other.Start();
+    RemoveUnfinishedParkings(other);
+    for (const std::string& path : leftovers)
+      EXPECT_TRUE(PathExists(path)) << path;
+  }
+  RemoveUnfinishedParkings(*kb);
+  for (const std::string& path : leftovers)
+    EXPECT_FALSE(PathExists(path)) << path;
+}
+
+// Posts another program added after this one loaded the list are parked too.
+TEST_F(ParkingTest, ParksThePostsListedWhenItStarts) {
+  MakePosts(100);
+  Start();
+  WriteBytes(GroupFolder() + PostName(101) + ".txt", PostBody(101));
+  WriteBytes(GroupFolder() + "Index.txt",
+             PostName(101) + " : Title 101\r\n" + ReadBytes(GroupFolder() + "Index.txt"));
+  frontEnd.yesNoAnswers = {true};
+  ASSERT_EQ(ParkCurrentGroup(*kb), TParkResult::Parked);
+  EXPECT_EQ(kb->GroupLibrary().ReadByName(PostName(101)), PostBody(101));
+}
+
 }  // namespace
 }  // namespace brindle

@@ -180,7 +180,8 @@ TEST_F(TopicSearch, NewPostDuringSearchShowsWholeList) {
   const auto kb = home.Open(frontEnd);
   frontEnd.onPendingEvents = [&](int call) {
     if (call == 1)
-      kb->TopicList.UpdateTopicEntry(kb->TopicList.NextPostName(), "form new");
+      kb->TopicList.UpdateTopicEntry(kb->LockForWriting(), kb->TopicList.NextPostName(),
+                                     "form new");
   };
   SearchTopics(*kb, "form", true, {std::chrono::milliseconds(0), 0});
   EXPECT_FALSE(kb->TopicList.FilteredView);

@@ -25,7 +25,7 @@ class ShareDownloadTest : public TShareTest {
 
   bool Download() {
     return DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/", home / "Error.Log",
-                               "alice", kAlice);
+                               lockForWriting, "alice", kAlice);
   }
 };
 
@@ -43,6 +43,23 @@ TEST_F(ShareDownloadTest, FillsAnEmptySharingGroup) {
                                    "Download successful: 0 + 0/2 : S_000001 = First",
                                    "Download successful: 0 + 1/2 : S_000002 = Second \xd6\xd0"}));
   EXPECT_TRUE(frontEnd.messages.empty());
+}
+
+// Another program lists a post while the download runs: the download adds its entries to
+// the list as the file holds it then.
+TEST_F(ShareDownloadTest, EntriesAnotherWriterAddsMeanwhileStay) {
+  SeedPost("First", "one", Fp("FP1"));
+  SeedPost("Second", "two", Fp("FP2"));
+  const auto otherWriter = [this](const std::string& name) {
+    if (name == "S_000001")
+      WriteBytes(home / "Shared/Index.txt", "S_900000 : Theirs\r\n");
+  };
+  EXPECT_TRUE(DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/",
+                                  home / "Error.Log", lockForWriting, "alice", kAlice,
+                                  otherWriter));
+  EXPECT_EQ(
+      FileLines(home / "Shared/Index.txt"),
+      (std::vector<std::string>{"S_900000 : Theirs", "S_000002 : Second", "S_000001 : First"}));
 }
 
 TEST_F(ShareDownloadTest, AsksOnlyForPostsNewerThanTheGreatestListed) {
@@ -93,7 +110,7 @@ TEST_F(ShareDownloadTest, ServerStoppedMidwayKeepsWhatArrived) {
 TEST_F(ShareDownloadTest, WrongPasswordShowsTheServersRefusal) {
   SeedPost("T", "x", Fp("FP"));
   EXPECT_FALSE(DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/",
-                                   home / "Error.Log", "alice", "0000"));
+                                   home / "Error.Log", lockForWriting, "alice", "0000"));
   EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Wrong user name or password."});
   EXPECT_FALSE(PathExists(home / "Shared/S_000001.txt"));
 }
@@ -108,8 +125,9 @@ TEST_F(ShareDownloadTest, FingerprintListGrowsFromTheLargestId) {
   list.Sorted = true;
   list.Add(Fp("FP1") + " 1");
   const std::string file = home / "ShareMD5List.ini";
-  EXPECT_TRUE(
-      UpdateSharedFingerprints(frontEnd, SharingScriptUrl(""), list, file, "alice", kAlice));
+  list.SaveToFile(file);
+  EXPECT_TRUE(UpdateSharedFingerprints(frontEnd, SharingScriptUrl(""), list, file, lockForWriting,
+                                       "alice", kAlice));
   EXPECT_EQ(FileLines(file), (std::vector<std::string>{Fp("FP1") + " 1", Fp("FP2") + " 2"}));
   EXPECT_EQ(frontEnd.LastStatus(), "MD5 List updated.");
   EXPECT_EQ(GetSharedListStats(list).largestId, "2");

@@ -51,7 +51,7 @@ class ShareFaultTest : public TShareTest {
 
   bool Download() {
     return DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/", home / "Error.Log",
-                               "alice", "ff");
+                               lockForWriting, "alice", "ff");
   }
 
   // brindle-cli against the canned server, as alice.

@@ -194,6 +194,11 @@ class TShareTest : public ::testing::Test {
   TTempDir home;
   TScriptedFrontEnd frontEnd;
   std::unique_ptr<TServerProcess> server;
+  // The knowledge base's write lock, for the transfers a test runs without one.
+  TWriteLocks locks;
+  TLockForWriting lockForWriting = [this] {
+    return locks.Acquire(home.Path(), frontEnd, TWriteLocks::kPatience);
+  };
 
  private:
   THttpPauses savedPauses_;

@@ -23,8 +23,8 @@ class ShareUploadTest : public TShareTest {
   std::vector<std::string> ServerTitles() {
     TScriptedFrontEnd quiet;
     TTempDir mirror;
-    DownloadSharedPosts(quiet, SharingScriptUrl(""), mirror.Path(), mirror / "Error.Log", "alice",
-                        PasswordDigest("secret"));
+    DownloadSharedPosts(quiet, SharingScriptUrl(""), mirror.Path(), mirror / "Error.Log",
+                        lockForWriting, "alice", PasswordDigest("secret"));
     return FileLines(mirror / "Index.txt");
   }
 

@@ -30,6 +30,17 @@ bool TScriptedFrontEnd::AskYesNo(const std::string& text, const std::string&, bo
   return yes;
 }
 
+int TScriptedFrontEnd::AskChoice(const std::string& text, const std::string&,
+                                 const std::vector<std::string>&, int defaultChoice) {
+  int choice = defaultChoice;
+  if (!choiceAnswers.empty()) {
+    choice = choiceAnswers.front();
+    choiceAnswers.pop_front();
+  }
+  events.push_back("choice: " + text + " -> " + std::to_string(choice));
+  return choice;
+}
+
 bool TScriptedFrontEnd::AskText(const std::string&, const std::string& prompt, std::string& answer,
                                 bool) {
   events.push_back("prompt: " + prompt);

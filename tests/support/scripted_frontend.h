@@ -25,6 +25,7 @@ class TScriptedFrontEnd : public TFrontEnd {
 
   // Answers for the coming questions and prompts, taken in order.
   std::deque<bool> yesNoAnswers;
+  std::deque<int> choiceAnswers;
   std::deque<std::optional<std::string>> textAnswers;  // nullopt cancels
   // When set, answers every prompt from its text instead (nullopt cancels); for prompts
   // whose right answer is only known once asked.
@@ -40,6 +41,8 @@ class TScriptedFrontEnd : public TFrontEnd {
   void ShowInfo(const std::string& text, const std::string& caption) override;
   void ShowError(const std::string& text, const std::string& caption) override;
   bool AskYesNo(const std::string& text, const std::string& caption, bool defaultYes) override;
+  int AskChoice(const std::string& text, const std::string& caption,
+                const std::vector<std::string>& choices, int defaultChoice) override;
   bool AskText(const std::string& caption, const std::string& prompt, std::string& answer,
                bool hidden) override;
   void ProcessPendingEvents() override;
