@@ -144,6 +144,56 @@ TEST(PostFingerprint, FormAndInvariance) {
             Radix64Encode(Md5Digest(keywords) + std::string(1, ByteSum(keywords))));
 }
 
+// Every two-byte code of GBK's layout (lead byte 0x81..0xFE, trail byte 0x40..0x7E or
+// 0x80..0xFE), with the separator `between` after each.
+std::string EveryGbkPair(const std::string& between) {
+  std::string text;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F)
+        continue;
+      text += static_cast<char>(lead);
+      text += static_cast<char>(trail);
+      text += between;
+    }
+  }
+  return text;
+}
+
+// Texts that hold only GBK characters keep the fingerprints they had before four-byte
+// characters were known: digits beside double-byte characters still break words.
+TEST(PostFingerprint, GbkOnlyTextsKeepTheirFingerprints) {
+  // "数据库", "连接池", "实现" and an ASCII phrase.
+  const TKeywordDictionary dictionary(
+      DictionaryTextFromWordList(Lines({"\xCA\xFD\xBE\xDD\xBF\xE2", "\xC1\xAC\xBD\xD3\xB3\xD8",
+                                        "\xCA\xB5\xCF\xD6", "form create"})));
+  std::string digitsBetween;
+  for (int digit = 0; digit < 10; ++digit)
+    digitsBetween += EveryGbkPair(std::string(1, static_cast<char>('0' + digit)));
+  const std::string sentences =
+      "\xCA\xFD\xBE\xDD\xBF\xE2"
+      "1\xC1\xAC\xBD\xD3\xB3\xD8"
+      "2\xCA\xFD\xBE\xDD\xBF\xE2"
+      "\xC1\xAC\xBD\xD3\xB3\xD8"
+      "30\xCA\xB5\xCF\xD6"
+      "9 Form Create form CREATE\r\n"
+      "\xCA\xB5\xCF\xD6"
+      "12\xCA\xB5\xCF\xD6\xCA\xFD\xBE\xDD\xBF\xE2"
+      "7x";
+  const struct {
+    std::string text;
+    const char* fingerprint;
+  } cases[] = {
+      {EveryGbkPair(""), "WOtqXPw7yT2p7S7Scqu2Ut7"},
+      {EveryGbkPair(" abc "), "tuqMUP84AurbT_kqJLSUIje"},
+      {digitsBetween, "WOtqXPw7yT2p7S7Scqu2Ut7"},
+      {sentences + sentences + EveryGbkPair("1"), "jQGGpWMUw4DRSIKEAdymCF6"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PostFingerprint(dictionary, c.text), c.fingerprint)
+        << KeywordText(dictionary, c.text);
+}
+
 TEST(PostFingerprint, BadInputGivesAFingerprint) {
   std::mt19937 random(5);
   std::string binary(100000, '\0');
