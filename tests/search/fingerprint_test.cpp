@@ -34,8 +34,28 @@ std::vector<TKeywordCount> ReferenceCount(const std::string& dictionaryText,
   for (int i = 0; i < dictionary.Count(); ++i) {
     width = std::max(width, static_cast<int>(dictionary.Get(i).size()));
   }
-  const auto isBreak = [](unsigned char b) {
-    return !((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 129);
+  // GB18030's four-byte characters, read from the start: their digits are word bytes and no
+  // keyword starts after their first byte.
+  std::vector<bool> fourByteDigit(text.size()), insideChar(text.size());
+  const auto lead = [&text](size_t i) {
+    return static_cast<unsigned char>(text[i]) >= 0x81 &&
+           static_cast<unsigned char>(text[i]) <= 0xFE;
+  };
+  const auto digit = [&text](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+  for (size_t i = 0; i < text.size();) {
+    if (!lead(i) || i + 1 >= text.size()) {
+      ++i;
+    } else if (i + 3 < text.size() && digit(i + 1) && lead(i + 2) && digit(i + 3)) {
+      fourByteDigit[i + 1] = fourByteDigit[i + 3] = true;
+      insideChar[i + 1] = insideChar[i + 2] = insideChar[i + 3] = true;
+      i += 4;
+    } else {
+      i += 2;
+    }
+  }
+  const auto isBreakAt = [&text, &fourByteDigit](size_t at) {
+    const auto b = static_cast<unsigned char>(text[at]);
+    return !fourByteDigit[at] && !((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 129);
   };
   TStrBasic counts;
   counts.NoDuplicates = true;
@@ -50,11 +70,11 @@ std::vector<TKeywordCount> ReferenceCount(const std::string& dictionaryText,
   };
   const int length = static_cast<int>(text.size());
   for (int i = 1; i <= length - 1; ++i) {  // 1-based, as the rules count
-    if (isBreak(text[i - 1]))
+    if (isBreakAt(i - 1) || insideChar[i - 1])
       continue;
     std::string chunk = text.substr(i - 1, width);
     for (size_t k = 0; k < chunk.size(); ++k) {
-      if (isBreak(chunk[k])) {
+      if (isBreakAt(i - 1 + k)) {
         chunk.resize(k);
         break;
       }
@@ -127,6 +147,29 @@ TEST(KeywordText, DictionaryPhrasesComeBeforePlainWords) {
   // Chinese bytes count only where an entry begins; the rest is stepped over.
   EXPECT_EQ(KeywordText(dictionary, "\xC4\xE3\xB5\xE7\xC4\xD4\xC4\xE3"),
             Lines({"\xB5\xE7\xC4\xD4"}));
+}
+
+// GB18030's four-byte characters are whole in the keyword scan: their digits do not break a
+// dictionary phrase.
+TEST(KeywordText, FourByteCharactersAreWhole) {
+  const std::string data = "\xCA\xFD\xBE\xDD";  // "数据"
+  const char* const characters[] = {
+      "\x94\x39\xFC\x36",   // emoji U+1F600
+      "\x95\x32\x82\x36",   // U+20000, CJK Extension B
+      "\x83\x36\x84\x33",   // Korean U+D55C
+      "\x81\x31\x85\x37",   // Arabic U+0639
+      "e\x81\x30\xBC\x37",  // e and a combining acute accent
+      "\x84\x30\x81\x30",   // private use U+F8FF
+      "\xAA\xA1",           // private use U+E000 (GBK's user area)
+      "\xD6\xD0",           // "中"
+      "\xA3\xC1",           // full-width A
+      "\xA1\xF9",           // reference mark
+  };
+  for (const std::string character : characters) {
+    const std::string phrase = character + data;
+    const TKeywordDictionary dictionary(DictionaryTextFromWordList(Lines({phrase})));
+    EXPECT_EQ(KeywordText(dictionary, "x " + phrase + " 1" + phrase), Lines({phrase})) << phrase;
+  }
 }
 
 TEST(PostFingerprint, FormAndInvariance) {
@@ -226,6 +269,8 @@ TEST(CountKeywords, OnePassAgreesWithTheRules) {
       std::string entry = randomWord(1 + pick(round % 3 == 0 ? 30 : 8));
       if (pick(10) == 0)
         entry.insert(pick(entry.size()), "_");
+      if (pick(8) == 0)
+        entry += pick(2) == 0 ? "\x94\x39\xFC\x36" : "\xFC\x36";
       entries.push_back(entry);
     }
     // Mostly sorted as a dictionary file is; sometimes in the order given.
@@ -235,7 +280,13 @@ TEST(CountKeywords, OnePassAgreesWithTheRules) {
 
     std::string text;
     while (text.size() < 400) {
-      switch (pick(5)) {
+      switch (pick(6)) {
+        case 4: {
+          // GB18030 four-byte characters, and a lead byte and digit that is none.
+          const char* const forms[] = {"\x94\x39\xFC\x36", "\x95\x32\x82\x36", "\x81\x30"};
+          text += forms[pick(3)];
+          break;
+        }
         case 0:
           if (!entries.empty())
             text += entries[pick(entries.size())];
