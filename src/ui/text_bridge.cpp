@@ -108,6 +108,12 @@ std::string TextToBytes(const QString& text) {
   return bytes;
 }
 
+std::vector<char32_t> CharactersNotKept(const QString& text) {
+  QString typed = text;
+  typed.removeIf([](QChar c) { return IsRawByteChar(c.unicode()); });
+  return brindle::CharactersNotKept(typed.toStdString());
+}
+
 QString EditorTextOf(std::string_view postBytes) {
   QString text = BytesToText(postBytes);
   qsizetype out = 0;
