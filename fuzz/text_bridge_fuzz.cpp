@@ -2,7 +2,8 @@
 // again come back byte for byte, and an arbitrary typed text (UTF-16) settles after one save:
 // saving what its bytes show gives the same bytes. The input is also read as a text rich in
 // GB18030's four-byte form (lead byte, digit, lead byte, digit), whole, cut short or stray:
-// each whole one that decodes shows as one character, and every byte comes back.
+// each whole one that decodes shows as its one character, and every byte comes back.
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <cstring>
@@ -46,9 +47,14 @@ void CheckFourByteCharacters(std::string_view bytes) {
     if (length == 4) {
       const std::string_view character = bytes.substr(at, 4);
       size_t invalid = 0;
-      brindle::ToUtf8(character, &invalid);
-      if (invalid == 0)
-        Check(brindle::ui::BytesToText(character).toUcs4().size() == 1, "one four-byte character");
+      const QString decoded = QString::fromStdString(brindle::ToUtf8(character, &invalid));
+      // U+F780..U+F7FF stand for single bytes in the shown text: those show byte by byte.
+      const bool carrier =
+          decoded.size() == 1 && decoded[0].unicode() >= 0xF780 && decoded[0].unicode() <= 0xF7FF;
+      if (invalid == 0 && !carrier) {
+        Check(decoded.toUcs4().size() == 1 && brindle::ui::BytesToText(character) == decoded,
+              "a four-byte character shows as one character");
+      }
     }
     at += length;
   }

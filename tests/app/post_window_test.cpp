@@ -10,7 +10,7 @@
 #include <map>
 
 #include "postwindow/post_window.h"
-#include "util/codepage.h"
+#include "support/character_table.h"
 #include "window_test_support.h"
 
 using brindle::postwindow::TForm2;
@@ -37,21 +37,6 @@ void TypeAtEnd(QTextEdit* editor, const QString& text) {
   editor->moveCursor(QTextCursor::End);
   editor->insertPlainText(text);
 }
-
-// Characters of every kind, typed into a post: GBK's own and those only GB18030's four-byte
-// form holds.
-const char* const kTypedCharacters[] = {
-    "\xF0\x9F\x98\x80",  // emoji U+1F600
-    "\xF0\xA0\x80\x80",  // U+20000, CJK Extension B
-    "\xED\x95\x9C",      // Korean U+D55C
-    "\xD8\xB9",          // Arabic U+0639
-    "e\xCC\x81",         // e and a combining acute accent
-    "\xEF\xA3\xBF",      // private use U+F8FF
-    "\xEE\x80\x80",      // private use U+E000 (GBK's user area)
-    "\xE4\xB8\xAD",      // "中"
-    "\xEF\xBC\xA1",      // full-width A
-    "\xE2\x80\xBB",      // reference mark
-};
 
 // Opens the selected post for editing, marks title and text changed without changing them,
 // saves and closes.
@@ -356,8 +341,9 @@ class TPostWindowTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
     TProgram program;
-    for (const char* typed : kTypedCharacters) {
-      const QString character = QString::fromUtf8(typed);
+    int number = 42;
+    for (const brindle::test::TCharacter& typed : brindle::test::kCharacterTable) {
+      const QString character = QString::fromStdString(typed.utf8);
       WhenModalOpens([&character](QWidget* modal) {
         TForm2* window = PostWindowOf(modal);
         window->edTopic->setText("Title " + character);
@@ -367,11 +353,11 @@ class TPostWindowTest : public QObject {
         window->sbClose->click();
       });
       program.form.sbNewClick();
-      const std::string stored = brindle::FromUtf8(typed);
-      QVERIFY(stored.find('?') == std::string::npos);
-      QVERIFY2(
-          folder.Read("Posts/Index.txt").find(" : Title " + stored + "\r\n") != std::string::npos,
-          typed);
+      QVERIFY2(folder.Read("Posts/Index.txt").find(" : Title " + typed.stored + "\r\n") !=
+                   std::string::npos,
+               typed.what);
+      QCOMPARE(folder.Read("Posts/tip_00" + std::to_string(number++) + ".txt"),
+               typed.stored + " text " + typed.stored + "\r\n");
       program.form.SelectRow(0);
       WhenModalOpens([&character](QWidget* modal) {
         TForm2* window = PostWindowOf(modal);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "posttext/post_colours.h"
+#include "support/character_table.h"
 #include "support/code_page_scope.h"
 #include "ui/text_bridge.h"
 #include "util/codepage.h"
@@ -78,20 +79,10 @@ class TTextBridgeTest : public QObject {
   void everyCharacterIsKept_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("emoji") << QString::fromUtf8("\xF0\x9F\x98\x80")
-                           << QByteArray("\x94\x39\xFC\x36");
-    QTest::newRow("CJK Extension B")
-        << QString::fromUtf8("\xF0\xA0\x80\x80") << QByteArray("\x95\x32\x82\x36");
-    QTest::newRow("Korean") << QString::fromUtf8("\xED\x95\x9C") << QByteArray("\x83\x36\x84\x33");
-    QTest::newRow("Arabic") << QString::fromUtf8("\xD8\xB9") << QByteArray("\x81\x31\x85\x37");
-    QTest::newRow("combining accent")
-        << QString::fromUtf8("e\xCC\x81") << QByteArray("e\x81\x30\xBC\x37");
-    QTest::newRow("private use") << QString::fromUtf8("\xEF\xA3\xBF")
-                                 << QByteArray("\x84\x30\x81\x30");
-    QTest::newRow("GBK user area") << QString::fromUtf8("\xEE\x80\x80") << QByteArray("\xAA\xA1");
-    QTest::newRow("GBK Chinese") << QString::fromUtf8("\xE4\xB8\xAD") << QByteArray("\xD6\xD0");
-    QTest::newRow("full-width") << QString::fromUtf8("\xEF\xBC\xA1") << QByteArray("\xA3\xC1");
-    QTest::newRow("symbol") << QString::fromUtf8("\xE2\x80\xBB") << QByteArray("\xA1\xF9");
+    for (const brindle::test::TCharacter& c : brindle::test::kCharacterTable) {
+      QTest::newRow(c.what) << QString::fromStdString(c.utf8)
+                            << QByteArray(c.stored.data(), static_cast<qsizetype>(c.stored.size()));
+    }
   }
 
   void everyCharacterIsKept() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/character_table.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -22,25 +23,10 @@ using test::WriteBytes;
 
 const std::string kUtf8Locale = "LC_ALL=C.UTF-8";
 
-struct TCharacter {
-  const char* what;
-  std::string utf8;
-  std::string stored;
-};
-
-// The characters every path is tried with. The emoji's stored bytes hold the digits 9 and 6,
-// which no post name of these tests holds.
-const TCharacter kCharacters[] = {
-    {"emoji", "\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},
-    {"CJK Extension B", "\xF0\xA0\x80\x80", "\x95\x32\x82\x36"},
-    {"Korean", "\xED\x95\x9C", "\x83\x36\x84\x33"},
-    {"Arabic", "\xD8\xB9", "\x81\x31\x85\x37"},
-    {"combining accent", "e\xCC\x81", "e\x81\x30\xBC\x37"},
-    {"private use", "\xEF\xA3\xBF", "\x84\x30\x81\x30"},
-    {"GBK Chinese", "\xE4\xB8\xAD", "\xD6\xD0"},
-    {"full-width", "\xEF\xBC\xA1", "\xA3\xC1"},
-    {"symbol", "\xE2\x80\xBB", "\xA1\xF9"},
-};
+// The characters every path is tried with. The stored bytes hold the digits 0 to 9 only inside
+// four-byte characters.
+const auto& kCharacters = test::kCharacterTable;
+using test::TCharacter;
 
 // "数据库连接池" and "数据库连接池的实现方法", and "实现", in UTF-8 and GBK.
 const std::string kTitleUtf8 =
@@ -141,13 +127,15 @@ TEST_F(EveryCharacterCli, EveryCharacterIsStoredFoundAndReadBack) {
   WriteBytes(home / "Posts/tip_0001.txt", "?\r\n");
   int post = 1;
   for (const TCharacter& c : kCharacters) {
-    const std::string name = "tip_000" + std::to_string(++post);
+    ++post;
+    const std::string name = (post < 10 ? "tip_000" : "tip_00") + std::to_string(post);
     const TCliRun added = OnPipe({"new-post", "--title", "x" + c.utf8 + "y", "-"}, c.utf8 + "\n");
     ASSERT_EQ(added.status, 0) << c.what << ": " << added.err;
     ASSERT_EQ(added.out, name + "\n") << c.what;
     EXPECT_NE(Index().find(name + " : x" + c.stored + "y\r\n"), std::string::npos) << c.what;
     EXPECT_EQ(ReadBytes(home / ("Posts/" + name + ".txt")), c.stored + "\n") << c.what;
-    EXPECT_EQ(OnTerminal({"read", name}).out.substr(0, c.utf8.size()), c.utf8) << c.what;
+    EXPECT_NE(OnTerminal({"read", name}).out.find("\n" + c.utf8 + "\n"), std::string::npos)
+        << c.what;
 
     for (const bool full : {false, true}) {
       std::vector<std::string> args{"search", "--no-index"};
@@ -173,6 +161,33 @@ TEST_F(EveryCharacterCli, EveryCharacterIsStoredFoundAndReadBack) {
       EXPECT_NE(name.find(digit), std::string::npos) << digit << ": " << name;
     }
     EXPECT_EQ(lines, 1u) << digit;  // tip_000N by its name only
+  }
+}
+
+// Each encoding mode stores the same bytes when given the text in its own form: the default
+// and --encoding locale take UTF-8, --encoding raw the stored bytes.
+TEST_F(EveryCharacterCli, EveryEncodingModeStoresEveryCharacter) {
+  WriteBytes(home / "Posts/Index.txt", "tip_0001 : one\r\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    bool givenStored;
+  } modes[] = {
+      {"default", {}, false},
+      {"--encoding locale", {"--encoding", "locale"}, false},
+      {"--encoding raw", {"--encoding", "raw"}, true},
+  };
+  for (const auto& mode : modes) {
+    for (const TCharacter& c : kCharacters) {
+      const std::string& given = mode.givenStored ? c.stored : c.utf8;
+      std::vector<std::string> args = mode.options;
+      args.insert(args.end(), {"edit-post", "tip_0001", "--title", "t" + given, "--body", "-"});
+      const TCliRun run = OnPipe(args, given + "\r\n");
+      ASSERT_EQ(run.status, 0) << mode.what << ", " << c.what << ": " << run.err;
+      EXPECT_EQ(Index(), "tip_0001 : t" + c.stored + "\r\n") << mode.what << ", " << c.what;
+      EXPECT_EQ(ReadBytes(home / "Posts/tip_0001.txt"), c.stored + "\r\n")
+          << mode.what << ", " << c.what;
+    }
   }
 }
 

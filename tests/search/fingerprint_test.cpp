@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/character_table.h"
 #include "support/temp_dir.h"
 #include "util/encoding.h"
 #include "util/md5.h"
@@ -153,20 +154,8 @@ TEST(KeywordText, DictionaryPhrasesComeBeforePlainWords) {
 // dictionary phrase.
 TEST(KeywordText, FourByteCharactersAreWhole) {
   const std::string data = "\xCA\xFD\xBE\xDD";  // "数据"
-  const char* const characters[] = {
-      "\x94\x39\xFC\x36",   // emoji U+1F600
-      "\x95\x32\x82\x36",   // U+20000, CJK Extension B
-      "\x83\x36\x84\x33",   // Korean U+D55C
-      "\x81\x31\x85\x37",   // Arabic U+0639
-      "e\x81\x30\xBC\x37",  // e and a combining acute accent
-      "\x84\x30\x81\x30",   // private use U+F8FF
-      "\xAA\xA1",           // private use U+E000 (GBK's user area)
-      "\xD6\xD0",           // "中"
-      "\xA3\xC1",           // full-width A
-      "\xA1\xF9",           // reference mark
-  };
-  for (const std::string character : characters) {
-    const std::string phrase = character + data;
+  for (const test::TCharacter& character : test::kCharacterTable) {
+    const std::string phrase = character.stored + data;
     const TKeywordDictionary dictionary(DictionaryTextFromWordList(Lines({phrase})));
     EXPECT_EQ(KeywordText(dictionary, "x " + phrase + " 1" + phrase), Lines({phrase})) << phrase;
   }

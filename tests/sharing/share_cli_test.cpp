@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "share_fixture.h"
+#include "support/character_table.h"
 #include "support/run_cli.h"
 
 namespace brindle::test {
@@ -57,39 +58,33 @@ TEST_F(ShareCliTest, DownloadAndUpload) {
 // Titles and texts with characters GBK lacks (GB18030's four-byte form) and GBK's own travel
 // to the server and back byte for byte.
 TEST_F(ShareCliTest, EveryCharacterTravelsUpAndDown) {
-  const std::string characters[] = {
-      "\x94\x39\xFC\x36",   // emoji U+1F600
-      "\x95\x32\x82\x36",   // U+20000, CJK Extension B
-      "\x83\x36\x84\x33",   // Korean U+D55C
-      "\x81\x31\x85\x37",   // Arabic U+0639
-      "e\x81\x30\xBC\x37",  // e and a combining acute accent
-      "\x84\x30\x81\x30",   // private use U+F8FF
-      "\xD6\xD0",           // "中"
-      "\xA3\xC1",           // full-width A
-      "\xA1\xF9",           // reference mark
-  };
   std::vector<std::array<std::string, 3>> posts;
   std::vector<std::string> titles;
   std::vector<std::string> texts;
-  for (size_t i = 0; i < std::size(characters); ++i) {
+  const size_t count = std::size(kCharacterTable);
+  for (size_t i = 0; i < count; ++i) {
     // A word of its own gives each post its own fingerprint.
     const std::string word(4, static_cast<char>('a' + i));
-    titles.push_back("Title " + characters[i] + " " + word);
-    texts.push_back(word + " " + characters[i] + "\r\n" + characters[i] + word);
-    posts.push_back({"tip_000" + std::to_string(i + 1), titles.back(), texts.back()});
+    const std::string& character = kCharacterTable[i].stored;
+    titles.push_back("Title " + character + " " + word);
+    texts.push_back(word + " " + character + "\r\n" + character + word);
+    posts.push_back({"tip_" + std::to_string(1001 + i), titles.back(), texts.back()});
   }
   WriteGroup("Notes", posts);
   const TCliRun upload = Cli({"--yes", "--group", "1", "share", "upload", "--user", "alice"});
   ASSERT_EQ(upload.status, 0) << upload.err;
-  ASSERT_EQ(FileLines(home / "UploadedList.ini").size(), std::size(characters)) << upload.err;
+  ASSERT_EQ(FileLines(home / "UploadedList.ini").size(), count) << upload.err;
 
   const TCliRun download = Cli({"--yes", "share", "download", "--user", "alice"});
   ASSERT_EQ(download.status, 0) << download.err;
   const std::string index = ReadBytes(home / "Shared/Index.txt");
-  for (size_t i = 0; i < std::size(characters); ++i) {
-    const std::string name = "S_00000" + std::to_string(i + 1);
-    EXPECT_EQ(ReadBytes(home / ("Shared/" + name + ".txt")), texts[i]) << i;
-    EXPECT_NE(index.find(name + " : " + titles[i] + "\r\n"), std::string::npos) << index;
+  for (size_t i = 0; i < count; ++i) {
+    // The entry "S_NNNNNN : title" of the post, whichever number the server gave it.
+    const size_t title = index.find(" : " + titles[i] + "\r\n");
+    ASSERT_NE(title, std::string::npos) << kCharacterTable[i].what;
+    const size_t line = index.rfind('\n', title);
+    const std::string name = index.substr(line == std::string::npos ? 0 : line + 1, 8);
+    EXPECT_EQ(ReadBytes(home / ("Shared/" + name + ".txt")), texts[i]) << kCharacterTable[i].what;
   }
 }
 

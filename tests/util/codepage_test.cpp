@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/character_table.h"
 #include "support/code_page_scope.h"
 
 namespace brindle {
@@ -16,31 +17,10 @@ using test::TCodePageScope;
 const std::string kGbkChinese = "\xd6\xd0\xce\xc4";
 const std::string kUtf8Chinese = "\xe4\xb8\xad\xe6\x96\x87";
 
-// Characters of every kind, as UTF-8 and as GB18030 stores them: GBK's own keep their two
-// bytes (or one), every other one gets the four-byte form.
-struct TCharacterCase {
-  const char* what;
-  std::string utf8;
-  std::string stored;
-};
-const TCharacterCase kCharacters[] = {
-    {"emoji U+1F600", "\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},
-    {"CJK Extension B U+20000", "\xF0\xA0\x80\x80", "\x95\x32\x82\x36"},
-    {"Korean U+D55C", "\xED\x95\x9C", "\x83\x36\x84\x33"},
-    {"Arabic U+0639", "\xD8\xB9", "\x81\x31\x85\x37"},
-    {"combining acute U+0301 after e", "e\xCC\x81", "e\x81\x30\xBC\x37"},
-    {"private use U+F8FF", "\xEF\xA3\xBF", "\x84\x30\x81\x30"},
-    {"private use U+E000 (GBK's user area)", "\xEE\x80\x80", "\xAA\xA1"},
-    {"GBK Chinese", kUtf8Chinese, kGbkChinese},
-    {"full-width A", "\xEF\xBC\xA1", "\xA3\xC1"},
-    {"symbol reference mark", "\xE2\x80\xBB", "\xA1\xF9"},
-    {"ASCII", "plain 0-9", "plain 0-9"},
-};
-
 TEST(CodePageTest, DefaultsToGb18030AndKeepsEveryCharacter) {
   EXPECT_EQ(CodePage(), "GB18030");
   EXPECT_TRUE(HasFourByteForm());
-  for (const TCharacterCase& c : kCharacters) {
+  for (const test::TCharacter& c : test::kCharacterTable) {
     size_t invalid = 9;
     EXPECT_EQ(FromUtf8(c.utf8, &invalid), c.stored) << c.what;
     EXPECT_EQ(invalid, 0u) << c.what;
@@ -48,6 +28,7 @@ TEST(CodePageTest, DefaultsToGb18030AndKeepsEveryCharacter) {
     EXPECT_EQ(invalid, 0u) << c.what;
     EXPECT_TRUE(CharactersNotKept(c.utf8).empty()) << c.what;
   }
+  EXPECT_EQ(FromUtf8("plain 0-9"), "plain 0-9");
   EXPECT_EQ(ToUtf8("ab" + kGbkChinese + "\r\n"), "ab" + kUtf8Chinese + "\r\n");
   EXPECT_EQ(ToUtf8(""), "");
 }
@@ -103,7 +84,7 @@ TEST(CodePageTest, GbkNamesTheCharactersItCannotHold) {
   EXPECT_EQ(FromUtf8("x\xf0\x9f\x98\x80y\xffz", &invalid), "x?y?z");
   EXPECT_EQ(invalid, 2u);
   std::string all;
-  for (const TCharacterCase& c : kCharacters)
+  for (const test::TCharacter& c : test::kCharacterTable)
     all += c.utf8 + c.utf8;
   const std::vector<char32_t> expected{0x1F600, 0x20000, 0xD55C, 0x0639, 0x0301, 0xF8FF, 0xE000};
   EXPECT_EQ(CharactersNotKept(all + "\xff"), expected);
@@ -115,7 +96,9 @@ TEST(CodePageTest, ConvertsBetweenCharacterSets) {
   // Bytes that are not UTF-8 keep their bytes; what the target lacks becomes "?".
   EXPECT_EQ(ConvertCharset("a\xff" + kUtf8Chinese, "UTF-8", "GB18030"), "a\xff" + kGbkChinese);
   EXPECT_EQ(ConvertCharset("caf\xe9", "ISO-8859-1", "UTF-8"), "caf\xc3\xa9");
-  EXPECT_EQ(ConvertCharset(kUtf8Chinese + "!", "UTF-8", "ISO-8859-1"), "??!");
+  EXPECT_EQ(ConvertCharset(kUtf8Chinese + "!", "UTF-8", "ISO-8859-1"),
+            "?"
+            "?!");
   EXPECT_THROW(ConvertCharset("a", "NO-SUCH-CHARSET", "UTF-8"), std::runtime_error);
 }
 
