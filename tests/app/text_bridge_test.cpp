@@ -94,6 +94,17 @@ class TTextBridgeTest : public QObject {
     QVERIFY(brindle::ui::CharactersNotKept(text).empty());
   }
 
+  // U+FEFF is a character like any other (GB18030 84 31 95 33), also where a decoded piece
+  // begins with it: it is never skipped as a byte order mark.
+  void aLeadingZeroWidthNoBreakSpaceIsKept() {
+    const QString typed = QString(QChar(char16_t(0xFEFF))) + "a" + QChar(char16_t(0xFEFF));
+    QCOMPARE(TextToBytes(typed), std::string("\x84\x31\x95\x33" "a\x84\x31\x95\x33"));
+    QCOMPARE(BytesToText("\x84\x31\x95\x33" "a\x84\x31\x95\x33"), typed);
+    // After a byte the code page does not define, the rest is decoded piece by piece.
+    QCOMPARE(BytesToText("\xFF\x84\x31\x95\x33"),
+             QString(QChar(char16_t(0xF7FF))) + QChar(char16_t(0xFEFF)));
+  }
+
   void charactersGbkLacksBecomeQuestionMarks() {
     const brindle::test::TCodePageScope codePage("GBK");
     const QString typed = QString::fromUtf8("x\U0001F600y\U0001F600") + QChar(char16_t(0xF7FF));
