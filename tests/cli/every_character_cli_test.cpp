@@ -114,10 +114,25 @@ TEST_F(EveryCharacterCli, PostTextAndTitlesFollowTheEncodingRule) {
   // The stored text reads back as typed and is found by a typed word.
   EXPECT_NE(OnTerminal({"read", "C_000001"}).out.find(kBodyUtf8), std::string::npos);
   EXPECT_EQ(OnPipe({"read", "C_000001"}).out, kBodyGbk);
-  const TCliRun found = OnPipe({"search", "--full", "--no-index", kImplementUtf8});
-  EXPECT_EQ(found.status, 0) << found.err;
-  EXPECT_NE(found.out.find("\tC_000001\t"), std::string::npos) << found.out;
-  EXPECT_EQ(found.out.find("\tC_000003\t"), std::string::npos) << found.out;  // raw UTF-8
+  // Read one by one, and through the search index.
+  const auto fullSearch = [](bool index, const std::string& query) {
+    return index ? std::vector<std::string>{"search", "--full", query}
+                 : std::vector<std::string>{"search", "--full", "--no-index", query};
+  };
+  for (const bool index : {false, true}) {
+    const TCliRun found = OnPipe(fullSearch(index, kImplementUtf8));
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.out.find("\tC_000001\t"), std::string::npos) << found.out;
+    EXPECT_EQ(found.out.find("\tC_000003\t"), std::string::npos) << found.out;  // raw UTF-8
+  }
+  // A four-byte character only in a text is found there, never by a digit inside it.
+  const std::string emoji = kCharacters[0].utf8;
+  ASSERT_EQ(OnPipe({"new-post", "--title", "plain", "-"}, "text " + emoji + "\n").status, 0);
+  for (const bool index : {false, true}) {
+    EXPECT_NE(OnPipe(fullSearch(index, emoji)).out.find("\tC_000008\tplain\n"), std::string::npos)
+        << index;
+    EXPECT_EQ(OnPipe(fullSearch(index, "9")).out, "") << index;
+  }
 }
 
 // Every character of the table goes through a title, a post's text and a group name, reads
@@ -137,15 +152,16 @@ TEST_F(EveryCharacterCli, EveryCharacterIsStoredFoundAndReadBack) {
     EXPECT_NE(OnTerminal({"read", name}).out.find("\n" + c.utf8 + "\n"), std::string::npos)
         << c.what;
 
-    for (const bool full : {false, true}) {
-      std::vector<std::string> args{"search", "--no-index"};
-      if (full)
-        args.push_back("--full");
+    // Titles; texts read one by one; texts through the search index.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--no-index"}, {"--full", "--no-index"}, {"--full"}}) {
+      std::vector<std::string> args{"search"};
+      args.insert(args.end(), options.begin(), options.end());
       args.push_back(c.utf8);
       const TCliRun search = OnPipe(args);
       EXPECT_EQ(search.status, 0) << c.what;
       EXPECT_NE(search.out.find("\t" + name + "\tx" + c.stored + "y\n"), std::string::npos)
-          << c.what << (full ? " full" : "");
+          << c.what << " " << options.front();
       // Never a title with a question mark: the query was not turned into "?".
       EXPECT_EQ(search.out.find("tip_0001"), std::string::npos) << c.what;
     }
