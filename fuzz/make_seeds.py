@@ -86,6 +86,9 @@ def text_bridge() -> None:
     put("text_bridge", "gbk", b"\xc4\xda\xb4\xe6 text\r\n")
     put("text_bridge", "invalid", b"\x80\xff\xa1\x00\x1a\x81")
     put("text_bridge", "utf16", "héllo ✓".encode("utf-16-le"))
+    put("text_bridge", "four_byte", "😀 𠀀 한 ع é\r\n".encode("gb18030"))
+    # A lead byte and a digit at the end; a digit pair without its lead bytes; three of four.
+    put("text_bridge", "four_byte_cut", b"\x94\x39\xfc\x36\x39\xfc\x36 \x95\x32\x82 x\x94\x39")
 
 
 def encoding() -> None:

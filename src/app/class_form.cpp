@@ -8,6 +8,7 @@
 #include "catalogue/group_commands.h"
 #include "ui/text_bridge.h"
 #include "ui/vista_form.h"
+#include "util/kept_characters.h"
 
 namespace brindle::app {
 
@@ -76,8 +77,12 @@ std::string TClassForm::FolderBytes() const {
 }
 
 void TClassForm::OKBtnClick() {
-  if (CheckNewGroup(catalogue_, GroupNameBytes(), FolderBytes(), frontEnd_))
+  // The name and the folder are stored in the groups file: the user is told first what the
+  // code page cannot hold.
+  if (AgreeToLoseCharacters(frontEnd_, ui::CharactersNotKept(edName->text() + edFolder->text())) &&
+      CheckNewGroup(catalogue_, GroupNameBytes(), FolderBytes(), frontEnd_)) {
     accept();
+  }
 }
 
 }  // namespace brindle::app

@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "catalogue/knowledge_base.h"
 #include "library/biglib.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/frontend.h"
 #include "util/strtools.h"
@@ -68,6 +72,42 @@ bool TrashGroupStorage(TKnowledgeBase& kb) {
   return frontEnd.MoveToTrash(folder);
 }
 
+// The characters of `text` that are not ASCII, each once, separated by blanks.
+std::string NonAsciiCharacters(std::string_view text) {
+  std::vector<std::string_view> characters;
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = CharLength(text, at);
+    const std::string_view character = text.substr(at, length);
+    if (static_cast<unsigned char>(character[0]) >= 0x80 &&
+        std::find(characters.begin(), characters.end(), character) == characters.end()) {
+      characters.push_back(character);
+    }
+    at += length;
+  }
+  std::string list;
+  for (const std::string_view character : characters)
+    list += (list.empty() ? "" : " ") + std::string(character);
+  return list;
+}
+
+// Makes the new group's folder before the groups file names it. False, after a message that
+// says why, when the file system refuses it: for a refusal of the name's bytes, the characters
+// that are not ASCII are named.
+bool MakeGroupFolder(const std::string& folder, TFrontEnd& frontEnd) {
+  const std::string path = WithoutTrailingSlash(ProgramPath(folder));
+  if (FolderExists(path))
+    return true;
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (FolderExists(path))
+    return true;
+  std::string reason = error ? error.message() : "not a folder";
+  if (error == std::errc::illegal_byte_sequence || error == std::errc::invalid_argument)
+    reason += ": " + NonAsciiCharacters(folder);
+  frontEnd.ShowError(frontEnd.TrFormat("The folder %s cannot be created (%s).", {path, reason}));
+  return false;
+}
+
 }  // namespace
 
 bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
@@ -97,7 +137,7 @@ bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
     frontEnd.ShowError(frontEnd.Tr("Group name or folder is used by other group."));
     return false;
   }
-  return true;
+  return MakeGroupFolder(groupFolder, frontEnd);
 }
 
 bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string& folder) {

@@ -10,8 +10,9 @@ class TKnowledgeBase;
 class TGroupCatalogue;
 class TFrontEnd;
 
-// The new-group dialog's OK: false, after its message, for an empty name or folder or a
-// name or folder already taken (the dialog then stays open). Both are trimmed first.
+// The new-group dialog's OK: false, after its message, for an empty name or folder, a name
+// or folder already taken, or a folder the file system refuses (the dialog then stays open).
+// Both are trimmed first. The folder is made here, before anything names it.
 bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
                    const std::string& folder, TFrontEnd& frontEnd);
 

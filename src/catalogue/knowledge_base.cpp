@@ -4,6 +4,7 @@
 
 #include "library/biglib.h"
 #include "search/search_index.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/language_file.h"
 #include "util/scramble_keys.h"
@@ -117,6 +118,7 @@ void TKnowledgeBase::Shutdown() {
 }
 
 void TKnowledgeBase::LoadSettings() {
+  SetCodePage(KnowledgeBaseCodePage(SettingsFile()));
   brindle::LoadSettings(SettingsFile(), Settings);
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "catalogue/protected_text.h"
+#include "util/codepage.h"
 #include "util/encoding.h"
 #include "util/files.h"
 #include "util/frontend.h"
@@ -66,6 +68,19 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   settings.SharingServer = read("ShareServer", "");
   settings.PreviewPane = OnOffToBool(read("PreviewPane", "off"), false);
   settings.PreviewHeight = std::max(0, number("PreviewHeight"));
+}
+
+std::string KnowledgeBaseCodePage(const std::string& path) {
+  const std::string name =
+      PathExists(path) ? Trim(TIniFile(path).ReadString(kSection, "CodePage", "")) : "";
+  if (name.empty())
+    return kDefaultCodePage;
+  try {
+    ConvertCharset({}, name, "UTF-8");
+    return name;
+  } catch (const std::runtime_error&) {
+    return kDefaultCodePage;
+  }
 }
 
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd) {

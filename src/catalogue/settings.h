@@ -45,6 +45,11 @@ struct TSettings {
 // kept in UnreadablePassword. Never throws for bad values.
 void LoadSettings(const std::string& path, TSettings& settings);
 
+// The code page the knowledge base whose settings file is `path` stores its texts in: the key
+// CodePage of section "config" when iconv knows it, else kDefaultCodePage (codepage.h). The
+// key is only read; a knowledge base keeps the code page it names.
+std::string KnowledgeBaseCodePage(const std::string& path);
+
 // The message that a stored password cannot be read here (UnreadablePassword is set), for
 // the place that needs the password.
 std::string UnreadablePasswordMessage(const TFrontEnd& frontEnd);

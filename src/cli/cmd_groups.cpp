@@ -28,8 +28,8 @@ int AddGroup(TCliContext& context) {
   ExpectArgs(context, 2);
   const auto kb = OpenKnowledgeBase(context);
   // Both are texts of the groups file, in the code page like every text the program stores.
-  const std::string name = TextArgument(context.args[0]);
-  const std::string folder = TextArgument(context.args[1]);
+  const std::string name = UserText(context.args[0], context.frontEnd);
+  const std::string folder = UserText(context.args[1], context.frontEnd);
   if (!CheckNewGroup(kb->Catalogue, name, folder, context.frontEnd))
     return kExitFailed;
   return CreateGroup(*kb, name, folder) ? kExitOk : kExitFailed;

@@ -25,7 +25,7 @@ TPostArgs ParsePostArgs(const TCliContext& context, bool bodyOption) {
   for (size_t i = 0; i < args.size(); ++i) {
     const bool hasValue = i + 1 < args.size();
     if (args[i] == "--title" && hasValue) {
-      parsed.title = TextArgument(args[++i]);
+      parsed.title = UserText(args[++i], context.frontEnd);
     } else if (bodyOption && args[i] == "--body" && hasValue) {
       parsed.body = args[++i];
     } else if (args[i].starts_with("--")) {
@@ -119,7 +119,8 @@ int NewPost(TCliContext& context) {
     return kExitFailed;
   TPostChanges changes;
   changes.Title = *args.title;
-  changes.Body = args.words.empty() ? std::string() : ReadInput(args.words[0]);
+  changes.Body =
+      args.words.empty() ? std::string() : UserText(ReadInput(args.words[0]), context.frontEnd);
   changes.BodyChanged = changes.TitleChanged = true;
   TOpenPost post;
   const int status = Save(*kb, post, changes);
@@ -148,7 +149,7 @@ int EditPost(TCliContext& context) {
     changes.Title = TopicTitle(kb->TopicList.Entries.Get(post.TopicIndex));
   }
   if (args.body) {
-    changes.Body = ReadInput(*args.body);
+    changes.Body = UserText(ReadInput(*args.body), context.frontEnd);
     changes.BodyChanged = true;
   }
   return Save(*kb, post, changes);

@@ -39,7 +39,7 @@ int Search(TCliContext& context) {
     } else if (options && arg.starts_with("-")) {
       throw TUsageError{"unknown option " + arg + " (a query that begins with \"-\" follows --)"};
     } else {
-      query += (query.empty() ? "" : " ") + TextArgument(arg);
+      query += (query.empty() ? "" : " ") + UserText(arg, context.frontEnd);
     }
   }
   const auto kb = OpenKnowledgeBase(context);

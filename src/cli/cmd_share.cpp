@@ -31,7 +31,7 @@ TShareArgs ParseShareArgs(const TCliContext& context, bool postOption) {
   for (size_t i = 0; i < args.size(); ++i) {
     const bool hasValue = i + 1 < args.size();
     if (args[i] == "--user" && hasValue) {
-      parsed.user = TextArgument(args[++i]);
+      parsed.user = UserText(args[++i], context.frontEnd);
     } else if (postOption && args[i] == "--post" && hasValue) {
       parsed.post = args[++i];
     } else {

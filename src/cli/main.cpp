@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/settings.h"
 #include "cli/command.h"
 #include "cli/text_streams.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/strtools.h"
 #include "util/version.h"
@@ -25,7 +27,9 @@ std::string UsageText() {
          "  --yes        answer every question with Yes\n"
          "  --encoding raw|locale\n"
          "               raw: texts in and out as stored bytes; locale: texts always in\n"
-         "               the locale's character set (default: converted on a terminal)\n"
+         "               the locale's character set (default: output converted on a\n"
+         "               terminal; titles, names, queries and post text taken as UTF-8\n"
+         "               under a UTF-8 locale when they are valid UTF-8 and not ASCII)\n"
          "  --version    the program's name and version\n\n"
          "commands:\n";
   for (const TCliCommand* command : AllCommands()) {
@@ -113,6 +117,8 @@ int Run(int argc, char** argv) {
 
   if (!home.empty())
     SetProgramFolder(home);
+  // Texts given on the command line are converted before the knowledge base is opened.
+  SetCodePage(KnowledgeBaseCodePage(ProgramPath("Setting.ini")));
   TCliFrontEnd frontEnd(answerYes);
   TCliFrontEnd::CatchInterrupts();
   TCliContext context{

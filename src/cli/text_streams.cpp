@@ -4,8 +4,10 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "util/codepage.h"
+#include "util/kept_characters.h"
 
 namespace brindle::cli {
 namespace {
@@ -68,8 +70,13 @@ TTextStream& StandardError() {
   return Streams()->errors;
 }
 
-std::string TextArgument(std::string_view argument) {
-  return brindle::TextArgument(argument, Streams()->encoding, Streams()->localeCharset);
+std::string UserText(std::string_view input, TFrontEnd& frontEnd) {
+  TTextInput text = TextInput(input, Streams()->encoding, Streams()->localeCharset);
+  if (!AgreeToLoseCharacters(frontEnd, text.NotKept)) {
+    throw std::runtime_error("Nothing was stored: the code page " + CodePage() + " cannot hold " +
+                             CodePointList(text.NotKept));
+  }
+  return std::move(text.Bytes);
 }
 
 }  // namespace brindle::cli

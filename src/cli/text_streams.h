@@ -11,6 +11,10 @@
 
 #include "util/terminal_text.h"
 
+namespace brindle {
+class TFrontEnd;
+}
+
 namespace brindle::cli {
 
 class TTextStream {
@@ -33,7 +37,11 @@ void SetTextEncoding(TTextEncoding encoding);
 TTextStream& StandardOutput();
 TTextStream& StandardError();
 
-// A text argument (title, query, group or user name) in the code page (TextArgument).
-std::string TextArgument(std::string_view argument);
+// Text the user gives (a title, query, group or user name, or post text read from standard
+// input or a file) as code-page bytes, by the rule of TextInput (terminal_text.h). When the
+// code page cannot hold some of its characters, `frontEnd` asks whether they are stored as
+// "?" (AgreeToLoseCharacters); throws std::runtime_error, before anything is written, when
+// the answer is No.
+std::string UserText(std::string_view input, TFrontEnd& frontEnd);
 
 }  // namespace brindle::cli

@@ -27,6 +27,7 @@
 #include "ui/vista_form.h"
 #include "util/files.h"
 #include "util/frontend.h"
+#include "util/kept_characters.h"
 
 namespace brindle::postwindow {
 
@@ -361,9 +362,13 @@ void TForm2::RichEdit1Change(bool body) {
 }
 
 void TForm2::sbSaveClick() {
+  const QString body = PostTextOf(*RichEdit1->document());
+  // Before anything is written, the user hears of what the code page cannot hold.
+  if (!AgreeToLoseCharacters(frontEnd_, ui::CharactersNotKept(edTopic->text() + body)))
+    return;
   TPostChanges changes;
   changes.Title = ui::TextToBytes(edTopic->text());
-  changes.Body = PostBytesOf(*RichEdit1->document());
+  changes.Body = ui::TextToBytes(body);
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
   const TSaveResult result = SavePost(kb_, post_, changes);

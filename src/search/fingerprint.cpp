@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "util/codepage.h"
 #include "util/encoding.h"
 #include "util/files.h"
 #include "util/md5.h"
@@ -106,26 +107,59 @@ class TKeywordCounter {
   std::vector<TEntry> entries_;
 };
 
+// What the scan needs to know of each byte of a text that holds four-byte characters.
+enum TByteClass : unsigned char { kWordByte, kBreakByte, kInsideChar };
+
+// The class of every byte of `text` when it holds four-byte characters (a code page with the
+// four-byte form): a four-byte character is word bytes, its digits included, and no keyword
+// starts after its first byte. Empty when it holds none, and the break table serves alone.
+std::vector<TByteClass> FourByteAwareClasses(std::string_view text) {
+  std::vector<size_t> fourByteStarts;
+  if (HasFourByteForm()) {
+    for (size_t i = 0; i < text.size();) {
+      const size_t length = CharLength(text, i);
+      if (length == 4)
+        fourByteStarts.push_back(i);
+      i += length;
+    }
+  }
+  if (fourByteStarts.empty())
+    return {};
+  std::vector<TByteClass> classes(text.size());
+  for (size_t k = 0; k < text.size(); ++k)
+    classes[k] = kBreaks[static_cast<unsigned char>(text[k])] ? kBreakByte : kWordByte;
+  for (const size_t start : fourByteStarts) {
+    classes[start] = kWordByte;
+    for (size_t k = start + 1; k < start + 4; ++k)
+      classes[k] = kInsideChar;
+  }
+  return classes;
+}
+
 // The scan of the counting rules in one pass. At each start position it looks for the longest
 // dictionary phrase in the chunk (the next W bytes, cut at the first break), else counts a
-// chunk of ASCII letters, else steps one byte.
+// chunk of ASCII letters, else steps one byte. No keyword starts inside a four-byte character.
 void ScanKeywords(const TKeywordDictionary& dictionary, std::string_view text,
                   TKeywordCounter& counter) {
   const size_t size = text.size();
   const size_t width = dictionary.Width();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::vector<TByteClass> classes = FourByteAwareClasses(text);
+  const auto isBreak = [&](size_t at) {
+    return classes.empty() ? kBreaks[bytes[at]] : classes[at] == kBreakByte;
+  };
   size_t runEnd = 0;    // the end of the run of word bytes around i
   size_t nextHigh = 0;  // the first byte of 128 or above at or after i, within the run
   // The last byte never starts a keyword.
   for (size_t i = 0; i + 1 < size;) {
-    if (kBreaks[bytes[i]]) {
+    if (isBreak(i) || (!classes.empty() && classes[i] == kInsideChar)) {
       ++i;
       continue;
     }
     const bool newRun = i >= runEnd;
     if (newRun) {
       runEnd = i;
-      while (runEnd < size && !kBreaks[bytes[runEnd]])
+      while (runEnd < size && !isBreak(runEnd))
         ++runEnd;
     }
     if (newRun || nextHigh < i) {

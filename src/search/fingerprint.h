@@ -19,13 +19,15 @@ struct TKeywordCount {
   bool operator==(const TKeywordCount&) const = default;
 };
 
-// Word characters are the ASCII letters and the bytes 129 to 255; every other byte breaks.
+// Word characters are the ASCII letters and the bytes 129 to 255; every other byte breaks,
+// except that the digits of a four-byte character (GB18030) are part of it.
 bool IsWordBreak(unsigned char byte);
 
 // Counts the keywords of a lower-cased text (LowerAscii): at each word position the longest
 // dictionary phrase of at least 3 bytes within the next W word bytes, else a run of 2 to W
-// ASCII letters. The result comes highest count first, equal counts in descending order of the
-// keyword (ASCII case ignored). One pass: about one trie step per byte.
+// ASCII letters. A four-byte character is one character: no keyword starts inside it. The result
+// comes highest count first, equal counts in descending order of the keyword (ASCII case ignored).
+// One pass: about one trie step per byte.
 std::vector<TKeywordCount> CountKeywords(const TKeywordDictionary& dictionary,
                                          std::string_view loweredText);
 

@@ -48,9 +48,12 @@ bool WordOccurs(std::string_view text, std::string_view word, bool charWise) {
   size_t at = FindFolded(text, word);
   if (!charWise || at == std::string_view::npos)
     return at != std::string_view::npos;
+  // Starts and ends grow with each candidate, so each scan passes the text once.
   TCharStarts starts(text);
+  TCharStarts ends(text);
   while (at != std::string_view::npos) {
-    if (starts.StartsChar(at))
+    const size_t end = at + word.size();
+    if (starts.StartsChar(at) && (end == text.size() || ends.StartsChar(end)))
       return true;
     at = FindFolded(text, word, at + 1);
   }

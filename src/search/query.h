@@ -16,8 +16,8 @@ class TQuery {
   explicit TQuery(std::string_view query);
 
   // Whether `text` satisfies the query. An empty query matches nothing. With `charWise`, an
-  // occurrence counts only where it begins at the start of a character of the code page (never
-  // on the second byte of a double-byte character); otherwise at any byte.
+  // occurrence counts only where it begins and ends on character boundaries of the code page
+  // (never on a later byte of a double-byte or four-byte character); otherwise at any byte.
   bool Matches(std::string_view text, bool charWise) const;
 
   // The lower-cased words that a matching text must hold (the excluded ones left out).

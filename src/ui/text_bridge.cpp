@@ -1,6 +1,7 @@
 #include "ui/text_bridge.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTextDocument>
 #include <vector>
 
@@ -26,7 +27,11 @@ bool DecodeExactly(std::string_view bytes, QString& text) {
   size_t unmappable = 0;
   if (FromUtf8(utf8, &unmappable) != bytes || unmappable != 0)
     return false;
-  text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  // A U+FEFF that begins the bytes is a character of the post, not a byte order mark to skip
+  // (as QString::fromUtf8 would).
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                     QStringConverter::Flag::ConvertInitialBom);
+  text = decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
   for (const QChar c : text) {
     if (IsRawByteChar(c.unicode()))
       return false;  // would read back as a raw byte
@@ -106,6 +111,12 @@ std::string TextToBytes(const QString& text) {
   }
   flushRun(text.size());
   return bytes;
+}
+
+std::vector<char32_t> CharactersNotKept(const QString& text) {
+  QString typed = text;
+  typed.removeIf([](QChar c) { return IsRawByteChar(c.unicode()); });
+  return brindle::CharactersNotKept(typed.toStdString());
 }
 
 QString EditorTextOf(std::string_view postBytes) {

@@ -3,12 +3,14 @@
 // BytesToText and TextToBytes are exact inverses for every byte string: bytes that are not
 // valid in the code page are carried as the private-use characters U+F780..U+F7FF (U+F700 +
 // the byte) and written back as the same byte, so a text shown and saved unchanged keeps its
-// bytes. Characters that the code page cannot hold (typed by the user) become "?".
+// bytes. GB18030 holds every other character typed; in another code page a character it
+// cannot hold becomes "?" (CharactersNotKept names them first).
 #pragma once
 
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "posttext/editor_text.h"
 
@@ -18,6 +20,10 @@ namespace brindle::ui {
 
 QString BytesToText(std::string_view bytes);
 std::string TextToBytes(const QString& text);
+
+// The characters of `text` that TextToBytes turns into "?" (see CharactersNotKept in
+// util/codepage.h); the carried bytes are not among them.
+std::vector<char32_t> CharactersNotKept(const QString& text);
 
 // The post's bytes as a post editor holds them: BytesToText, with every line break (CR LF,
 // a lone CR, a lone LF) turned into one "\n". Each character is one editor position: a GBK

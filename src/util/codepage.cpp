@@ -2,8 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 
 namespace brindle {
@@ -11,15 +13,19 @@ namespace {
 
 using TLeadTable = std::array<bool, 256>;
 
-// Lead-byte ranges of the double-byte code pages; the name is compared upper-case without
-// "-" and "_".
-TLeadTable LeadTableFor(const std::string& codePage) {
+// The code page's name upper-case without "-" and "_", as the tables below compare it.
+std::string CodePageKey(const std::string& codePage) {
   std::string key;
   for (const char c : codePage) {
-    if (c == '-' || c == '_')
-      continue;
-    key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (c != '-' && c != '_')
+      key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   }
+  return key;
+}
+
+// Lead-byte ranges of the double-byte code pages.
+TLeadTable LeadTableFor(const std::string& codePage) {
+  const std::string key = CodePageKey(codePage);
   TLeadTable table{};
   auto mark = [&table](int first, int last) {
     for (int b = first; b <= last; ++b)
@@ -36,9 +42,15 @@ TLeadTable LeadTableFor(const std::string& codePage) {
   return table;
 }
 
+// Whether the code page is GB18030, the one with the four-byte form.
+bool HasFourByteFormFor(const std::string& codePage) {
+  return CodePageKey(codePage) == "GB18030";
+}
+
 struct TCodePageState {
-  std::string name = "GBK";
-  TLeadTable leads = LeadTableFor("GBK");
+  std::string name = kDefaultCodePage;
+  TLeadTable leads = LeadTableFor(kDefaultCodePage);
+  bool fourByteForm = HasFourByteFormFor(kDefaultCodePage);
 };
 
 TCodePageState& State() {
@@ -121,6 +133,15 @@ size_t Utf8SequenceLength(std::string_view s) {
   return length;
 }
 
+// The code point of the well-formed UTF-8 sequence of `length` bytes at the start of `s`.
+char32_t Utf8CodePoint(std::string_view s, size_t length) {
+  static constexpr unsigned char kFirstMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t point = static_cast<unsigned char>(s[0]) & kFirstMask[length];
+  for (size_t i = 1; i < length; ++i)
+    point = (point << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+  return point;
+}
+
 // Converts UTF-8 to `charset`; a character `charset` cannot hold, and any byte that is not
 // valid UTF-8, becomes "?".
 std::string Utf8ToCharset(std::string_view text, const std::string& charset, size_t* invalidCount) {
@@ -144,6 +165,7 @@ const std::string& CodePage() {
 
 void SetCodePage(std::string name) {
   State().leads = LeadTableFor(name);
+  State().fourByteForm = HasFourByteFormFor(name);
   State().name = std::move(name);
 }
 
@@ -151,8 +173,21 @@ bool IsDoubleByteCodePage() {
   return State().leads[0x81];
 }
 
-bool IsLeadByte(unsigned char byte) {
-  return State().leads[byte];
+bool HasFourByteForm() {
+  return State().fourByteForm;
+}
+
+size_t CharLength(std::string_view text, size_t pos) {
+  const TCodePageState& state = State();
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto isDigit = [&byte](size_t i) { return byte(i) >= '0' && byte(i) <= '9'; };
+  if (!state.leads[byte(pos)] || pos + 1 >= text.size())
+    return 1;
+  if (state.fourByteForm && isDigit(pos + 1) && pos + 3 < text.size() &&
+      state.leads[byte(pos + 2)] && isDigit(pos + 3)) {
+    return 4;
+  }
+  return 2;
 }
 
 bool TCharStarts::StartsChar(size_t pos) {
@@ -162,10 +197,9 @@ bool TCharStarts::StartsChar(size_t pos) {
     previous_ = next_ = 0;
   if (pos < next_)
     return pos == previous_;
-  const TLeadTable& leads = State().leads;
   while (next_ < pos) {
     previous_ = next_;
-    next_ += leads[static_cast<unsigned char>(text_[next_])] && next_ + 1 < text_.size() ? 2 : 1;
+    next_ += CharLength(text_, next_);
   }
   return next_ == pos;
 }
@@ -190,6 +224,52 @@ std::string FromUtf8(std::string_view text, size_t* invalidCount) {
 std::string ToCharset(std::string_view bytes, const std::string& charset) {
   const std::string utf8 = ToUtf8(bytes);
   return charset == "UTF-8" ? utf8 : Utf8ToCharset(utf8, charset, nullptr);
+}
+
+std::vector<char32_t> CharactersNotKept(std::string_view text) {
+  std::vector<char32_t> characters;
+  TIconv(CodePage().c_str(), "UTF-8")
+      .Convert(text, [&characters](std::string_view rest, std::string&) {
+        const size_t length = Utf8SequenceLength(rest);
+        if (length == 0)
+          return size_t{1};
+        const char32_t point = Utf8CodePoint(rest, length);
+        if (std::find(characters.begin(), characters.end(), point) == characters.end())
+          characters.push_back(point);
+        return length;
+      });
+  return characters;
+}
+
+std::string CodePointList(const std::vector<char32_t>& characters) {
+  std::string list;
+  for (const char32_t point : characters) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(point));
+    list += (list.empty() ? "" : " ") + std::string(text);
+  }
+  return list;
+}
+
+std::string ConvertCharset(std::string_view text, const std::string& from, const std::string& to) {
+  TIconv toUtf8("UTF-8", from);
+  return TIconv(to.c_str(), from).Convert(text, [&toUtf8](std::string_view rest, std::string& out) {
+    // A whole character of `from` that `to` lacks becomes "?"; anything else is not a
+    // character of `from` and keeps its byte.
+    for (size_t length = 1; length <= std::min<size_t>(4, rest.size()); ++length) {
+      bool whole = true;
+      toUtf8.Convert(rest.substr(0, length), [&whole](std::string_view, std::string&) {
+        whole = false;
+        return size_t{1};
+      });
+      if (whole) {
+        out += '?';
+        return length;
+      }
+    }
+    out += rest[0];
+    return size_t{1};
+  });
 }
 
 bool IsValidUtf8(std::string_view text) {

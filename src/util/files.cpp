@@ -40,12 +40,10 @@ std::string NativePath(std::string_view path) {
     }
     return result;
   }
-  for (size_t i = 0; i < result.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(result[i]))) {
-      ++i;  // the trail byte may be 0x5C and is part of the character
-    } else if (result[i] == '\\') {
+  // A trail byte may be 0x5C and is part of its character.
+  for (size_t i = 0; i < result.size(); i += CharLength(result, i)) {
+    if (result[i] == '\\')
       result[i] = '/';
-    }
   }
   return result;
 }

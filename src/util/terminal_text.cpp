@@ -87,12 +87,18 @@ bool ConvertsStream(TTextEncoding encoding, bool isTerminal, const std::string& 
   return isTerminal && !SameCharset(localeCharset, CodePage());
 }
 
-std::string TextArgument(std::string_view argument, TTextEncoding encoding,
-                         const std::string& localeCharset) {
-  if (encoding == TTextEncoding::Raw || !SameCharset(localeCharset, "UTF-8") ||
-      IsPlainAscii(argument) || !IsValidUtf8(argument))
-    return std::string(argument);
-  return FromUtf8(argument);
+TTextInput TextInput(std::string_view input, TTextEncoding encoding,
+                     const std::string& localeCharset) {
+  const bool utf8Locale = SameCharset(localeCharset, "UTF-8");
+  const bool convert =
+      encoding == TTextEncoding::Locale ||
+      (encoding == TTextEncoding::Auto && utf8Locale && !IsPlainAscii(input) && IsValidUtf8(input));
+  if (!convert || SameCharset(localeCharset, CodePage()))
+    return {std::string(input), {}};
+  if (utf8Locale)
+    return {ConvertCharset(input, "UTF-8", CodePage()), CharactersNotKept(input)};
+  return {ConvertCharset(input, localeCharset, CodePage()),
+          CharactersNotKept(ConvertCharset(input, localeCharset, "UTF-8"))};
 }
 
 }  // namespace brindle

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brindle {
 
@@ -36,11 +37,19 @@ std::string EscapeControlBytes(std::string_view text, bool keepLineEnds);
 // Whether texts written to a stream are converted from the code page to `localeCharset`.
 bool ConvertsStream(TTextEncoding encoding, bool isTerminal, const std::string& localeCharset);
 
-// A text argument (a title, a query, a group name) as code-page bytes: under a UTF-8 locale
-// a valid UTF-8 argument that is not plain ASCII is converted (characters the code page
-// cannot hold become "?"); any other argument, and every argument under Raw, is taken as
-// bytes.
-std::string TextArgument(std::string_view argument, TTextEncoding encoding,
-                         const std::string& localeCharset);
+// Text the user gives brindle-cli (an argument, post text from standard input or a file) as
+// code-page bytes, and the characters the code page could not hold (stored as "?").
+struct TTextInput {
+  std::string Bytes;
+  std::vector<char32_t> NotKept;  // see CharactersNotKept
+};
+
+// The rule for text given to brindle-cli: under Locale, `input` is taken in the locale's
+// character set (bytes not valid there are kept); under Raw, as stored bytes; under Auto, in
+// the locale's character set when the locale is UTF-8 and `input` is valid UTF-8 holding
+// bytes of 0x80 and up, else as stored bytes. A locale whose character set is the code page's
+// gives the bytes as they are.
+TTextInput TextInput(std::string_view input, TTextEncoding encoding,
+                     const std::string& localeCharset);
 
 }  // namespace brindle

@@ -382,6 +382,48 @@ class TMainWindowTest : public QObject {
     QVERIFY(folder.Read("Brindle.ini").find("[New]\r\nFolder=Posts/New\r\n") != std::string::npos);
   }
 
+  // A group name keeps every character typed (GB18030); a knowledge base kept in GBK names
+  // what it cannot hold, and No keeps the dialog open with nothing written.
+  void newGroupNamesKeepEveryCharacter() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    const QString name = QString::fromUtf8("\xF0\x9F\x98\x80 \xED\x95\x9C\xE4\xB8\xAD");
+    {
+      TProgram program;
+      brindle::test::WhenModalOpens([&name](QWidget* dialog) {
+        auto* form = qobject_cast<brindle::app::TClassForm*>(dialog);
+        QVERIFY(form != nullptr);
+        form->edName->setText(name);
+        form->edFolder->setText("Posts/Emoji");
+        form->findChild<QPushButton*>("OKBtn")->click();
+      });
+      program.form.mnNewCategoryClick();
+      QVERIFY(program.frontEnd.EventsStartingWith("question: ").empty());
+      QVERIFY(program.form.windowTitle().endsWith("[" + name + "] "));
+      QVERIFY(folder.Read("Brindle.ini").find("[\x94\x39\xFC\x36 \x83\x36\x84\x33\xD6\xD0]") !=
+              std::string::npos);
+    }
+    folder.Write("Setting.ini", "[config]\r\nCodePage=GBK\r\n");
+    const std::string groups = folder.Read("Brindle.ini");
+    TProgram program;
+    bool stayedOpen = false;
+    brindle::test::WhenModalOpens([&](QWidget* dialog) {
+      auto* form = qobject_cast<brindle::app::TClassForm*>(dialog);
+      QVERIFY(form != nullptr);
+      form->edName->setText(name + "2");
+      form->edFolder->setText("Posts/Emoji2");
+      form->findChild<QPushButton*>("OKBtn")->click();
+      stayedOpen = form->isVisible();
+      QCOMPARE(folder.Read("Brindle.ini"), groups);
+    });
+    program.form.mnNewCategoryClick();
+    QVERIFY(stayedOpen);
+    QCOMPARE(program.frontEnd.EventsStartingWith("question: "),
+             std::vector<std::string>({"question: The code page GBK cannot hold these characters: "
+                                       "U+1F600 U+D55C\r\nStore each of them as \"?\"? -> no"}));
+    QCOMPARE(program.kb.Catalogue.GroupCount(), 4);
+  }
+
   void deletingAGroupAsksTheSumAndRenumbers() {
     TKnowledgeBaseFolder folder;
     WriteThreeGroups(folder);

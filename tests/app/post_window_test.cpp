@@ -1,12 +1,16 @@
 // The post window driven through the main window's commands: its modes, change tracking,
 // saving through the core, the closing question, word wrap and its placement.
+#include <QDir>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
+#include <map>
 
 #include "postwindow/post_window.h"
+#include "support/character_table.h"
 #include "window_test_support.h"
 
 using brindle::postwindow::TForm2;
@@ -32,6 +36,60 @@ TForm2* PostWindowOf(QWidget* modal) {
 void TypeAtEnd(QTextEdit* editor, const QString& text) {
   editor->moveCursor(QTextCursor::End);
   editor->insertPlainText(text);
+}
+
+// Opens the selected post for editing, marks title and text changed without changing them,
+// saves and closes.
+void OpenAndSaveUnchanged(TProgram& program) {
+  WhenModalOpens([](QWidget* modal) {
+    TForm2* window = PostWindowOf(modal);
+    const QString title = window->edTopic->text();
+    window->edTopic->setText(title + "x");
+    window->edTopic->setText(title);
+    TypeAtEnd(window->RichEdit1, "x");
+    window->RichEdit1->textCursor().deletePreviousChar();
+    window->sbSave->click();
+    QVERIFY(!window->sbSave->isEnabled());
+    window->sbClose->click();
+  });
+  program.form.piEditClick();
+}
+
+// Every file below `folder`, by its path relative to it, with its bytes.
+std::map<QString, QByteArray> FilesBelow(const std::string& folder) {
+  std::map<QString, QByteArray> files;
+  const QDir root(QString::fromStdString(folder));
+  QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    if (file.open(QIODevice::ReadOnly))
+      files[root.relativeFilePath(file.fileName())] = file.readAll();
+  }
+  return files;
+}
+
+// A GBK group: every two-byte code of GBK's layout, Chinese beside digits and letters, and
+// bytes GBK does not define.
+std::string GbkGroupPost(int which) {
+  std::string text;
+  if (which == 0) {
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail != 0x7F)
+          text += {static_cast<char>(lead), static_cast<char>(trail)};
+      }
+      text += "\r\n";
+    }
+  } else if (which == 1) {
+    text =
+        "\xCA\xFD\xBE\xDD\xBF\xE2"
+        "1\xC1\xAC\xBD\xD3\xB3\xD8"
+        "2 Form1.Create(nil);\r\n"
+        "\xA3\xC1\xA3\xB1 \xA1\xF9 \xAA\xA1\r\n";
+  } else {
+    text = "\x80 \xFF \x81\x30 \x39\x81\x39 end \xD6\r\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -275,6 +333,110 @@ class TPostWindowTest : public QObject {
     });
     program.form.piEditClick();
     QCOMPARE(topLine, 150);
+  }
+
+  // Whatever is typed comes back as typed: the title in Index.txt and the text in the post
+  // file, in GB18030 (GBK's bytes for GBK's characters, the four-byte form for the others).
+  void everyCharacterIsSavedAndComesBackAsTyped() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    int number = 42;
+    for (const brindle::test::TCharacter& typed : brindle::test::kCharacterTable) {
+      const QString character = QString::fromStdString(typed.utf8);
+      WhenModalOpens([&character](QWidget* modal) {
+        TForm2* window = PostWindowOf(modal);
+        window->edTopic->setText("Title " + character);
+        window->RichEdit1->setPlainText(character + " text " + character);
+        window->sbSave->click();
+        QVERIFY(!window->sbSave->isEnabled());
+        window->sbClose->click();
+      });
+      program.form.sbNewClick();
+      QVERIFY2(folder.Read("Posts/Index.txt").find(" : Title " + typed.stored + "\r\n") !=
+                   std::string::npos,
+               typed.what);
+      QCOMPARE(folder.Read("Posts/tip_00" + std::to_string(number++) + ".txt"),
+               typed.stored + " text " + typed.stored + "\r\n");
+      program.form.SelectRow(0);
+      WhenModalOpens([&character](QWidget* modal) {
+        TForm2* window = PostWindowOf(modal);
+        QCOMPARE(window->edTopic->text(), "Title " + character);
+        QCOMPARE(window->RichEdit1->toPlainText(), character + " text " + character + "\n");
+        window->sbClose->click();
+      });
+      program.form.piEditClick();
+    }
+    QVERIFY(program.frontEnd.EventsStartingWith("question: ").empty());
+  }
+
+  // A knowledge base kept in GBK names what GBK cannot hold before anything is written: No
+  // keeps everything as it was, Yes stores those characters as "?".
+  void aGbkKnowledgeBaseAsksBeforeLosingCharacters() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    folder.Write("Setting.ini", "[config]\r\nCodePage=GBK\r\n");
+    TProgram program;
+    program.frontEnd.yesNo = {false, true};
+    WhenModalOpens([&folder](QWidget* modal) {
+      TForm2* window = PostWindowOf(modal);
+      window->edTopic->setText(QString::fromUtf8("\xE4\xB8\xAD\xF0\x9F\x98\x80"));
+      window->RichEdit1->setPlainText(QString::fromUtf8("\xED\x95\x9C \xF0\x9F\x98\x80"));
+      window->sbSave->click();
+      QVERIFY(window->sbSave->isEnabled());
+      QVERIFY(!folder.Exists("Posts/tip_0042.txt"));
+      QCOMPARE(folder.Read("Posts/Index.txt"), std::string("tip_0041 : Old title\r\n"));
+      window->sbSave->click();
+      QVERIFY(!window->sbSave->isEnabled());
+      window->sbClose->click();
+    });
+    program.form.sbNewClick();
+    QCOMPARE(program.frontEnd.EventsStartingWith("question: "),
+             std::vector<std::string>(
+                 {"question: The code page GBK cannot hold these characters: U+1F600 U+D55C\r\n"
+                  "Store each of them as \"?\"? -> no",
+                  "question: The code page GBK cannot hold these characters: U+1F600 U+D55C\r\n"
+                  "Store each of them as \"?\"? -> yes"}));
+    QCOMPARE(folder.Read("Posts/tip_0042.txt"), std::string("? ?\r\n"));
+    QCOMPARE(folder.Read("Posts/Index.txt"),
+             std::string("tip_0042 : \xD6\xD0?\r\ntip_0041 : Old title\r\n"));
+  }
+
+  // A knowledge base of GBK texts (the examples, and a group holding every GBK code, Chinese
+  // beside digits and bytes GBK does not define) is byte for byte the same after every post
+  // was opened and saved.
+  void aGbkKnowledgeBaseIsUnchangedBySavingEveryPost() {
+    TKnowledgeBaseFolder folder;
+    const QString examples = QStringLiteral(BRINDLE_SOURCE_DIR "/examples");
+    for (const auto& [name, bytes] : FilesBelow(examples.toStdString()))
+      folder.Write(name.toStdString(), std::string(bytes.constData(), bytes.size()));
+    folder.Write("Brindle.ini", folder.Read("Brindle.ini") +
+                                    TKnowledgeBaseFolder::Group("\xD6\xD0\xCE\xC4", "Posts\\GBK"));
+    std::string index;
+    for (int which = 2; which >= 0; --which) {
+      const std::string name = "tip_000" + std::to_string(which + 1);
+      folder.Write("Posts/GBK/" + name + ".txt", GbkGroupPost(which));
+      index += name + " : \xCA\xFD\xBE\xDD" + std::to_string(which) + "\xA3\xC1\r\n";
+    }
+    folder.Write("Posts/GBK/Index.txt", index);
+    const std::map<QString, QByteArray> before = FilesBelow(folder.Path());
+
+    TProgram program;
+    int saved = 0;
+    for (int group = 1; group <= program.kb.Catalogue.GroupCount(); ++group) {
+      program.form.GroupItemClick(group);
+      for (int row = 0; row < program.kb.TopicList.ViewRowCount(); ++row) {
+        program.form.SelectRow(row);
+        OpenAndSaveUnchanged(program);
+        ++saved;
+      }
+    }
+    QCOMPARE(saved, 11);
+    std::map<QString, QByteArray> after = FilesBelow(folder.Path());
+    after.erase("Setting.ini");  // written at shutdown only; not there before
+    QCOMPARE(after.size(), before.size());
+    for (const auto& [name, bytes] : before)
+      QVERIFY2(after[name] == bytes, qPrintable(name));
   }
 
   void bytesInvalidInTheCodePageSurviveAnEdit() {

@@ -58,8 +58,32 @@ TEST_F(GroupCommandsTest, NewGroupRefusals) {
     EXPECT_THAT(frontEnd.messages, ElementsAre(c.message));
   }
   EXPECT_TRUE(CheckNewGroup(kb->Catalogue, "New", "Posts\\New", frontEnd));
+  EXPECT_TRUE(FolderExists(home / "Posts/New"));
   // A GBK character whose second byte is "]" (0x5D) is a name like any other.
   EXPECT_TRUE(CheckNewGroup(kb->Catalogue, "\xb5\x5d", "gbk", frontEnd));
+}
+
+// A folder the file system refuses is reported while the dialog is open; the groups file is
+// not written.
+TEST_F(GroupCommandsTest, AFolderTheFileSystemRefusesIsReportedFirst) {
+  WriteGroups("[Delphi]\r\nFolder=Posts\\Delphi\r\n");
+  WriteBytes(home / "file", "a file, not a folder");
+  auto kb = StartKb();
+  const std::string before = ReadBytes(home / "Brindle.ini");
+  const std::string tooLong = std::string(300, 'x');
+  const struct {
+    std::string folder;
+    std::string message;
+  } cases[] = {
+      {tooLong, "The folder " + home / tooLong + " cannot be created (File name too long)."},
+      {"file\\sub", "The folder " + home / "file/sub" + " cannot be created (Not a directory)."},
+  };
+  for (const auto& c : cases) {
+    frontEnd.messages.clear();
+    EXPECT_FALSE(CheckNewGroup(kb->Catalogue, "New", c.folder, frontEnd)) << c.folder;
+    EXPECT_THAT(frontEnd.messages, ElementsAre(c.message));
+  }
+  EXPECT_EQ(ReadBytes(home / "Brindle.ini"), before);
 }
 
 TEST_F(GroupCommandsTest, CreatingAGroupSelectsItAndMakesItsFolder) {

@@ -60,6 +60,9 @@ TEST_F(PostOperationsTest, ANewPostNeverReplacesAFile) {
 }
 
 TEST_F(PostOperationsTest, TitleLimits) {
+  std::string emoji30;
+  for (int i = 0; i < 30; ++i)
+    emoji30 += "\x94\x39\xfc\x36";
   struct Case {
     std::string title;
     bool saved;
@@ -77,6 +80,10 @@ TEST_F(PostOperationsTest, TitleLimits) {
        }(),
        false, ""},
       {"   ", true, "C_000001 :"},
+      // Four-byte characters (GB18030) count four bytes each: 30 emoji fit, with a letter
+      // more they do not.
+      {emoji30, true, "C_000001 : " + emoji30},
+      {"x" + emoji30, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title.size());

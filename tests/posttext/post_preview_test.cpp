@@ -8,7 +8,7 @@ namespace brindle {
 namespace {
 
 TEST(PreviewOf, KeepsWholeLinesWithinTheLimit) {
-  ASSERT_EQ(CodePage(), "GBK");
+  ASSERT_EQ(CodePage(), "GB18030");
   const std::string chinese = "\xd6\xd0\xce\xc4";  // two GBK characters
   struct TCase {
     const char* name;
@@ -27,6 +27,14 @@ TEST(PreviewOf, KeepsWholeLinesWithinTheLimit) {
       {"no half character", "a" + chinese + "b", 4, "a\xd6\xd0", true},
       {"cut before a character", "a" + chinese + "b", 3, "a\xd6\xd0", true},
       {"first character too long", chinese, 1, "", true},
+      {"no part of a four-byte character",
+       "a\x94\x39\xFC\x36"
+       "b",
+       4, "a", true},
+      {"a four-byte character that fits",
+       "a\x94\x39\xFC\x36"
+       "b",
+       5, "a\x94\x39\xFC\x36", true},
   };
   for (const TCase& c : cases) {
     const TPostPreview preview = PreviewOf(c.post, c.limit);

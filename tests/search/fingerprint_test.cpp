@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/character_table.h"
 #include "support/temp_dir.h"
 #include "util/encoding.h"
 #include "util/md5.h"
@@ -34,8 +35,28 @@ std::vector<TKeywordCount> ReferenceCount(const std::string& dictionaryText,
   for (int i = 0; i < dictionary.Count(); ++i) {
     width = std::max(width, static_cast<int>(dictionary.Get(i).size()));
   }
-  const auto isBreak = [](unsigned char b) {
-    return !((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 129);
+  // GB18030's four-byte characters, read from the start: their digits are word bytes and no
+  // keyword starts after their first byte.
+  std::vector<bool> fourByteDigit(text.size()), insideChar(text.size());
+  const auto lead = [&text](size_t i) {
+    return static_cast<unsigned char>(text[i]) >= 0x81 &&
+           static_cast<unsigned char>(text[i]) <= 0xFE;
+  };
+  const auto digit = [&text](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+  for (size_t i = 0; i < text.size();) {
+    if (!lead(i) || i + 1 >= text.size()) {
+      ++i;
+    } else if (i + 3 < text.size() && digit(i + 1) && lead(i + 2) && digit(i + 3)) {
+      fourByteDigit[i + 1] = fourByteDigit[i + 3] = true;
+      insideChar[i + 1] = insideChar[i + 2] = insideChar[i + 3] = true;
+      i += 4;
+    } else {
+      i += 2;
+    }
+  }
+  const auto isBreakAt = [&text, &fourByteDigit](size_t at) {
+    const auto b = static_cast<unsigned char>(text[at]);
+    return !fourByteDigit[at] && !((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 129);
   };
   TStrBasic counts;
   counts.NoDuplicates = true;
@@ -50,11 +71,11 @@ std::vector<TKeywordCount> ReferenceCount(const std::string& dictionaryText,
   };
   const int length = static_cast<int>(text.size());
   for (int i = 1; i <= length - 1; ++i) {  // 1-based, as the rules count
-    if (isBreak(text[i - 1]))
+    if (isBreakAt(i - 1) || insideChar[i - 1])
       continue;
     std::string chunk = text.substr(i - 1, width);
     for (size_t k = 0; k < chunk.size(); ++k) {
-      if (isBreak(chunk[k])) {
+      if (isBreakAt(i - 1 + k)) {
         chunk.resize(k);
         break;
       }
@@ -129,6 +150,17 @@ TEST(KeywordText, DictionaryPhrasesComeBeforePlainWords) {
             Lines({"\xB5\xE7\xC4\xD4"}));
 }
 
+// GB18030's four-byte characters are whole in the keyword scan: their digits do not break a
+// dictionary phrase.
+TEST(KeywordText, FourByteCharactersAreWhole) {
+  const std::string data = "\xCA\xFD\xBE\xDD";  // "数据"
+  for (const test::TCharacter& character : test::kCharacterTable) {
+    const std::string phrase = character.stored + data;
+    const TKeywordDictionary dictionary(DictionaryTextFromWordList(Lines({phrase})));
+    EXPECT_EQ(KeywordText(dictionary, "x " + phrase + " 1" + phrase), Lines({phrase})) << phrase;
+  }
+}
+
 TEST(PostFingerprint, FormAndInvariance) {
   const TKeywordDictionary none;
   const std::string empty = PostFingerprint(none, "12 + 34 = 46");
@@ -142,6 +174,56 @@ TEST(PostFingerprint, FormAndInvariance) {
   const std::string keywords = Lines({"form", "create", "paint"});
   EXPECT_EQ(PostFingerprint(none, text),
             Radix64Encode(Md5Digest(keywords) + std::string(1, ByteSum(keywords))));
+}
+
+// Every two-byte code of GBK's layout (lead byte 0x81..0xFE, trail byte 0x40..0x7E or
+// 0x80..0xFE), with the separator `between` after each.
+std::string EveryGbkPair(const std::string& between) {
+  std::string text;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F)
+        continue;
+      text += static_cast<char>(lead);
+      text += static_cast<char>(trail);
+      text += between;
+    }
+  }
+  return text;
+}
+
+// Texts that hold only GBK characters keep the fingerprints they had before four-byte
+// characters were known: digits beside double-byte characters still break words.
+TEST(PostFingerprint, GbkOnlyTextsKeepTheirFingerprints) {
+  // "数据库", "连接池", "实现" and an ASCII phrase.
+  const TKeywordDictionary dictionary(
+      DictionaryTextFromWordList(Lines({"\xCA\xFD\xBE\xDD\xBF\xE2", "\xC1\xAC\xBD\xD3\xB3\xD8",
+                                        "\xCA\xB5\xCF\xD6", "form create"})));
+  std::string digitsBetween;
+  for (int digit = 0; digit < 10; ++digit)
+    digitsBetween += EveryGbkPair(std::string(1, static_cast<char>('0' + digit)));
+  const std::string sentences =
+      "\xCA\xFD\xBE\xDD\xBF\xE2"
+      "1\xC1\xAC\xBD\xD3\xB3\xD8"
+      "2\xCA\xFD\xBE\xDD\xBF\xE2"
+      "\xC1\xAC\xBD\xD3\xB3\xD8"
+      "30\xCA\xB5\xCF\xD6"
+      "9 Form Create form CREATE\r\n"
+      "\xCA\xB5\xCF\xD6"
+      "12\xCA\xB5\xCF\xD6\xCA\xFD\xBE\xDD\xBF\xE2"
+      "7x";
+  const struct {
+    std::string text;
+    const char* fingerprint;
+  } cases[] = {
+      {EveryGbkPair(""), "WOtqXPw7yT2p7S7Scqu2Ut7"},
+      {EveryGbkPair(" abc "), "tuqMUP84AurbT_kqJLSUIje"},
+      {digitsBetween, "WOtqXPw7yT2p7S7Scqu2Ut7"},
+      {sentences + sentences + EveryGbkPair("1"), "jQGGpWMUw4DRSIKEAdymCF6"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PostFingerprint(dictionary, c.text), c.fingerprint)
+        << KeywordText(dictionary, c.text);
 }
 
 TEST(PostFingerprint, BadInputGivesAFingerprint) {
@@ -176,6 +258,8 @@ TEST(CountKeywords, OnePassAgreesWithTheRules) {
       std::string entry = randomWord(1 + pick(round % 3 == 0 ? 30 : 8));
       if (pick(10) == 0)
         entry.insert(pick(entry.size()), "_");
+      if (pick(8) == 0)
+        entry += pick(2) == 0 ? "\x94\x39\xFC\x36" : "\xFC\x36";
       entries.push_back(entry);
     }
     // Mostly sorted as a dictionary file is; sometimes in the order given.
@@ -185,7 +269,13 @@ TEST(CountKeywords, OnePassAgreesWithTheRules) {
 
     std::string text;
     while (text.size() < 400) {
-      switch (pick(5)) {
+      switch (pick(6)) {
+        case 4: {
+          // GB18030 four-byte characters, and a lead byte and digit that is none.
+          const char* const forms[] = {"\x94\x39\xFC\x36", "\x95\x32\x82\x36", "\x81\x30"};
+          text += forms[pick(3)];
+          break;
+        }
         case 0:
           if (!entries.empty())
             text += entries[pick(entries.size())];

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "search/folded_find.h"
 #include "util/strtools.h"
@@ -39,6 +40,31 @@ TEST(MatchesQuery, QueryLanguage) {
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesQuery(c.query, c.text, true), c.expected) << c.query << " / " << c.text;
     EXPECT_EQ(MatchesQuery(c.query, c.text, false), c.expected) << c.query << " / " << c.text;
+  }
+}
+
+// Four-byte characters (GB18030) are found by themselves, never by a digit or a byte inside
+// them, and an occurrence never ends inside one.
+TEST(MatchesQuery, FourByteCharactersAreWhole) {
+  const std::string emoji = "\x94\x39\xFC\x36";   // U+1F600
+  const std::string korean = "\x83\x36\x84\x33";  // U+D55C
+  const std::string text = "tip_0001 : x" + emoji + korean + "\xD6\xD0";
+  const struct {
+    std::string query;
+    bool charWise;
+    bool bytewise;
+  } cases[] = {
+      {emoji, true, true},           {korean, true, true}, {emoji + korean, true, true},
+      {"x" + emoji, true, true},     {"9", false, true},   {"6", false, true},
+      {"\xFC\x36", false, true},      // the second half of the emoji
+      {"\x94\x39", false, true},      // its first half: the match would end inside it
+      {"\x36\x83", false, true},      // across two four-byte characters
+      {"\x33\xD6\xD0", false, true},  // from inside one into the next character
+      {"-9 x", true, false},          // an excluded digit is not found inside it
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesQuery(c.query, text, true), c.charWise) << c.query;
+    EXPECT_EQ(MatchesQuery(c.query, text, false), c.bytewise) << c.query;
   }
 }
 
@@ -82,22 +108,39 @@ TEST(FindFolded, AgreesWithAPlainScan) {
   }
 }
 
-// The char-wise rule against a plain scan that walks the characters one by one.
+// The char-wise rule against a plain scan that walks the characters one by one: GB18030's
+// two-byte and four-byte (lead byte, digit, lead byte, digit) characters.
 TEST(WordOccurs, AgreesWithAWalkOverTheCharacters) {
   std::mt19937 random(777);
-  const std::string alphabet = "a\x81\xB0\xA1\x61 ";
-  for (int round = 0; round < 20000; ++round) {
+  const std::string alphabet = "a\x81\xB0\xA1\x61 1\x30";
+  const auto lead = [](char c) {
+    return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE;
+  };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (int round = 0; round < 40000; ++round) {
     std::string text(random() % 40, ' ');
     for (char& c : text)
       c = alphabet[random() % alphabet.size()];
-    std::string word(1 + random() % 3, ' ');
+    std::string word(1 + random() % 4, ' ');
     for (char& c : word)
       c = alphabet[random() % alphabet.size()];
+    std::vector<bool> boundary(text.size() + 1, false);
+    for (size_t at = 0; at < text.size();) {
+      boundary[at] = true;
+      if (!lead(text[at]) || at + 1 >= text.size()) {
+        at += 1;
+      } else if (at + 3 < text.size() && digit(text[at + 1]) && lead(text[at + 2]) &&
+                 digit(text[at + 3])) {
+        at += 4;
+      } else {
+        at += 2;
+      }
+    }
+    boundary[text.size()] = true;
     bool expected = false;
-    for (size_t at = 0; at < text.size() && !expected;) {
-      expected = text.compare(at, word.size(), word) == 0;
-      const auto byte = static_cast<unsigned char>(text[at]);
-      at += byte >= 0x81 && byte <= 0xFE && at + 1 < text.size() ? 2 : 1;
+    for (size_t at = 0; at + word.size() <= text.size() && !expected; ++at) {
+      expected =
+          boundary[at] && boundary[at + word.size()] && text.compare(at, word.size(), word) == 0;
     }
     ASSERT_EQ(WordOccurs(text, word, true), expected) << text << " / " << word;
   }

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "share_fixture.h"
+#include "support/character_table.h"
 #include "support/run_cli.h"
 
 namespace brindle::test {
@@ -52,6 +53,39 @@ TEST_F(ShareCliTest, DownloadAndUpload) {
   EXPECT_EQ(FileLines(home / "UploadedList.ini"),
             (std::vector<std::string>{"Notes\\tip_0001*Shared as S_000003",
                                       "Notes\\tip_0002*Shared as S_000002"}));
+}
+
+// Titles and texts with characters GBK lacks (GB18030's four-byte form) and GBK's own travel
+// to the server and back byte for byte.
+TEST_F(ShareCliTest, EveryCharacterTravelsUpAndDown) {
+  std::vector<std::array<std::string, 3>> posts;
+  std::vector<std::string> titles;
+  std::vector<std::string> texts;
+  const size_t count = std::size(kCharacterTable);
+  for (size_t i = 0; i < count; ++i) {
+    // A word of its own gives each post its own fingerprint.
+    const std::string word(4, static_cast<char>('a' + i));
+    const std::string& character = kCharacterTable[i].stored;
+    titles.push_back("Title " + character + " " + word);
+    texts.push_back(word + " " + character + "\r\n" + character + word);
+    posts.push_back({"tip_" + std::to_string(1001 + i), titles.back(), texts.back()});
+  }
+  WriteGroup("Notes", posts);
+  const TCliRun upload = Cli({"--yes", "--group", "1", "share", "upload", "--user", "alice"});
+  ASSERT_EQ(upload.status, 0) << upload.err;
+  ASSERT_EQ(FileLines(home / "UploadedList.ini").size(), count) << upload.err;
+
+  const TCliRun download = Cli({"--yes", "share", "download", "--user", "alice"});
+  ASSERT_EQ(download.status, 0) << download.err;
+  const std::string index = ReadBytes(home / "Shared/Index.txt");
+  for (size_t i = 0; i < count; ++i) {
+    // The entry "S_NNNNNN : title" of the post, whichever number the server gave it.
+    const size_t title = index.find(" : " + titles[i] + "\r\n");
+    ASSERT_NE(title, std::string::npos) << kCharacterTable[i].what;
+    const size_t line = index.rfind('\n', title);
+    const std::string name = index.substr(line == std::string::npos ? 0 : line + 1, 8);
+    EXPECT_EQ(ReadBytes(home / ("Shared/" + name + ".txt")), texts[i]) << kCharacterTable[i].what;
+  }
 }
 
 TEST_F(ShareCliTest, ForumUserIsSavedAndUsed) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/code_page_scope.h"
 #include "support/temp_dir.h"
 #include "util/atomic_file.h"
 #include "util/codepage.h"
@@ -76,12 +77,13 @@ TEST(ProgramPathTest, StoredWindowsNamesAndFullPaths) {
 }
 
 TEST(NativePathTest, KeepsBackslashThatIsTheTrailByteOfADoubleByteCharacter) {
-  SetCodePage("GBK");
-  // 0x95 0x5C is one GBK character; the 0x5C after "a" is a separator.
+  ASSERT_EQ(CodePage(), "GB18030");
+  // 0x95 0x5C is one GBK character; the 0x5C after "a" is a separator; a four-byte character
+  // before them keeps them apart.
   EXPECT_EQ(NativePath("a\\\x95\\b\\c"), "a/\x95\\b/c");
-  SetCodePage("ISO-8859-1");
+  EXPECT_EQ(NativePath("\x94\x39\xFC\x36\\\x95\\"), "\x94\x39\xFC\x36/\x95\\");
+  const test::TCodePageScope codePage("ISO-8859-1");
   EXPECT_EQ(NativePath("a\\\x95\\b"), "a/\x95/b");
-  SetCodePage("GBK");
 }
 
 TEST(PathHelpersTest, SlashesAndExtensions) {

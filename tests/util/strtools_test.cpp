@@ -214,6 +214,8 @@ TEST(StrToolsTest, ListLineBlanksWhatEndsALineOrTheFile) {
       {"cut\x1ahere", "cut here"},
       {std::string("nul\0tab\tesc\x1b", 12), std::string("nul\0tab\tesc\x1b", 12)},
       {"\xb5\x0a", "\xb5 "},  // no double-byte character ends in a line feed
+      // Nor does a four-byte one hold such a byte: it stays whole.
+      {"\x94\x39\xfc\x36\r\n\x95\x32\x82\x36", "\x94\x39\xfc\x36  \x95\x32\x82\x36"},
       {"", ""},
   };
   for (const auto& [in, out] : cases)

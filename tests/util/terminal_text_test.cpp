@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "support/code_page_scope.h"
 #include "util/codepage.h"
 
 namespace brindle {
@@ -38,13 +40,15 @@ TEST(TerminalTextTest, ControlBytesAreShownNeverSent) {
       {std::string("nul\0end\x1a\x7f", 9), true, "nul\\x00end\\x1a\\x7f"},
       // Double-byte characters (GBK, trail bytes of 0x40 and up) pass whole.
       {"\xd6\xd0\xce\xc4 \x81\x40", true, "\xd6\xd0\xce\xc4 \x81\x40"},
+      // So do four-byte characters (GB18030: lead byte, digit, lead byte, digit).
+      {"\x94\x39\xfc\x36 \x95\x32\x82\x36", true, "\x94\x39\xfc\x36 \x95\x32\x82\x36"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(EscapeControlBytes(c.text, c.keepLineEnds), c.shown) << c.text;
 }
 
 TEST(TerminalTextTest, WhenAStreamIsConverted) {
-  SetCodePage("GBK");
+  const test::TCodePageScope codePage("GBK");
   const struct {
     TTextEncoding encoding;
     bool terminal;
@@ -71,32 +75,113 @@ TEST(TerminalTextTest, ParsesTheEncodingOption) {
   EXPECT_EQ(ParseTextEncoding(""), std::nullopt);
 }
 
-TEST(TerminalTextTest, TextArguments) {
-  SetCodePage("GBK");
+// The rule for text given to brindle-cli, under the default code page (which holds every
+// character) and under GBK (which names what it cannot hold).
+TEST(TerminalTextTest, TextInput) {
   const std::string chineseUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";  // "中文"
   const std::string chineseGbk = "\xD6\xD0\xCE\xC4";
+  const std::string emojiUtf8 = "\xF0\x9F\x98\x80";  // U+1F600
+  const std::string emojiStored = "\x94\x39\xFC\x36";
+  const std::string latin1 = "caf\xE9";  // "café" in ISO-8859-1
   const struct {
     const char* what;
-    std::string argument;
+    const char* codePage;
+    std::string input;
     TTextEncoding encoding;
     const char* locale;
     std::string expected;
+    std::vector<char32_t> notKept;
   } cases[] = {
-      {"UTF-8 under a UTF-8 locale", chineseUtf8, TTextEncoding::Auto, "UTF-8", chineseGbk},
-      {"also with --encoding locale", chineseUtf8, TTextEncoding::Locale, "utf8", chineseGbk},
-      {"mixed with ASCII", "x " + chineseUtf8, TTextEncoding::Auto, "UTF-8", "x " + chineseGbk},
-      {"raw keeps bytes", chineseUtf8, TTextEncoding::Raw, "UTF-8", chineseUtf8},
-      {"GBK bytes are not UTF-8", chineseGbk, TTextEncoding::Auto, "UTF-8", chineseGbk},
-      {"other locales keep bytes", chineseUtf8, TTextEncoding::Auto, "GBK", chineseUtf8},
-      {"plain ASCII", "Paint", TTextEncoding::Auto, "UTF-8", "Paint"},
-      {"a character GBK lacks", "\xF0\x9F\x98\x80", TTextEncoding::Auto, "UTF-8", "?"},
+      {"UTF-8 under a UTF-8 locale",
+       "GB18030",
+       chineseUtf8,
+       TTextEncoding::Auto,
+       "UTF-8",
+       chineseGbk,
+       {}},
+      {"also with --encoding locale",
+       "GB18030",
+       chineseUtf8,
+       TTextEncoding::Locale,
+       "utf8",
+       chineseGbk,
+       {}},
+      {"mixed with ASCII",
+       "GB18030",
+       "x " + chineseUtf8,
+       TTextEncoding::Auto,
+       "UTF-8",
+       "x " + chineseGbk,
+       {}},
+      {"a character GBK lacks",
+       "GB18030",
+       emojiUtf8 + chineseUtf8,
+       TTextEncoding::Auto,
+       "UTF-8",
+       emojiStored + chineseGbk,
+       {}},
+      {"raw keeps bytes", "GB18030", chineseUtf8, TTextEncoding::Raw, "UTF-8", chineseUtf8, {}},
+      {"GBK bytes are not UTF-8",
+       "GB18030",
+       chineseGbk,
+       TTextEncoding::Auto,
+       "UTF-8",
+       chineseGbk,
+       {}},
+      {"Auto under another locale keeps bytes",
+       "GB18030",
+       chineseUtf8,
+       TTextEncoding::Auto,
+       "ISO-8859-1",
+       chineseUtf8,
+       {}},
+      {"--encoding locale takes the locale's set",
+       "GB18030",
+       latin1,
+       TTextEncoding::Locale,
+       "ISO-8859-1",
+       "caf\xA8\xA6",
+       {}},
+      {"a locale in the code page keeps bytes",
+       "GB18030",
+       chineseGbk,
+       TTextEncoding::Locale,
+       "GB18030",
+       chineseGbk,
+       {}},
+      {"invalid UTF-8 under --encoding locale keeps its bytes",
+       "GB18030",
+       "a\xFF" + chineseUtf8,
+       TTextEncoding::Locale,
+       "UTF-8",
+       "a\xFF" + chineseGbk,
+       {}},
+      {"plain ASCII", "GB18030", "Paint", TTextEncoding::Auto, "UTF-8", "Paint", {}},
+      {"GBK cannot hold an emoji",
+       "GBK",
+       chineseUtf8 + emojiUtf8 + emojiUtf8,
+       TTextEncoding::Auto,
+       "UTF-8",
+       chineseGbk + "??",
+       {0x1F600}},
+      {"GBK cannot hold Korean",
+       "GBK",
+       "\xED\x95\x9C",
+       TTextEncoding::Locale,
+       "UTF-8",
+       "?",
+       {0xD55C}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(TextArgument(c.argument, c.encoding, c.locale), c.expected) << c.what;
+  for (const auto& c : cases) {
+    const test::TCodePageScope codePage(c.codePage);
+    const TTextInput input = TextInput(c.input, c.encoding, c.locale);
+    EXPECT_EQ(input.Bytes, c.expected) << c.what;
+    EXPECT_EQ(input.NotKept, c.notKept) << c.what;
+  }
 }
 
 TEST(TerminalTextTest, ToCharsetMarksWhatItCannotShow) {
-  SetCodePage("GBK");
+  const test::TCodePageScope codePage("GBK");
   // An undefined byte becomes U+FFFD; in ASCII that and every Chinese character become "?".
   EXPECT_EQ(ToCharset("a\xFF\xD6\xD0", "UTF-8"), "a\xEF\xBF\xBD\xE4\xB8\xAD");
   EXPECT_EQ(ToCharset("a\xFF\xD6\xD0", "ANSI_X3.4-1968"), "a??");
