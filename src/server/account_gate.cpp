@@ -20,10 +20,10 @@ TAccountGate::TOutcome TAccountGate::Check(const std::string& name, const std::s
     const auto slot = throttle_.Reserve(name, address, now);
     if (!slot) {
       log_("login refused, too many failures: " + who);
-      return {.tooManyFailures = true};
+      return {std::nullopt, std::nullopt, true};
     }
     if (*slot > now)
-      return {.waitUntil = slot};
+      return {std::nullopt, slot, false};
   }
   auto account = store_.FindAccount(name);
   const bool right =
@@ -43,7 +43,7 @@ TAccountGate::TOutcome TAccountGate::Check(const std::string& name, const std::s
     log_("password hash upgraded: account \"" + EscapeControlBytes(name, false) + "\"");
   }
   verified_.Add(*account, digest, now);
-  return {.account = std::move(account)};
+  return {std::move(account), std::nullopt, false};
 }
 
 }  // namespace brindle::server
