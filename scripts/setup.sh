@@ -5,13 +5,16 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config clang-format
-  zlib1g-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
+  zlib1g-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   fonts-wqy-microhei  # a font with the Chinese characters of the windows and Chinese.lng
   liburing-dev  # batched stats for the search index's stamp check (plain stats without it)
   hyperfine jdupes ripgrep python3
+  # The sharing server: its event-driven HTTP layer (Boost.Beast), its PostgreSQL engine, and
+  # for its tests a real PostgreSQL, openssl to make a test CA; wrk and ab measure its load.
+  libboost-dev libpq-dev postgresql openssl wrk apache2-utils
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then

@@ -1,18 +1,18 @@
 // brindle-share-server: a reference sharing server for Brindle.
 //
-//   brindle-share-server [--listen HOST:PORT] [--db FILE]
-//   brindle-share-server user add NAME PASSWORD|- [--batch] [--db FILE]
+//   brindle-share-server [--listen HOST:PORT] [--db FILE|postgresql://...]
+//                        [--tls-cert FILE --tls-key FILE]
+//   brindle-share-server user add NAME PASSWORD|- [--batch] [--db FILE|postgresql://...]
 //   brindle-share-server --version
 //
-// It serves the sharing script brindle/servshare.php over plain HTTP, by default on
-// 127.0.0.1:8080, and keeps accounts and shared posts in an SQLite file (share.db by
-// default). Port 0 takes any free port; the address is printed as "listening on HOST:PORT".
-#include <httplib.h>
+// It serves the sharing script brindle/servshare.php, by default on 127.0.0.1:8080 over
+// plain HTTP (HTTPS with a certificate and key), and keeps accounts and shared posts in an
+// SQLite file (share.db by default) or a PostgreSQL database that several server processes
+// may share. Port 0 takes any free port; the address is printed as "listening on HOST:PORT".
+#include <malloc.h>
 #include <signal.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "server/account_gate.h"
 #include "server/form_fields.h"
+#include "server/http_listener.h"
 #include "server/share_service.h"
 #include "server/share_store.h"
 #include "sharing/share_protocol.h"
@@ -30,22 +32,25 @@ namespace brindle::server {
 namespace {
 
 constexpr const char* kScriptPath = "/brindle/servshare.php";
-constexpr size_t kMaxRequestBytes = 32 * 1024 * 1024;
+// Threads that run requests (and PostgreSQL connections, one each). Connections that are
+// only open take none.
+constexpr int kWorkerThreads = 8;
+// Descriptors kept free for the database and the log when connections are counted.
+constexpr rlim_t kSpareDescriptors = 64;
 
-// Every open connection holds a worker thread until it is closed, also while it sends
-// nothing. The pool is sized far above the idle connections that clients (or someone
-// holding connections open) may keep, so a request always finds a free worker; a connection
-// that stays silent is closed after a few seconds.
-constexpr size_t kWorkerThreads = 256;
-constexpr time_t kReadTimeoutSeconds = 5;       // between two reads of a request
-constexpr time_t kKeepAliveTimeoutSeconds = 5;  // waiting for the next request
-constexpr time_t kWriteTimeoutSeconds = 5;
+struct TServeOptions {
+  std::string listen = "127.0.0.1:8080";
+  std::string db = "share.db";
+  std::string tlsCertificate;
+  std::string tlsKey;
+};
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr,
                "brindle-share-server: %s\n"
-               "usage: brindle-share-server [--listen HOST:PORT] [--db FILE]\n"
-               "       brindle-share-server user add NAME PASSWORD|- [--batch] [--db FILE]\n"
+               "usage: brindle-share-server [--listen HOST:PORT] [--db FILE|postgresql://...]\n"
+               "                            [--tls-cert FILE --tls-key FILE]\n"
+               "       brindle-share-server user add NAME PASSWORD|- [--batch] [--db ...]\n"
                "       brindle-share-server --version\n"
                "  PASSWORD - reads the password from the first line of standard input.\n",
                problem.c_str());
@@ -68,22 +73,50 @@ bool SplitAddress(const std::string& address, std::string& host, int& port) {
   return port <= 65535;
 }
 
-void Reply(httplib::Response& response, TShareService& service, const TFields& fields) {
-  std::string reply;
-  try {
-    reply = service.Handle(fields);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "request failed: %s\n", error.what());
-    reply = "ERR=Server error, please try again later.";
-  }
-  response.set_content(reply, "text/plain");
+void Log(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-int Serve(const std::string& listen, const std::string& dbPath) {
+THttpReply Answer(TShareService& service, const THttpRequest& request) {
+  const size_t query = std::min(request.target.find('?'), request.target.size());
+  if (request.target.compare(0, query, kScriptPath) != 0)
+    return {404, "Not found.", std::nullopt};
+  const TFields fields = request.post ? ParseFields(request.body, TFieldCoding::Form)
+                                      : ParseFields(std::string_view(request.target).substr(query),
+                                                    TFieldCoding::Query);
+  try {
+    TServiceReply reply = service.Handle(fields, {request.address, request.admitted});
+    return {200, std::move(reply.text), reply.retryAt};
+  } catch (const std::exception& error) {
+    Log(std::string("request failed: ") + error.what());
+    return {200, "ERR=Server error, please try again later.", std::nullopt};
+  }
+}
+
+// Idle connections cost a descriptor each: take every descriptor the system allows, and
+// count connections against that.
+size_t RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+    return 1024 - kSpareDescriptors;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  getrlimit(RLIMIT_NOFILE, &limit);
+  return limit.rlim_cur > 2 * kSpareDescriptors ? limit.rlim_cur - kSpareDescriptors
+                                                : kSpareDescriptors;
+}
+
+int Serve(const TServeOptions& options) {
   std::string host;
   int port = 0;
-  if (!SplitAddress(listen, host, port))
+  if (!SplitAddress(options.listen, host, port))
     return Usage("--listen needs HOST:PORT");
+  if (options.tlsCertificate.empty() != options.tlsKey.empty())
+    return Usage("--tls-cert and --tls-key go together");
+
+  // Request bodies of megabytes go back to the system when freed, not to a heap that only
+  // grows.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
   // SIGINT and SIGTERM stop the server cleanly; one thread waits for them.
   sigset_t stopSignals;
@@ -92,74 +125,29 @@ int Serve(const std::string& listen, const std::string& dbPath) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  TShareStore store(dbPath);
-  TShareService service(store);
-  httplib::Server server;
-  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-  server.set_read_timeout(kReadTimeoutSeconds);
-  server.set_keep_alive_timeout(kKeepAliveTimeoutSeconds);
-  server.set_write_timeout(kWriteTimeoutSeconds);
-  // The library listens with a backlog of 5: further connections would wait for the kernel
-  // to retry their handshake, seconds later. The listening socket is kept to raise it.
-  int listenSocket = -1;
-  server.set_socket_options([&listenSocket](socket_t fd) {
-    httplib::default_socket_options(fd);
-    listenSocket = fd;
-  });
-  server.Get(kScriptPath, [&](const httplib::Request& request, httplib::Response& response) {
-    const size_t query = request.target.find('?');
-    Reply(response, service,
-          ParseFields(query == std::string::npos ? std::string_view()
-                                                 : std::string_view(request.target).substr(query),
-                      TFieldCoding::Query));
-  });
-  // The body is read here, not by the library, which would refuse long form bodies.
-  server.Post(kScriptPath, [&](const httplib::Request&, httplib::Response& response,
-                               const httplib::ContentReader& content) {
-    std::string body;
-    bool tooLarge = false;
-    content([&](const char* data, size_t length) {
-      tooLarge = tooLarge || body.size() + length > kMaxRequestBytes;
-      if (!tooLarge)
-        body.append(data, length);
-      return true;
-    });
-    if (tooLarge) {
-      response.set_content("ERR=Request too large.", "text/plain");
-      return;
-    }
-    Reply(response, service, ParseFields(body, TFieldCoding::Form));
-  });
-
-  const int bound =
-      port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
-  if (bound < 0 || ::listen(listenSocket, SOMAXCONN) != 0) {
-    std::fprintf(stderr, "brindle-share-server: cannot listen on %s\n", listen.c_str());
-    return 1;
-  }
-  std::printf("listening on %s:%d\n", host.c_str(), bound);
+  const auto store = OpenShareStore(options.db, kWorkerThreads);
+  TAccountGate gate(*store, Log);
+  TShareService service(*store, gate);
+  THttpListener listener(
+      TListenOptions{host, port, options.tlsCertificate, options.tlsKey, kWorkerThreads,
+                     RaiseDescriptorLimit()},
+      [&service](const THttpRequest& request) { return Answer(service, request); });
+  std::printf("listening on %s:%d\n", host.c_str(), listener.Port());
   std::fflush(stdout);
 
-  std::atomic<bool> listenEnded = false;
   std::thread stopper([&] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    // A signal that comes before the accept loop has started would be lost by stop():
-    // wait until the server runs (or has already given up).
-    while (!server.is_running() && !listenEnded) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    server.stop();
+    listener.Stop();
   });
-  const bool served = server.listen_after_bind();
-  // Ended by a signal, or by a failure: make sure the waiting thread ends too.
-  listenEnded = true;
+  listener.Run();
+  // Ended by a signal (the waiting thread has ended or is about to): make sure it ends.
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
-  return served ? 0 : 1;
+  return 0;
 }
 
-int AddUser(const std::vector<std::string>& args, const std::string& dbPath, bool batch) {
+int AddUser(const std::vector<std::string>& args, const std::string& db, bool batch) {
   if (args.size() != 4)
     return Usage("user add needs NAME and PASSWORD");
   const std::string& name = args[2];
@@ -176,8 +164,8 @@ int AddUser(const std::vector<std::string>& args, const std::string& dbPath, boo
         "NAME may not hold a blank, \"&\", \"#\", \"%\", \"+\", \"=\" or a control "
         "character: the requests cannot carry it");
   }
-  TShareStore store(dbPath);
-  const bool added = store.AddUser(name, PasswordDigest(password), batch);
+  const bool added =
+      OpenShareStore(db, 1)->PutAccount(NewAccount(name, PasswordDigest(password), batch));
   std::printf("%s user %s%s\n", added ? "added" : "updated", name.c_str(),
               batch ? " (batch uploads allowed)" : "");
   return 0;
@@ -185,13 +173,17 @@ int AddUser(const std::vector<std::string>& args, const std::string& dbPath, boo
 
 int Run(int argc, char** argv) {
   std::vector<std::string> args;
-  std::string listen = "127.0.0.1:8080";
-  std::string dbPath = "share.db";
+  TServeOptions options;
   bool batch = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--listen" || arg == "--db") && i + 1 < argc) {
-      (arg == "--listen" ? listen : dbPath) = argv[++i];
+    std::string* value = arg == "--listen"     ? &options.listen
+                         : arg == "--db"       ? &options.db
+                         : arg == "--tls-cert" ? &options.tlsCertificate
+                         : arg == "--tls-key"  ? &options.tlsKey
+                                               : nullptr;
+    if (value != nullptr && i + 1 < argc) {
+      *value = argv[++i];
     } else if (arg == "--batch") {
       batch = true;
     } else if (arg == "--version") {
@@ -201,15 +193,15 @@ int Run(int argc, char** argv) {
       Usage("a sharing server for Brindle");
       return 0;
     } else if (arg.starts_with("--")) {
-      return Usage("unknown option " + arg);
+      return Usage(value != nullptr ? arg + " needs a value" : "unknown option " + arg);
     } else {
       args.push_back(arg);
     }
   }
   if (args.empty())
-    return batch ? Usage("--batch belongs to user add") : Serve(listen, dbPath);
+    return batch ? Usage("--batch belongs to user add") : Serve(options);
   if (args.size() >= 2 && args[0] == "user" && args[1] == "add") {
-    return AddUser(args, dbPath, batch);
+    return AddUser(args, options.db, batch);
   }
   return Usage("unknown command " + args[0]);
 }

@@ -37,8 +37,28 @@ std::string SharedPostName(int64_t id) {
   return "S_" + digits;
 }
 
-std::string TShareService::Handle(const TFields& fields) {
+TServiceReply TShareService::Handle(const TFields& fields, const TRequester& requester) {
   const std::string action = FieldOf(fields, "action");
+  if (action != "getmd5list" && action != "getindex" && action != "getnewpost" &&
+      action != "checkrights" && action != "postnew") {
+    return {"ERR=Unknown action.", std::nullopt};
+  }
+  const std::string user = FieldOf(fields, "user");
+  const std::string pass = FieldOf(fields, "pass");
+  if (user.empty() || pass.empty())
+    return {kBadLogin, std::nullopt};
+  const auto login = gate_.Check(user, pass, requester.address, requester.admitted);
+  if (login.waitUntil)
+    return {"", login.waitUntil};
+  if (login.tooManyFailures)
+    return {"ERR=Too many failed logins. Please try again in a few minutes.", std::nullopt};
+  if (!login.account)
+    return {kBadLogin, std::nullopt};
+  return {Answer(action, fields, *login.account), std::nullopt};
+}
+
+std::string TShareService::Answer(const std::string& action, const TFields& fields,
+                                  const TStoredAccount& account) {
   if (action == "getmd5list")
     return FingerprintList(fields);
   if (action == "getindex")
@@ -46,23 +66,11 @@ std::string TShareService::Handle(const TFields& fields) {
   if (action == "getnewpost")
     return NewPost(fields);
   if (action == "checkrights")
-    return Rights(fields);
-  if (action == "postnew")
-    return Upload(fields);
-  return "ERR=Unknown action.";
-}
-
-std::optional<TAccount> TShareService::Login(const TFields& fields) {
-  const std::string user = FieldOf(fields, "user");
-  const std::string pass = FieldOf(fields, "pass");
-  if (user.empty() || pass.empty())
-    return std::nullopt;
-  return store_.Login(user, pass);
+    return account.batch ? "BAT=YES" : "BAT=NO";
+  return Upload(fields, account);
 }
 
 std::string TShareService::FingerprintList(const TFields& fields) {
-  if (!Login(fields))
-    return kBadLogin;
   const auto after = ReadId(FieldOf(fields, "bbsid"));
   if (!after)
     return "ERR=Bad bbsid.";
@@ -76,8 +84,6 @@ std::string TShareService::FingerprintList(const TFields& fields) {
 }
 
 std::string TShareService::Index(const TFields& fields) {
-  if (!Login(fields))
-    return kBadLogin;
   const auto after = ReadId(FieldOf(fields, "bbsid"));
   if (!after)
     return "ERR=Bad bbsid.";
@@ -88,8 +94,6 @@ std::string TShareService::Index(const TFields& fields) {
 }
 
 std::string TShareService::NewPost(const TFields& fields) {
-  if (!Login(fields))
-    return kBadLogin;
   const auto id = ReadId(FieldOf(fields, "bbsid"));
   if (!id)
     return "ERR=Bad post id.";
@@ -101,26 +105,15 @@ std::string TShareService::NewPost(const TFields& fields) {
          std::string(kEndMark);
 }
 
-std::string TShareService::Rights(const TFields& fields) {
-  const auto account = Login(fields);
-  if (!account)
-    return kBadLogin;
-  return account->batch ? "BAT=YES" : "BAT=NO";
-}
-
-std::string TShareService::Upload(const TFields& fields) {
-  const auto account = Login(fields);
-  if (!account)
-    return kBadLogin;
-  if (FieldOf(fields, "batch") == "yes" && !account->batch) {
-    return "ERR=User (" + ListLine(account->name) + ") has no right to do batch upload.";
-  }
+std::string TShareService::Upload(const TFields& fields, const TStoredAccount& account) {
+  if (FieldOf(fields, "batch") == "yes" && !account.batch)
+    return "ERR=User (" + ListLine(account.name) + ") has no right to do batch upload.";
   TStoredPost post{0,
                    FieldOf(fields, "fileid"),
                    FieldOf(fields, "newmd5"),
                    Trim(FieldOf(fields, "newtitle")),
                    Trim(FieldOf(fields, "newtext")),
-                   account->name};
+                   account.name};
   if (post.fingerprint.empty() || post.title.empty() || post.text.empty()) {
     return "MSG=Empty title or text, not shared.";
   }

@@ -2,34 +2,49 @@
 // (docs/PROTOCOL.md). Bad requests get an "ERR=" reply; nothing here trusts the client.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "server/account_gate.h"
 #include "server/form_fields.h"
 #include "server/share_store.h"
 
 namespace brindle::server {
 
+// Who sent a request.
+struct TRequester {
+  std::string address;    // the client's IP address
+  bool admitted = false;  // its login waited for its turn already
+};
+
+struct TServiceReply {
+  std::string text;
+  // The login is throttled: nothing is answered yet; handle the request again at this time,
+  // admitted.
+  std::optional<std::chrono::steady_clock::time_point> retryAt;
+};
+
 class TShareService {
  public:
-  explicit TShareService(TShareStore& store) : store_(store) {}
+  TShareService(TShareStore& store, TAccountGate& gate) : store_(store), gate_(gate) {}
 
   // The reply to one request, whose query or form fields are `fields`. Throws EStoreError
   // when the database fails.
-  std::string Handle(const TFields& fields);
+  TServiceReply Handle(const TFields& fields, const TRequester& requester);
 
  private:
+  // The reply to a known action of a logged-in account.
+  std::string Answer(const std::string& action, const TFields& fields,
+                     const TStoredAccount& account);
   std::string FingerprintList(const TFields& fields);
   std::string Index(const TFields& fields);
   std::string NewPost(const TFields& fields);
-  std::string Rights(const TFields& fields);
-  std::string Upload(const TFields& fields);
-
-  // The account of the request's user and pass, when they are right.
-  std::optional<TAccount> Login(const TFields& fields);
+  std::string Upload(const TFields& fields, const TStoredAccount& account);
 
   TShareStore& store_;
+  TAccountGate& gate_;
 };
 
 // "S_" and the id padded to six digits: how clients name a shared post.

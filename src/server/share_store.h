@@ -1,17 +1,22 @@
-// The sharing server's storage: accounts and the shared pool of posts, in one SQLite file.
+// The sharing server's storage: accounts and the shared pool of posts, behind one interface
+// with two engines. SQLite keeps a pool in one file for one server process; PostgreSQL keeps
+// it on a database server that several server processes share.
 //
-// Every statement binds its values; texts are stored as bytes (BLOBs), exactly as received.
-// One TShareStore may be used from several threads: calls are serialised.
+// Both engines bind every value and store texts as bytes, exactly as received, and create or
+// upgrade their tables themselves (a schema version row). Ids are handed out in the order
+// the posts are committed, so a client that has read every post up to id N and later asks
+// for the posts after N misses none, whichever process stored them. A store may be used from
+// several threads at once.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
-
-struct sqlite3;
 
 namespace brindle::server {
 
@@ -21,8 +26,16 @@ class EStoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct TAccount {
+// The version of the tables this server makes; an older database is upgraded when opened,
+// a newer one is refused.
+inline constexpr int kSchemaVersion = 1;
+
+// An account as stored: the salted hash of its password digest and the hash's work factor.
+struct TStoredAccount {
   std::string name;
+  std::string salt;
+  std::string hash;
+  int iterations = 0;
   bool batch = false;  // may upload in batches
 };
 
@@ -37,36 +50,34 @@ struct TStoredPost {
 
 class TShareStore {
  public:
-  // Opens (creating when missing) the database file and its tables. Throws EStoreError.
-  explicit TShareStore(const std::string& path);
-  ~TShareStore();
-  TShareStore(const TShareStore&) = delete;
-  TShareStore& operator=(const TShareStore&) = delete;
+  virtual ~TShareStore() = default;
 
-  // Adds the account, or replaces the password and right of an existing one. `digest` is
-  // the password digest the clients send (32 lower-case hex digits); only a salted hash
-  // of it is stored. Returns false when the account existed before.
-  bool AddUser(const std::string& name, const std::string& digest, bool batch);
-
-  // The account when `digest` is its password digest.
-  std::optional<TAccount> Login(const std::string& name, const std::string& digest);
+  // Adds the account, or replaces the hash and right of an existing one. Returns false when
+  // the account existed before.
+  virtual bool PutAccount(const TStoredAccount& account) = 0;
+  virtual std::optional<TStoredAccount> FindAccount(const std::string& name) = 0;
+  // Replaces the hash of `account.name` when it still is `oldHash` (a password changed
+  // meanwhile stays changed).
+  virtual void ReplaceHash(const TStoredAccount& account, const std::string& oldHash) = 0;
 
   // (fingerprint, id) of every post with an id greater than `afterId`, by id.
-  std::vector<std::pair<std::string, int64_t>> FingerprintsAfter(int64_t afterId);
+  virtual std::vector<std::pair<std::string, int64_t>> FingerprintsAfter(int64_t afterId) = 0;
   // Ids of the posts with an id greater than `afterId`, ascending.
-  std::vector<int64_t> PostIdsAfter(int64_t afterId);
-  std::optional<TStoredPost> Post(int64_t id);
+  virtual std::vector<int64_t> PostIdsAfter(int64_t afterId) = 0;
+  virtual std::optional<TStoredPost> Post(int64_t id) = 0;
   // The id of the post with this fingerprint.
-  std::optional<int64_t> FindFingerprint(const std::string& fingerprint);
-  // Stores a new post and returns its id, one greater than every id handed out before;
+  virtual std::optional<int64_t> FindFingerprint(const std::string& fingerprint) = 0;
+  // Stores a new post and returns its id, one greater than every id committed before;
   // nothing when the pool holds a post with its fingerprint already.
-  std::optional<int64_t> AddPost(const TStoredPost& post);
-
- private:
-  void Execute(const char* sql);
-
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
+  virtual std::optional<int64_t> AddPost(const TStoredPost& post) = 0;
 };
+
+// Whether `where` names a PostgreSQL database ("postgresql://..." or "postgres://...").
+bool IsPostgresAddress(std::string_view where);
+
+// The store at `where`: a PostgreSQL connection URI, or else the path of an SQLite file
+// (created when missing). `connections` bounds the database connections a PostgreSQL store
+// keeps open. Throws EStoreError.
+std::unique_ptr<TShareStore> OpenShareStore(const std::string& where, int connections);
 
 }  // namespace brindle::server

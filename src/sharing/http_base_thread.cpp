@@ -9,6 +9,7 @@
 
 #include "sharing/http_client.h"
 #include "sharing/http_settings.h"
+#include "sharing/share_settings.h"
 #include "util/codepage.h"
 #include "util/strtools.h"
 #include "util/urls.h"
@@ -95,6 +96,12 @@ std::string SchemeOf(const std::string& url) {
 bool IsConnectFailure(CURLcode code) {
   return code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST ||
          code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT;
+}
+
+// Errors of the TLS handshake: the server's certificate is not trusted, or no common ground.
+bool IsTlsFailure(CURLcode code) {
+  return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR ||
+         code == CURLE_SSL_CACERT_BADFILE;
 }
 
 }  // namespace
@@ -255,6 +262,9 @@ int THttpBaseThread::Transfer(CURL* request) {
       });
   curl_easy_setopt(request, CURLOPT_USERAGENT, std::string(AgentName).c_str());
   curl_easy_setopt(request, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout));
+  // A private CA, besides the system's store (which libcurl keeps as its CA folder).
+  if (const std::string caFile = SharingServerCaFile(); !caFile.empty())
+    curl_easy_setopt(request, CURLOPT_CAINFO, caFile.c_str());
   // A loopback server is never reached through a proxy.
   if (IsLoopbackHost(UrlHost(Url)))
     curl_easy_setopt(request, CURLOPT_PROXY, "");
@@ -326,18 +336,20 @@ std::string THttpBaseThread::DoGet() {
 std::string THttpBaseThread::DoPost() {
   const std::string host = UrlHost(Url);
   if (!IsLoopbackHost(host) && !IsOnline()) {
-    ReportUnreachable(FromUtf8("POST错误: 你尚未连接上网!"), {}, "http://");
+    ReportUnreachable(FromUtf8("POST错误: 你尚未连接上网!"), {}, SchemeOf(Url));
     return {};
   }
   TCurlRequest request;
   if (request.get() == nullptr)
     return {};
-  // Always plain HTTP to the host (and port) that the URL names, whatever its scheme.
-  const std::string url = EscapeUrlBytes("http://" + host + "/" + UrlPath(Url));
+  // To the host (and port) that the URL names: over TLS for an https:// address, else over
+  // plain HTTP whatever the scheme.
+  const std::string scheme = SchemeOf(Url) == "https://" ? "https://" : "http://";
+  const std::string url = EscapeUrlBytes(scheme + host + "/" + UrlPath(Url));
   TCurlHeaders headers(Headers);
   headers.Add("Expect:");  // send the body at once, without waiting for "100 Continue"
   TBodyReader reader(*this, request.get(), false, FromUtf8(FixedText("404错误: 文件没找到!")));
-  curl_easy_setopt(request.get(), CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(request.get(), CURLOPT_PROTOCOLS_STR, "http,https");
   if (curl_easy_setopt(request.get(), CURLOPT_URL, url.c_str()) != CURLE_OK || host.empty()) {
     ReportError(FromUtf8("错误: 打开网页请求时出错!"));
     return {};
@@ -354,8 +366,8 @@ std::string THttpBaseThread::DoPost() {
   if (AbortFlag)
     return reader.Reply(CURLE_OK, {});
   if (reader.Status() == 0) {
-    if (IsConnectFailure(result))
-      ReportUnreachable(FromUtf8("错误: 连接服务器出错!"), {}, "http://");
+    if (IsConnectFailure(result) || IsTlsFailure(result))
+      ReportUnreachable(FromUtf8("错误: 连接服务器出错!"), {}, scheme);
     return {};
   }
   return reader.Reply(result, FixedText("HttpPost Error: %d,%d"));

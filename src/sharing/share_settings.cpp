@@ -8,6 +8,9 @@
 #ifndef BRINDLE_SHARING_SERVER_URL
 #error "BRINDLE_SHARING_SERVER_URL comes from the build (src/CMakeLists.txt)"
 #endif
+#ifndef BRINDLE_SHARING_SERVER_CA_FILE
+#error "BRINDLE_SHARING_SERVER_CA_FILE comes from the build (src/CMakeLists.txt)"
+#endif
 #ifndef BRINDLE_SUPPORT_ADDRESS
 #error "BRINDLE_SUPPORT_ADDRESS comes from the build (src/CMakeLists.txt)"
 #endif
@@ -41,6 +44,11 @@ std::string SharingServerUrl(std::string_view chosen) {
   while (url.ends_with('/'))
     url.pop_back();
   return url;
+}
+
+std::string SharingServerCaFile() {
+  const char* configured = std::getenv("BRINDLE_SHARE_CA_FILE");
+  return configured != nullptr && *configured != '\0' ? configured : BRINDLE_SHARING_SERVER_CA_FILE;
 }
 
 std::string_view BuiltInSharingServerUrl() {

@@ -12,6 +12,12 @@ namespace brindle {
 // the build setting SharingServerUrl.
 std::string SharingServerUrl(std::string_view chosen);
 
+// The file of the certificate authorities that a sharing server's TLS certificate may be
+// signed by besides those the system trusts (a private CA), "" when none: the environment
+// variable BRINDLE_SHARE_CA_FILE when set and not empty, else the build setting
+// SharingServerCaFile.
+std::string SharingServerCaFile();
+
 // The build setting SharingServerUrl.
 std::string_view BuiltInSharingServerUrl();
 

@@ -205,8 +205,7 @@ TEST_F(HttpTest, QuietSessionsShowNoMessages) {
 TEST_F(HttpTest, PostSendsTheFormToTheUrlsPortAndReadsAnyStatus) {
   TCannedServer server([](const std::string&) { return HttpResponse(500, "<b>Server error</b>"); });
   const std::string body = "&action=postnew&newtext=" + std::string(20000, 'x');
-  // The scheme is not looked at: plain HTTP to the host and port of the URL.
-  const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/brindle/s.php";
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/brindle/s.php";
   EXPECT_EQ(HttpPost(frontEnd, url, body, 0), "<b>Server error</b>");
   EXPECT_TRUE(frontEnd.messages.empty());
   const std::string request = server.Requests().at(0);

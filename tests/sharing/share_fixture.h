@@ -31,8 +31,9 @@ extern char** environ;
 
 namespace brindle::test {
 
-// Starts brindle-share-server with `args`; its standard output goes to `outFd` (-1: kept).
-inline pid_t SpawnServer(const std::vector<std::string>& args, int outFd) {
+// Starts brindle-share-server with `args`; its standard output goes to `outFd`, its standard
+// error to `errFd` (-1: kept).
+inline pid_t SpawnServer(const std::vector<std::string>& args, int outFd, int errFd = -1) {
   std::vector<std::string> words{BRINDLE_SERVER_PATH};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -43,6 +44,8 @@ inline pid_t SpawnServer(const std::vector<std::string>& args, int outFd) {
   posix_spawn_file_actions_init(&actions);
   if (outFd >= 0)
     posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+  if (errFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -66,15 +69,23 @@ inline int RunServerTool(const std::vector<std::string>& args) {
   return status;
 }
 
-// A running brindle-share-server; stopped (SIGTERM) when destroyed.
+// A running brindle-share-server on `db` (a file or a PostgreSQL URI), with `moreArgs`; its
+// log (standard error) goes to `logPath` when given. Stopped (SIGTERM) when destroyed.
 class TServerProcess {
  public:
-  explicit TServerProcess(const std::string& dbPath) {
+  explicit TServerProcess(const std::string& db, const std::vector<std::string>& moreArgs = {},
+                          const std::string& logPath = {}) {
     int out[2];
     if (pipe(out) != 0)
       throw std::runtime_error("pipe failed");
-    pid_ = SpawnServer({"--listen", "127.0.0.1:0", "--db", dbPath}, out[1]);
+    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--db", db};
+    args.insert(args.end(), moreArgs.begin(), moreArgs.end());
+    const int log =
+        logPath.empty() ? -1 : open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_ = SpawnServer(args, out[1], log);
     close(out[1]);
+    if (log >= 0)
+      close(log);
     // "listening on 127.0.0.1:PORT", within ten seconds.
     std::string line;
     pollfd ready{out[0], POLLIN, 0};
@@ -89,7 +100,8 @@ class TServerProcess {
       Kill();
       throw std::runtime_error("the sharing server did not start: " + line);
     }
-    baseUrl_ = "http://127.0.0.1:" + line.substr(colon + 1, line.size() - colon - 2);
+    port_ = std::stoi(line.substr(colon + 1));
+    baseUrl_ = "http://127.0.0.1:" + std::to_string(port_);
   }
   ~TServerProcess() {
     if (pid_ < 0)
@@ -102,6 +114,8 @@ class TServerProcess {
 
   // "http://127.0.0.1:PORT"
   const std::string& BaseUrl() const { return baseUrl_; }
+  int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   // Ends the server at once, as a crash would.
   void Kill() {
     if (pid_ < 0)
@@ -113,6 +127,7 @@ class TServerProcess {
 
  private:
   pid_t pid_ = -1;
+  int port_ = 0;
   std::string baseUrl_;
 };
 
@@ -150,10 +165,9 @@ class TShareTest : public ::testing::Test {
     unsetenv("BRINDLE_SHARE_URL");
   }
 
-  // The server on home/share.db, with alice (batch right, password "secret") and bob (no
-  // batch right, password "pw"); the client's BRINDLE_SHARE_URL points at it.
+  // The server on `db`, with alice (batch right, password "secret") and bob (no batch right,
+  // password "pw"); the client's BRINDLE_SHARE_URL points at it.
   void StartServer() {
-    const std::string db = home / "share.db";
     ASSERT_EQ(RunServerTool({"user", "add", "alice", "secret", "--batch", "--db", db}), 0);
     ASSERT_EQ(RunServerTool({"user", "add", "bob", "pw", "--db", db}), 0);
     server = std::make_unique<TServerProcess>(db);
@@ -192,6 +206,8 @@ class TShareTest : public ::testing::Test {
   }
 
   TTempDir home;
+  // The server's database: an SQLite file unless a test chooses PostgreSQL.
+  std::string db = home / "share.db";
   TScriptedFrontEnd frontEnd;
   std::unique_ptr<TServerProcess> server;
   // The knowledge base's write lock, for the transfers a test runs without one.

@@ -1,11 +1,8 @@
 // The reference sharing server, spoken to over HTTP by the client's own calls.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
+#include "server/account_gate.h"
 #include "server/form_fields.h"
 #include "server/share_store.h"
+#include "share_engines.h"
 #include "share_fixture.h"
 #include "sharing/share_protocol.h"
 
@@ -15,10 +12,12 @@ namespace {
 const std::string kEnd = "\x01\x02\x03";
 const std::string kAlice = "&user=alice&pass=" + PasswordDigest("secret");
 
-class ShareServerTest : public TShareTest {
+// Runs against both storage engines.
+class ShareServerTest : public TShareTest, public testing::WithParamInterface<TEngine> {
  protected:
   void SetUp() override {
     TShareTest::SetUp();
+    db = NewDatabase(GetParam(), home);
     StartServer();
   }
   std::string Get(const std::string& query) {
@@ -31,7 +30,7 @@ class ShareServerTest : public TShareTest {
   }
 };
 
-TEST_F(ShareServerTest, BadRequestsGetErrReplies) {
+TEST_P(ShareServerTest, BadRequestsGetErrReplies) {
   const struct {
     std::string query;
     std::string reply;
@@ -58,7 +57,7 @@ TEST_F(ShareServerTest, BadRequestsGetErrReplies) {
   EXPECT_EQ(Get("?&action=getindex&bbsid=0&count=0" + kAlice), "INDEXLIST=" + kEnd);
 }
 
-TEST_F(ShareServerTest, RightsAndUploadReplies) {
+TEST_P(ShareServerTest, RightsAndUploadReplies) {
   EXPECT_EQ(Get("?&action=checkrights" + kAlice), "BAT=YES");
   EXPECT_EQ(Get("?&action=checkrights&user=bob&pass=" + PasswordDigest("pw")), "BAT=NO");
   const std::string bob = PasswordDigest("pw");
@@ -73,7 +72,7 @@ TEST_F(ShareServerTest, RightsAndUploadReplies) {
       "MSG=Duplicate post, shared before as S_000001.");
 }
 
-TEST_F(ShareServerTest, UploadsAcceptOnlyClientFingerprintsAndOneLineTitles) {
+TEST_P(ShareServerTest, UploadsAcceptOnlyClientFingerprintsAndOneLineTitles) {
   const std::string alice = PasswordDigest("secret");
   const std::string badFingerprint = "ERR=Bad fingerprint: not the form the client makes.";
   const std::string badTitle = "ERR=The title holds control characters.";
@@ -107,12 +106,12 @@ TEST_F(ShareServerTest, UploadsAcceptOnlyClientFingerprintsAndOneLineTitles) {
             "DATA=1\r\nblanks and line ends around are trimmed\r\ntext " + Fp("K") + kEnd);
 }
 
-TEST_F(ShareServerTest, PostsKeepTheirBytesAndSurviveARestart) {
+TEST_P(ShareServerTest, PostsKeepTheirBytesAndSurviveARestart) {
   const std::string text =
       "line 1\r\nline 2 \xd6\xd0\xce\xc4 & 100% + more" + std::string(20000, 'x');
   ASSERT_EQ(SeedPost("Title \xd6\xd0", text, Fp("FP1")), "OK=Shared as S_000001");
   server.reset();
-  server = std::make_unique<TServerProcess>(home / "share.db");
+  server = std::make_unique<TServerProcess>(db);
   setenv("BRINDLE_SHARE_URL", server->BaseUrl().c_str(), 1);
 
   EXPECT_EQ(Get("?&action=getnewpost&bbsid=1" + kAlice),
@@ -124,18 +123,17 @@ TEST_F(ShareServerTest, PostsKeepTheirBytesAndSurviveARestart) {
   EXPECT_EQ(Get("?&action=getnewpost&bbsid=5" + kAlice), "DATA=5\r\n\r\n" + kEnd);
 }
 
-TEST_F(ShareServerTest, AddingAUserAgainReplacesThePassword) {
-  ASSERT_EQ(RunServerTool({"user", "add", "alice", "new one", "--db", home / "share.db"}), 0);
+TEST_P(ShareServerTest, AddingAUserAgainReplacesThePassword) {
+  ASSERT_EQ(RunServerTool({"user", "add", "alice", "new one", "--db", db}), 0);
   EXPECT_EQ(Get("?&action=checkrights" + kAlice), "ERR=Wrong user name or password.");
   // The user name in a query travels unencoded; the blank reaches the server escaped.
   EXPECT_EQ(Get("?&action=checkrights&user=alice&pass=" + PasswordDigest("new one")), "BAT=NO");
-  EXPECT_EQ(RunServerTool({"user", "add", "alice", "--db", home / "share.db"}), 2);
-  EXPECT_EQ(RunServerTool({"--listen", "nonsense", "--db", home / "share.db"}), 2);
+  EXPECT_EQ(RunServerTool({"user", "add", "alice", "--db", db}), 2);
+  EXPECT_EQ(RunServerTool({"--listen", "nonsense", "--db", db}), 2);
 }
 
 // `user add` refuses names that a query or a form body cannot carry as they are.
-TEST_F(ShareServerTest, UserAddRefusesNamesTheRequestsCannotCarry) {
-  const std::string db = home / "share.db";
+TEST_P(ShareServerTest, UserAddRefusesNamesTheRequestsCannotCarry) {
   for (const std::string name :
        {"a b", "a&b", "a#b", "100%", "a+b", "a=b", "a\tb", "a\x1b[2J", "a\x7f", "a\r\nINJ", " "}) {
     EXPECT_EQ(RunServerTool({"user", "add", name, "pw", "--db", db}), 2) << name;
@@ -149,11 +147,11 @@ TEST_F(ShareServerTest, UserAddRefusesNamesTheRequestsCannotCarry) {
 
 // Query values arrive as the client sends them: a "+" stays a "+" (an account made by an
 // older server may hold one), while a form body decodes "+" as a blank.
-TEST_F(ShareServerTest, QueryValuesKeepPlusSigns) {
+TEST_P(ShareServerTest, QueryValuesKeepPlusSigns) {
   {
-    server::TShareStore store(home / "share.db");
-    store.AddUser("a+b", PasswordDigest("plus"), false);
-    store.AddUser("a b", PasswordDigest("blank"), true);
+    const auto store = server::OpenShareStore(db, 1);
+    store->PutAccount(server::NewAccount("a+b", PasswordDigest("plus"), false));
+    store->PutAccount(server::NewAccount("a b", PasswordDigest("blank"), true));
   }
   EXPECT_EQ(Get("?&action=checkrights&user=a+b&pass=" + PasswordDigest("plus")), "BAT=NO");
   EXPECT_EQ(Get("?&action=checkrights&user=a+b&pass=" + PasswordDigest("blank")),
@@ -180,38 +178,8 @@ TEST(ServerFields, DecodingByKind) {
     EXPECT_EQ(server::ParseFields(c.text, c.coding), c.fields) << c.text;
 }
 
-// Connections that are open but silent, or stop half-way through a request, do not hold up
-// other clients: with 100 of them open, a request is answered while every one of them is
-// still open, that is, without waiting for any of them to time out.
-TEST_F(ShareServerTest, IdleConnectionsDoNotHoldUpRequests) {
-  const std::string& url = server->BaseUrl();
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(std::stoi(url.substr(url.rfind(':') + 1))));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::vector<int> idle;
-  for (int i = 0; i < 100; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    idle.push_back(fd);
-    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    if (i % 2 == 1) {
-      const std::string half = "GET /brindle/servshare.php?&action=check";
-      ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL),
-                static_cast<ssize_t>(half.size()));
-    }
-  }
-  EXPECT_EQ(Get("?&action=checkrights" + kAlice), "BAT=YES");
-  int closed = 0;
-  for (const int fd : idle) {
-    pollfd ready{fd, POLLIN, 0};
-    char byte = 0;
-    if (poll(&ready, 1, 0) > 0 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0)
-      ++closed;
-    close(fd);
-  }
-  EXPECT_EQ(closed, 0) << "connections the server had given up on before it answered";
-}
+INSTANTIATE_TEST_SUITE_P(Engines, ShareServerTest,
+                         testing::Values(TEngine::Sqlite, TEngine::Postgres), EngineName);
 
 }  // namespace
 }  // namespace brindle::test

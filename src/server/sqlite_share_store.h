@@ -1,0 +1,40 @@
+// The SQLite engine of the sharing server's storage: the whole pool in one file, the
+// embedded default for a person or a small group.
+#pragma once
+
+#include <mutex>
+
+#include "server/share_store.h"
+
+struct sqlite3;
+
+namespace brindle::server {
+
+class TSqliteShareStore : public TShareStore {
+ public:
+  // Opens (creating when missing) the database file and brings its tables to the current
+  // schema. Throws EStoreError.
+  explicit TSqliteShareStore(const std::string& path);
+  ~TSqliteShareStore() override;
+  TSqliteShareStore(const TSqliteShareStore&) = delete;
+  TSqliteShareStore& operator=(const TSqliteShareStore&) = delete;
+
+  bool PutAccount(const TStoredAccount& account) override;
+  std::optional<TStoredAccount> FindAccount(const std::string& name) override;
+  void ReplaceHash(const TStoredAccount& account, const std::string& oldHash) override;
+  std::vector<std::pair<std::string, int64_t>> FingerprintsAfter(int64_t afterId) override;
+  std::vector<int64_t> PostIdsAfter(int64_t afterId) override;
+  std::optional<TStoredPost> Post(int64_t id) override;
+  std::optional<int64_t> FindFingerprint(const std::string& fingerprint) override;
+  std::optional<int64_t> AddPost(const TStoredPost& post) override;
+
+ private:
+  void Execute(const std::string& sql);
+  void Upgrade();
+
+  // One connection, used by one call at a time.
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace brindle::server
