@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QWidget>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "app/single_instance.h"
@@ -50,6 +49,38 @@ bool LeaveDeadSocket(const QString& path) {
   return bound && QFileInfo::exists(path);
 }
 
+// A start of the program on `folder`, and the raise requests it got.
+struct TStart {
+  explicit TStart(const std::string& folder) : instance(folder) {}
+  // True when it is the first on its folder.
+  bool Claim() { return instance.Claim() == TClaim::First; }
+
+  TSingleInstance instance;
+  QSignalSpy raised{&instance, &TSingleInstance::RaiseRequested};
+};
+
+// What a start on `folder` finds; it ends right after.
+TClaim StartOn(const std::string& folder) {
+  TSingleInstance start(folder);
+  return start.Claim();
+}
+
+// A program on a knowledge base of its own, and a caller that talks to it directly.
+struct TCall {
+  // True when the program listens and the caller is connected to it.
+  bool Connect() {
+    if (!program.Claim())
+      return false;
+    caller.connectToServer(TSingleInstance::ServerName(FolderOf(kb)));
+    return caller.waitForConnected();
+  }
+
+  QTemporaryDir kb;
+  TStart program{FolderOf(kb)};
+  QLocalSocket caller;
+  QSignalSpy dropped{&caller, &QLocalSocket::disconnected};
+};
+
 }  // namespace
 
 class TSingleInstanceTest : public QObject {
@@ -66,41 +97,31 @@ class TSingleInstanceTest : public QObject {
 
   void aSecondStartRaisesTheFirst() {
     QTemporaryDir kb;
-    TSingleInstance first(FolderOf(kb));
-    QCOMPARE(first.Claim(), TClaim::First);
-    QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
-    TSingleInstance second(FolderOf(kb));
-    QCOMPARE(second.Claim(), TClaim::HandedOver);
-    QCOMPARE(raised.count(), 1);
+    TStart first(FolderOf(kb));
+    QVERIFY(first.Claim());
+    QCOMPARE(StartOn(FolderOf(kb)), TClaim::HandedOver);
+    QCOMPARE(first.raised.count(), 1);
     // The same folder by another spelling is the same knowledge base.
-    TSingleInstance third(FolderOf(kb) + "/");
-    QCOMPARE(third.Claim(), TClaim::HandedOver);
-    QCOMPARE(raised.count(), 2);
+    QCOMPARE(StartOn(FolderOf(kb) + "/"), TClaim::HandedOver);
+    QCOMPARE(first.raised.count(), 2);
   }
 
   void theFirstEndingFreesTheFolder() {
     QTemporaryDir kb;
-    {
-      TSingleInstance first(FolderOf(kb));
-      QCOMPARE(first.Claim(), TClaim::First);
-    }
-    TSingleInstance next(FolderOf(kb));
-    QCOMPARE(next.Claim(), TClaim::First);
+    QCOMPARE(StartOn(FolderOf(kb)), TClaim::First);
+    QCOMPARE(StartOn(FolderOf(kb)), TClaim::First);
   }
 
   void differentFoldersRunSideBySide() {
     QTemporaryDir one;
     QTemporaryDir other;
-    TSingleInstance first(FolderOf(one));
-    QCOMPARE(first.Claim(), TClaim::First);
-    QSignalSpy firstRaised(&first, &TSingleInstance::RaiseRequested);
-    TSingleInstance beside(FolderOf(other));
-    QCOMPARE(beside.Claim(), TClaim::First);
-    QSignalSpy besideRaised(&beside, &TSingleInstance::RaiseRequested);
-    TSingleInstance again(FolderOf(other));
-    QCOMPARE(again.Claim(), TClaim::HandedOver);
-    QCOMPARE(besideRaised.count(), 1);
-    QCOMPARE(firstRaised.count(), 0);
+    TStart first(FolderOf(one));
+    QVERIFY(first.Claim());
+    TStart beside(FolderOf(other));
+    QVERIFY(beside.Claim());
+    QCOMPARE(StartOn(FolderOf(other)), TClaim::HandedOver);
+    QCOMPARE(beside.raised.count(), 1);
+    QCOMPARE(first.raised.count(), 0);
   }
 
   void theNameFollowsTheFolderNotItsSpelling_data() {
@@ -137,12 +158,10 @@ class TSingleInstanceTest : public QObject {
   void aSocketLeftByAKilledProgramIsTakenOver() {
     QTemporaryDir kb;
     QVERIFY(LeaveDeadSocket(TSingleInstance::ServerName(FolderOf(kb))));
-    TSingleInstance first(FolderOf(kb));
-    QCOMPARE(first.Claim(), TClaim::First);
-    QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
-    TSingleInstance second(FolderOf(kb));
-    QCOMPARE(second.Claim(), TClaim::HandedOver);
-    QCOMPARE(raised.count(), 1);
+    TStart first(FolderOf(kb));
+    QVERIFY(first.Claim());
+    QCOMPARE(StartOn(FolderOf(kb)), TClaim::HandedOver);
+    QCOMPARE(first.raised.count(), 1);
   }
 
   void anythingButTheRequestIsRefused_data() {
@@ -160,43 +179,31 @@ class TSingleInstanceTest : public QObject {
 
   void anythingButTheRequestIsRefused() {
     QFETCH(QByteArray, sent);
-    QTemporaryDir kb;
-    TSingleInstance first(FolderOf(kb));
-    QCOMPARE(first.Claim(), TClaim::First);
-    QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
-    QLocalSocket caller;
-    caller.connectToServer(TSingleInstance::ServerName(FolderOf(kb)));
-    QVERIFY(caller.waitForConnected());
-    QSignalSpy dropped(&caller, &QLocalSocket::disconnected);
-    caller.write(sent);
-    QVERIFY(dropped.wait(20000));
-    QCOMPARE(raised.count(), 0);
-    QCOMPARE(caller.readAll(), QByteArray());
+    TCall call;
+    QVERIFY(call.Connect());
+    call.caller.write(sent);
+    QVERIFY(call.dropped.wait(20000));
+    QCOMPARE(call.program.raised.count(), 0);
+    QCOMPARE(call.caller.readAll(), QByteArray());
   }
 
   void theRequestIsAnswered() {
-    QTemporaryDir kb;
-    TSingleInstance first(FolderOf(kb));
-    QCOMPARE(first.Claim(), TClaim::First);
-    QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
-    QLocalSocket caller;
-    caller.connectToServer(TSingleInstance::ServerName(FolderOf(kb)));
-    QVERIFY(caller.waitForConnected());
-    QSignalSpy dropped(&caller, &QLocalSocket::disconnected);
+    TCall call;
+    QVERIFY(call.Connect());
     // In two pieces, as a slow caller sends it.
-    caller.write("BRINDLE ");
-    QVERIFY(caller.waitForBytesWritten());
+    call.caller.write("BRINDLE ");
+    QVERIFY(call.caller.waitForBytesWritten());
     QTest::qWait(20);
-    caller.write("RAISE 1\n");
-    QVERIFY(dropped.wait(20000));
-    QCOMPARE(raised.count(), 1);
-    QCOMPARE(caller.readAll(), QByteArray("OK\n"));
+    call.caller.write("RAISE 1\n");
+    QVERIFY(call.dropped.wait(20000));
+    QCOMPARE(call.program.raised.count(), 1);
+    QCOMPARE(call.caller.readAll(), QByteArray("OK\n"));
   }
 
   void theSocketIsTheUsersAlone() {
     QTemporaryDir kb;
-    TSingleInstance first(FolderOf(kb));
-    QCOMPARE(first.Claim(), TClaim::First);
+    TStart first(FolderOf(kb));
+    QVERIFY(first.Claim());
     const QFileInfo socket(TSingleInstance::ServerName(FolderOf(kb)));
     QVERIFY(socket.exists());
     QCOMPARE(socket.ownerId(), getuid());
