@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/topic_list.h"
+#include "catalogue/write_lock.h"
 #include "fuzz_support.h"
 #include "quiet_frontend.h"
 
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   topics.LoadFromIndexFile(folder);
   Check(Sorted(Entries(topics)) == loaded, "a second load gives the same entries");
 
-  topics.SaveTopicIndex();
+  brindle::TWriteLocks locks;
+  topics.SaveTopicIndex(locks.Acquire(folder, frontEnd, std::chrono::milliseconds(0)));
   brindle::TTopicList again(frontEnd);
   again.LoadFromIndexFile(folder);
   Check(Sorted(Entries(again)) == loaded, "a saved list loads with the same entries");
