@@ -67,11 +67,16 @@ brindle::TPostChanges NewPost() {
 void BM_AddPostFromTheCopyInMemory(benchmark::State& state) {
   TBigGroup group;
   brindle::TTopicList& topics = group.Kb().TopicList;
+  // The list in memory, sorted as the topic list keeps it (greatest name first).
+  brindle::TStrList entries;
+  entries.SetText(topics.Entries().GetText());
+  entries.SetAscending(false);
+  entries.SetSorted(true);
   for (auto _ : state) {
     const std::string name = topics.NextPostName();
     brindle::WriteFileStr("Its text\r\n", group.Kb().Catalogue.GroupFolder() + name + ".txt");
-    topics.Entries.Add(brindle::MakeTopicEntry(name, "A new post"));
-    topics.Entries.SaveToFile(group.IndexFile());
+    entries.Add(brindle::MakeTopicEntry(name, "A new post"));
+    entries.SaveToFile(group.IndexFile());
     topics.RefreshTopicView(true);
   }
 }

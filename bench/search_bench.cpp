@@ -52,10 +52,10 @@ void TitleSearch(benchmark::State& state, const std::string& query) {
   kb.Start(1);
   for (auto _ : state) {
     brindle::SearchTopics(kb, query, false);
-    benchmark::DoNotOptimize(kb.TopicList.HitList.Count());
+    benchmark::DoNotOptimize(kb.TopicList.Hits().Count());
   }
-  state.counters["entries"] = kb.TopicList.Entries.Count();
-  state.counters["hits"] = kb.TopicList.HitList.Count();
+  state.counters["entries"] = kb.TopicList.Entries().Count();
+  state.counters["hits"] = kb.TopicList.Hits().Count();
 }
 
 void BM_TitleSearchCommonWords(benchmark::State& state) {

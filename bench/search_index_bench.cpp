@@ -48,8 +48,8 @@ void Search(benchmark::State& state, bool useIndex, bool watched) {
   brindle::SearchTopics(group.kb, word, true, pacing);  // the first search refreshes the index
   for (auto _ : state)
     brindle::SearchTopics(group.kb, word, true, pacing);
-  state.counters["entries"] = group.kb.TopicList.Entries.Count();
-  state.counters["hits"] = group.kb.TopicList.HitList.Count();
+  state.counters["entries"] = group.kb.TopicList.Entries().Count();
+  state.counters["hits"] = group.kb.TopicList.Hits().Count();
 }
 
 void BM_IndexedSearchWatched(benchmark::State& state) {

@@ -45,7 +45,7 @@ void BM_TopicListFirstLoad(benchmark::State& state) {
   for (auto _ : state) {
     brindle::TTopicList topics(frontEnd);
     topics.LoadFromIndexFile(GroupFolder());
-    benchmark::DoNotOptimize(topics.Entries.Count());
+    benchmark::DoNotOptimize(topics.Entries().Count());
   }
 }
 BENCHMARK(BM_TopicListFirstLoad)->Unit(benchmark::kMillisecond);
@@ -56,7 +56,7 @@ void BM_TopicListLaterLoad(benchmark::State& state) {
   topics.LoadFromIndexFile(GroupFolder());
   for (auto _ : state) {
     topics.LoadFromIndexFile(GroupFolder());
-    benchmark::DoNotOptimize(topics.Entries.Count());
+    benchmark::DoNotOptimize(topics.Entries().Count());
   }
 }
 BENCHMARK(BM_TopicListLaterLoad)->Unit(benchmark::kMillisecond);

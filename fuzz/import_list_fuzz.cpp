@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const brindle::TImportCounts counts =
       brindle::ImportPosts(kb, home + "source", brindle::SplitSourceLines(indexText), log);
 
-  const brindle::TStrList& entries = kb.TopicList.Entries;
+  const brindle::TStrList& entries = kb.TopicList.Entries();
   Check(counts.imported == entries.Count(), "one entry per imported post");
   for (int i = 0; i < entries.Count(); ++i) {
     const std::string name = brindle::Trim(brindle::CopyBefore(entries.Get(i), ':'));
@@ -60,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   brindle::TKnowledgeBase reread(frontEnd);
   reread.Start(1);
-  Check(reread.TopicList.Entries.GetText() == entries.GetText(), "Index.txt holds the list");
+  Check(reread.TopicList.Entries().GetText() == entries.GetText(), "Index.txt holds the list");
   return 0;
 }

@@ -49,13 +49,14 @@ int main(int argc, char** argv) {
   qtFrontEnd.SetStatusSink([&form](const QString& text) { form.SetStatus(text); });
   qtFrontEnd.SetGroupChangedSink([&form] { form.GroupChanged(); });
   qtFrontEnd.SetTopicViewSink([&form] { form.TopicViewChanged(); });
+  qtFrontEnd.SetLongOperationSink([&form] { form.LongOperationChanged(); });
   try {
     form.FormCreate();
   } catch (const std::exception& error) {
     frontEnd.ShowError(ErrorText(error));
   }
   int result = 0;
-  if (!frontEnd.Flags.Ending) {
+  if (!frontEnd.EndRequested()) {
     form.PlaceOnScreen();
     form.show();
     // Requests that came while starting are answered; the window shown just now is in front.

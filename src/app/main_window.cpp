@@ -36,8 +36,7 @@
 #include "catalogue/knowledge_base.h"
 #include "library/parking.h"
 #include "postwindow/post_window.h"
-#include "search/folder_watch.h"
-#include "search/index_build.h"
+#include "search/index_upkeep.h"
 #include "search/search_strip.h"
 #include "ui/form_translator.h"
 #include "ui/menu_mnemonics.h"
@@ -89,8 +88,8 @@ void TDragBand::paintEvent(QPaintEvent* event) {
 TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd)
     : kb_(kb),
       frontEnd_(frontEnd),
-      searchStrip_(std::make_unique<TSearchStrip>(
-          kb, [this](bool searching) { ShowSearching(searching); })) {
+      searchStrip_(std::make_unique<TSearchStrip>(kb)),
+      indexUpkeep_(std::make_unique<TIndexUpkeep>(kb)) {
   setObjectName(QStringLiteral("Form1"));
   ui::UseTranslator(&frontEnd_.Translator);
   setWindowTitle(QString::fromUtf8(kProgramTitle));
@@ -103,9 +102,9 @@ TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd)
   Timer1->setSingleShot(true);
   Timer1->setInterval(300);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-  outsideChanges_ = new TOutsideChanges(
-      [this] { return SearchBusy() || stoppableRunning_ || kb_.WriteLockHeld(); },
-      [this] { kb_.CatchUpWithOtherWriters(); }, this);
+  outsideChanges_ =
+      new TOutsideChanges([this] { return kb_.Operations().Busy() || kb_.WriteLockHeld(); },
+                          [this] { kb_.CatchUpWithOtherWriters(); }, this);
   for (QMenu* menu : {menuFile, menuSetting, MenuHelp, PopupGroup, PopupMenu1})
     ui::SkinMenu(*menu);
   resize(782, 590);
@@ -403,9 +402,7 @@ void TForm1::PlaceOnScreen() {
 void TForm1::FormDestroy() {
   if (TrayIcon != nullptr)
     TrayIcon->hide();
-  // A build in the background ends after its current batch; the next one continues.
-  indexBuild_.reset();
-  indexCheck_.reset();
+  indexUpkeep_->EndWorkers();
   kb_.Settings.MainWindow =
       PlaceOf(normalGeometry().isValid() ? normalGeometry() : geometry(), isMaximized());
   if (!Preview->isHidden())

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "postwindow/post_window_host.h"
@@ -26,9 +25,8 @@ class QTimer;
 class QToolButton;
 
 namespace brindle {
-class TBackgroundIndexBuild;
-class TFolderWatch;
 class TFrontEnd;
+class TIndexUpkeep;
 class TKnowledgeBase;
 class TSearchStrip;
 }  // namespace brindle
@@ -78,6 +76,8 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void GroupChanged();
   // The topic view's rows changed: the view catches up with the core.
   void TopicViewChanged();
+  // A long operation started or ended: Stop and the busy indicator follow the core's runner.
+  void LongOperationChanged();
 
   // --- The post window's host ---
   void SetMainSaveEnabled(bool on) override;
@@ -221,35 +221,14 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   void UpdateCommandStates();
   void TopicViewContextPopup(const QPoint& pos);
   void RestoreFromTray();
-  // Stop enabled and the busy indicator shown while a search runs.
-  void ShowSearching(bool searching);
-  // Runs a long operation with Stop enabled and the busy indicator shown.
-  void RunStoppable(const std::function<void()>& operation);
   // The post name and title shown in the selected row; false when none is selected.
   bool SelectedPost(std::string& name, std::string& title) const;
 
   // --- The search index (main_window_index.cpp) ---
-  // Starts building the current group's index on a worker thread (nothing when one runs).
-  void StartIndexBuild();
-  // Stop while only the build runs: it ends after the current batch, keeping its work.
-  void StopIndexBuild();
-  // The build's progress in the status line; its result once it has finished; the end of a
-  // check.
-  void IndexBuildTick();
-  void StartIndexTimer();
-  // Starts comparing the current group's complete index with its posts on a worker thread,
-  // unless it is known fresh, or a build or check of it runs. A check of another group is
-  // stopped; this one starts when that has ended.
-  void StartIndexCheck();
-  // Before a full-text search: the changes the folder watch has seen are handed to the index,
-  // and the index is left out while a worker writes it or before a check has found it fresh.
-  void BeforeFullTextSearch();
-  // After a full-text search: a group without a complete index starts building one.
-  void AfterFullTextSearch();
-  // Watches the current group's folder (a folder group with an index) and no other.
+  // While a worker builds or checks an index, the upkeep's Tick runs every 200 ms.
+  void FollowIndexWorkers();
+  // The folder watch follows the current group; its changes reach the index as they come.
   void WatchGroupFolder();
-  // Hands the changes the folder watch has seen to the index.
-  void ReadFolderChanges();
 
   // --- Keys (main_window_keys.cpp) ---
   void BuildKeys();
@@ -284,18 +263,11 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   std::string selectedName_;
   std::string selectedFolder_;
   bool restoringSelection_ = false;  // selection changes made by RestoreSelection
-  std::unique_ptr<TBackgroundIndexBuild> indexBuild_;
-  // A build that only compares a complete index with its posts, quietly.
-  std::unique_ptr<TBackgroundIndexBuild> indexCheck_;
-  QTimer* indexBuildTimer_ = nullptr;
-  int64_t indexBuildShown_ = -1;  // the progress last shown
-  // Groups whose build was stopped or failed: no further automatic build this session.
-  std::set<std::string> noAutoBuild_;
-  std::unique_ptr<TFolderWatch> folderWatch_;
+  std::unique_ptr<TIndexUpkeep> indexUpkeep_;
+  QTimer* indexTimer_ = nullptr;
   QSocketNotifier* folderNotifier_ = nullptr;
   // Reloads the list and the group menu when other programs change them.
   TOutsideChanges* outsideChanges_ = nullptr;
-  bool stoppableRunning_ = false;  // RunStoppable's operation runs
 };
 
 }  // namespace brindle::app

@@ -132,7 +132,7 @@ void TForm1::mnImportClick() {
 }
 
 void TForm1::mnMakePackClick() {
-  RunStoppable([this] { ParkCurrentGroup(kb_); });
+  ParkCurrentGroup(kb_);
 }
 
 void TForm1::mnAboutClick() {
@@ -187,31 +187,18 @@ void TForm1::mnShareServerClick() {
 }
 
 void TForm1::mnUploadAllClick() {
-  RunStoppable([this] { brindle::mnUploadAllClick(kb_); });
+  brindle::mnUploadAllClick(kb_);
 }
 
 void TForm1::mnShareDownloadClick() {
-  RunStoppable([this] { brindle::mnShareDownloadClick(kb_); });
+  brindle::mnShareDownloadClick(kb_);
 }
 
 void TForm1::piUploadOneClick() {
   std::string name, title;
   if (!SelectedPost(name, title))
     return;
-  RunStoppable([&] { brindle::piUploadOneClick(kb_, name, title); });
-}
-
-void TForm1::RunStoppable(const std::function<void()>& operation) {
-  ShowSearching(true);
-  stoppableRunning_ = true;
-  struct TDone {
-    TForm1& form;
-    ~TDone() {
-      form.stoppableRunning_ = false;
-      form.ShowSearching(false);
-    }
-  } done{*this};
-  operation();
+  brindle::piUploadOneClick(kb_, name, title);
 }
 
 }  // namespace brindle::app

@@ -37,7 +37,7 @@ void TForm1::TopicViewChanged() {
 void TForm1::UpdateEmptyHint() {
   if (kb_.Catalogue.GroupCount() == 0) {
     EmptyHint->setText(Tr("No groups yet: File > Add a new group"));
-  } else if (kb_.Catalogue.HasCurrentGroup() && kb_.TopicList.Entries.Count() == 0) {
+  } else if (kb_.Catalogue.HasCurrentGroup() && kb_.TopicList.Entries().Count() == 0) {
     EmptyHint->setText(
         Tr("No posts yet: Add+ (Ctrl+N) writes one, File > Import brings them from a folder"));
   } else {
@@ -63,11 +63,11 @@ void TForm1::RestoreSelection() {
     selectedName_.clear();  // another group: its names mean other posts
   int row = -1;
   const int index = selectedName_.empty() ? -1 : topics.FindPostName(selectedName_);
-  if (index >= 0 && !topics.FilteredView) {
+  if (index >= 0 && !topics.Filtered()) {
     row = index;
   } else if (index >= 0) {
-    for (int hit = 0; hit < topics.HitList.Count() && row < 0; ++hit) {
-      if (topics.HitList[hit].TopicIndex == index)
+    for (int hit = 0; hit < topics.Hits().Count() && row < 0; ++hit) {
+      if (topics.Hits()[hit].TopicIndex == index)
         row = hit;
     }
   }
@@ -94,7 +94,7 @@ void TForm1::SelectRowQuietly(int row) {
 
 void TForm1::FitNumberColumn() {
   // The largest number a row shows is the entry count (the first entry's number).
-  const QString widest(QString::number(kb_.TopicList.Entries.Count()).size(), u'0');
+  const QString widest(QString::number(kb_.TopicList.Entries().Count()).size(), u'0');
   const QFontMetrics metrics(TTopicModel::ColumnFont(TTopicModel::kNumberColumn));
   const int width = std::max(kMinNumberColumn, metrics.horizontalAdvance(widest) + 16);
   if (TopicView->columnWidth(TTopicModel::kNumberColumn) != width)

@@ -8,15 +8,17 @@
 
 #include "app/main_window.h"
 #include "catalogue/knowledge_base.h"
+#include "search/index_upkeep.h"
 #include "search/search_strip.h"
 #include "ui/text_bridge.h"
 #include "util/strtools.h"
 
 namespace brindle::app {
 
-void TForm1::ShowSearching(bool searching) {
-  sbStopSearch->setEnabled(searching || IndexBuildRunning());
-  AnimateFind->setVisible(searching);
+void TForm1::LongOperationChanged() {
+  const bool busy = kb_.Operations().Busy();
+  sbStopSearch->setEnabled(kb_.Operations().Stoppable());
+  AnimateFind->setVisible(busy);
 }
 
 void TForm1::sbGoSearchClick() {
@@ -26,10 +28,12 @@ void TForm1::sbGoSearchClick() {
   const bool fullText = cbFullSearch->isChecked();
   const bool indexed = fullText && !SearchBusy() && !Trim(text).empty();
   if (indexed)
-    BeforeFullTextSearch();
+    searchStrip_->SetUseIndex(indexUpkeep_->BeforeFullTextSearch());
   searchStrip_->GoSearch(text, fullText);
-  if (indexed)
-    AfterFullTextSearch();
+  if (indexed) {
+    indexUpkeep_->AfterFullTextSearch();
+    FollowIndexWorkers();
+  }
 }
 
 void TForm1::Edit1Change(const QString& text) {
@@ -48,10 +52,7 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::sbStopSearchClick() {
-  if (SearchBusy() || !IndexBuildRunning())
-    searchStrip_->Stop();
-  else
-    StopIndexBuild();
+  searchStrip_->Stop();
 }
 
 void TForm1::sbListAllClick() {

@@ -34,6 +34,7 @@ void LoadSharedFingerprintList(TStrList& list, const std::string& file) {
 TKnowledgeBase::TKnowledgeBase(TFrontEnd& frontEnd)
     : TopicList(frontEnd),
       frontEnd_(frontEnd),
+      operations_(frontEnd, TopicList),
       groupLibrary_(std::make_unique<TBigLib>(frontEnd)) {}
 
 TKnowledgeBase::~TKnowledgeBase() = default;
@@ -92,8 +93,6 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
   Catalogue.SetCurrentGroup(Settings.ClassNo);
 
   TopicList.Reset();
-  Flags().StopRequested = false;
-  Flags().ListAllRequested = false;
   Settings.LayoutFlag = true;
   captionGroup_.reset();
 
@@ -228,7 +227,7 @@ void TKnowledgeBase::PostFilesChanged(const std::string& folder,
 }
 
 void TKnowledgeBase::LoadTopicList() {
-  Flags().ListAllRequested = true;
+  operations_.RequestListAll();
   if (!Catalogue.HasCurrentGroup()) {
     TopicList.Reset();
     return;
@@ -260,7 +259,7 @@ std::string TKnowledgeBase::CaptionText() const {
 void TKnowledgeBase::ShowGroupInCaption(const std::string& name) {
   captionGroup_ = name;
   frontEnd_.SetStatus(frontEnd_.TrFormat("Current Group: { %s }, Topics: %d ",
-                                         {name, std::to_string(TopicList.Entries.Count())}));
+                                         {name, std::to_string(TopicList.Entries().Count())}));
 }
 
 }  // namespace brindle

@@ -3,8 +3,9 @@
 // The desktop program, brindle-cli and the tests each create one over their TFrontEnd and
 // reach everything through it: the settings, the group catalogue with the current group,
 // the topic list of the current group with its hit list and view rows, the shared group
-// library (TBigLib) of a parked group, and the shared fingerprint list. The flags that steer
-// long operations live in the front end (FrontEnd().Flags). Everything runs on one thread.
+// library (TBigLib) of a parked group, the shared fingerprint list, and the runner of the long
+// operations (Operations()). Everything runs on one thread, apart from the workers that
+// build a search index.
 //
 // Start-up and shutdown are Start() and Shutdown(); a group change goes through
 // SelectGroupByNumber or GroupItemClick, which load the group's topic list and tell the
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "catalogue/group_catalogue.h"
+#include "catalogue/operation_runner.h"
 #include "catalogue/settings.h"
 #include "catalogue/topic_list.h"
 #include "catalogue/write_lock.h"
@@ -65,7 +67,8 @@ class TKnowledgeBase {
   // nothing.
   void SelectGroupByNumber(int32_t number);
   // A click on the group menu item of group `number`: selects it, loads its topic list,
-  // shows it in the caption and status line. Sets Flags.ListAllRequested.
+  // shows it in the caption and status line. A running search or parking ends (the All
+  // command).
   void GroupItemClick(int32_t number);
   // The number of the group whose menu item is checked; 1 when none is.
   int32_t CheckedGroupNumber() const;
@@ -74,7 +77,7 @@ class TKnowledgeBase {
   void GroupsChanged();
 
   // Fills the topic list of the current group (from Index.txt or from the group library)
-  // and shows it. Sets Flags.ListAllRequested so that a running search or parking ends.
+  // and shows it. A running search or parking ends (the All command).
   void LoadTopicList();
 
   // The main window's caption in the user's language: "Brindle v2.33,       Group: [name] "
@@ -104,7 +107,9 @@ class TKnowledgeBase {
   // changed); the topic list keeps its view (TTopicList::CatchUp). Call it only while no
   // long operation runs.
   void CatchUpWithOtherWriters();
-  TRunFlags& Flags() const { return frontEnd_.Flags; }
+  // The long operations: the one that runs, what steers it, and the guard against a second.
+  TOperationRunner& Operations() { return operations_; }
+  const TOperationRunner& Operations() const { return operations_; }
   // The library pair of the current group while it is parked (open after LoadTopicList).
   TBigLib& GroupLibrary() { return *groupLibrary_; }
   // The full-text search index of the current group (search/search_index.h); nullptr when
@@ -137,6 +142,7 @@ class TKnowledgeBase {
   void ShowGroupInCaption(const std::string& name);
 
   TFrontEnd& frontEnd_;
+  TOperationRunner operations_;
   TWriteLocks writeLocks_;
   std::unique_ptr<TBigLib> groupLibrary_;
   std::unique_ptr<TGroupSearchIndex> searchIndex_;  // of the group it was last asked for

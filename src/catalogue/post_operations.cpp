@@ -97,7 +97,7 @@ enum class TOutsideChange { None, Keep, TakeOther, SaveAsNew, Cancel };
 bool ListedTitleChanged(TKnowledgeBase& kb, const TOpenPost& post) {
   kb.TopicList.CatchUp();
   const int index = kb.TopicList.FindPostName(PostNameOf(post.PostFileName));
-  return index >= 0 && Trim(TopicTitle(kb.TopicList.Entries.Get(index))) != post.ListedTitle;
+  return index >= 0 && Trim(TopicTitle(kb.TopicList.Entries().Get(index))) != post.ListedTitle;
 }
 
 // Compares the guarded `post` with its file as it is now (`now`) and asks the user when

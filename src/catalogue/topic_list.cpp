@@ -68,9 +68,9 @@ void TTopicList::LoadFromIndexFile(const std::string& groupFolder) {
 void TTopicList::ReadIndexFile() {
   // Stamped before reading: a change made while the file is read shows at the next CatchUp.
   indexStamp_ = TPinnedStamp(indexFile_);
-  Entries.Clear();
-  if (!Entries.Sorted) {
-    Entries.LoadFromFile(indexFile_);
+  entries_.Clear();
+  if (!entries_.Sorted) {
+    entries_.LoadFromFile(indexFile_);
   } else {
     // A sorted list takes each line at its sorted place, in front of the entries equal to it.
     // A stable sort of the lines in reverse file order gives the same order in O(n log n).
@@ -78,15 +78,15 @@ void TTopicList::ReadIndexFile() {
     lines.LoadFromFile(indexFile_);
     std::vector<int> order(static_cast<size_t>(lines.Count()));
     std::iota(order.rbegin(), order.rend(), 0);
-    const bool ascending = Entries.Ascending;
+    const bool ascending = entries_.Ascending;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-      const int c = Entries.Compare(lines.Get(a), lines.Get(b));
+      const int c = entries_.Compare(lines.Get(a), lines.Get(b));
       return ascending ? c < 0 : c > 0;
     });
-    Entries.SetSorted(false);
+    entries_.SetSorted(false);
     for (int i : order)
-      Entries.Add(lines.Get(i));
-    Entries.SetSorted(true);
+      entries_.Add(lines.Get(i));
+    entries_.SetSorted(true);
   }
   SortEntries();
 }
@@ -95,20 +95,20 @@ bool TTopicList::CatchUp() {
   if (!saveAllowed_ || indexStamp_.Matches(indexFile_))
     return false;
   std::vector<std::pair<std::string, int32_t>> shownHits;
-  if (FilteredView) {
-    shownHits.reserve(static_cast<size_t>(HitList.Count()));
-    for (int i = 0; i < HitList.Count(); ++i) {
-      const THit& hit = HitList[i];
-      if (hit.TopicIndex >= 0 && hit.TopicIndex < Entries.Count())
-        shownHits.emplace_back(TopicPostName(Entries.Get(hit.TopicIndex)), hit.Mark);
+  if (filtered_) {
+    shownHits.reserve(static_cast<size_t>(hits_.Count()));
+    for (int i = 0; i < hits_.Count(); ++i) {
+      const THit& hit = hits_[i];
+      if (hit.TopicIndex >= 0 && hit.TopicIndex < entries_.Count())
+        shownHits.emplace_back(TopicPostName(entries_.Get(hit.TopicIndex)), hit.Mark);
     }
   }
   ReadIndexFile();
-  HitList.ClearHits();
+  hits_.ClearHits();
   for (const auto& [name, mark] : shownHits) {
     const int index = FindPostName(name);
     if (index >= 0)
-      HitList.AddHit(index, mark);
+      hits_.AddHit(index, mark);
   }
   RefreshTopicView(false);
   return true;
@@ -122,31 +122,31 @@ void TTopicList::LoadFromLibraryIndex(const TStrList& index, const std::string& 
   groupFolder_ = groupFolder;
   indexFile_.clear();
   saveAllowed_ = false;
-  Entries.Clear();
-  Entries.SetSorted(false);
+  entries_.Clear();
+  entries_.SetSorted(false);
   for (int i = 0; i < index.Count(); ++i) {
     const std::string& line = index.Get(i);
-    Entries.Add(CopyBefore(line, '*') + " : " + CopyAfterNth(line, 3, '*'));
+    entries_.Add(CopyBefore(line, '*') + " : " + CopyAfterNth(line, 3, '*'));
   }
-  Entries.SetSorted(true);
+  entries_.SetSorted(true);
   SortEntries();
   RefreshTopicView(true);
 }
 
 void TTopicList::SortEntries() {
-  ConvertOldIndex(Entries);
-  Entries.SetAscending(false);
-  Entries.Sort();
+  ConvertOldIndex(entries_);
+  entries_.SetAscending(false);
+  entries_.Sort();
 }
 
 void TTopicList::Reset() {
-  Entries.Clear();
+  entries_.Clear();
   groupFolder_.clear();
   indexFile_.clear();
   indexStamp_ = TPinnedStamp();
   saveAllowed_ = false;
-  FilteredView = false;
-  HitList.ClearHits();
+  filtered_ = false;
+  hits_.ClearHits();
   SetViewRowCount(0);
 }
 
@@ -156,9 +156,9 @@ std::string TTopicList::TPostNumber::Name() const {
 
 TTopicList::TPostNumber TTopicList::DerivedPostNumber() const {
   TPostNumber start{kCForm.prefix, kCForm.width, 1};
-  if (Entries.Count() == 0)
+  if (entries_.Count() == 0)
     return start;
-  const std::string& greatest = Entries.Get(Entries.Ascending ? Entries.Count() - 1 : 0);
+  const std::string& greatest = entries_.Get(entries_.Ascending ? entries_.Count() - 1 : 0);
   const std::string token = LeadingName(greatest);
   if (token.size() <= 4) {
     // A bare number: every command reads such a name as "tip_" + the padded number, so the
@@ -177,9 +177,9 @@ TTopicList::TPostNumber TTopicList::FirstFreeFrom(TPostNumber start) const {
     return start;
   // Taken: the next free number of the same form. The listed names are gathered once.
   std::unordered_set<std::string> listed;
-  listed.reserve(static_cast<size_t>(Entries.Count()));
-  for (int i = 0; i < Entries.Count(); ++i)
-    listed.insert(LowerAscii(TopicPostName(Entries.Get(i))));
+  listed.reserve(static_cast<size_t>(entries_.Count()));
+  for (int i = 0; i < entries_.Count(); ++i)
+    listed.insert(LowerAscii(TopicPostName(entries_.Get(i))));
   do {
     ++start.number;
   } while (listed.contains(LowerAscii(start.Name())) ||
@@ -196,9 +196,9 @@ bool TTopicList::NameTaken(const std::string& name) const {
 }
 
 int TTopicList::FindPostName(const std::string& name) const {
-  const auto named = [&](int i) { return SamePostName(TopicPostName(Entries.Get(i)), name); };
-  if (!Entries.Sorted || name.empty()) {
-    for (int i = 0; i < Entries.Count(); ++i) {
+  const auto named = [&](int i) { return SamePostName(TopicPostName(entries_.Get(i)), name); };
+  if (!entries_.Sorted || name.empty()) {
+    for (int i = 0; i < entries_.Count(); ++i) {
       if (named(i))
         return i;
     }
@@ -207,14 +207,14 @@ int TTopicList::FindPostName(const std::string& name) const {
   // Sorted, and entries begin with their post name: only the entries that begin with `name`
   // can be its entry, and they stand together. The first of them in list order is the one.
   int at = -1;
-  if (!Entries.FindPrefix(name, at))
+  if (!entries_.FindPrefix(name, at))
     return -1;
   const auto beginsWithName = [&](int i) {
-    return Entries.Compare(std::string_view(Entries.Get(i)).substr(0, name.size()), name) == 0;
+    return entries_.Compare(std::string_view(entries_.Get(i)).substr(0, name.size()), name) == 0;
   };
   while (at > 0 && beginsWithName(at - 1))
     --at;
-  for (; at < Entries.Count() && beginsWithName(at); ++at) {
+  for (; at < entries_.Count() && beginsWithName(at); ++at) {
     if (named(at))
       return at;
   }
@@ -222,8 +222,8 @@ int TTopicList::FindPostName(const std::string& name) const {
 }
 
 bool TTopicList::HasTitle(const std::string& title) const {
-  for (int i = 0; i < Entries.Count(); ++i) {
-    if (TopicTitle(Entries.Get(i)) == title)
+  for (int i = 0; i < entries_.Count(); ++i) {
+    if (TopicTitle(entries_.Get(i)) == title)
       return true;
   }
   return false;
@@ -234,11 +234,11 @@ void TTopicList::UpdateTopicEntry(const TWriteLock& lock, const std::string& nam
   CatchUp();
   const int index = FindPostName(name);
   if (index >= 0) {
-    Entries.Put(index, MakeTopicEntry(name, title));
-    Entries.Sort();
+    entries_.Put(index, MakeTopicEntry(name, title));
+    entries_.Sort();
     RefreshTopicView(false);
   } else {
-    Entries.Add(MakeTopicEntry(name, title));
+    entries_.Add(MakeTopicEntry(name, title));
     RefreshTopicView(true);
   }
   SaveTopicIndex(lock);
@@ -247,7 +247,7 @@ void TTopicList::UpdateTopicEntry(const TWriteLock& lock, const std::string& nam
 void TTopicList::AddTopicEntry(const TWriteLock& lock, const std::string& name,
                                const std::string& title) {
   CatchUp();
-  Entries.Add(MakeTopicEntry(name, title));
+  entries_.Add(MakeTopicEntry(name, title));
   SaveTopicIndex(lock);
   RefreshTopicView(true);
 }
@@ -257,32 +257,54 @@ bool TTopicList::DeleteTopicEntry(const TWriteLock& lock, const std::string& nam
   const int index = FindPostName(name);
   if (index < 0)
     return false;
-  Entries.Delete(index);
+  entries_.Delete(index);
   SaveTopicIndex(lock);
-  if (FilteredView)
-    HitList.RemoveHit(index);
+  if (filtered_)
+    hits_.RemoveHit(index);
   RefreshTopicView(false);
   return true;
+}
+
+void TTopicList::AddImportedEntry(const std::string& entry) {
+  entries_.Add(entry);
+  RefreshTopicView(true);
 }
 
 void TTopicList::SaveTopicIndex(const TWriteLock&) {
   if (!saveAllowed_) {
     throw std::logic_error("SaveTopicIndex: the topic list of a parked group or of no group");
   }
-  Entries.SaveToFile(indexFile_);
+  entries_.SaveToFile(indexFile_);
   IndexFileWritten();
 }
 
 void TTopicList::RefreshTopicView(bool reset) {
   if (reset) {
-    FilteredView = false;
-    HitList.ClearHits();
-    viewRowCount_ = Entries.Count();
+    filtered_ = false;
+    hits_.ClearHits();
+    viewRowCount_ = entries_.Count();
   } else {
-    viewRowCount_ = FilteredView ? HitList.Count() : Entries.Count();
+    viewRowCount_ = filtered_ ? hits_.Count() : entries_.Count();
   }
   frontEnd_.TopicViewChanged();
-  frontEnd_.SetStatus(frontEnd_.TrFormat("Total %d topics.", {std::to_string(Entries.Count())}));
+  frontEnd_.SetStatus(frontEnd_.TrFormat("Total %d topics.", {std::to_string(entries_.Count())}));
+}
+
+void TTopicList::StartFilteredView() {
+  hits_.ClearHits();
+  filtered_ = true;
+  SetViewRowCount(0);
+}
+
+void TTopicList::ShowHitsSoFar() {
+  if (viewRowCount_ != hits_.Count())
+    SetViewRowCount(hits_.Count());
+}
+
+void TTopicList::SettleView(bool wholeList) {
+  if (wholeList)
+    filtered_ = false;
+  SetViewRowCount(filtered_ ? hits_.Count() : entries_.Count());
 }
 
 void TTopicList::SetViewRowCount(int rows) {
@@ -295,16 +317,16 @@ std::optional<TTopicRow> TTopicList::TopicViewData(int row) const {
     return std::nullopt;
   int index = row;
   int32_t mark = 0;
-  if (FilteredView) {
-    if (row >= HitList.Count())
+  if (filtered_) {
+    if (row >= hits_.Count())
       return std::nullopt;
-    index = HitList[row].TopicIndex;
-    mark = HitList[row].Mark;
+    index = hits_[row].TopicIndex;
+    mark = hits_[row].Mark;
   }
-  if (index < 0 || index >= Entries.Count())
+  if (index < 0 || index >= entries_.Count())
     return std::nullopt;
-  const std::string_view entry = TrimView(Entries.Get(index));
-  return TTopicRow{Entries.Count() - index, TopicTitle(entry), TopicPostName(entry), mark > 0};
+  const std::string_view entry = TrimView(entries_.Get(index));
+  return TTopicRow{entries_.Count() - index, TopicTitle(entry), TopicPostName(entry), mark > 0};
 }
 
 std::string TPostNamer::Next() {

@@ -89,16 +89,32 @@ class TTopicList {
   // Whether some entry's title equals `title` byte for byte.
   bool HasTitle(const std::string& title) const;
 
+  // An imported post's entry, already appended to Index.txt: listed at the end, and the
+  // whole list shown.
+  void AddImportedEntry(const std::string& entry);
+
   // --- The topic view ---
 
-  // reset: whole list, no hits. Otherwise the row count follows FilteredView. Then the view
+  // reset: whole list, no hits. Otherwise the row count follows the view. Then the view
   // is repainted and the status shows "Total %d topics.".
   void RefreshTopicView(bool reset);
+  // A search or duplicate check starts: a filtered view with no hits yet.
+  void StartFilteredView();
+  // A hit of the running search (THitList::AddHit); the view shows it at ShowHitsSoFar.
+  void AddHit(int32_t topicIndex, int32_t mark) { hits_.AddHit(topicIndex, mark); }
+  // The view's rows grow to the hits found so far.
+  void ShowHitsSoFar();
+  // A long operation ended: with `wholeList` (the All command or a group change came while
+  // it ran) the whole list is shown; the rows follow the view either way.
+  void SettleView(bool wholeList);
+  // Whether the view shows the hits of a search or duplicate check (else the whole list).
+  bool Filtered() const { return filtered_; }
+  // The rows of a filtered view.
+  const THitList& Hits() const { return hits_; }
   // The row `row` of the view as it shows it; nullopt for a row that shows nothing.
   std::optional<TTopicRow> TopicViewData(int row) const;
-  // The number of rows the view shows. A long search sets it as hits come in.
+  // The number of rows the view shows. A long search grows it as hits come in.
   int ViewRowCount() const { return viewRowCount_; }
-  void SetViewRowCount(int rows);
 
   // The group folder the list belongs to, ending in "/".
   const std::string& GroupFolder() const { return groupFolder_; }
@@ -106,9 +122,8 @@ class TTopicList {
   // empty for a parked group or none.
   const std::string& IndexFile() const { return indexFile_; }
 
-  TStrBasic Entries;  // the entries, greatest name first once loaded
-  THitList HitList;   // the rows of a filtered view
-  bool FilteredView = false;
+  // The entries, greatest name first once loaded.
+  const TStrBasic& Entries() const { return entries_; }
 
  private:
   friend class TPostNamer;
@@ -122,7 +137,13 @@ class TTopicList {
   // True when `name` is listed or its post file exists.
   bool NameTaken(const std::string& name) const;
 
+  // The view repaints: `rows` rows.
+  void SetViewRowCount(int rows);
+
   TFrontEnd& frontEnd_;
+  TStrBasic entries_;
+  THitList hits_;
+  bool filtered_ = false;
   std::string groupFolder_;
   std::string indexFile_;
   TPinnedStamp indexStamp_;  // Index.txt as this list last read or wrote it

@@ -75,10 +75,10 @@ bool TCliFrontEnd::AskText(const std::string&, const std::string& prompt, std::s
 }
 
 void TCliFrontEnd::ProcessPendingEvents() {
-  if (interrupts >= 1)
-    Flags.StopRequested = true;
+  if (interrupts >= 1 && operations_ != nullptr)
+    operations_->RequestStop();
   if (interrupts >= 2)
-    Flags.Ending = true;
+    RequestEnd();
 }
 
 bool TCliFrontEnd::MoveToTrash(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "catalogue/operation_runner.h"
 #include "cli/text_streams.h"
 #include "util/frontend.h"
 
@@ -36,6 +37,9 @@ class TCliFrontEnd : public TFrontEnd {
   void OpenPath(const std::string& target) override;
   std::string ClipboardText() override;
 
+  // The runner whose operation the first interrupt stops (the opened knowledge base's).
+  void StopThrough(TOperationRunner& operations) { operations_ = &operations; }
+
   // Whether an error message was shown; commands then exit with status 1.
   bool ErrorShown() const { return errorShown_; }
   // Installs the interrupt handler that ProcessPendingEvents reads.
@@ -47,6 +51,7 @@ class TCliFrontEnd : public TFrontEnd {
   bool answerYes_;
   TTextStream& events_;
   bool errorShown_ = false;
+  TOperationRunner* operations_ = nullptr;
 };
 
 }  // namespace brindle::cli

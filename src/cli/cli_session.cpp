@@ -13,6 +13,7 @@ namespace brindle::cli {
 
 std::unique_ptr<TKnowledgeBase> OpenKnowledgeBase(TCliContext& context) {
   auto kb = std::make_unique<TKnowledgeBase>(context.frontEnd);
+  context.frontEnd.StopThrough(kb->Operations());
   kb->SearchIndexFolder = DefaultIndexFolder();
   kb->Start(context.group);
   return kb;

@@ -60,7 +60,7 @@ bool IsListed(TKnowledgeBase& kb, const std::string& name) {
 // the file system is not); `name` itself when it is not listed.
 std::string ListedName(TKnowledgeBase& kb, const std::string& name) {
   const int index = kb.TopicList.FindPostName(name);
-  return index < 0 ? name : TopicPostName(kb.TopicList.Entries.Get(index));
+  return index < 0 ? name : TopicPostName(kb.TopicList.Entries().Get(index));
 }
 
 int Topics(TCliContext& context) {
@@ -146,7 +146,7 @@ int EditPost(TCliContext& context) {
     changes.Title = *args.title;
     changes.TitleChanged = true;
   } else {
-    changes.Title = TopicTitle(kb->TopicList.Entries.Get(post.TopicIndex));
+    changes.Title = TopicTitle(kb->TopicList.Entries().Get(post.TopicIndex));
   }
   if (args.body) {
     changes.Body = UserText(ReadInput(*args.body), context.frontEnd);

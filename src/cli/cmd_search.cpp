@@ -17,7 +17,7 @@ void WriteViewRows(const TKnowledgeBase& kb) {
     const auto data = topics.TopicViewData(row);
     if (!data)
       continue;
-    const int mark = topics.FilteredView ? topics.HitList[row].Mark : 0;
+    const int mark = topics.Filtered() ? topics.Hits()[row].Mark : 0;
     out += std::to_string(data->Number) + '\t' + std::to_string(mark) + '\t' + data->PostName +
            '\t' + data->Title + '\n';
   }
@@ -51,7 +51,7 @@ int Search(TCliContext& context) {
       BuildSearchIndex(*kb) == TIndexBuildResult::Failed) {
     kb->SearchIndexFolder.clear();
   }
-  TSearchStrip(*kb, {}, pacing).GoSearch(query, fullText);
+  TSearchStrip(*kb, pacing).GoSearch(query, fullText);
   WriteViewRows(*kb);
   return kExitOk;
 }

@@ -86,7 +86,7 @@ int Upload(TCliContext& context) {
                              kb->Catalogue.GroupName());
     return kExitFailed;
   }
-  const std::string& entry = kb->TopicList.Entries.Get(index);
+  const std::string& entry = kb->TopicList.Entries().Get(index);
   return KeepingTypedCredentials(*kb, [&] {
     piUploadOneClick(*kb, TopicPostName(entry), TopicTitle(entry));
     return kExitOk;

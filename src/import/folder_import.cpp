@@ -145,8 +145,8 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
   // The titles of the list, those this import adds included (TitleInTopicList, indexed).
   std::unordered_set<std::string> titles;
   const auto takeListedTitles = [&] {
-    for (int i = 0; i < topics.Entries.Count(); ++i)
-      titles.insert(TopicTitle(topics.Entries.Get(i)));
+    for (int i = 0; i < topics.Entries().Count(); ++i)
+      titles.insert(TopicTitle(topics.Entries().Get(i)));
   };
   TPostNamer names(topics);
   TPostWrites written(kb, kb.Catalogue.GroupFolder());
@@ -194,14 +194,22 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       ++counts.imported;
       ++imported;
       written.Add(newName);
-      topics.Entries.Add(entry);
+      topics.AddImportedEntry(entry);
       titles.insert(title);
-      topics.RefreshTopicView(true);
       log.Add(line);
+      kb.Operations().SetProgress(static_cast<int64_t>(i) + 1,
+                                  static_cast<int64_t>(sourceLines.size()));
       kb.FrontEnd().SetStatus(std::to_string(i + 1) + "/" + lineCount);
       kb.FrontEnd().ProcessPendingEvents();
+      // Every post copied so far is listed: stopping here loses nothing.
+      if (kb.Operations().StopRequested()) {
+        counts.stopped = true;
+        break;
+      }
     }
     firstBatch = false;
+    if (counts.stopped)
+      break;
   }
   {
     const TWriteLock lock = kb.LockForWriting();
@@ -210,6 +218,8 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
   }
 
   log.Add("");
+  if (counts.stopped)
+    log.Add(frontEnd.Tr("User stopped."));
   log.Add(frontEnd.Tr("Import finished!"));
   log.Add(std::to_string(counts.ignored) + " " + frontEnd.Tr("files ignored!"));
   log.Add(std::to_string(counts.imported) + " " + frontEnd.Tr("files imported successfully!!"));
@@ -247,12 +257,15 @@ int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImport
   return reported;
 }
 
-void ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
+bool ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
                const std::vector<std::string>& sourceLines, TImportLog& log) {
-  if (!ImportPosts(kb, sourceFolder, sourceLines, log).indexFound)
-    return;
-  CopyAttachments(kb, sourceFolder, log);
-  kb.TopicList.RefreshTopicView(true);
+  return kb.Operations().Run(TOperationKind::Import, [&] {
+    const TImportCounts counts = ImportPosts(kb, sourceFolder, sourceLines, log);
+    if (!counts.indexFound || counts.stopped)
+      return;
+    CopyAttachments(kb, sourceFolder, log);
+    kb.TopicList.RefreshTopicView(true);
+  });
 }
 
 }  // namespace brindle

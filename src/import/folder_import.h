@@ -40,6 +40,7 @@ struct TImportCounts {
   bool indexFound = true;  // false: the source has no index.txt and nothing was imported
   int ignored = 0;
   int imported = 0;
+  bool stopped = false;  // Stop (or the program's end) came before the last post
 };
 
 // The import window's folder text (or brindle-cli's argument) as the source folder path:
@@ -67,7 +68,8 @@ bool TitleInTopicList(const TTopicList& topics, const std::string& title);
 // copied, Index.txt is written whole (in the current form, keeping a read-only file
 // read-only); then each imported entry is added to the topic list and appended to Index.txt
 // at once, so an interruption loses nothing already copied; Index.txt is written whole at
-// the end. Names continue after the last one given in this run (TPostNamer). Throws the
+// the end. Stop (TOperationRunner::StopRequested), looked at after each post, ends the run
+// there. Names continue after the last one given in this run (TPostNamer). Throws the
 // topic list's write error when Index.txt cannot be written; the post being imported is
 // then not copied (or its copy removed).
 TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
@@ -79,9 +81,11 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
 // Attach/ folder is missing and cannot be created.
 int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImportLog& log);
 
-// "Import now": ImportPosts, CopyAttachments, then the whole topic list is shown. A source
-// without index.txt is not an import source: its attachments are not copied either.
-void ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
+// "Import now", as the knowledge base's long operation: ImportPosts, CopyAttachments, then the
+// whole topic list is shown. A source without index.txt is not an import source: its
+// attachments are not copied either; nor are they after Stop. False, with nothing done, while
+// another long operation runs.
+bool ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
                const std::vector<std::string>& sourceLines, TImportLog& log);
 
 }  // namespace brindle

@@ -43,7 +43,7 @@ TParkingRun TakeRun(const TKnowledgeBase& kb) {
                   catalogue.GroupLibIndexPath(),
                   catalogue.GroupLibDataPath(),
                   {}};
-  const TStrList& entries = kb.TopicList.Entries;
+  const TStrList& entries = kb.TopicList.Entries();
   run.posts.reserve(static_cast<size_t>(entries.Count()));
   for (int i = 0; i < entries.Count(); ++i) {
     const std::string entry = Trim(entries.Get(i));
@@ -77,7 +77,7 @@ bool StillCurrent(const TKnowledgeBase& kb, const TParkingRun& run) {
 // All command, a group change or the program's end.
 bool WritePosts(TKnowledgeBase& kb, const TParkingRun& run, TBigLib& library) {
   TFrontEnd& frontEnd = kb.FrontEnd();
-  const TRunFlags& flags = kb.Flags();
+  TOperationRunner& operations = kb.Operations();
   const int total = static_cast<int>(run.posts.size());
   // Records are read and encoded ahead on worker threads, in the order they are written, so
   // the files are the same as those of a loop on one thread.
@@ -93,10 +93,11 @@ bool WritePosts(TKnowledgeBase& kb, const TParkingRun& run, TBigLib& library) {
     if (!library.AddStoredRecord(post.name, records.Next(), post.title))
       return false;
     if (n % kProgressStep == 0) {
+      operations.SetProgress(total - n, total);
       frontEnd.SetStatus(std::to_string(total - n) + "/" + std::to_string(total));
       frontEnd.ProcessPendingEvents();
     }
-    if (flags.StopRequested || flags.ListAllRequested || flags.Ending)
+    if (operations.Stopping())
       return false;
   }
   return StillCurrent(kb, run);
@@ -139,7 +140,6 @@ void RemoveUnfinishedPair(const std::string& indexPath, const std::string& dataP
 TParkResult WriteLibrary(TKnowledgeBase& kb, const TParkingRun& run, const TWriteLock& lock,
                          std::string& done) {
   TFrontEnd& frontEnd = kb.FrontEnd();
-  const TRunFlags& flags = kb.Flags();
   RemoveUnfinishedPair(run.indexPath, run.dataPath);
   // The pair is written under temporary names and moved into place only when complete, so
   // a run that ends early (even killed) never leaves a half-written library where the
@@ -159,7 +159,7 @@ TParkResult WriteLibrary(TKnowledgeBase& kb, const TParkingRun& run, const TWrit
     throw;
   }
   if (!complete) {
-    const bool stopped = flags.StopRequested || flags.ListAllRequested || flags.Ending;
+    const bool stopped = kb.Operations().Stopping();
     library.Discard();
     frontEnd.SetStatus(stopped ? frontEnd.Tr("User stopped.") : frontEnd.Tr("Parking failed."));
     return stopped ? TParkResult::Stopped : TParkResult::Failed;
@@ -205,10 +205,12 @@ void RemoveUnfinishedParkings(TKnowledgeBase& kb) {
   }
 }
 
-TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
+namespace {
+
+TParkResult Park(TKnowledgeBase& kb) {
   TFrontEnd& frontEnd = kb.FrontEnd();
   TGroupCatalogue& catalogue = kb.Catalogue;
-  if (kb.TopicList.Entries.Count() < kMinPostsToPark) {
+  if (kb.TopicList.Entries().Count() < kMinPostsToPark) {
     frontEnd.ShowInfo(frontEnd.Tr("Less than 100 posts in this group, needn't park."));
     return TParkResult::Refused;
   }
@@ -234,9 +236,6 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
           frontEnd.Tr("Confirmation"), false))
     return TParkResult::Refused;
 
-  TRunFlags& flags = kb.Flags();
-  flags.StopRequested = false;
-  flags.ListAllRequested = false;
   const std::string& libsDir = catalogue.PackedLibsDir();
   if (!FolderExists(libsDir) && !MakeDirPath(libsDir)) {
     frontEnd.ShowError(frontEnd.TrFormat("Can't create folder: %s", {libsDir}));
@@ -247,23 +246,35 @@ TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
   // library would miss. The group and its list are taken as the files hold them now.
   std::string done;
   int32_t group = 0;
-  {
+  TParkResult result = TParkResult::Refused;
+  kb.Operations().Run(TOperationKind::Park, [&] {
     const TWriteLock lock = kb.LockForWriting();
     if (!catalogue.ReloadGroups(kb.GroupsFile()) || catalogue.IsParkedGroup()) {
       frontEnd.SetStatus(frontEnd.Tr("Another program changed this group; it was not parked."));
-      return TParkResult::Failed;
+      result = TParkResult::Failed;
+      return;
     }
     kb.TopicList.CatchUp();
     const TParkingRun run = TakeRun(kb);
     group = run.group;
-    const TParkResult result = WriteLibrary(kb, run, lock, done);
-    if (result != TParkResult::Parked)
-      return result;
-  }
+    result = WriteLibrary(kb, run, lock, done);
+  });
+  if (result != TParkResult::Parked)
+    return result;
   frontEnd.ShowInfo(done);
   frontEnd.ShowInfo(frontEnd.Tr("This group has been parked sucessfully."));
   kb.SelectGroupByNumber(group);
   return TParkResult::Parked;
+}
+
+}  // namespace
+
+TParkResult ParkCurrentGroup(TKnowledgeBase& kb) {
+  // The questions come before the move starts, so that nothing shows a running operation
+  // while the user answers them.
+  if (!kb.Operations().MayStart())
+    return TParkResult::Refused;
+  return Park(kb);
 }
 
 }  // namespace brindle

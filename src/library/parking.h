@@ -13,14 +13,16 @@ class TKnowledgeBase;
 
 enum class TParkResult {
   Parked,   // the group is parked and reopened
-  Refused,  // fewer than 100 posts, already parked, too large, or the user said No (also to
-            // replacing a library that already exists at the group's library path)
+  Refused,  // another long operation runs, fewer than 100 posts, already parked, too large,
+            // or the user said No (also to replacing a library that already exists at the
+            // group's library path)
   Stopped,  // Stop, the All command, a group change or the program's end came first
   Failed,   // the folder or the library could not be written (a message said why)
 };
 
 // Parks the current group of `kb`, talking to the user through kb.FrontEnd(): the refusals,
-// the question, then under the write lock (write_lock.h) for the whole move, the progress
+// the question, then as the knowledge base's long operation (operation_runner.h) and under the
+// write lock (write_lock.h) for the whole move, the progress
 // "done/total" every 100 posts (with pending events processed there), and the closing messages. A
 // run is bound to the group it started on. A run that does not end as Parked leaves no library
 // behind and marks no group parked. Errors while the index file or the groups file is written

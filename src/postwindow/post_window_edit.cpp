@@ -86,7 +86,7 @@ void TForm2::PreparePopupMenu() {
   if (!linkAtMouse_.empty()) {
     const std::string name = LinkedPostName(linkAtMouse_);
     open = IsLocalPathLink(linkAtMouse_) ||
-           (!name.empty() && kb_.TopicList.Entries.ContainsPrefix(name));
+           (!name.empty() && kb_.TopicList.Entries().ContainsPrefix(name));
   }
   pnOpenFile->setEnabled(open);
 }

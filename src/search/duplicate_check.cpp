@@ -20,30 +20,24 @@ std::string CheckedPostName(const std::string& entry) {
   return SearchedPostName(CopyBefore(entry, ':'));
 }
 
-}  // namespace
-
-void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
-                     const TSearchPacing& pacing) {
+void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacing& pacing) {
   TTopicList& topics = kb.TopicList;
   TFrontEnd& frontEnd = kb.FrontEnd();
-  TRunFlags& flags = kb.Flags();
-  flags.StopRequested = false;
-  flags.ListAllRequested = false;
+  TOperationRunner& operations = kb.Operations();
   // Loaded here, so that a corrupt dictionary ends the check before it starts.
   const TKeywordDictionary& dictionary = fingerprinter.Dictionary();
-  topics.HitList.ClearHits();
-  topics.SetViewRowCount(0);
-  topics.FilteredView = true;
+  topics.StartFilteredView();
 
-  const int total = topics.Entries.Count();
+  const TStrBasic& entries = topics.Entries();
+  const int total = entries.Count();
   // The fingerprint of a trimmed post text; empty for an empty post.
   const auto fingerprintOf = [&dictionary](std::string_view text) {
     const std::string_view trimmed = TrimView(text);
     return trimmed.empty() ? std::string() : PostFingerprint(dictionary, trimmed);
   };
   const bool parked = kb.Catalogue.IsParkedGroup();
-  const auto postPath = [&topics](int i) {
-    return topics.GroupFolder() + CheckedPostName(topics.Entries.Get(i)) + ".txt";
+  const auto postPath = [&topics, &entries](int i) {
+    return topics.GroupFolder() + CheckedPostName(entries.Get(i)) + ".txt";
   };
   std::optional<TReadAhead<std::string>> readAhead;
   if (!parked && pacing.readerThreads > 0) {
@@ -53,9 +47,7 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
     readAhead.emplace(std::move(paths), fingerprintOf, pacing.readerThreads);
   }
 
-  const auto stopping = [&flags] {
-    return flags.StopRequested || flags.ListAllRequested || flags.Ending;
-  };
+  const auto stopping = [&operations] { return operations.Stopping(); };
   // Fingerprint -> the index of the first post that had it.
   std::unordered_map<std::string, int> seen;
   TPostReader reader;
@@ -66,7 +58,7 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
       frontEnd.ProcessPendingEvents();
     if (stopping())
       break;
-    const std::string& entry = topics.Entries.Get(i);
+    const std::string& entry = entries.Get(i);
     const std::string name = CheckedPostName(entry);
     std::string fingerprint;
     if (readAhead) {
@@ -86,6 +78,7 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
       frontEnd.SetStatus(frontEnd.Tr("Empty post."));
       continue;
     }
+    operations.SetProgress(i + 1, total);
     const std::string position = std::to_string(i + 1) + "/" + std::to_string(total);
     const auto [first, added] = seen.try_emplace(std::move(fingerprint), i);
     if (added) {
@@ -93,23 +86,26 @@ void CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
       continue;
     }
     const int j = first->second;
-    topics.HitList.AddHit(j, 0);
-    topics.HitList.AddHit(i, 1);
+    topics.AddHit(j, 0);
+    topics.AddHit(i, 1);
     ++duplicates;
     frontEnd.SetStatus(
         position + frontEnd.TrFormat(" Same MD5: %d / %d", {std::to_string(j), std::to_string(i)}) +
         " * " + Trim(CopyAfter(entry, ':')));
-    if (topics.ViewRowCount() != topics.HitList.Count()) {
-      topics.SetViewRowCount(topics.HitList.Count());
-    }
+    topics.ShowHitsSoFar();
   }
   readAhead.reset();
 
-  if (flags.ListAllRequested)
-    topics.FilteredView = false;
-  topics.SetViewRowCount(topics.FilteredView ? topics.HitList.Count() : topics.Entries.Count());
   frontEnd.SetStatus(
       frontEnd.TrFormat("Done! Total %d duplicate posts.", {std::to_string(duplicates)}));
+}
+
+}  // namespace
+
+bool CheckDuplicates(TKnowledgeBase& kb, TFingerprinter& fingerprinter,
+                     const TSearchPacing& pacing) {
+  return kb.Operations().Run(TOperationKind::DuplicateCheck,
+                             [&] { Check(kb, fingerprinter, pacing); });
 }
 
 }  // namespace brindle

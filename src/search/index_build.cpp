@@ -12,29 +12,35 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb) {
   if (index == nullptr)
     return TIndexBuildResult::NoIndex;
   TFrontEnd& frontEnd = kb.FrontEnd();
-  TRunFlags& flags = kb.Flags();
-  flags.StopRequested = false;
-  TEventPacer pacer(std::chrono::milliseconds(100));
-  TIndexWork work;
-  work.Progress = [&](int64_t done, int64_t total) {
-    frontEnd.SetStatus(frontEnd.TrFormat("Building search index (%d/%d) ...",
-                                         {std::to_string(done), std::to_string(total)}));
-    if (pacer.Due())
-      frontEnd.ProcessPendingEvents();
-  };
-  work.Stopping = [&flags] { return flags.StopRequested || flags.Ending; };
-  try {
-    if (!index->Update(work, frontEnd)) {
-      frontEnd.SetStatus(frontEnd.Tr("Search index build stopped."));
-      return TIndexBuildResult::Stopped;
+  TOperationRunner& operations = kb.Operations();
+  TIndexBuildResult result = TIndexBuildResult::Refused;
+  operations.Run(TOperationKind::IndexBuild, [&] {
+    TEventPacer pacer(std::chrono::milliseconds(100));
+    TIndexWork work;
+    work.Progress = [&](int64_t done, int64_t total) {
+      operations.SetProgress(done, total);
+      frontEnd.SetStatus(frontEnd.TrFormat("Building search index (%d/%d) ...",
+                                           {std::to_string(done), std::to_string(total)}));
+      if (pacer.Due())
+        frontEnd.ProcessPendingEvents();
+    };
+    work.Stopping = [&operations] { return operations.StopRequested(); };
+    try {
+      if (!index->Update(work, frontEnd)) {
+        frontEnd.SetStatus(frontEnd.Tr("Search index build stopped."));
+        result = TIndexBuildResult::Stopped;
+        return;
+      }
+    } catch (const EIndexError& error) {
+      frontEnd.ShowError(error.what());
+      result = TIndexBuildResult::Failed;
+      return;
     }
-  } catch (const EIndexError& error) {
-    frontEnd.ShowError(error.what());
-    return TIndexBuildResult::Failed;
-  }
-  frontEnd.SetStatus(
-      frontEnd.TrFormat("Search index ready: %d posts.", {std::to_string(index->IndexedPosts())}));
-  return TIndexBuildResult::Ready;
+    frontEnd.SetStatus(frontEnd.TrFormat("Search index ready: %d posts.",
+                                         {std::to_string(index->IndexedPosts())}));
+    result = TIndexBuildResult::Ready;
+  });
+  return result;
 }
 
 namespace {

@@ -19,6 +19,7 @@ enum class TIndexBuildResult {
   Stopped,  // stopped; the next build continues
   NoIndex,  // no index folder configured, or no group current
   Failed,   // the index file could not be written (the error was shown)
+  Refused,  // another long operation runs (the status line says which)
 };
 
 // Status texts: "Building search index (done/total) ..." while it runs, then

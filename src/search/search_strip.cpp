@@ -6,37 +6,21 @@
 
 namespace brindle {
 
-TSearchStrip::TSearchStrip(TKnowledgeBase& kb, std::function<void(bool)> searching,
-                           TSearchPacing pacing)
-    : kb_(kb), searching_(std::move(searching)), pacing_(pacing) {}
+TSearchStrip::TSearchStrip(TKnowledgeBase& kb, TSearchPacing pacing) : kb_(kb), pacing_(pacing) {}
 
-void TSearchStrip::RunGuarded(const std::function<void()>& operation) {
-  // Clears the busy state however the operation ends.
-  struct TBusy {
-    TSearchStrip& strip;
-    explicit TBusy(TSearchStrip& s) : strip(s) {
-      strip.busy_ = true;
-      if (strip.searching_)
-        strip.searching_(true);
-    }
-    ~TBusy() {
-      strip.busy_ = false;
-      if (strip.searching_)
-        strip.searching_(false);
-    }
-  } busy(*this);
-  operation();
+bool TSearchStrip::Busy() const {
+  return kb_.Operations().Busy();
 }
 
 void TSearchStrip::GoSearch(const std::string& text, bool fullText) {
-  if (busy_)
+  if (Busy())
     return;
   const std::string query = Trim(text);
   if (query.empty()) {
     ListAll();
     return;
   }
-  RunGuarded([&] { SearchTopics(kb_, query, fullText, pacing_); });
+  SearchTopics(kb_, query, fullText, pacing_);
 }
 
 TTimerAction TSearchStrip::TextChanged(const std::string& text, bool fullText, bool autoLocate) {
@@ -46,7 +30,7 @@ TTimerAction TSearchStrip::TextChanged(const std::string& text, bool fullText, b
     ListAll();
     return TTimerAction::Stop;
   }
-  kb_.Flags().StopRequested = true;
+  kb_.Operations().RequestStop();
   if (!EndsWithChar(text, ' '))
     return TTimerAction::Restart;
   GoSearch(text, fullText);
@@ -54,18 +38,16 @@ TTimerAction TSearchStrip::TextChanged(const std::string& text, bool fullText, b
 }
 
 void TSearchStrip::Stop() {
-  kb_.Flags().StopRequested = true;
+  kb_.Operations().Stop();
 }
 
 void TSearchStrip::ListAll() {
-  kb_.Flags().ListAllRequested = true;
+  kb_.Operations().RequestListAll();
   kb_.TopicList.RefreshTopicView(true);
 }
 
 void TSearchStrip::CheckDuplicates() {
-  if (busy_)
-    return;
-  RunGuarded([&] { brindle::CheckDuplicates(kb_, kb_.Fingerprints, pacing_); });
+  brindle::CheckDuplicates(kb_, kb_.Fingerprints, pacing_);
 }
 
 }  // namespace brindle

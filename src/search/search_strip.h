@@ -1,12 +1,12 @@
 // The logic of the main window's search strip, without the window: the search button, the
-// Enter key, Auto Locate with its 300 ms timer, Stop and All, and the guard that keeps a
-// second search (or duplicate check) from starting inside a running one.
+// Enter key, Auto Locate with its 300 ms timer, Stop and All. Searches and the duplicate check
+// run through the knowledge base's operation runner, whose guard keeps a second one from
+// starting inside a running one.
 //
 // The window owns the edit, the check box, the timer and the busy indicator; it forwards
 // their events here and does what the results say.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "search/topic_search.h"
@@ -24,13 +24,10 @@ enum class TTimerAction {
 
 class TSearchStrip {
  public:
-  // `searching` is called with true before a search or duplicate check starts (enable Stop,
-  // show the busy indicator) and with false after it ends, also when it ends with an error.
-  explicit TSearchStrip(TKnowledgeBase& kb, std::function<void(bool)> searching = {},
-                        TSearchPacing pacing = {});
+  explicit TSearchStrip(TKnowledgeBase& kb, TSearchPacing pacing = {});
 
-  // True while a search or a duplicate check runs.
-  bool Busy() const { return busy_; }
+  // True while a long operation (a search, the duplicate check, an import...) runs.
+  bool Busy() const;
 
   // The search button, the Enter key and the timer: searches for `text` trimmed, or shows
   // the whole list for an empty text. Dropped while Busy().
@@ -41,7 +38,7 @@ class TSearchStrip {
   // search, and searches at once when it ends with a blank, else after the timer.
   TTimerAction TextChanged(const std::string& text, bool fullText, bool autoLocate);
 
-  // The Stop button.
+  // The Stop button (TOperationRunner::Stop).
   void Stop();
   // The All button: ends a running search and shows the whole list.
   void ListAll();
@@ -49,17 +46,13 @@ class TSearchStrip {
   // Whether full-text searches ask the group's search index (TSearchPacing::useIndex).
   void SetUseIndex(bool on) { pacing_.useIndex = on; }
 
-  // The duplicate check of the current group (TFingerprinter of the knowledge base), under
-  // the same guard. Dropped while Busy().
+  // The duplicate check of the current group (TFingerprinter of the knowledge base); refused
+  // while another long operation runs.
   void CheckDuplicates();
 
  private:
-  void RunGuarded(const std::function<void()>& operation);
-
   TKnowledgeBase& kb_;
-  std::function<void(bool)> searching_;
   TSearchPacing pacing_;
-  bool busy_ = false;
 };
 
 }  // namespace brindle

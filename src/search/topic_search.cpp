@@ -21,19 +21,18 @@ std::string SearchedPostName(std::string_view name) {
   return ExpandOldPostName(Trim(name));
 }
 
-void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
-                  const TSearchPacing& pacing) {
+namespace {
+
+void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
+            const TSearchPacing& pacing) {
   TTopicList& topics = kb.TopicList;
   TFrontEnd& frontEnd = kb.FrontEnd();
-  TRunFlags& flags = kb.Flags();
-  topics.HitList.ClearHits();
-  topics.SetViewRowCount(0);
-  topics.FilteredView = true;
-  flags.StopRequested = false;
-  flags.ListAllRequested = false;
+  const TOperationRunner& operations = kb.Operations();
+  topics.StartFilteredView();
   frontEnd.SetStatus("Start search...");
 
-  const int count = topics.Entries.Count();
+  const TStrBasic& entries = topics.Entries();
+  const int count = entries.Count();
   TStopwatch stopwatch;
   const bool charWise = !kb.Catalogue.IsSysGroup();
   const bool parked = kb.Catalogue.IsParkedGroup();
@@ -45,13 +44,13 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
   std::vector<uint8_t> entryMatches(static_cast<size_t>(count));
   std::vector<std::string> names(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const std::string& entry = topics.Entries.Get(i);
+    const std::string& entry = entries.Get(i);
     entryMatches[i] = matcher.Matches(entry, charWise);
     names[i] = TopicPostName(entry);
   }
   // Where the post of snapshot entry i stands in the list now; -1 when it is gone.
-  const auto currentIndex = [&topics, &names](int i) {
-    if (i < topics.Entries.Count() && SamePostName(TopicPostName(topics.Entries.Get(i)), names[i]))
+  const auto currentIndex = [&topics, &entries, &names](int i) {
+    if (i < entries.Count() && SamePostName(TopicPostName(entries.Get(i)), names[i]))
       return i;
     return topics.FindPostName(names[i]);
   };
@@ -59,7 +58,7 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
     const int index = currentIndex(i);
     if (index < 0)
       return false;
-    topics.HitList.AddHit(index, mark);
+    topics.AddHit(index, mark);
     return true;
   };
 
@@ -94,8 +93,8 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
 
   // A list shown whole again (a post added while events were processed) ends the search as
   // "All" does.
-  const auto stopping = [&flags, &topics] {
-    return flags.StopRequested || flags.ListAllRequested || flags.Ending || !topics.FilteredView;
+  const auto stopping = [&operations, &topics] {
+    return operations.Stopping() || !topics.Filtered();
   };
   TPostReader reader;
   TEventPacer pacer(pacing.eventInterval);
@@ -127,9 +126,8 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
         ++textHits;
     }
     if (i % 1000 == 0) {
-      if (topics.ViewRowCount() != topics.HitList.Count()) {
-        topics.SetViewRowCount(topics.HitList.Count());
-      }
+      topics.ShowHitsSoFar();
+      kb.Operations().SetProgress(i, count);
       frontEnd.SetStatus("Searching (" + std::to_string(i) + "/" + std::to_string(count) + ") ...");
     }
     if (pacer.Due())
@@ -144,10 +142,15 @@ void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
     message += ",  " + std::to_string(textHits) + " results in files.";
   message += ", time spent: " + std::to_string(stopwatch.StopwatchMs() / 1000) + "s";
   frontEnd.SetStatus(message);
-  // A search ended by "All" (or a group change) shows the whole list.
-  if (flags.ListAllRequested || !topics.FilteredView)
-    topics.FilteredView = false;
-  topics.SetViewRowCount(topics.FilteredView ? topics.HitList.Count() : topics.Entries.Count());
+  // A search ended by "All" (or a group change) shows the whole list: the runner settles the
+  // view.
+}
+
+}  // namespace
+
+bool SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
+                  const TSearchPacing& pacing) {
+  return kb.Operations().Run(TOperationKind::Search, [&] { Search(kb, query, fullText, pacing); });
 }
 
 }  // namespace brindle

@@ -1,10 +1,11 @@
 // The search of the current group's topic list: titles (the whole entry "name : title"),
-// and with `fullText` the posts' texts. Results go to the topic list's HitList in list
-// order: mark 1 for an entry that matches, 2 for one whose post text matches; FilteredView
+// and with `fullText` the posts' texts. Results go to the topic list's hits in list order:
+// mark 1 for an entry that matches, 2 for one whose post text matches; the filtered view
 // shows them. Progress, results and duration go to the status line.
 //
-// Runs on the calling thread; between entries it lets the front end process its events
-// and ends when Flags.StopRequested, Flags.ListAllRequested or Flags.Ending is set. Post
+// Runs on the calling thread as the knowledge base's long operation (operation_runner.h);
+// between entries it lets the front end process its events and ends at Stop, All, a group
+// change or the program's end. Post
 // files of a folder group are read ahead on worker threads; a parked group's posts are read
 // through the group library on the calling thread.
 #pragma once
@@ -31,8 +32,8 @@ struct TSearchPacing {
 
 // A search with `query` (see TQuery); `fullText` also searches the posts' texts. A post file
 // that cannot be read counts as an empty text. A group that is parked raises the library's
-// errors.
-void SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
+// errors. False, with nothing done, while another long operation runs.
+bool SearchTopics(TKnowledgeBase& kb, const std::string& query, bool fullText,
                   const TSearchPacing& pacing = {});
 
 // The post name of a topic entry as the search and the duplicate check read it: `name`

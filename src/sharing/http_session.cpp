@@ -79,7 +79,7 @@ void THttpSession::RunWorker(int limit) {
   const auto limitPassed = [&] {
     return limit > 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(limit);
   };
-  while (!Done && !frontEnd_.Flags.Ending && !limitPassed()) {
+  while (!Done && !frontEnd_.EndRequested() && !limitPassed()) {
     frontEnd_.ProcessPendingEvents();
     calls_.Drain();
     if (!Done)
@@ -98,7 +98,7 @@ void THttpSession::Abort() {
   Worker->Abort();
   Delay(frontEnd_, pauses.abortSettle);
   Delay(frontEnd_, pauses.abortAfterClose);
-  if (!Worker->Finished() && !frontEnd_.Flags.Ending)
+  if (!Worker->Finished() && !frontEnd_.EndRequested())
     Delay(frontEnd_, pauses.abortExtra);
 }
 

@@ -3,8 +3,8 @@
 // Get and Post start a worker (THttpBaseThread) and wait in a loop that processes the front
 // end's pending events and runs the worker's synchronous calls, so the windows stay alive
 // during a request. They return when the request has ended, the POST limit has passed or
-// the program is ending (Flags.Ending); the reply is then in Text. All members are used on
-// the calling thread only.
+// the program is ending (TFrontEnd::EndRequested); the reply is then in Text. All members are used
+// on the calling thread only.
 #pragma once
 
 #include <memory>

@@ -114,11 +114,9 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
 
 bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& sharingFolder, const std::string& errorLog,
-                         const TLockForWriting& lockForWriting, const std::string& user,
-                         const std::string& pass,
+                         const TLockForWriting& lockForWriting, const TStopCheck& stopRequested,
+                         const std::string& user, const std::string& pass,
                          const std::function<void(const std::string&)>& postWritten) {
-  TRunFlags& flags = frontEnd.Flags;
-  flags.StopRequested = false;
   MakeDirPath(sharingFolder);
   const std::string indexFile = FindFileIgnoringCase(sharingFolder, "Index.txt");
   TStrList topics;
@@ -153,12 +151,11 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
 
   frontEnd.SetStatus(frontEnd.Tr("Index file updated."));
   frontEnd.ProcessPendingEvents();
-  if (flags.StopRequested) {
-    frontEnd.SetStatus(frontEnd.Tr("User aborted."));
+  if (stopRequested()) {
+    if (!frontEnd.EndRequested())
+      frontEnd.SetStatus(frontEnd.Tr("User aborted."));
     return false;
   }
-  if (flags.Ending)
-    return false;
 
   std::string& payload = index.payload;
   const int total = LineCount(payload);
@@ -166,7 +163,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
   bool failed = false;
   while (!payload.empty()) {
     frontEnd.ProcessPendingEvents();
-    if (flags.StopRequested || flags.Ending)
+    if (stopRequested())
       break;
     const std::string id = Trim(CutLine(payload));
     if (id.empty())
@@ -233,7 +230,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
       saveIndex();
   }
   saveIndex();
-  if (flags.StopRequested) {
+  if (stopRequested() && !frontEnd.EndRequested()) {
     frontEnd.SetStatus(
         frontEnd.TrFormat("User aborted! %d/%d", {std::to_string(k), std::to_string(total)}));
   }
@@ -242,6 +239,8 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
 
 void mnShareDownloadClick(TKnowledgeBase& kb) {
   TFrontEnd& frontEnd = kb.FrontEnd();
+  if (!kb.Operations().MayStart())
+    return;
   const int sharingGroup = kb.Catalogue.SharingGroup();
   if (sharingGroup == 0) {
     frontEnd.ShowError(frontEnd.Tr(
@@ -255,14 +254,15 @@ void mnShareDownloadClick(TKnowledgeBase& kb) {
   if (!EnsureCredentials(frontEnd, kb.Settings))
     return;
   bool done = false;
-  {
+  kb.Operations().Run(TOperationKind::Download, [&] {
     TPostWrites written(kb, kb.Catalogue.PathsOf(sharingGroup).Folder);
     done = DownloadSharedPosts(
         frontEnd, SharingScriptUrl(kb.Settings.SharingServer), kb.Catalogue.SharingGroupFolder(),
-        ProgramPath("Error.Log"), [&kb] { return kb.LockForWriting(); }, kb.Settings.ForumUser,
+        ProgramPath("Error.Log"), [&kb] { return kb.LockForWriting(); },
+        [&kb] { return kb.Operations().StopRequested(); }, kb.Settings.ForumUser,
         PasswordDigest(kb.Settings.ForumPassword),
         [&written](const std::string& name) { written.Add(name); });
-  }
+  });
   if (done) {
     frontEnd.ShowInfo(frontEnd.Tr("Download Done!"));
     kb.SelectGroupByNumber(sharingGroup);

@@ -2,13 +2,14 @@
 // the shared fingerprint list (ShareMD5List.ini) learns the fingerprints of the pool.
 //
 // Progress goes to the status line, messages to the user, all through the front end; the
-// loops look at Flags.StopRequested and Flags.Ending between two posts. `pass` is always the
-// password digest (PasswordDigest).
+// loops ask `stopRequested` (Stop or the program's end) between two posts. `pass` is always
+// the password digest (PasswordDigest).
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "catalogue/operation_runner.h"
 #include "catalogue/write_lock.h"
 #include "util/frontend.h"
 #include "util/strlist.h"
@@ -45,12 +46,13 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
 // `postWritten` (may be empty) is given the name of every post file written.
 bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& sharingFolder, const std::string& errorLog,
-                         const TLockForWriting& lockForWriting, const std::string& user,
-                         const std::string& pass,
+                         const TLockForWriting& lockForWriting, const TStopCheck& stopRequested,
+                         const std::string& user, const std::string& pass,
                          const std::function<void(const std::string&)>& postWritten = {});
 
-// "Update Sharing Group": asks, makes sure the forum user is set, downloads, and on success
-// says so and makes the sharing group current. Without a sharing group it only says so.
+// "Update Sharing Group": asks, makes sure the forum user is set, downloads as the knowledge
+// base's long operation, and on success says so and makes the sharing group current. Without
+// a sharing group it only says so; while another long operation runs it is refused.
 void mnShareDownloadClick(TKnowledgeBase& kb);
 
 }  // namespace brindle

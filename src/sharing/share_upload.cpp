@@ -54,14 +54,15 @@ TUploadContext UploadContextOf(TKnowledgeBase& kb) {
       kb.Catalogue.GroupName(),
       kb.Catalogue.GroupFolder(),
       kb.Catalogue.IsReadOnlyGroup(),
-      kb.TopicList.Entries,
+      kb.TopicList.Entries(),
       kb.SharedFingerprints,
       ProgramPath("ShareMD5List.ini"),
       ProgramPath("UploadedList.ini"),
       ProgramPath("Uploaded.log"),
       SharingScriptUrl(kb.Settings.SharingServer),
       [&kb](std::string_view text) { return kb.Fingerprints.PostFingerprint(text); },
-      [&kb] { return kb.LockForWriting(); }};
+      [&kb] { return kb.LockForWriting(); },
+      [&kb] { return kb.Operations().StopRequested(); }};
 }
 
 void UploadGroup(TUploadContext& context, const std::string& user, const std::string& pass) {
@@ -90,14 +91,13 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     return;
   }
 
-  frontEnd.Flags.StopRequested = false;
   TUploadLog log(frontEnd);
   TUploadRecord record(context.recordFile);
   bool failed = false;  // the batch ended on a refusal or an error
   const int count = context.topics.Count();
   for (int i = count - 1; i >= 0; --i) {
     frontEnd.ProcessPendingEvents();
-    if (frontEnd.Flags.StopRequested || frontEnd.Flags.Ending)
+    if (context.stopRequested())
       break;
     const std::string& entry = context.topics.Get(i);
     const TEntryPost post = EntryPost(entry);
@@ -214,6 +214,8 @@ void UploadOnePost(TUploadContext& context, const std::string& name, const std::
 
 void mnUploadAllClick(TKnowledgeBase& kb) {
   TFrontEnd& frontEnd = kb.FrontEnd();
+  if (!kb.Operations().MayStart())
+    return;
   if (!frontEnd.AskYesNo(frontEnd.Tr("Upload all posts in this group to server, Sure?"),
                          frontEnd.Tr("Upload Confirmation"), false)) {
     return;
@@ -224,21 +226,27 @@ void mnUploadAllClick(TKnowledgeBase& kb) {
   }
   if (!EnsureCredentials(frontEnd, kb.Settings))
     return;
-  TUploadContext context = UploadContextOf(kb);
-  UploadGroup(context, kb.Settings.ForumUser, PasswordDigest(kb.Settings.ForumPassword));
+  kb.Operations().Run(TOperationKind::Upload, [&] {
+    TUploadContext context = UploadContextOf(kb);
+    UploadGroup(context, kb.Settings.ForumUser, PasswordDigest(kb.Settings.ForumPassword));
+  });
 }
 
 void piUploadOneClick(TKnowledgeBase& kb, const std::string& name, const std::string& title) {
   TFrontEnd& frontEnd = kb.FrontEnd();
+  if (!kb.Operations().MayStart())
+    return;
   if (kb.Catalogue.IsShareGroup()) {
     frontEnd.ShowError(frontEnd.Tr(kShareGroup));
     return;
   }
   if (!EnsureCredentials(frontEnd, kb.Settings))
     return;
-  TUploadContext context = UploadContextOf(kb);
-  UploadOnePost(context, ExpandOldPostName(Trim(name)), title, kb.Settings.ForumUser,
-                PasswordDigest(kb.Settings.ForumPassword));
+  kb.Operations().Run(TOperationKind::Upload, [&] {
+    TUploadContext context = UploadContextOf(kb);
+    UploadOnePost(context, ExpandOldPostName(Trim(name)), title, kb.Settings.ForumUser,
+                  PasswordDigest(kb.Settings.ForumPassword));
+  });
 }
 
 }  // namespace brindle

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/operation_runner.h"
 #include "catalogue/write_lock.h"
 
 #include "util/frontend.h"
@@ -32,6 +33,8 @@ struct TUploadContext {
   std::function<std::string(std::string_view)> fingerprint;
   // The write lock of the knowledge base, for the record and the fingerprint list.
   TLockForWriting lockForWriting;
+  // Stop or the program's end: the batch ends between two posts.
+  TStopCheck stopRequested;
 };
 
 // The context of the knowledge base's current group (fingerprints by kb.Fingerprints).

@@ -129,4 +129,9 @@ void TQtFrontEnd::TopicViewChanged() {
     topicViewChanged_();
 }
 
+void TQtFrontEnd::LongOperationChanged() {
+  if (longOperationChanged_)
+    longOperationChanged_();
+}
+
 }  // namespace brindle::ui

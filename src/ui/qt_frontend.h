@@ -21,6 +21,8 @@ class TQtFrontEnd final : public TFrontEnd {
   // Where the core's notices of a group change and of changed topic view rows go.
   void SetGroupChangedSink(std::function<void()> sink) { groupChanged_ = std::move(sink); }
   void SetTopicViewSink(std::function<void()> sink) { topicViewChanged_ = std::move(sink); }
+  // Where the notice that a long operation started or ended goes.
+  void SetLongOperationSink(std::function<void()> sink) { longOperationChanged_ = std::move(sink); }
 
   void SetStatus(const std::string& text) override;
   void ShowInfo(const std::string& text, const std::string& caption) override;
@@ -40,12 +42,14 @@ class TQtFrontEnd final : public TFrontEnd {
   void RequestEnd() override;
   void GroupChanged() override;
   void TopicViewChanged() override;
+  void LongOperationChanged() override;
 
  private:
   QWidget* dialogParent_ = nullptr;
   std::function<void(const QString&)> statusSink_;
   std::function<void()> groupChanged_;
   std::function<void()> topicViewChanged_;
+  std::function<void()> longOperationChanged_;
 };
 
 }  // namespace brindle::ui

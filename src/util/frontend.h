@@ -6,8 +6,8 @@
 // that shows them converts them itself.
 //
 // Long operations run on the calling (UI) thread and call ProcessPendingEvents between two
-// steps; before each step they look at the flags below. A front end sets the flags from its
-// own event handlers (a Stop button, a group change, the program ending).
+// steps (catalogue/operation_runner.h holds what steers them); before each step they look
+// at whether the program is ending (RequestEnd).
 #pragma once
 
 #include <initializer_list>
@@ -18,14 +18,6 @@
 #include "util/translate_engine.h"
 
 namespace brindle {
-
-// The flags that steer a running long operation. Plain values: they are only touched on
-// the UI thread, between steps.
-struct TRunFlags {
-  bool StopRequested = false;     // Stop button, typing in the search box
-  bool ListAllRequested = false;  // the All button and every group change
-  bool Ending = false;            // the program has been asked to end
-};
 
 class TFrontEnd {
  public:
@@ -69,7 +61,9 @@ class TFrontEnd {
   virtual std::string ClipboardText() = 0;
 
   // Asks the program to end once the running command has completed.
-  virtual void RequestEnd() { Flags.Ending = true; }
+  virtual void RequestEnd() { endRequested_ = true; }
+  // Whether the program has been asked to end: a running operation ends at its next step.
+  bool EndRequested() const { return endRequested_; }
 
   // The state owner tells a window what to redraw. The topic view's rows changed (row
   // count, texts or marks): repaint it from TKnowledgeBase::TopicList.
@@ -77,6 +71,9 @@ class TFrontEnd {
   // The group table or the current group changed: rebuild the group menu, the caption and
   // the enabled state of the commands.
   virtual void GroupChanged() {}
+  // A long operation started or ended (TKnowledgeBase::Operations): Stop and the busy
+  // indicator follow it.
+  virtual void LongOperationChanged() {}
 
   // A fixed text as the user's language shows it (Translator.TranslateText).
   std::string Tr(std::string_view text) const { return Translator.TranslateText(text); }
@@ -86,9 +83,11 @@ class TFrontEnd {
     return Translator.TranslateFormat(format, args);
   }
 
-  TRunFlags Flags;
   // Filled and switched on once at start-up; read only afterwards.
   TTranslateEngine Translator;
+
+ private:
+  bool endRequested_ = false;
 };
 
 }  // namespace brindle

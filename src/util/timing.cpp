@@ -10,7 +10,7 @@ void Wait(TFrontEnd& frontEnd, int64_t ms, bool stopWhenEnding) {
   const auto duration = std::chrono::milliseconds(ms);
   for (;;) {
     frontEnd.ProcessPendingEvents();
-    if (stopWhenEnding && frontEnd.Flags.Ending)
+    if (stopWhenEnding && frontEnd.EndRequested())
       return;
     if (std::chrono::steady_clock::now() - start > duration)
       return;

@@ -9,11 +9,11 @@
 namespace brindle {
 
 // Lets the front end process its pending events and sleeps 1 ms, repeatedly, until more
-// than `ms` milliseconds have passed or frontEnd.Flags.Ending is set. Events are processed
+// than `ms` milliseconds have passed or frontEnd.EndRequested(). Events are processed
 // at least once, also for ms <= 0.
 void Delay(TFrontEnd& frontEnd, int64_t ms);
 
-// The same wait, without looking at Flags.Ending.
+// The same wait, without looking at EndRequested().
 void DelayNoStop(TFrontEnd& frontEnd, int64_t ms);
 
 // Measures elapsed milliseconds on the monotonic clock; starts when constructed.

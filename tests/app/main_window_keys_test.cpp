@@ -80,7 +80,7 @@ class TMainWindowKeysTest : public QObject {
     program.form.Edit1->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(program.form.Edit1->text(), QString(" "));
-    QVERIFY(!program.frontEnd.Flags.Ending);
+    QVERIFY(!program.frontEnd.EndRequested());
     QVERIFY(program.form.isVisible());
   }
 

@@ -175,7 +175,7 @@ class TSearchStripTest : public QObject {
     // Stop as soon as the running search has found something.
     bool busyShown = false;
     program.frontEnd.onPendingEvents = [&program, &busyShown] {
-      if (!program.form.SearchBusy() || program.kb.TopicList.HitList.Count() == 0 || busyShown) {
+      if (!program.form.SearchBusy() || program.kb.TopicList.Hits().Count() == 0 || busyShown) {
         return;
       }
       busyShown = program.form.sbStopSearch->isEnabled() && program.form.AnimateFind->isVisible();
@@ -187,8 +187,8 @@ class TSearchStripTest : public QObject {
     QVERIFY(!program.form.sbStopSearch->isEnabled());
     QVERIFY(!program.form.AnimateFind->isVisible());
     const int rows = program.form.TopicView->model()->rowCount();
-    QCOMPARE(rows, program.kb.TopicList.HitList.Count());
-    QVERIFY(program.kb.TopicList.FilteredView);
+    QCOMPARE(rows, program.kb.TopicList.Hits().Count());
+    QVERIFY(program.kb.TopicList.Filtered());
     QVERIFY(rows > 0);
     QVERIFY(rows < 300);
     for (const QString& title : program.Titles()) {
@@ -216,7 +216,7 @@ class TSearchStripTest : public QObject {
     };
     program.form.sbGoSearchClick();
     QCOMPARE(searchesStarted, 1);
-    QVERIFY(!program.kb.TopicList.FilteredView);
+    QVERIFY(!program.kb.TopicList.Filtered());
     QCOMPARE(program.form.TopicView->model()->rowCount(), 2000);
   }
 };

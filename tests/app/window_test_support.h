@@ -89,6 +89,10 @@ class TWindowFrontEnd final : public TFrontEnd {
     if (form != nullptr)
       form->GroupChanged();
   }
+  void LongOperationChanged() override {
+    if (form != nullptr)
+      form->LongOperationChanged();
+  }
 
   // The recorded events that begin with `prefix`, in order.
   std::vector<std::string> EventsStartingWith(const std::string& prefix) const {

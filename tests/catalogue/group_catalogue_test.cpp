@@ -144,7 +144,7 @@ TEST_F(GroupCatalogueTest, AFolderThatCannotBeMadeEndsTheProgram) {
   TGroupCatalogue catalogue = SelectOne({"g", "file/sub", "", "", "", "", "", "", ""});
   ASSERT_EQ(frontEnd.messages.size(), 1u);
   EXPECT_NE(frontEnd.messages[0].find(home / "file/sub"), std::string::npos);
-  EXPECT_TRUE(frontEnd.Flags.Ending);
+  EXPECT_TRUE(frontEnd.EndRequested());
   EXPECT_EQ(catalogue.GroupFolder(), home / "file/sub/");
 }
 

@@ -248,7 +248,7 @@ TEST_F(GroupCommandsTest, DeletingTheLastGroupLeavesNothingCurrent) {
   frontEnd.yesNoAnswers = {true, true};
   ASSERT_TRUE(DeleteCurrentGroup(*kb, TAnswerCheck::AlreadyConfirmed));
   EXPECT_FALSE(kb->Catalogue.HasCurrentGroup());
-  EXPECT_EQ(kb->TopicList.Entries.Count(), 0);
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 0);
   EXPECT_TRUE(kb->Catalogue.IsReadOnlyGroup());
 }
 

@@ -62,7 +62,7 @@ TEST_F(KnowledgeBaseTest, AGroupForThisRunOnly) {
   WriteTwoGroups();
   auto kb = StartKb(2);
   EXPECT_EQ(kb->Catalogue.GroupName(), "Two");
-  EXPECT_EQ(kb->TopicList.Entries.Count(), 1);
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 1);
   EXPECT_FALSE(PathExists(home / "Setting.ini"));
 }
 
@@ -79,11 +79,12 @@ TEST_F(KnowledgeBaseTest, EmptyCatalogueSelectsNothingAndRefusesChanges) {
 TEST_F(KnowledgeBaseTest, GroupChangeAsksRunningOperationsToEnd) {
   WriteTwoGroups();
   auto kb = StartKb();
-  kb->Flags().ListAllRequested = false;
-  kb->GroupItemClick(2);
-  EXPECT_TRUE(kb->Flags().ListAllRequested);
+  kb->Operations().Run(TOperationKind::Search, [&] {
+    kb->GroupItemClick(2);
+    EXPECT_TRUE(kb->Operations().Stopping());
+  });
   EXPECT_EQ(kb->CheckedGroupNumber(), 2);
-  EXPECT_THAT(EntriesOf(kb->TopicList.Entries), ElementsAre("C_000001 : in two"));
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries()), ElementsAre("C_000001 : in two"));
 }
 
 TEST_F(KnowledgeBaseTest, ShutdownDeletesTempEdit) {
@@ -126,7 +127,7 @@ class ParkedGroupTest : public TKbTest {
 };
 
 TEST_F(ParkedGroupTest, ListsAndReadsFromTheLibrary) {
-  EXPECT_THAT(EntriesOf(kb->TopicList.Entries),
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries()),
               ElementsAre("C_000002 : Two * with a star", "C_000001 : One"));
   EXPECT_EQ(ReadPostText(*kb, "c_000001 "), "first\r\n");
   EXPECT_EQ(ReadPostText(*kb, "C_000001", 3), "fir");  // the first bytes only
@@ -157,7 +158,7 @@ TEST_F(ParkedGroupTest, DamagedLibraryGivesEmptyPostsOrTheDecodeError) {
   // Truncated data file: the cut record reads short or raises the decode error.
   WriteBytes(kb->Catalogue.GroupLibDataPath(), data.substr(0, data.size() - 5));
   kb->SelectGroupByNumber(1);
-  EXPECT_EQ(kb->TopicList.Entries.Count(), 2);
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 2);
   EXPECT_EQ(ReadPostText(*kb, "C_000001"), "first\r\n");
   try {
     EXPECT_NE(ReadPostText(*kb, "C_000002"), "second\r\n");
@@ -173,7 +174,7 @@ TEST_F(ParkedGroupTest, DamagedLibraryGivesEmptyPostsOrTheDecodeError) {
   // A truncated index.
   WriteBytes(kb->Catalogue.GroupLibIndexPath(), "");
   kb->SelectGroupByNumber(1);
-  EXPECT_EQ(kb->TopicList.Entries.Count(), 0);
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 0);
 }
 
 }  // namespace

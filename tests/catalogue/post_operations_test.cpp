@@ -46,7 +46,7 @@ TEST_F(PostOperationsTest, SavingANewPostNamesItAndSavesAgainToTheSameFile) {
   result = SavePost(*kb, post, NewPostChanges("Hello again", "body 2\r\n"));
   EXPECT_EQ(result.Status, "File saved. " + post.PostFileName);
   EXPECT_EQ(ReadBytes(post.PostFileName), "body 2\r\n");
-  EXPECT_THAT(EntriesOf(kb->TopicList.Entries),
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries()),
               ElementsAre("C_000005 : Hello again", "C_000004 : four"));
 }
 
@@ -94,7 +94,7 @@ TEST_F(PostOperationsTest, TitleLimits) {
     const TSaveResult result = SavePost(*kb, post, NewPostChanges(c.title, "b"));
     EXPECT_EQ(result.Saved, c.saved);
     if (c.saved) {
-      EXPECT_THAT(EntriesOf(kb->TopicList.Entries), ElementsAre(c.entry));
+      EXPECT_THAT(EntriesOf(kb->TopicList.Entries()), ElementsAre(c.entry));
     } else {
       EXPECT_THAT(frontEnd.messages, ElementsAre("Topis is longer than 120 chars."));
       EXPECT_EQ(post.TopicIndex, -1);
@@ -115,7 +115,7 @@ TEST_F(PostOperationsTest, SavingAnExistingPostWritesOnlyWhatChanged) {
   changes.TitleChanged = true;
   EXPECT_TRUE(SavePost(*kb, post, changes).Saved);
   EXPECT_EQ(ReadBytes(post.PostFileName), "old body");
-  EXPECT_EQ(kb->TopicList.Entries.Get(0), "tip_0002 : retitled");
+  EXPECT_EQ(kb->TopicList.Entries().Get(0), "tip_0002 : retitled");
 
   changes.TitleChanged = false;
   changes.BodyChanged = true;
@@ -123,7 +123,7 @@ TEST_F(PostOperationsTest, SavingAnExistingPostWritesOnlyWhatChanged) {
   changes.Title = "not written";
   EXPECT_TRUE(SavePost(*kb, post, changes).Saved);
   EXPECT_EQ(ReadBytes(post.PostFileName), "new body");
-  EXPECT_EQ(kb->TopicList.Entries.Get(0), "tip_0002 : retitled");
+  EXPECT_EQ(kb->TopicList.Entries().Get(0), "tip_0002 : retitled");
 
   // A post file path without a name.
   TOpenPost nameless{Folder() + ".txt", 0};
@@ -173,7 +173,7 @@ TEST_F(PostOperationsTest, DeletingAPost) {
   frontEnd.trashWorks = false;
   frontEnd.yesNoAnswers = {true};
   EXPECT_FALSE(DeletePost(*kb, "tip_1000"));
-  EXPECT_EQ(kb->TopicList.Entries.Count(), 3);
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 3);
   frontEnd.trashWorks = true;
 
   // The whole name is matched: tip_1000 is deleted, not tip_10000.
@@ -187,7 +187,7 @@ TEST_F(PostOperationsTest, DeletingAPost) {
   frontEnd.yesNoAnswers = {true};
   EXPECT_TRUE(DeletePost(*kb, "tip_0003"));
   EXPECT_THAT(frontEnd.events, Contains("question: Delete this empty post? -> yes"));
-  EXPECT_THAT(EntriesOf(kb->TopicList.Entries), ElementsAre("tip_10000 : long"));
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries()), ElementsAre("tip_10000 : long"));
 
   // A name that is not listed does nothing.
   EXPECT_FALSE(DeletePost(*kb, "tip_9999"));

@@ -46,7 +46,7 @@ TEST_F(TopicListTest, ConvertsAnOlderIndexInMemoryOnly) {
   WriteIndex(older);
   TTopicList topics(frontEnd);
   topics.LoadFromIndexFile(Folder());
-  EXPECT_THAT(EntriesOf(topics.Entries), ElementsAre("tip_0012 : Twelve", "tip_0003 : Three"));
+  EXPECT_THAT(EntriesOf(topics.Entries()), ElementsAre("tip_0012 : Twelve", "tip_0003 : Three"));
   EXPECT_EQ(topics.NextPostName(), "tip_0013");
   EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), older);
 }
@@ -72,11 +72,11 @@ TEST_F(TopicListTest, MixedOlderIndexConvertsWhateverItsOrder) {
       SCOPED_TRACE(text);
       WriteIndex(text);
       TTopicList topics = Loaded();  // the first load of a run keeps the file's order
-      EXPECT_EQ(EntriesOf(topics.Entries), c.loaded);
+      EXPECT_EQ(EntriesOf(topics.Entries()), c.loaded);
       topics.LoadFromIndexFile(Folder());  // a second one adds each line at its sorted place
-      EXPECT_EQ(EntriesOf(topics.Entries), c.loaded);
+      EXPECT_EQ(EntriesOf(topics.Entries()), c.loaded);
       topics.SaveTopicIndex(Lock());
-      EXPECT_EQ(EntriesOf(Loaded().Entries), c.loaded);
+      EXPECT_EQ(EntriesOf(Loaded().Entries()), c.loaded);
     }
   }
 }
@@ -154,45 +154,45 @@ TEST_F(TopicListTest, LaterLoadsGiveTheOrderOfSortedInsertion) {
   expected.Ascending = false;
   expected.LoadFromFile(Folder() + "Index.txt");
   expected.Sort();
-  EXPECT_EQ(EntriesOf(topics.Entries), EntriesOf(expected));
+  EXPECT_EQ(EntriesOf(topics.Entries()), EntriesOf(expected));
 }
 
 TEST_F(TopicListTest, UpdateFindsTheWholePostName) {
   WriteIndex("tip_10000 : long\r\ntip_1000 : short\r\n");
   TTopicList topics = Loaded();
   topics.UpdateTopicEntry(Lock(), "tip_1000", "retitled");
-  EXPECT_THAT(EntriesOf(topics.Entries), ElementsAre("tip_10000 : long", "tip_1000 : retitled"));
+  EXPECT_THAT(EntriesOf(topics.Entries()), ElementsAre("tip_10000 : long", "tip_1000 : retitled"));
   EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "tip_10000 : long\r\ntip_1000 : retitled\r\n");
 
   topics.UpdateTopicEntry(Lock(), "tip_0999", "new");
-  EXPECT_EQ(topics.Entries.Count(), 3);
-  EXPECT_EQ(topics.Entries.Get(2), "tip_0999 : new");
+  EXPECT_EQ(topics.Entries().Count(), 3);
+  EXPECT_EQ(topics.Entries().Get(2), "tip_0999 : new");
 }
 
 TEST_F(TopicListTest, RetitlingKeepsAFilteredView) {
   WriteIndex("tip_0003 : c\r\ntip_0002 : b\r\ntip_0001 : a\r\n");
   TTopicList topics = Loaded();
-  topics.FilteredView = true;
-  topics.HitList.AddHit(1, 1);
+  topics.StartFilteredView();
+  topics.AddHit(1, 1);
   topics.RefreshTopicView(false);
   topics.UpdateTopicEntry(Lock(), "tip_0002", "new title");
-  ASSERT_TRUE(topics.FilteredView);
+  ASSERT_TRUE(topics.Filtered());
   EXPECT_THAT(Titles(topics), ElementsAre("2 new title"));
   EXPECT_TRUE(topics.TopicViewData(0)->Marked);
 
   // An added post shows the whole list again.
   topics.AddTopicEntry(Lock(), "tip_0004", "d");
-  EXPECT_FALSE(topics.FilteredView);
+  EXPECT_FALSE(topics.Filtered());
   EXPECT_EQ(topics.ViewRowCount(), 4);
 }
 
 TEST_F(TopicListTest, DeletingInAFilteredViewKeepsTheOtherRows) {
   WriteIndex("tip_0004 : d\r\ntip_0003 : c\r\ntip_0002 : b\r\ntip_0001 : a\r\n");
   TTopicList topics = Loaded();
-  topics.FilteredView = true;
-  topics.HitList.AddHit(0, 1);
-  topics.HitList.AddHit(2, 2);
-  topics.HitList.AddHit(3, 1);
+  topics.StartFilteredView();
+  topics.AddHit(0, 1);
+  topics.AddHit(2, 2);
+  topics.AddHit(3, 1);
   EXPECT_TRUE(topics.DeleteTopicEntry(Lock(), "tip_0002"));
   EXPECT_THAT(Titles(topics), ElementsAre("3 d", "1 a"));
 
@@ -224,17 +224,17 @@ TEST_F(TopicListTest, CatchingUpKeepsAFilteredViewByName) {
   WriteIndex("tip_0003 : c\r\ntip_0002 : b\r\ntip_0001 : a\r\n");
   TTopicList topics = Loaded();
   EXPECT_FALSE(topics.CatchUp());  // nothing changed: nothing read
-  topics.FilteredView = true;
-  topics.HitList.AddHit(2, 1);  // tip_0001
-  topics.HitList.AddHit(1, 2);  // tip_0002
+  topics.StartFilteredView();
+  topics.AddHit(2, 1);  // tip_0001
+  topics.AddHit(1, 2);  // tip_0002
   topics.RefreshTopicView(false);
   // Another program adds two posts (every index shifts) and deletes tip_0002.
   WriteIndex("tip_0005 : e\r\ntip_0004 : d\r\ntip_0003 : c\r\ntip_0001 : a\r\n");
   EXPECT_TRUE(topics.CatchUp());
-  ASSERT_TRUE(topics.FilteredView);
+  ASSERT_TRUE(topics.Filtered());
   EXPECT_THAT(Titles(topics), ElementsAre("1 a"));
-  EXPECT_EQ(topics.HitList[0].Mark, 1);
-  EXPECT_EQ(topics.Entries.Count(), 4);
+  EXPECT_EQ(topics.Hits()[0].Mark, 1);
+  EXPECT_EQ(topics.Entries().Count(), 4);
 }
 
 TEST(HitListTest, RemoveHitDropsAndRenumbers) {
@@ -255,8 +255,8 @@ TEST_F(TopicListTest, RowsPastTheEndShowNothing) {
   TTopicList topics = Loaded();
   EXPECT_FALSE(topics.TopicViewData(1));
   EXPECT_FALSE(topics.TopicViewData(-1));
-  topics.FilteredView = true;
-  topics.HitList.AddHit(5, 1);
+  topics.StartFilteredView();
+  topics.AddHit(5, 1);
   EXPECT_FALSE(topics.TopicViewData(0));
   EXPECT_FALSE(topics.TopicViewData(1));
 }

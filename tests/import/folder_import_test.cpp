@@ -22,8 +22,8 @@ using Lines = std::vector<std::string>;
 // The entries of the topic list, in list order.
 Lines Entries(const TKnowledgeBase& kb) {
   Lines entries;
-  for (int i = 0; i < kb.TopicList.Entries.Count(); ++i) {
-    entries.push_back(kb.TopicList.Entries.Get(i));
+  for (int i = 0; i < kb.TopicList.Entries().Count(); ++i) {
+    entries.push_back(kb.TopicList.Entries().Get(i));
   }
   return entries;
 }

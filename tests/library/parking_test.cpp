@@ -115,7 +115,7 @@ TEST_F(ParkingTest, HundredPostsAreParkedAndReadBackFromTheLibrary) {
   EXPECT_EQ(GroupsFileKey("Packed"), "On");
   EXPECT_EQ(GroupsFileKey("PackedFile"), "Big");
   ASSERT_TRUE(kb->Catalogue.IsParkedGroup());
-  EXPECT_EQ(kb->TopicList.Entries.Count(), 100);
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 100);
   for (int number = 1; number <= 100; ++number)
     EXPECT_EQ(kb->GroupLibrary().ReadByName(PostName(number)), PostBody(number)) << number;
   // The post files stay.
@@ -130,7 +130,7 @@ TEST_F(ParkingTest, ProgressEveryHundredPostsCountsFromTheEnd) {
   MakePosts(250);
   Start();
   // Loading the group left ListAllRequested set: it must not end the run.
-  ASSERT_TRUE(kb->Flags().ListAllRequested);
+  ASSERT_TRUE(kb->Operations().Flags().ListAllRequested);
   frontEnd.yesNoAnswers = {true};
   frontEnd.statuses.clear();
   EXPECT_EQ(ParkCurrentGroup(*kb), TParkResult::Parked);
@@ -158,11 +158,11 @@ TEST_F(ParkingTest, RunEndedEarlyLeavesNothingBehind) {
     std::function<void(TKnowledgeBase&)> happen;
   };
   const std::vector<TCase> cases = {
-      {"Stop", 1, [](TKnowledgeBase& kb) { kb.Flags().StopRequested = true; }},
-      {"the All command", 2, [](TKnowledgeBase& kb) { kb.Flags().ListAllRequested = true; }},
+      {"Stop", 1, [](TKnowledgeBase& kb) { kb.Operations().RequestStop(); }},
+      {"the All command", 2, [](TKnowledgeBase& kb) { kb.Operations().RequestListAll(); }},
       {"another group chosen", 1, [](TKnowledgeBase& kb) { kb.GroupItemClick(2); }},
       {"the program ending", 1, [](TKnowledgeBase& kb) { kb.FrontEnd().RequestEnd(); }},
-      {"Stop at the last point", 3, [](TKnowledgeBase& kb) { kb.Flags().StopRequested = true; }},
+      {"Stop at the last point", 3, [](TKnowledgeBase& kb) { kb.Operations().RequestStop(); }},
   };
   MakePosts(250);
   for (const TCase& c : cases) {
@@ -206,13 +206,13 @@ TEST_F(ParkingTest, NamesDifferingOnlyInCaseCountOnce) {
   index += "c_000100 : Same name in other case\r\n";
   WriteBytes(GroupFolder() + "Index.txt", index);
   Start();
-  ASSERT_EQ(kb->TopicList.Entries.Count(), 101);
+  ASSERT_EQ(kb->TopicList.Entries().Count(), 101);
   frontEnd.yesNoAnswers = {true};
   EXPECT_EQ(ParkCurrentGroup(*kb), TParkResult::Parked);
   EXPECT_NE(
       std::find(frontEnd.messages.begin(), frontEnd.messages.end(), "Parking done, total: 100 "),
       frontEnd.messages.end());
-  EXPECT_EQ(kb->TopicList.Entries.Count(), 100);
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 100);
 }
 
 TEST_F(ParkingTest, MissingPostFileIsStoredAsAnEmptyPost) {

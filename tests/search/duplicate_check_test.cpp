@@ -30,7 +30,7 @@ TEST(CheckDuplicates, MarksTheLaterPostAndReports) {
   frontEnd.statuses.clear();
   CheckDuplicates(*kb, kb->Fingerprints);
   EXPECT_EQ(HitTexts(*kb), (std::vector<std::string>{"0:0", "3:1"}));
-  EXPECT_TRUE(kb->TopicList.FilteredView);
+  EXPECT_TRUE(kb->TopicList.Filtered());
   EXPECT_EQ(kb->TopicList.ViewRowCount(), 2);
   EXPECT_EQ(
       frontEnd.statuses,
@@ -55,12 +55,12 @@ TEST(CheckDuplicates, EmptyGroupPostsAndStop) {
   frontEnd.pendingEventCalls = 0;
   frontEnd.onPendingEvents = [&](int call) {
     if (call == 2)
-      frontEnd.Flags.ListAllRequested = true;
+      kb->Operations().RequestListAll();
   };
   CheckDuplicates(*kb, kb->Fingerprints, {std::chrono::milliseconds(0), 0});
   EXPECT_EQ(frontEnd.statuses,
             (std::vector<std::string>{"Empty post.", "Done! Total 0 duplicate posts."}));
-  EXPECT_FALSE(kb->TopicList.FilteredView);
+  EXPECT_FALSE(kb->TopicList.Filtered());
   EXPECT_EQ(kb->TopicList.ViewRowCount(), 3);
 }
 

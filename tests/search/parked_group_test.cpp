@@ -37,14 +37,14 @@ TEST(ParkedGroup, PostsComeFromTheLibrary) {
   }
 
   SearchTopics(*kb, "needle", true);
-  ASSERT_EQ(kb->TopicList.HitList.Count(), 1);
-  EXPECT_EQ(kb->TopicList.HitList[0].TopicIndex, 50);  // C_000050, greatest name first
-  EXPECT_EQ(kb->TopicList.HitList[0].Mark, 2);
+  ASSERT_EQ(kb->TopicList.Hits().Count(), 1);
+  EXPECT_EQ(kb->TopicList.Hits()[0].TopicIndex, 50);  // C_000050, greatest name first
+  EXPECT_EQ(kb->TopicList.Hits()[0].Mark, 2);
 
   CheckDuplicates(*kb, kb->Fingerprints);
-  ASSERT_EQ(kb->TopicList.HitList.Count(), 2);
-  EXPECT_EQ(kb->TopicList.HitList[0].TopicIndex, 80);  // C_000020 came first
-  EXPECT_EQ(kb->TopicList.HitList[1].TopicIndex, 90);
+  ASSERT_EQ(kb->TopicList.Hits().Count(), 2);
+  EXPECT_EQ(kb->TopicList.Hits()[0].TopicIndex, 80);  // C_000020 came first
+  EXPECT_EQ(kb->TopicList.Hits()[1].TopicIndex, 90);
   EXPECT_EQ(frontEnd.LastStatus(), "Done! Total 1 duplicate posts.");
 }
 

@@ -68,7 +68,7 @@ TShown Search(TKnowledgeBase& kb, TScriptedFrontEnd& frontEnd, const std::string
   std::vector<std::string> statuses;
   for (const std::string& status : frontEnd.statuses)
     statuses.push_back(std::regex_replace(status, std::regex("time spent: \\d+s"), "time"));
-  return {HitTexts(kb), kb.TopicList.FilteredView, kb.TopicList.ViewRowCount(), statuses};
+  return {HitTexts(kb), kb.TopicList.Filtered(), kb.TopicList.ViewRowCount(), statuses};
 }
 
 // The posts of the small groups below, by name: title and text. The topic list holds them
@@ -154,7 +154,7 @@ TEST_P(SearchIndex, SameResultsAsReadingEveryPost) {
 TEST_P(SearchIndex, RareWordsNarrowTheSearch) {
   const auto kb = OpenIndexed();
   ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
-  const int entries = kb->TopicList.Entries.Count();
+  const int entries = kb->TopicList.Entries().Count();
   const struct {
     const char* query;
     bool narrows;

@@ -17,7 +17,10 @@ using test::TScriptedFrontEnd;
 
 class SearchStrip : public ::testing::Test {
  protected:
-  SearchStrip() { frontEnd.statuses.clear(); }
+  SearchStrip() {
+    frontEnd.statuses.clear();
+    frontEnd.onLongOperationChanged = [this] { searching.push_back(kb->Operations().Busy()); };
+  }
   int Searches() const {
     int count = 0;
     for (const std::string& status : frontEnd.statuses)
@@ -32,16 +35,16 @@ class SearchStrip : public ::testing::Test {
     home.AddPost("tip_0002", "Paint", "");
     return home.Open(frontEnd);
   }();
+  // Whether a long operation ran, at each notice that one started or ended.
   std::vector<bool> searching;
-  TSearchStrip strip{
-      *kb, [this](bool on) { searching.push_back(on); }, {std::chrono::milliseconds(0), 0}};
+  TSearchStrip strip{*kb, {std::chrono::milliseconds(0), 0}};
 };
 
 TEST_F(SearchStrip, BlankQueryShowsTheWholeList) {
   strip.GoSearch("form", false);
-  EXPECT_TRUE(kb->TopicList.FilteredView);
+  EXPECT_TRUE(kb->TopicList.Filtered());
   strip.GoSearch("   ", false);
-  EXPECT_FALSE(kb->TopicList.FilteredView);
+  EXPECT_FALSE(kb->TopicList.Filtered());
   EXPECT_EQ(kb->TopicList.ViewRowCount(), 2);
   EXPECT_EQ(frontEnd.LastStatus(), "Total 2 topics.");
   EXPECT_EQ(Searches(), 1);
@@ -64,10 +67,10 @@ TEST_F(SearchStrip, AutoLocateDecisions) {
       {"", false, true, TTimerAction::Stop, false, 0},
   };
   for (const auto& c : cases) {
-    frontEnd.Flags = {};
+    kb->Operations().Run(TOperationKind::Search, [] {});  // clears the flags
     frontEnd.statuses.clear();
     EXPECT_EQ(strip.TextChanged(c.text, c.fullText, c.autoLocate), c.action) << c.text;
-    EXPECT_EQ(frontEnd.Flags.StopRequested, c.stopRequested) << c.text;
+    EXPECT_EQ(kb->Operations().Flags().StopRequested, c.stopRequested) << c.text;
     EXPECT_EQ(Searches(), c.searches) << c.text;
   }
 }
@@ -85,7 +88,7 @@ TEST_F(SearchStrip, BusyGuardDropsNestedRequests) {
   strip.GoSearch("form", false);
   EXPECT_FALSE(strip.Busy());
   EXPECT_EQ(Searches(), 1);
-  EXPECT_TRUE(frontEnd.Flags.StopRequested);
+  EXPECT_TRUE(kb->Operations().Flags().StopRequested);
   EXPECT_EQ(searching, (std::vector<bool>{true, false}));
 }
 

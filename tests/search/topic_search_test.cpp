@@ -55,7 +55,7 @@ TEST_F(TopicSearch, TitlesThenTextsInListOrder) {
   for (const auto& c : cases) {
     SearchTopics(*kb, c.query, c.fullText);
     EXPECT_EQ(HitTexts(*kb), c.hits) << c.query;
-    EXPECT_TRUE(kb->TopicList.FilteredView);
+    EXPECT_TRUE(kb->TopicList.Filtered());
     EXPECT_EQ(kb->TopicList.ViewRowCount(), static_cast<int>(c.hits.size()));
     EXPECT_TRUE(std::regex_match(frontEnd.LastStatus(),
                                  std::regex(std::string(c.summary) + ", time spent: \\d+s")))
@@ -111,9 +111,9 @@ TEST_F(TopicSearch, StopAndShowAllMidRun) {
         if (call != 2)
           return;
         if (stop) {
-          frontEnd.Flags.StopRequested = true;
+          kb->Operations().RequestStop();
         } else {
-          frontEnd.Flags.ListAllRequested = true;
+          kb->Operations().RequestListAll();
         }
       };
       SearchTopics(*kb, "create", fullText, {std::chrono::milliseconds(0), 0});
@@ -121,7 +121,7 @@ TEST_F(TopicSearch, StopAndShowAllMidRun) {
       const std::vector<std::string> expected =
           fullText ? std::vector<std::string>{"0:2"} : std::vector<std::string>{};
       EXPECT_EQ(HitTexts(*kb), expected);
-      EXPECT_EQ(kb->TopicList.FilteredView, stop);
+      EXPECT_EQ(kb->TopicList.Filtered(), stop);
       EXPECT_EQ(kb->TopicList.ViewRowCount(), stop ? static_cast<int>(expected.size()) : 4);
     }
   }
@@ -160,7 +160,7 @@ TEST(TopicSearchListChanges, DeleteDuringSearchKeepsRowsOnTheirPosts) {
       const auto kb = home.Open(frontEnd);
       bool deleted = false;
       frontEnd.onPendingEvents = [&](int) {
-        if (deleted || kb->TopicList.HitList.Count() == 0)
+        if (deleted || kb->TopicList.Hits().Count() == 0)
           return;
         deleted = true;
         frontEnd.yesNoAnswers.push_back(true);
@@ -169,7 +169,7 @@ TEST(TopicSearchListChanges, DeleteDuringSearchKeepsRowsOnTheirPosts) {
       SearchTopics(*kb, "needle", true, {std::chrono::milliseconds(0), readers});
       EXPECT_TRUE(deleted);
       EXPECT_EQ(ShownHits(*kb), c.rows) << c.deleted << ", readers " << readers;
-      EXPECT_EQ(kb->TopicList.Entries.Count(), 11);
+      EXPECT_EQ(kb->TopicList.Entries().Count(), 11);
     }
   }
 }
@@ -184,9 +184,9 @@ TEST_F(TopicSearch, NewPostDuringSearchShowsWholeList) {
                                      "form new");
   };
   SearchTopics(*kb, "form", true, {std::chrono::milliseconds(0), 0});
-  EXPECT_FALSE(kb->TopicList.FilteredView);
+  EXPECT_FALSE(kb->TopicList.Filtered());
   EXPECT_EQ(kb->TopicList.ViewRowCount(), 5);
-  EXPECT_EQ(kb->TopicList.HitList.Count(), 0);
+  EXPECT_EQ(kb->TopicList.Hits().Count(), 0);
 }
 
 // GBK: B0A1 B0A2 are two characters; the query A1 B0 spans their boundary.
@@ -198,7 +198,7 @@ TEST(TopicSearchCodePage, OnlySysGroupsMatchAcrossCharacters) {
   for (const int group : {1, 2}) {
     const auto kb = home.Open(frontEnd, group);
     SearchTopics(*kb, "\xA1\xB0", false);
-    EXPECT_EQ(kb->TopicList.HitList.Count(), group == 1 ? 1 : 0) << "group " << group;
+    EXPECT_EQ(kb->TopicList.Hits().Count(), group == 1 ? 1 : 0) << "group " << group;
   }
 }
 

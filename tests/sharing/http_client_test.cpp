@@ -226,10 +226,10 @@ TEST_F(HttpTest, EndingTheProgramAbortsAHangingGet) {
   TCannedServer server([](const std::string&) { return std::string(TCannedServer::kHang); });
   frontEnd.onPendingEvents = [&](int calls) {
     if (calls > 3 && !server.Requests().empty())
-      frontEnd.Flags.Ending = true;
+      frontEnd.RequestEnd();
   };
   EXPECT_EQ(HttpGet(frontEnd, server.Url()), "");
-  EXPECT_TRUE(frontEnd.Flags.Ending);
+  EXPECT_TRUE(frontEnd.EndRequested());
 }
 
 TEST_F(HttpTest, SecondRequestOnABusySessionDoesNothing) {

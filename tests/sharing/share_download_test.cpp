@@ -25,7 +25,7 @@ class ShareDownloadTest : public TShareTest {
 
   bool Download() {
     return DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/", home / "Error.Log",
-                               lockForWriting, "alice", kAlice);
+                               lockForWriting, stopRequested, "alice", kAlice);
   }
 };
 
@@ -55,8 +55,8 @@ TEST_F(ShareDownloadTest, EntriesAnotherWriterAddsMeanwhileStay) {
       WriteBytes(home / "Shared/Index.txt", "S_900000 : Theirs\r\n");
   };
   EXPECT_TRUE(DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/",
-                                  home / "Error.Log", lockForWriting, "alice", kAlice,
-                                  otherWriter));
+                                  home / "Error.Log", lockForWriting, stopRequested, "alice",
+                                  kAlice, otherWriter));
   EXPECT_EQ(
       FileLines(home / "Shared/Index.txt"),
       (std::vector<std::string>{"S_900000 : Theirs", "S_000002 : Second", "S_000001 : First"}));
@@ -110,7 +110,8 @@ TEST_F(ShareDownloadTest, ServerStoppedMidwayKeepsWhatArrived) {
 TEST_F(ShareDownloadTest, WrongPasswordShowsTheServersRefusal) {
   SeedPost("T", "x", Fp("FP"));
   EXPECT_FALSE(DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/",
-                                   home / "Error.Log", lockForWriting, "alice", "0000"));
+                                   home / "Error.Log", lockForWriting, stopRequested, "alice",
+                                   "0000"));
   EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Wrong user name or password."});
   EXPECT_FALSE(PathExists(home / "Shared/S_000001.txt"));
 }
@@ -140,7 +141,7 @@ TEST_F(ShareDownloadTest, UpdateCommandDownloadsAndShowsTheSharingGroup) {
   mnShareDownloadClick(*kb);
   EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Download Done!"});
   EXPECT_EQ(kb->Catalogue.GroupName(), "Shared");
-  EXPECT_EQ(kb->TopicList.Entries.Count(), 1);
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 1);
 }
 
 // Downloaded posts are in the sharing group's search index when the download ends, although

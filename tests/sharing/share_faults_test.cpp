@@ -51,7 +51,7 @@ class ShareFaultTest : public TShareTest {
 
   bool Download() {
     return DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/", home / "Error.Log",
-                               lockForWriting, "alice", "ff");
+                               lockForWriting, stopRequested, "alice", "ff");
   }
 
   // brindle-cli against the canned server, as alice.
@@ -169,14 +169,14 @@ TEST_F(ShareFaultTest, ListedPostsAreSkippedAndReplyIdsNameTheFiles) {
 }
 
 TEST_F(ShareFaultTest, StopDuringASlowReplyEndsAfterThatPost) {
-  std::atomic<bool> stopPressed{false};
+  std::atomic<bool> stopSeen{false};  // what the server thread may read
   Serve({{"getindex 0", "INDEXLIST=1\r\n2\r\n3\r\n" + kEnd},
          {"getnewpost 2", "DATA=2\r\nTwo\r\nText" + kEnd},
          {"getnewpost 3", "DATA=3\r\nThree\r\nText" + kEnd}});
   // Post 1 comes only once Stop has been pressed while the client waits for it.
   canned = std::make_unique<TCannedServer>([&](const std::string& request) {
     if (RequestKey(request) == "getnewpost 1") {
-      for (int i = 0; i < 1000 && !stopPressed; ++i) {
+      for (int i = 0; i < 1000 && !stopSeen; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       return HttpResponse(200, "DATA=1\r\nOne\r\nText" + kEnd);
@@ -186,9 +186,9 @@ TEST_F(ShareFaultTest, StopDuringASlowReplyEndsAfterThatPost) {
   setenv("BRINDLE_SHARE_URL", canned->Url("").c_str(), 1);
   frontEnd.onPendingEvents = [&](int) {
     const auto requests = canned->Requests();
-    if (requests.size() == 2 && !stopPressed) {
-      frontEnd.Flags.StopRequested = true;
+    if (requests.size() == 2) {
       stopPressed = true;
+      stopSeen = true;
     }
   };
   EXPECT_TRUE(Download());  // a stopped download counts as a success
@@ -201,7 +201,7 @@ TEST_F(ShareFaultTest, EndingTheProgramAbortsAHangingDownload) {
   Serve({{"getindex 0", TCannedServer::kHang}});
   frontEnd.onPendingEvents = [&](int) {
     if (!canned->Requests().empty())
-      frontEnd.Flags.Ending = true;
+      frontEnd.RequestEnd();
   };
   EXPECT_FALSE(Download());
   EXPECT_FALSE(PathExists(home / "Shared/Index.txt"));

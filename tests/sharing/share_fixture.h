@@ -215,6 +215,10 @@ class TShareTest : public ::testing::Test {
   TLockForWriting lockForWriting = [this] {
     return locks.Acquire(home.Path(), frontEnd, TWriteLocks::kPatience);
   };
+  // Stop, for the transfers a test runs without a knowledge base: `stopPressed` or the
+  // program's end.
+  bool stopPressed = false;
+  TStopCheck stopRequested = [this] { return stopPressed || frontEnd.EndRequested(); };
 
  private:
   THttpPauses savedPauses_;

@@ -24,7 +24,7 @@ class ShareUploadTest : public TShareTest {
     TScriptedFrontEnd quiet;
     TTempDir mirror;
     DownloadSharedPosts(quiet, SharingScriptUrl(""), mirror.Path(), mirror / "Error.Log",
-                        lockForWriting, "alice", PasswordDigest("secret"));
+                        lockForWriting, stopRequested, "alice", PasswordDigest("secret"));
     return FileLines(mirror / "Index.txt");
   }
 
@@ -162,7 +162,7 @@ TEST_F(ShareUploadTest, StopEndsTheBatchBetweenPosts) {
   frontEnd.yesNoAnswers = {true};
   frontEnd.onPendingEvents = [&](int) {
     if (frontEnd.LastStatus() == "Shared as S_000001")
-      frontEnd.Flags.StopRequested = true;
+      kb->Operations().RequestStop();
   };
   mnUploadAllClick(*kb);
   EXPECT_EQ(ServerTitles(), std::vector<std::string>{"S_000001 : One"});

@@ -38,8 +38,8 @@ std::unique_ptr<TKnowledgeBase> TGroupHome::Open(TFrontEnd& frontEnd, int group)
 
 std::vector<std::string> HitTexts(const TKnowledgeBase& kb) {
   std::vector<std::string> hits;
-  for (int i = 0; i < kb.TopicList.HitList.Count(); ++i) {
-    const THit& hit = kb.TopicList.HitList[i];
+  for (int i = 0; i < kb.TopicList.Hits().Count(); ++i) {
+    const THit& hit = kb.TopicList.Hits()[i];
     hits.push_back(std::to_string(hit.TopicIndex) + ":" + std::to_string(hit.Mark));
   }
   return hits;

@@ -36,6 +36,8 @@ class TScriptedFrontEnd : public TFrontEnd {
   // test press Stop in the middle of a long operation.
   std::function<void(int)> onPendingEvents;
   int pendingEventCalls = 0;
+  // Called whenever a long operation starts or ends.
+  std::function<void()> onLongOperationChanged;
 
   void SetStatus(const std::string& text) override;
   void ShowInfo(const std::string& text, const std::string& caption) override;
@@ -49,6 +51,10 @@ class TScriptedFrontEnd : public TFrontEnd {
   bool MoveToTrash(const std::string& path) override;
   void OpenPath(const std::string& target) override;
   std::string ClipboardText() override { return clipboard; }
+  void LongOperationChanged() override {
+    if (onLongOperationChanged)
+      onLongOperationChanged();
+  }
 
   // The last status text, or empty.
   std::string LastStatus() const { return statuses.empty() ? std::string() : statuses.back(); }
