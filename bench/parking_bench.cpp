@@ -46,8 +46,7 @@ std::string SamplePost() {
 }
 
 void BM_TransformRecord(benchmark::State& state) {
-  TQuietFrontEnd frontEnd(/*answerYes=*/true);
-  const TBigLib library(frontEnd);
+  const TBigLib library;
   const std::string post = SamplePost();
   for (auto _ : state)
     benchmark::DoNotOptimize(library.TransformRecord(post, true));

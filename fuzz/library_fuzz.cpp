@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   brindle::fuzz::PutFile(folder + "lib.Idx", indexFile);
   brindle::fuzz::PutFile(folder + "lib.Lib", input);
 
-  brindle::bench::TQuietFrontEnd frontEnd;
-  brindle::TBigLib library(frontEnd);
+  brindle::TBigLib library;
   library.ScrambleRecords = scrambleRecords;
   library.IndexFileName = folder + "lib.Idx";
   library.DataFileName = folder + "lib.Lib";
   library.Open();
   Check(library.Opened(), "a library pair opens");
 
+  brindle::bench::TQuietFrontEnd frontEnd;
   brindle::TTopicList topics(frontEnd);
   topics.LoadFromLibraryIndex(library.Index, folder);
   for (int row = 0; row < topics.ViewRowCount() && row < 256; ++row)

@@ -35,7 +35,7 @@ TKnowledgeBase::TKnowledgeBase(TFrontEnd& frontEnd)
     : TopicList(frontEnd),
       frontEnd_(frontEnd),
       operations_(frontEnd, TopicList),
-      groupLibrary_(std::make_unique<TBigLib>(frontEnd)) {}
+      groupLibrary_(std::make_unique<TBigLib>()) {}
 
 TKnowledgeBase::~TKnowledgeBase() = default;
 

@@ -15,6 +15,7 @@
 #include "util/files.h"
 #include "util/scramble_keys.h"
 #include "util/strtools.h"
+#include "util/translate_engine.h"
 
 namespace brindle {
 namespace {
@@ -69,7 +70,7 @@ int64_t RecordSizeBound(int64_t postSize, bool scrambleRecords) {
   return 4 + static_cast<int64_t>(::compressBound(static_cast<uLong>(postSize)));
 }
 
-TBigLib::TBigLib(TFrontEnd& frontEnd) : Key(LibraryKey()), frontEnd_(frontEnd) {
+TBigLib::TBigLib() : Key(LibraryKey()) {
   Index.NoDuplicates = true;
   Index.Sorted = true;
   Index.SetKeyCompare(true, '*');
@@ -110,38 +111,31 @@ std::string TBigLib::TransformIndexLine(const std::string& line, bool) const {
   return line;
 }
 
-bool TBigLib::AddData(const std::string& name, const std::string& data, const std::string& extra) {
-  if (!Opened()) {
-    frontEnd_.ShowError(frontEnd_.Tr(kNotOpenedMessage));
-    return false;
-  }
+std::optional<TLibraryError> TBigLib::AddData(const std::string& name, const std::string& data,
+                                              const std::string& extra) {
+  if (!Opened())
+    return TLibraryError{kNotOpenedMessage, {}};
   return AddStoredRecord(name, ScrambleRecords ? TransformRecord(data, true) : data, extra);
 }
 
-bool TBigLib::AddStoredRecord(const std::string& name, const std::string& record,
-                              const std::string& extra) {
-  if (!Opened()) {
-    frontEnd_.ShowError(frontEnd_.Tr(kNotOpenedMessage));
-    return false;
-  }
-  if (dataSize_ + static_cast<int64_t>(record.size()) >= kMaxLibraryDataSize) {
-    frontEnd_.ShowError(frontEnd_.Tr("BigLib.AddData: the data file would reach 2 GB!"));
-    return false;
-  }
+std::optional<TLibraryError> TBigLib::AddStoredRecord(const std::string& name,
+                                                      const std::string& record,
+                                                      const std::string& extra) {
+  if (!Opened())
+    return TLibraryError{kNotOpenedMessage, {}};
+  if (dataSize_ + static_cast<int64_t>(record.size()) >= kMaxLibraryDataSize)
+    return TLibraryError{FixedText("BigLib.AddData: the data file would reach 2 GB!"), {}};
   // The record is written before its line is indexed, so a failed write leaves no line that
   // points at bytes that are not there (or at the next post's record).
-  if (!WriteAllAt(dataFile_, record, dataSize_)) {
-    frontEnd_.ShowError(
-        frontEnd_.TrFormat("BigLib.AddData: writing file error! %s", {DataFileName}));
-    return false;
-  }
+  if (!WriteAllAt(dataFile_, record, dataSize_))
+    return TLibraryError{FixedText("BigLib.AddData: writing file error! %s"), DataFileName};
   std::string line =
       name + Separator + std::to_string(dataSize_) + Separator + std::to_string(record.size());
   if (!extra.empty())
     line += Separator + extra;
   Index.Add(TransformIndexLine(line, true));
   dataSize_ += static_cast<int32_t>(record.size());
-  return true;
+  return std::nullopt;
 }
 
 void TBigLib::Open() {

@@ -4,13 +4,14 @@
 // index position. The byte layout is documented in docs/FORMATS.md ("Library file pair").
 //
 // Used on one thread, except that TransformRecord may run on several threads at once (parking
-// encodes records ahead of the writer). Messages go to the front end given at construction.
+// encodes records ahead of the writer). It shows nothing: a refused write is returned as a
+// TLibraryError, other failures are thrown, and the caller decides what the user sees.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "util/frontend.h"
 #include "util/strlist.h"
 
 namespace brindle {
@@ -22,9 +23,17 @@ inline constexpr int64_t kMaxLibraryDataSize = int64_t{1} << 31;
 // it over a group to refuse a library that could reach kMaxLibraryDataSize.
 int64_t RecordSizeBound(int64_t postSize, bool scrambleRecords);
 
+// Why the library pair refused to add a post: an English text to translate before it is
+// shown, in which "%s" stands for `file` when the text names one.
+struct TLibraryError {
+  std::string text;
+  std::string file;
+  bool operator==(const TLibraryError&) const = default;
+};
+
 class TBigLib {
  public:
-  explicit TBigLib(TFrontEnd& frontEnd);
+  TBigLib();
   // Closes the library (Close). A failure to write the index is not reported from here:
   // callers that need it call Close themselves.
   virtual ~TBigLib();
@@ -41,14 +50,17 @@ class TBigLib {
   // Every index line passes through it when written and when read; unchanged here.
   virtual std::string TransformIndexLine(const std::string& line, bool encode) const;
 
-  // Appends one post with its title (`extra`, may be empty). False, after an error message,
-  // when the data file is not open or the record cannot be written; the index is then
+  // Appends one post with its title (`extra`, may be empty). The error when the data file is
+  // not open, would reach kMaxLibraryDataSize or cannot be written; the index is then
   // unchanged. A second post whose name is already indexed (by key) adds a record, no line.
-  virtual bool AddData(const std::string& name, const std::string& data, const std::string& extra);
+  [[nodiscard]] virtual std::optional<TLibraryError> AddData(const std::string& name,
+                                                             const std::string& data,
+                                                             const std::string& extra);
   // AddData for a record already in stored form (TransformRecord applied when
   // ScrambleRecords), so callers can encode records elsewhere.
-  bool AddStoredRecord(const std::string& name, const std::string& record,
-                       const std::string& extra);
+  [[nodiscard]] std::optional<TLibraryError> AddStoredRecord(const std::string& name,
+                                                             const std::string& record,
+                                                             const std::string& extra);
 
   // CreateMode: creates or truncates the data file and starts an empty index. Otherwise loads
   // the index and opens the data file read-only (a missing data file leaves it not Opened).
@@ -93,7 +105,6 @@ class TBigLib {
   std::string Key;  // the index scramble key: LibraryKey() (util/scramble_keys.h) at construction
 
  private:
-  TFrontEnd& frontEnd_;
   int dataFile_ = -1;  // owned file descriptor, -1 when closed
   int32_t dataSize_ = 0;
   bool created_ = false;  // CreateDataFile made the data file; Discard deletes the pair

@@ -90,8 +90,10 @@ bool WritePosts(TKnowledgeBase& kb, const TParkingRun& run, TBigLib& library) {
       TOrderedPool::DefaultWorkers());
   for (int n = total - 1; n >= 0; --n) {
     const TParkedPost& post = run.posts[static_cast<size_t>(n)];
-    if (!library.AddStoredRecord(post.name, records.Next(), post.title))
+    if (const auto error = library.AddStoredRecord(post.name, records.Next(), post.title)) {
+      frontEnd.ShowError(frontEnd.TrFormat(error->text, {error->file}));
       return false;
+    }
     if (n % kProgressStep == 0) {
       operations.SetProgress(total - n, total);
       frontEnd.SetStatus(std::to_string(total - n) + "/" + std::to_string(total));
@@ -144,7 +146,7 @@ TParkResult WriteLibrary(TKnowledgeBase& kb, const TParkingRun& run, const TWrit
   // The pair is written under temporary names and moved into place only when complete, so
   // a run that ends early (even killed) never leaves a half-written library where the
   // group's library belongs.
-  TBigLib library(frontEnd);
+  TBigLib library;
   library.IndexFileName = run.indexPath + kUnfinishedSuffix;
   library.DataFileName = run.dataPath + kUnfinishedSuffix;
   library.CreateMode = true;

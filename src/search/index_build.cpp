@@ -26,7 +26,7 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb) {
     };
     work.Stopping = [&operations] { return operations.StopRequested(); };
     try {
-      if (!index->Update(work, frontEnd)) {
+      if (!index->Update(work)) {
         frontEnd.SetStatus(frontEnd.Tr("Search index build stopped."));
         result = TIndexBuildResult::Stopped;
         return;
@@ -43,32 +43,6 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb) {
   return result;
 }
 
-namespace {
-
-// The worker's front end: a library reader needs one, and nothing it does shows anything.
-class TSilentFrontEnd final : public TFrontEnd {
- public:
-  void SetStatus(const std::string&) override {}
-  void ShowInfo(const std::string&, const std::string&) override {}
-  void ShowError(const std::string&, const std::string&) override {}
-  bool AskYesNo(const std::string&, const std::string&, bool defaultYes) override {
-    return defaultYes;
-  }
-  int AskChoice(const std::string&, const std::string&, const std::vector<std::string>&,
-                int defaultChoice) override {
-    return defaultChoice;
-  }
-  bool AskText(const std::string&, const std::string&, std::string&, bool) override {
-    return false;
-  }
-  void ProcessPendingEvents() override {}
-  bool MoveToTrash(const std::string&) override { return false; }
-  void OpenPath(const std::string&) override {}
-  std::string ClipboardText() override { return {}; }
-};
-
-}  // namespace
-
 TBackgroundIndexBuild::TBackgroundIndexBuild(const std::string& indexFolder,
                                              const TIndexSource& source)
     : source_(source), worker_([this, indexFolder] { Run(indexFolder); }) {}
@@ -79,7 +53,6 @@ TBackgroundIndexBuild::~TBackgroundIndexBuild() {
 }
 
 void TBackgroundIndexBuild::Run(const std::string& indexFolder) {
-  TSilentFrontEnd frontEnd;
   TIndexWork work;
   work.Progress = [this](int64_t done, int64_t total) {
     done_ = done;
@@ -89,7 +62,7 @@ void TBackgroundIndexBuild::Run(const std::string& indexFolder) {
   work.BatchPosts = 200;  // Stop takes effect soon
   try {
     TGroupSearchIndex index(indexFolder, source_);
-    result_ = index.Update(work, frontEnd) ? TIndexBuildResult::Ready : TIndexBuildResult::Stopped;
+    result_ = index.Update(work) ? TIndexBuildResult::Ready : TIndexBuildResult::Stopped;
     indexed_ = index.IndexedPosts();
   } catch (const std::exception& error) {
     error_ = error.what();

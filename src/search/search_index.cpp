@@ -180,10 +180,10 @@ bool TGroupSearchIndex::Ready() {
   }
 }
 
-bool TGroupSearchIndex::Update(const TIndexWork& work, TFrontEnd& frontEnd) {
+bool TGroupSearchIndex::Update(const TIndexWork& work) {
   for (int attempt = 0;; ++attempt) {
     try {
-      return source_.Parked ? UpdateLibrary(work, frontEnd) : UpdateFolder(work);
+      return source_.Parked ? UpdateLibrary(work) : UpdateFolder(work);
     } catch (const EIndexError& error) {
       Close();
       if (!error.Unusable() || attempt > 0)
@@ -279,7 +279,7 @@ std::string TGroupSearchIndex::LibraryStamp() const {
   return StampText(source_.LibIndexPath) + "|" + StampText(source_.LibDataPath);
 }
 
-bool TGroupSearchIndex::UpdateLibrary(const TIndexWork& work, TFrontEnd& frontEnd) {
+bool TGroupSearchIndex::UpdateLibrary(const TIndexWork& work) {
   TIndexStore& store = Store();
   const std::string stamp = LibraryStamp();
   if (store.Meta("library") != stamp) {
@@ -292,7 +292,7 @@ bool TGroupSearchIndex::UpdateLibrary(const TIndexWork& work, TFrontEnd& frontEn
   if (store.Meta("complete") == "1")
     return true;
 
-  TBigLib library(frontEnd);
+  TBigLib library;
   library.IndexFileName = source_.LibIndexPath;
   library.DataFileName = source_.LibDataPath;
   library.Open();

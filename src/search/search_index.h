@@ -27,7 +27,6 @@
 
 namespace brindle {
 
-class TFrontEnd;
 class TGroupCatalogue;
 class TQuery;
 
@@ -93,8 +92,8 @@ class TGroupSearchIndex {
   // forgets removed ones, committing in batches, so that a run stopped or broken at any point
   // keeps what it did and the next run continues. True when the index is complete and fresh;
   // false when stopped. A damaged file is deleted and built anew. Throws EIndexError when the
-  // file cannot be written. `frontEnd` serves the library reader of a parked group.
-  bool Update(const TIndexWork& work, TFrontEnd& frontEnd);
+  // file cannot be written.
+  bool Update(const TIndexWork& work);
 
   // Whether the index file exists and was built to the end at least once.
   bool Ready();
@@ -145,7 +144,7 @@ class TGroupSearchIndex {
   bool Exists() const;
   void DropUnusableFile();
   bool UpdateFolder(const TIndexWork& work);
-  bool UpdateLibrary(const TIndexWork& work, TFrontEnd& frontEnd);
+  bool UpdateLibrary(const TIndexWork& work);
   std::string LibraryStamp() const;
   // Indexes what `diff` lists; false when stopped.
   bool Apply(const TFolderDiff& diff, const TIndexWork& work);

@@ -112,14 +112,14 @@ class ParkedGroupTest : public TKbTest {
     TKbTest::SetUp();
     WriteGroups("[Old]\r\nFolder=old\r\nPacked=On\r\n");
     kb = StartKb();
-    TBigLib writer(frontEnd);
+    TBigLib writer;
     writer.IndexFileName = kb->Catalogue.GroupLibIndexPath();
     writer.DataFileName = kb->Catalogue.GroupLibDataPath();
     writer.CreateMode = true;
     MakeDirPath(kb->Catalogue.PackedLibsDir());
     writer.Open();
-    writer.AddData("C_000001", "first\r\n", "One");
-    writer.AddData("C_000002", "second\r\n", "Two * with a star");
+    EXPECT_EQ(writer.AddData("C_000001", "first\r\n", "One"), std::nullopt);
+    EXPECT_EQ(writer.AddData("C_000002", "second\r\n", "Two * with a star"), std::nullopt);
     writer.Close();
     kb->SelectGroupByNumber(1);
   }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/scripted_frontend.h"
 #include "support/temp_dir.h"
 #include "util/compression.h"
 #include "util/encoding.h"
@@ -18,7 +17,6 @@ namespace brindle {
 namespace {
 
 using test::ReadBytes;
-using test::TScriptedFrontEnd;
 using test::TTempDir;
 using test::WriteBytes;
 
@@ -47,7 +45,7 @@ class BigLibTest : public ::testing::Test {
   std::string DataPath() const { return dir / "Lib/Group.Lib"; }
 
   std::unique_ptr<TBigLib> NewLib(bool createMode) {
-    auto lib = std::make_unique<TBigLib>(frontEnd);
+    auto lib = std::make_unique<TBigLib>();
     lib->IndexFileName = IndexPath();
     lib->DataFileName = DataPath();
     lib->CreateMode = createMode;
@@ -60,7 +58,7 @@ class BigLibTest : public ::testing::Test {
     lib->ScrambleIndex = scrambleIndex;
     lib->Open();
     for (const TPost& post : posts)
-      ASSERT_TRUE(lib->AddData(post.name, post.body, post.title));
+      ASSERT_EQ(lib->AddData(post.name, post.body, post.title), std::nullopt);
     lib->Close();
   }
 
@@ -71,7 +69,6 @@ class BigLibTest : public ::testing::Test {
   }
 
   TTempDir dir;
-  TScriptedFrontEnd frontEnd;
 };
 
 TEST_F(BigLibTest, ReadsEveryPostBackByNameInAnyCaseAndWithBlanks) {
@@ -88,7 +85,6 @@ TEST_F(BigLibTest, ReadsEveryPostBackByNameInAnyCaseAndWithBlanks) {
     EXPECT_EQ(lib->ReadByName("  " + post.name + " "), post.body) << post.name;
     EXPECT_TRUE(lib->HasName(upper));
   }
-  EXPECT_TRUE(frontEnd.messages.empty());
 }
 
 TEST_F(BigLibTest, ReadsOutsideTheIndexAreEmpty) {
@@ -167,8 +163,8 @@ TEST_F(BigLibTest, UnscrambledRecordsAreThePostsThemselves) {
   auto writer = NewLib(true);
   writer->ScrambleRecords = false;
   writer->Open();
-  ASSERT_TRUE(writer->AddData("b", "BBB", ""));
-  ASSERT_TRUE(writer->AddData("a", "AA", "t"));
+  ASSERT_EQ(writer->AddData("b", "BBB", ""), std::nullopt);
+  ASSERT_EQ(writer->AddData("a", "AA", "t"), std::nullopt);
   writer->Close();
   EXPECT_EQ(ReadBytes(DataPath()), "BBBAA");
   auto reader = NewLib(false);
@@ -266,13 +262,12 @@ TEST_F(BigLibTest, DamagedIndexFilesLoadAsTextWithoutError) {
 
 TEST_F(BigLibTest, AddDataWithoutAnOpenDataFileIsRefused) {
   auto lib = NewLib(true);  // never opened
-  EXPECT_FALSE(lib->AddData("a", "x", ""));
+  const TLibraryError notOpened{"BigLib.AddData: Data file didn't opened!", ""};
+  EXPECT_EQ(lib->AddData("a", "x", ""), notOpened);
   // The data file's folder does not exist: Open cannot create it.
   lib->Open();
   EXPECT_FALSE(lib->Opened());
-  EXPECT_FALSE(lib->AddData("a", "x", ""));
-  EXPECT_EQ(frontEnd.messages,
-            std::vector<std::string>(2, "BigLib.AddData: Data file didn't opened!"));
+  EXPECT_EQ(lib->AddData("a", "x", ""), notOpened);
   EXPECT_EQ(lib->Count(), 0);
 }
 
@@ -282,9 +277,8 @@ TEST_F(BigLibTest, FailedWriteIsReportedAndIndexesNothing) {
   lib->DataFileName = "/dev/full";  // every write fails: the device is full
   lib->Open();
   ASSERT_TRUE(lib->Opened());
-  EXPECT_FALSE(lib->AddData("C_000001", "body", "Title"));
-  EXPECT_EQ(frontEnd.messages,
-            std::vector<std::string>{"BigLib.AddData: writing file error! /dev/full"});
+  EXPECT_EQ(lib->AddData("C_000001", "body", "Title"),
+            (TLibraryError{"BigLib.AddData: writing file error! %s", "/dev/full"}));
   EXPECT_EQ(lib->Count(), 0);
   EXPECT_EQ(lib->DataSize(), 0);
   lib->Close();
@@ -300,12 +294,11 @@ TEST_F(BigLibTest, DataFileNeverReachesTwoGigabytes) {
   lib->OpenDataFile(/*readOnly=*/false);
   ASSERT_TRUE(lib->Opened());
   EXPECT_EQ(lib->DataSize(), kMaxLibraryDataSize - 8);
-  EXPECT_FALSE(lib->AddData("C_000001", "a post whose record is longer than 8 bytes", ""));
-  EXPECT_EQ(frontEnd.messages,
-            std::vector<std::string>{"BigLib.AddData: the data file would reach 2 GB!"});
+  EXPECT_EQ(lib->AddData("C_000001", "a post whose record is longer than 8 bytes", ""),
+            (TLibraryError{"BigLib.AddData: the data file would reach 2 GB!", ""}));
   EXPECT_EQ(GetFileSize64(DataPath()), kMaxLibraryDataSize - 8);
   lib->ScrambleRecords = false;
-  EXPECT_TRUE(lib->AddData("C_000002", "7 bytes", ""));
+  EXPECT_EQ(lib->AddData("C_000002", "7 bytes", ""), std::nullopt);
   EXPECT_EQ(lib->DataSize(), kMaxLibraryDataSize - 1);
 }
 
@@ -330,7 +323,7 @@ TEST_F(BigLibTest, IndexWriteErrorPropagatesFromCloseAfterClosingTheDataFile) {
   auto lib = NewLib(true);
   lib->IndexFileName = dir / "missing-folder/Group.Idx";
   lib->Open();
-  ASSERT_TRUE(lib->AddData("C_000001", "body", ""));
+  ASSERT_EQ(lib->AddData("C_000001", "body", ""), std::nullopt);
   EXPECT_THROW(lib->Close(), EFileError);
   EXPECT_FALSE(lib->Opened());
   EXPECT_EQ(lib->Count(), 0);
@@ -340,7 +333,7 @@ TEST_F(BigLibTest, DiscardDeletesThePairThisLibraryCreated) {
   WriteLibrary(SamplePosts());  // an older pair at the same paths
   auto lib = NewLib(true);
   lib->Open();
-  ASSERT_TRUE(lib->AddData("C_000001", "body", ""));
+  ASSERT_EQ(lib->AddData("C_000001", "body", ""), std::nullopt);
   lib->Discard();
   EXPECT_FALSE(lib->Opened());
   EXPECT_FALSE(PathExists(DataPath()));
@@ -352,7 +345,7 @@ TEST_F(BigLibTest, DiscardAfterAFailedCloseStillDeletesTheDataFile) {
   auto lib = NewLib(true);
   lib->IndexFileName = dir / "missing-folder/Group.Idx";
   lib->Open();
-  ASSERT_TRUE(lib->AddData("C_000001", "body", ""));
+  ASSERT_EQ(lib->AddData("C_000001", "body", ""), std::nullopt);
   EXPECT_THROW(lib->Close(), EFileError);
   lib->Discard();
   EXPECT_FALSE(PathExists(DataPath()));

@@ -233,14 +233,15 @@ TEST_F(ParkingTest, LibraryIsByteIdenticalToAddingPostsOneByOne) {
   frontEnd.yesNoAnswers = {true};
   ASSERT_EQ(ParkCurrentGroup(*kb), TParkResult::Parked);
 
-  TBigLib expected(frontEnd);
+  TBigLib expected;
   expected.IndexFileName = home / "expected.Idx";
   expected.DataFileName = home / "expected.Lib";
   expected.CreateMode = true;
   expected.Open();
   for (int number = 1; number <= 300; ++number)
-    ASSERT_TRUE(
-        expected.AddData(PostName(number), PostBody(number), "Title " + std::to_string(number)));
+    ASSERT_EQ(
+        expected.AddData(PostName(number), PostBody(number), "Title " + std::to_string(number)),
+        std::nullopt);
   expected.Close();
   EXPECT_EQ(ReadBytes(DataPath()), ReadBytes(home / "expected.Lib"));
   EXPECT_EQ(ReadBytes(IndexPath()), ReadBytes(home / "expected.Idx"));

@@ -219,7 +219,7 @@ TEST_P(SearchIndex, CheckedByAnotherConnection) {
   index.CheckStarting();
   index.PostChanged("tip_0001");
   TGroupSearchIndex worker(cache.Path(), index.Source());
-  ASSERT_TRUE(worker.Update({}, frontEnd));
+  ASSERT_TRUE(worker.Update({}));
   WriteBytes(home.GroupFolder() + "tip_0002.txt", "a haystack after");
   index.PostChanged("tip_0002");
   index.PostChanged("Index");  // the topic list, rewritten: no post
@@ -280,7 +280,7 @@ TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
          TIndexWork work;
          work.BatchPosts = 3;
          work.Stopping = [] { return true; };
-         EXPECT_FALSE(index.Update(work, frontEnd));
+         EXPECT_FALSE(index.Update(work));
          EXPECT_EQ(index.IndexedPosts(), 3);
        }},
   };
