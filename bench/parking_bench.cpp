@@ -12,7 +12,7 @@
 
 #include "catalogue/knowledge_base.h"
 #include "library/biglib.h"
-#include "library/parking.h"
+#include "catalogue/parking.h"
 #include "quiet_frontend.h"
 #include "util/files.h"
 

@@ -15,8 +15,8 @@
 
 #include "catalogue/knowledge_base.h"
 #include "quiet_frontend.h"
-#include "search/fingerprint.h"
-#include "search/keyword_dictionary.h"
+#include "fingerprint/fingerprint.h"
+#include "fingerprint/keyword_dictionary.h"
 #include "search/topic_search.h"
 #include "util/files.h"
 

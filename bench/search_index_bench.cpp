@@ -14,7 +14,7 @@
 #include "catalogue/knowledge_base.h"
 #include "quiet_frontend.h"
 #include "search/index_build.h"
-#include "search/search_index.h"
+#include "index/search_index.h"
 #include "search/topic_search.h"
 #include "util/files.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "search/fingerprint.h"
-#include "search/keyword_dictionary.h"
+#include "fingerprint/fingerprint.h"
+#include "fingerprint/keyword_dictionary.h"
 #include "util/compression.h"
 #include "util/strlist.h"
 #include "util/strtools.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "search/query.h"
+#include "index/query.h"
 #include "util/strtools.h"
 
 using brindle::fuzz::Check;

@@ -10,7 +10,7 @@
 #include "app/single_instance.h"
 #include "catalogue/home_folder.h"
 #include "catalogue/knowledge_base.h"
-#include "search/search_index.h"
+#include "index/search_index.h"
 #include "ui/qt_frontend.h"
 #include "util/files.h"
 

@@ -34,7 +34,7 @@
 #include "app/topic_model.h"
 #include "app/window_place.h"
 #include "catalogue/knowledge_base.h"
-#include "library/parking.h"
+#include "catalogue/parking.h"
 #include "postwindow/post_window.h"
 #include "search/index_upkeep.h"
 #include "search/search_strip.h"

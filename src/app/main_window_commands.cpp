@@ -10,7 +10,7 @@
 #include "catalogue/knowledge_base.h"
 #include "catalogue/post_operations.h"
 #include "import/folder_import.h"
-#include "library/parking.h"
+#include "catalogue/parking.h"
 #include "postwindow/post_window.h"
 #include "sharing/forum_user.h"
 #include "sharing/server_address.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "library/biglib.h"
-#include "search/search_index.h"
+#include "catalogue/index_source.h"
 #include "util/codepage.h"
 #include "util/files.h"
 #include "util/language_file.h"

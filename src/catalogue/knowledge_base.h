@@ -23,7 +23,7 @@
 #include "catalogue/settings.h"
 #include "catalogue/topic_list.h"
 #include "catalogue/write_lock.h"
-#include "search/fingerprint.h"
+#include "fingerprint/fingerprint.h"
 #include "util/frontend.h"
 #include "util/strlist.h"
 
@@ -112,7 +112,7 @@ class TKnowledgeBase {
   const TOperationRunner& Operations() const { return operations_; }
   // The library pair of the current group while it is parked (open after LoadTopicList).
   TBigLib& GroupLibrary() { return *groupLibrary_; }
-  // The full-text search index of the current group (search/search_index.h); nullptr when
+  // The full-text search index of the current group (index/search_index.h); nullptr when
   // SearchIndexFolder is empty or no group is current.
   TGroupSearchIndex* SearchIndex();
   // This program wrote or removed the post files `names` (each + ".txt") of the folder group

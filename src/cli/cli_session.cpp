@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "cli/text_streams.h"
-#include "search/search_index.h"
+#include "index/search_index.h"
 
 namespace brindle::cli {
 

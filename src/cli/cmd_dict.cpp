@@ -1,6 +1,6 @@
 // brindle-cli dict build WORDLIST -o FILE | dict dump FILE
 #include "cli/cli_session.h"
-#include "search/keyword_dictionary.h"
+#include "fingerprint/keyword_dictionary.h"
 #include "util/files.h"
 
 namespace brindle::cli {

@@ -1,6 +1,6 @@
 // brindle-cli fingerprint FILE... | keywords FILE
 #include "cli/cli_session.h"
-#include "search/fingerprint.h"
+#include "fingerprint/fingerprint.h"
 #include "util/files.h"
 #include "util/strtools.h"
 

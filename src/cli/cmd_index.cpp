@@ -3,7 +3,7 @@
 #include "catalogue/knowledge_base.h"
 #include "cli/cli_session.h"
 #include "search/index_build.h"
-#include "search/search_index.h"
+#include "catalogue/index_source.h"
 
 namespace brindle::cli {
 namespace {

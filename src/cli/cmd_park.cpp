@@ -1,6 +1,6 @@
 // brindle-cli park: "Park this group" on the current group (--yes answers its question).
 #include "cli/cli_session.h"
-#include "library/parking.h"
+#include "catalogue/parking.h"
 
 namespace brindle::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include "cli/cli_session.h"
 #include "cli/text_streams.h"
 #include "search/index_build.h"
-#include "search/search_index.h"
+#include "index/search_index.h"
 #include "search/search_strip.h"
 
 namespace brindle::cli {

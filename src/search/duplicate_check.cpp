@@ -7,8 +7,8 @@
 #include "catalogue/knowledge_base.h"
 #include "library/biglib.h"
 #include "search/event_pacer.h"
-#include "search/fingerprint.h"
-#include "search/post_reader.h"
+#include "fingerprint/fingerprint.h"
+#include "index/post_reader.h"
 #include "search/read_ahead.h"
 #include "util/strtools.h"
 

@@ -2,7 +2,7 @@
 
 #include "catalogue/knowledge_base.h"
 #include "search/event_pacer.h"
-#include "search/search_index.h"
+#include "index/search_index.h"
 #include "util/frontend.h"
 
 namespace brindle {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "search/search_index.h"
+#include "index/search_index.h"
 
 namespace brindle {
 

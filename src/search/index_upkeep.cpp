@@ -3,7 +3,7 @@
 #include "catalogue/knowledge_base.h"
 #include "search/folder_watch.h"
 #include "search/index_build.h"
-#include "search/search_index.h"
+#include "index/search_index.h"
 #include "util/frontend.h"
 
 namespace brindle {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "search/post_reader.h"
+#include "index/post_reader.h"
 
 namespace brindle {
 

@@ -8,10 +8,10 @@
 #include "catalogue/topic_entry.h"
 #include "library/biglib.h"
 #include "search/event_pacer.h"
-#include "search/post_reader.h"
-#include "search/query.h"
+#include "index/post_reader.h"
+#include "index/query.h"
 #include "search/read_ahead.h"
-#include "search/search_index.h"
+#include "index/search_index.h"
 #include "util/strtools.h"
 #include "util/timing.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "search/fingerprint.h"
+#include "fingerprint/fingerprint.h"
 #include "sharing/share_protocol.h"
 #include "util/strtools.h"
 

@@ -10,10 +10,10 @@
 #include <QToolButton>
 
 #include "catalogue/post_operations.h"
-#include "search/index_store.h"
-#include "search/query.h"
-#include "search/search_index.h"
-#include "search/trigram_text.h"
+#include "index/index_store.h"
+#include "index/query.h"
+#include "index/search_index.h"
+#include "index/trigram_text.h"
 #include "window_test_support.h"
 
 using brindle::TGroupSearchIndex;

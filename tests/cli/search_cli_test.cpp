@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "search/fingerprint.h"
-#include "search/keyword_dictionary.h"
+#include "fingerprint/fingerprint.h"
+#include "fingerprint/keyword_dictionary.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 

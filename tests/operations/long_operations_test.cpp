@@ -9,7 +9,7 @@
 
 #include "catalogue/knowledge_base.h"
 #include "import/folder_import.h"
-#include "library/parking.h"
+#include "catalogue/parking.h"
 #include "search/duplicate_check.h"
 #include "search/index_build.h"
 #include "search/topic_search.h"

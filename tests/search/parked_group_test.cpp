@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "library/parking.h"
+#include "catalogue/parking.h"
 #include "search/duplicate_check.h"
 #include "search/topic_search.h"
 #include "support/group_home.h"

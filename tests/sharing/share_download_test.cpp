@@ -3,9 +3,9 @@
 #include "sharing/share_protocol.h"
 
 #include "search/index_build.h"
-#include "search/search_index.h"
+#include "index/search_index.h"
 #include "search/topic_search.h"
-#include "search/trigram_text.h"
+#include "index/trigram_text.h"
 #include "share_fixture.h"
 #include "support/canned_server.h"
 #include "support/group_home.h"

@@ -1,7 +1,7 @@
 // Uploads to the real sharing server.
 #include "sharing/share_upload.h"
 
-#include "search/fingerprint.h"
+#include "fingerprint/fingerprint.h"
 #include "share_fixture.h"
 #include "sharing/share_download.h"
 #include "sharing/share_protocol.h"

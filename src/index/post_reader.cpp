@@ -1,4 +1,4 @@
-#include "search/post_reader.h"
+#include "index/post_reader.h"
 
 #include <fcntl.h>
 #include <unistd.h>

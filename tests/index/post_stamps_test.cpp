@@ -1,6 +1,6 @@
 // The stamps of a folder's post files, as the search index compares them: the same as one stat
 // of each file, whichever way the folder is read.
-#include "search/post_stamps.h"
+#include "index/post_stamps.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

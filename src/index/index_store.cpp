@@ -1,4 +1,4 @@
-#include "search/index_store.h"
+#include "index/index_store.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

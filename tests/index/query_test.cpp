@@ -1,4 +1,4 @@
-#include "search/query.h"
+#include "index/query.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "search/folded_find.h"
+#include "index/folded_find.h"
 #include "util/strtools.h"
 
 namespace brindle {

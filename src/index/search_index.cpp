@@ -1,4 +1,4 @@
-#include "search/search_index.h"
+#include "index/search_index.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,12 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "catalogue/group_catalogue.h"
 #include "library/biglib.h"
-#include "search/post_reader.h"
-#include "search/post_stamps.h"
-#include "search/query.h"
-#include "search/trigram_text.h"
+#include "index/post_reader.h"
+#include "index/post_stamps.h"
+#include "index/query.h"
+#include "index/trigram_text.h"
 #include "util/files.h"
 #include "util/md5.h"
 #include "util/strtools.h"
@@ -75,31 +74,6 @@ struct TGroupSearchIndex::TFolderDiff {
   size_t unsettled = 0;  // of `changed`: indexed too soon after a change to be trusted
   size_t Size() const { return changed.size() + removed.size(); }
 };
-
-TIndexSource IndexSourceOf(const TGroupCatalogue& catalogue, int number) {
-  const TGroupPaths paths = catalogue.PathsOf(number);
-  TIndexSource source;
-  source.Parked = paths.Parked;
-  if (source.Parked) {
-    source.LibIndexPath = paths.LibIndexPath;
-    source.LibDataPath = paths.LibDataPath;
-  } else {
-    source.Folder = paths.Folder;
-  }
-  return source;
-}
-
-TIndexSource IndexSourceOf(const TGroupCatalogue& catalogue) {
-  TIndexSource source;
-  source.Parked = catalogue.IsParkedGroup();
-  if (source.Parked) {
-    source.LibIndexPath = catalogue.GroupLibIndexPath();
-    source.LibDataPath = catalogue.GroupLibDataPath();
-  } else {
-    source.Folder = catalogue.GroupFolder();
-  }
-  return source;
-}
 
 std::string DefaultIndexFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");

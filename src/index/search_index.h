@@ -23,11 +23,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "search/index_store.h"
+#include "index/index_store.h"
 
 namespace brindle {
 
-class TGroupCatalogue;
 class TQuery;
 
 // Where a group's posts come from.
@@ -38,11 +37,6 @@ struct TIndexSource {
   std::string LibDataPath;
   bool operator==(const TIndexSource&) const = default;
 };
-
-// The current group's source. REQUIRES: a group is current.
-TIndexSource IndexSourceOf(const TGroupCatalogue& catalogue);
-// Group `number`'s source. REQUIRES: 1 <= number <= GroupCount().
-TIndexSource IndexSourceOf(const TGroupCatalogue& catalogue, int number);
 
 // The folder of index files: $XDG_CACHE_HOME/brindle/, else $HOME/.cache/brindle/ (ending in
 // "/"); empty when neither variable is set.

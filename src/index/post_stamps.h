@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "search/index_store.h"
+#include "index/index_store.h"
 
 namespace brindle {
 

@@ -1,4 +1,4 @@
-#include "library/parking.h"
+#include "catalogue/parking.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The full-text search index: the same results, marks, rows and statuses as reading every
 // post, for every kind of query, and a fall-back to reading every post whenever the index
 // cannot be trusted.
-#include "search/search_index.h"
+#include "index/search_index.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,12 +17,12 @@
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
 #include "import/folder_import.h"
-#include "library/parking.h"
+#include "catalogue/parking.h"
 #include "search/folder_watch.h"
 #include "search/index_build.h"
-#include "search/query.h"
+#include "index/query.h"
 #include "search/topic_search.h"
-#include "search/trigram_text.h"
+#include "index/trigram_text.h"
 #include "support/group_home.h"
 #include "support/scripted_frontend.h"
 #include "support/temp_dir.h"

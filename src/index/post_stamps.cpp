@@ -1,4 +1,4 @@
-#include "search/post_stamps.h"
+#include "index/post_stamps.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/keyword_dictionary.h"
+#include "fingerprint/keyword_dictionary.h"
 
 namespace brindle {
 

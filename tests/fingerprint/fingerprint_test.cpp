@@ -1,4 +1,4 @@
-#include "search/fingerprint.h"
+#include "fingerprint/fingerprint.h"
 
 #include <gtest/gtest.h>
 

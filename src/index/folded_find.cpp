@@ -1,4 +1,4 @@
-#include "search/folded_find.h"
+#include "index/folded_find.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "search/keyword_dictionary.h"
+#include "fingerprint/keyword_dictionary.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "search/query.h"
+#include "index/query.h"
 
-#include "search/folded_find.h"
+#include "index/folded_find.h"
 #include "util/codepage.h"
 #include "util/strtools.h"
 

@@ -1,4 +1,4 @@
-#include "search/trigram_text.h"
+#include "index/trigram_text.h"
 
 #include <set>
 

@@ -1,0 +1,3 @@
+#pragma once
+#include <vector>
+#include "high/b.h"  // the upward include
