@@ -11,8 +11,8 @@
 #include <string>
 
 #include "catalogue/knowledge_base.h"
-#include "library/biglib.h"
 #include "catalogue/parking.h"
+#include "library/biglib.h"
 #include "quiet_frontend.h"
 #include "util/files.h"
 
@@ -50,7 +50,7 @@ void BM_TransformRecord(benchmark::State& state) {
   const std::string post = SamplePost();
   for (auto _ : state)
     benchmark::DoNotOptimize(library.TransformRecord(post, true));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * post.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(post.size()));
 }
 BENCHMARK(BM_TransformRecord);
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "catalogue/knowledge_base.h"
-#include "quiet_frontend.h"
 #include "fingerprint/fingerprint.h"
 #include "fingerprint/keyword_dictionary.h"
+#include "quiet_frontend.h"
 #include "search/topic_search.h"
 #include "util/files.h"
 
@@ -86,7 +86,7 @@ void BM_PostFingerprint(benchmark::State& state) {
   }
   for (auto _ : state)
     benchmark::DoNotOptimize(brindle::PostFingerprint(dictionary, post));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * post.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(post.size()));
 }
 BENCHMARK(BM_PostFingerprint)->Unit(benchmark::kMicrosecond);
 

@@ -8,9 +8,9 @@
 #include "app/main_window.h"
 #include "catalogue/group_commands.h"
 #include "catalogue/knowledge_base.h"
+#include "catalogue/parking.h"
 #include "catalogue/post_operations.h"
 #include "import/folder_import.h"
-#include "catalogue/parking.h"
 #include "postwindow/post_window.h"
 #include "sharing/forum_user.h"
 #include "sharing/server_address.h"
@@ -66,11 +66,11 @@ bool TForm1::SelectedPost(std::string& name, std::string& title) const {
   const int row = SelectedRow();
   if (row < 0)
     return false;
-  const auto data = kb_.TopicList.TopicViewData(row);
-  if (!data)
+  const auto shown = kb_.TopicList.TopicViewData(row);
+  if (!shown)
     return false;
-  name = data->PostName;
-  title = data->Title;
+  name = shown->PostName;
+  title = shown->Title;
   return true;
 }
 
@@ -148,8 +148,8 @@ void TForm1::mnUserGuideClick() {
   // An installed program's guide (<prefix>/share/doc/brindle), else the guide of the source
   // tree the program was built from.
   std::vector<std::string> candidates;
-  if (const std::string data = InstalledDataFolder(); !data.empty())
-    candidates.push_back(data + "../doc/brindle/USER-GUIDE.md");
+  if (const std::string shipped = InstalledDataFolder(); !shipped.empty())
+    candidates.push_back(shipped + "../doc/brindle/USER-GUIDE.md");
   candidates.push_back(BRINDLE_USER_GUIDE);
   for (const std::string& guide : candidates) {
     if (PathExists(guide)) {

@@ -5,6 +5,7 @@
 #include "util/files.h"
 #include "util/frontend.h"
 #include "util/inifile.h"
+#include "util/sizes.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -135,7 +136,7 @@ bool TGroupCatalogue::GroupExists(const std::string& name, const std::string& fo
 void TGroupCatalogue::MarkGroupParked(int number) {
   if (number < 1 || number > GroupCount())
     return;
-  TUserCategory& group = GroupTable[number - 1];
+  TUserCategory& group = GroupTable[ToSize(number - 1)];
   // A PackedFile naming a path already leads the next selection to the pair written there.
   if (Trim(group.PackedFile).find_first_of("/\\:") == std::string::npos) {
     const std::string dataFile = ExtractFileName(libDataPath_);

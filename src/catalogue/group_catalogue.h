@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "util/file_stamp.h"
+#include "util/sizes.h"
 
 namespace brindle {
 
@@ -43,7 +44,7 @@ class TGroupCatalogue {
 
   int GroupCount() const { return static_cast<int>(GroupTable.size()); }
   // REQUIRES: 1 <= number <= GroupCount().
-  const TUserCategory& Group(int number) const { return GroupTable[number - 1]; }
+  const TUserCategory& Group(int number) const { return GroupTable[ToSize(number - 1)]; }
 
   // Fills the table from `file`: one group per section, in file order, at most kMaxGroups.
   // Further sections are not loaded (HiddenGroupCount) and stay in the file, byte for byte,

@@ -1,9 +1,9 @@
 // brindle-cli index build | index status: the full-text search index of the current group
 // (built or brought up to date), and the state of every group's index.
+#include "catalogue/index_source.h"
 #include "catalogue/knowledge_base.h"
 #include "cli/cli_session.h"
 #include "search/index_build.h"
-#include "catalogue/index_source.h"
 
 namespace brindle::cli {
 namespace {
@@ -20,6 +20,7 @@ int BuildIndex(TCliContext& context) {
           "No search index folder: neither XDG_CACHE_HOME nor HOME is set, or no group is open.",
           {});
       return kExitFailed;
+    case TIndexBuildResult::Refused:
     case TIndexBuildResult::Stopped:
     case TIndexBuildResult::Failed:
       break;

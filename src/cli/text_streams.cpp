@@ -13,11 +13,11 @@ namespace brindle::cli {
 namespace {
 
 struct TTextStreams {
-  explicit TTextStreams(TTextEncoding encoding)
-      : encoding(encoding),
+  explicit TTextStreams(TTextEncoding chosen)
+      : encoding(chosen),
         localeCharset(LocaleCharset()),
-        output(stdout, encoding, localeCharset),
-        errors(stderr, encoding, localeCharset) {}
+        output(stdout, chosen, localeCharset),
+        errors(stderr, chosen, localeCharset) {}
 
   TTextEncoding encoding;
   std::string localeCharset;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::array<bool, 256> MakeBreakTable() {
   std::array<bool, 256> breaks{};
-  for (int byte = 0; byte < 256; ++byte) {
+  for (size_t byte = 0; byte < breaks.size(); ++byte) {
     breaks[byte] = !((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte >= 129);
   }
   return breaks;

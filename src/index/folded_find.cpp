@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::array<unsigned char, 256> MakeLowerTable() {
   std::array<unsigned char, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) {
+  for (size_t byte = 0; byte < table.size(); ++byte) {
     table[byte] = static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
   }
   return table;

@@ -73,7 +73,7 @@ class TIndexStore::TStatement {
   int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string Bytes(int column) const {
     const void* data = sqlite3_column_blob(stmt_, column);
-    const int size = sqlite3_column_bytes(stmt_, column);
+    const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt_, column));
     return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
   }
 

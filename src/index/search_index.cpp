@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "library/biglib.h"
 #include "index/post_reader.h"
 #include "index/post_stamps.h"
 #include "index/query.h"
 #include "index/trigram_text.h"
+#include "library/biglib.h"
 #include "util/files.h"
 #include "util/md5.h"
 #include "util/strtools.h"
@@ -272,7 +272,7 @@ bool TGroupSearchIndex::UpdateLibrary(const TIndexWork& work) {
   library.Open();
   // Posts indexed by an earlier, interrupted run are kept.
   std::unordered_set<std::string> indexed;
-  for (auto& [name, stamp] : store.Stamps())
+  for (auto& [name, unused] : store.Stamps())
     indexed.insert(std::move(name));
   const int64_t total = library.Count();
   int batchPosts = 0;

@@ -26,7 +26,8 @@ constexpr const char* kNotOpenedMessage = FixedText("BigLib.AddData: Data file d
 bool WriteAllAt(int fd, const std::string& data, off_t offset) {
   size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, offset + done);
+    const ssize_t n =
+        ::pwrite(fd, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -41,7 +42,8 @@ std::string ReadAt(int fd, off_t offset, size_t length) {
   std::string data(length, '\0');
   size_t done = 0;
   while (done < length) {
-    const ssize_t n = ::pread(fd, data.data() + done, length - done, offset + done);
+    const ssize_t n =
+        ::pread(fd, data.data() + done, length - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)

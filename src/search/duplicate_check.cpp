@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "catalogue/knowledge_base.h"
-#include "library/biglib.h"
-#include "search/event_pacer.h"
 #include "fingerprint/fingerprint.h"
 #include "index/post_reader.h"
+#include "library/biglib.h"
+#include "search/event_pacer.h"
 #include "search/read_ahead.h"
+#include "util/sizes.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -43,7 +44,7 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
   if (!parked && pacing.readerThreads > 0) {
     std::vector<std::string> paths(static_cast<size_t>(total));
     for (int i = 0; i < total; ++i)
-      paths[i] = postPath(i);
+      paths[ToSize(i)] = postPath(i);
     readAhead.emplace(std::move(paths), fingerprintOf, pacing.readerThreads);
   }
 

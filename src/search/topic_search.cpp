@@ -6,12 +6,13 @@
 
 #include "catalogue/knowledge_base.h"
 #include "catalogue/topic_entry.h"
-#include "library/biglib.h"
-#include "search/event_pacer.h"
 #include "index/post_reader.h"
 #include "index/query.h"
-#include "search/read_ahead.h"
 #include "index/search_index.h"
+#include "library/biglib.h"
+#include "search/event_pacer.h"
+#include "search/read_ahead.h"
+#include "util/sizes.h"
 #include "util/strtools.h"
 #include "util/timing.h"
 
@@ -45,14 +46,14 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
   std::vector<std::string> names(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const std::string& entry = entries.Get(i);
-    entryMatches[i] = matcher.Matches(entry, charWise);
-    names[i] = TopicPostName(entry);
+    entryMatches[ToSize(i)] = matcher.Matches(entry, charWise);
+    names[ToSize(i)] = TopicPostName(entry);
   }
   // Where the post of snapshot entry i stands in the list now; -1 when it is gone.
   const auto currentIndex = [&topics, &entries, &names](int i) {
-    if (i < entries.Count() && SamePostName(TopicPostName(entries.Get(i)), names[i]))
+    if (i < entries.Count() && SamePostName(TopicPostName(entries.Get(i)), names[ToSize(i)]))
       return i;
-    return topics.FindPostName(names[i]);
+    return topics.FindPostName(names[ToSize(i)]);
   };
   const auto addHit = [&](int i, int32_t mark) {
     const int index = currentIndex(i);
@@ -73,15 +74,15 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
   };
   // The file to read for snapshot entry i; empty when the post cannot match.
   const auto postPath = [&topics, &names, &mayMatch](int i) {
-    const std::string name = SearchedPostName(names[i]);
+    const std::string name = SearchedPostName(names[ToSize(i)]);
     return mayMatch(name) ? topics.GroupFolder() + name + ".txt" : std::string();
   };
   std::optional<TReadAhead<uint8_t>> readAhead;
   if (fullText && !parked && pacing.readerThreads > 0) {
     std::vector<std::string> paths(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-      if (!entryMatches[i])
-        paths[i] = postPath(i);
+      if (!entryMatches[ToSize(i)])
+        paths[ToSize(i)] = postPath(i);
     }
     readAhead.emplace(
         std::move(paths),
@@ -101,7 +102,7 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
   int entryHits = 0;
   int textHits = 0;
   for (int i = 0; i < count; ++i) {
-    if (entryMatches[i]) {
+    if (entryMatches[ToSize(i)]) {
       if (addHit(i, 1))
         ++entryHits;
     } else if (fullText) {
@@ -115,7 +116,7 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
           break;
         textMatches = *result != 0;
       } else if (parked) {
-        const std::string name = SearchedPostName(names[i]);
+        const std::string name = SearchedPostName(names[ToSize(i)]);
         textMatches =
             mayMatch(name) && matcher.Matches(kb.GroupLibrary().ReadByName(name), charWise);
       } else {

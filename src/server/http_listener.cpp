@@ -42,8 +42,8 @@ std::string ClientAddress(const std::string& peer, std::string_view realIp) {
 }  // namespace
 
 struct THttpListener::TState {
-  TState(const TListenOptions& options, THttpHandler handler)
-      : handler(std::move(handler)),
+  TState(const TListenOptions& options, THttpHandler answer)
+      : handler(std::move(answer)),
         maxConnections(options.maxConnections),
         workers(static_cast<size_t>(std::max(1, options.workers))) {}
 
@@ -120,10 +120,10 @@ class TSession : public std::enable_shared_from_this<TSession<Stream>> {
       return Dispatch(false);
     Lowest().expires_at(start_ + seconds(kRequestSeconds));
     http::async_read(stream_, buffer_, *parser_,
-                     [self = this->shared_from_this()](beast::error_code ec, size_t) {
-                       if (ec == http::error::body_limit)
+                     [self = this->shared_from_this()](beast::error_code bodyError, size_t) {
+                       if (bodyError == http::error::body_limit)
                          return self->Refuse(200, kTooLargeReply);
-                       if (!ec)
+                       if (!bodyError)
                          self->Dispatch(false);
                      });
   }

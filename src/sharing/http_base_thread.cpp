@@ -108,11 +108,11 @@ bool IsTlsFailure(CURLcode code) {
 
 // Collects the body of the reply, chunk by chunk, as curl delivers it.
 struct THttpBaseThread::TBodyReader {
-  TBodyReader(THttpBaseThread& worker, CURL* request, bool checkStatus, std::string notFoundText)
-      : worker(worker),
-        request(request),
-        checkStatus(checkStatus),
-        notFoundText(std::move(notFoundText)) {}
+  TBodyReader(THttpBaseThread& owner, CURL* transfer, bool onlyFound, std::string notFound)
+      : worker(owner),
+        request(transfer),
+        checkStatus(onlyFound),
+        notFoundText(std::move(notFound)) {}
 
   THttpBaseThread& worker;
   CURL* request;

@@ -36,8 +36,9 @@ void PaintBody(QPainter& painter, const QRect& r, const TButtonLook& look) {
     const int y = r.top() + row;
     const int left = r.left() + (roundLeft ? CornerCut(row, r.height()) : 0);
     const int right = r.right() - (roundRight ? CornerCut(row, r.height()) : 0);
-    painter.fillRect(QRect(QPoint(left, y), QPoint(right, y)), Lightened(look.base, rows[row]));
-    const QColor end = Lightened(look.base, rows[row] + kEndLightening);
+    const double lightening = rows[static_cast<size_t>(row)];
+    painter.fillRect(QRect(QPoint(left, y), QPoint(right, y)), Lightened(look.base, lightening));
+    const QColor end = Lightened(look.base, lightening + kEndLightening);
     painter.fillRect(QRect(left, y, 1, 1), end);
     painter.fillRect(QRect(right, y, 1, 1), end);
   }

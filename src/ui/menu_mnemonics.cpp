@@ -18,8 +18,10 @@ QStringList WithMnemonics(const QStringList& texts) {
   for (qsizetype i = 0; i < marked.size(); ++i) {
     const int byte = chosen[static_cast<size_t>(i)];
     if (byte >= 0)
-      marked[i].insert(QString::fromStdString(bytes[static_cast<size_t>(i)].substr(0, byte)).size(),
-                       u'&');
+      marked[i].insert(
+          QString::fromStdString(bytes[static_cast<size_t>(i)].substr(0, static_cast<size_t>(byte)))
+              .size(),
+          u'&');
   }
   return marked;
 }

@@ -147,8 +147,8 @@ char32_t Utf8CodePoint(std::string_view s, size_t length) {
 std::string Utf8ToCharset(std::string_view text, const std::string& charset, size_t* invalidCount) {
   size_t invalid = 0;
   std::string out = TIconv(charset.c_str(), "UTF-8")
-                        .Convert(text, [&invalid](std::string_view rest, std::string& out) {
-                          out += '?';
+                        .Convert(text, [&invalid](std::string_view rest, std::string& converted) {
+                          converted += '?';
                           ++invalid;
                           return std::max<size_t>(1, Utf8SequenceLength(rest));
                         });
@@ -206,12 +206,12 @@ bool TCharStarts::StartsChar(size_t pos) {
 
 std::string ToUtf8(std::string_view bytes, size_t* invalidCount) {
   size_t invalid = 0;
-  std::string out =
-      TIconv("UTF-8", CodePage()).Convert(bytes, [&invalid](std::string_view, std::string& out) {
-        out += "\xEF\xBF\xBD";
-        ++invalid;
-        return size_t{1};
-      });
+  std::string out = TIconv("UTF-8", CodePage())
+                        .Convert(bytes, [&invalid](std::string_view, std::string& converted) {
+                          converted += "\xEF\xBF\xBD";
+                          ++invalid;
+                          return size_t{1};
+                        });
   if (invalidCount != nullptr)
     *invalidCount = invalid;
   return out;

@@ -21,7 +21,8 @@ std::string Md5Hex(std::string_view data) {
   const std::string digest = Md5Digest(data);
   std::string hex;
   hex.reserve(digest.size() * 2);
-  for (const unsigned char byte : digest) {
+  for (const char c : digest) {
+    const auto byte = static_cast<unsigned char>(c);
     hex += kDigits[byte >> 4];
     hex += kDigits[byte & 15];
   }

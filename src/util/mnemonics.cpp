@@ -9,8 +9,8 @@ bool IsAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-int LetterIndex(char c) {
-  return (c | 0x20) - 'a';
+size_t LetterIndex(char c) {
+  return static_cast<size_t>((c | 0x20) - 'a');
 }
 
 // True when the text marks its own mnemonic: an "&" not doubled ("&&" shows one "&").
@@ -51,7 +51,7 @@ std::vector<int> ChooseMnemonics(const std::vector<std::string>& texts) {
     if (chosen[entry] < 0)
       chosen[entry] = anyFree;
     if (chosen[entry] >= 0)
-      used[LetterIndex(text[chosen[entry]])] = true;
+      used[LetterIndex(text[static_cast<size_t>(chosen[entry])])] = true;
   }
   return chosen;
 }

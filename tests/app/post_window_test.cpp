@@ -409,7 +409,8 @@ class TPostWindowTest : public QObject {
     TKnowledgeBaseFolder folder;
     const QString examples = QStringLiteral(BRINDLE_SOURCE_DIR "/examples");
     for (const auto& [name, bytes] : FilesBelow(examples.toStdString()))
-      folder.Write(name.toStdString(), std::string(bytes.constData(), bytes.size()));
+      folder.Write(name.toStdString(),
+                   std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
     folder.Write("Brindle.ini", folder.Read("Brindle.ini") +
                                     TKnowledgeBaseFolder::Group("\xD6\xD0\xCE\xC4", "Posts\\GBK"));
     std::string index;

@@ -39,7 +39,7 @@ bool LeaveDeadSocket(const QString& path) {
   address.sun_family = AF_UNIX;
   if (name.size() >= static_cast<qsizetype>(sizeof(address.sun_path)))
     return false;
-  std::memcpy(address.sun_path, name.constData(), name.size());
+  std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
   const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
   if (socket < 0)
     return false;

@@ -108,8 +108,9 @@ TEST_F(ParkingTest, HundredPostsAreParkedAndReadBackFromTheLibrary) {
       "info: This group has been parked sucessfully.",
   };
   ASSERT_GE(frontEnd.events.size(), expectedStart.size());
-  EXPECT_EQ(std::vector<std::string>(frontEnd.events.begin(),
-                                     frontEnd.events.begin() + expectedStart.size()),
+  EXPECT_EQ(std::vector<std::string>(
+                frontEnd.events.begin(),
+                frontEnd.events.begin() + static_cast<std::ptrdiff_t>(expectedStart.size())),
             expectedStart);
 
   EXPECT_EQ(GroupsFileKey("Packed"), "On");
@@ -158,11 +159,11 @@ TEST_F(ParkingTest, RunEndedEarlyLeavesNothingBehind) {
     std::function<void(TKnowledgeBase&)> happen;
   };
   const std::vector<TCase> cases = {
-      {"Stop", 1, [](TKnowledgeBase& kb) { kb.Operations().RequestStop(); }},
-      {"the All command", 2, [](TKnowledgeBase& kb) { kb.Operations().RequestListAll(); }},
-      {"another group chosen", 1, [](TKnowledgeBase& kb) { kb.GroupItemClick(2); }},
-      {"the program ending", 1, [](TKnowledgeBase& kb) { kb.FrontEnd().RequestEnd(); }},
-      {"Stop at the last point", 3, [](TKnowledgeBase& kb) { kb.Operations().RequestStop(); }},
+      {"Stop", 1, [](TKnowledgeBase& base) { base.Operations().RequestStop(); }},
+      {"the All command", 2, [](TKnowledgeBase& base) { base.Operations().RequestListAll(); }},
+      {"another group chosen", 1, [](TKnowledgeBase& base) { base.GroupItemClick(2); }},
+      {"the program ending", 1, [](TKnowledgeBase& base) { base.FrontEnd().RequestEnd(); }},
+      {"Stop at the last point", 3, [](TKnowledgeBase& base) { base.Operations().RequestStop(); }},
   };
   MakePosts(250);
   for (const TCase& c : cases) {

@@ -31,9 +31,9 @@ std::vector<TKeywordCount> ReferenceCount(const std::string& dictionaryText,
   TStrList dictionary;
   dictionary.SetText(dictionaryText, false);
   dictionary.SetSorted(true);
-  int width = 20;
+  size_t width = 20;
   for (int i = 0; i < dictionary.Count(); ++i) {
-    width = std::max(width, static_cast<int>(dictionary.Get(i).size()));
+    width = std::max(width, dictionary.Get(i).size());
   }
   // GB18030's four-byte characters, read from the start: their digits are word bytes and no
   // keyword starts after their first byte.
@@ -69,8 +69,7 @@ std::vector<TKeywordCount> ReferenceCount(const std::string& dictionaryText,
       counts.AddValue(keyword, 1);
     }
   };
-  const int length = static_cast<int>(text.size());
-  for (int i = 1; i <= length - 1; ++i) {  // 1-based, as the rules count
+  for (size_t i = 1; i + 1 <= text.size(); ++i) {  // 1-based, as the rules count
     if (isBreakAt(i - 1) || insideChar[i - 1])
       continue;
     std::string chunk = text.substr(i - 1, width);
@@ -81,7 +80,7 @@ std::vector<TKeywordCount> ReferenceCount(const std::string& dictionaryText,
       }
     }
     bool phrase = false;
-    for (int n = static_cast<int>(chunk.size()); n >= 3; --n) {
+    for (size_t n = chunk.size(); n >= 3; --n) {
       if (dictionary.Contains(chunk.substr(0, n))) {
         count(chunk.substr(0, n));
         i += n - 1;
@@ -96,7 +95,7 @@ std::vector<TKeywordCount> ReferenceCount(const std::string& dictionaryText,
       ascii = ascii && static_cast<unsigned char>(c) < 129;
     if (ascii) {
       count(chunk);
-      i += static_cast<int>(chunk.size()) - 1;
+      i += chunk.size() - 1;
     }
   }
   counts.Ascending = false;

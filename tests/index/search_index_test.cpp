@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/parking.h"
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
 #include "import/folder_import.h"
-#include "catalogue/parking.h"
+#include "index/query.h"
+#include "index/trigram_text.h"
 #include "search/folder_watch.h"
 #include "search/index_build.h"
-#include "index/query.h"
 #include "search/topic_search.h"
-#include "index/trigram_text.h"
 #include "support/group_home.h"
 #include "support/scripted_frontend.h"
 #include "support/temp_dir.h"
@@ -408,8 +408,8 @@ TEST_P(SearchIndex, SavingLeavesABusyOrDamagedIndexToTheNextCheck) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, SearchIndex, ::testing::Values("", "Sys"), [](const auto& info) {
-  return std::string(*info.param ? info.param : "Plain");
+INSTANTIATE_TEST_SUITE_P(Groups, SearchIndex, ::testing::Values("", "Sys"), [](const auto& test) {
+  return std::string(*test.param ? test.param : "Plain");
 });
 
 // The watch names the posts written, moved and deleted in the folder, and nothing else.

@@ -1,4 +1,5 @@
 #include "posttext/post_colours.h"
+#include "util/sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ std::string Colours(std::u16string_view text, const std::vector<TDecorationRun>&
   std::string look(text.size(), '.');
   for (const TDecorationRun& run : runs) {
     static const char kLetters[] = ".ksam";
-    look.replace(run.Range.Start, run.Range.Length, run.Range.Length,
+    look.replace(ToSize(run.Range.Start), ToSize(run.Range.Length), ToSize(run.Range.Length),
                  kLetters[static_cast<int>(run.Colour)]);
   }
   return look;
@@ -25,7 +26,7 @@ std::string Underlines(std::u16string_view text, const std::vector<TDecorationRu
   std::string look(text.size(), '.');
   for (const TDecorationRun& run : runs) {
     static const char kLetters[] = ".ux";
-    look.replace(run.Range.Start, run.Range.Length, run.Range.Length,
+    look.replace(ToSize(run.Range.Start), ToSize(run.Range.Length), ToSize(run.Range.Length),
                  kLetters[static_cast<int>(run.Underline)]);
   }
   return look;

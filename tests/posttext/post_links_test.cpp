@@ -1,4 +1,5 @@
 #include "posttext/post_links.h"
+#include "util/sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(PostLinksTest, LinkAtPositionFindsEachKind) {
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(Narrow(c.text) + " @" + std::to_string(c.pos));
     const TLinkAt link = LinkAtPosition(c.text, c.pos);
-    EXPECT_EQ(c.text.substr(link.Range.Start, link.Range.Length), c.expected);
+    EXPECT_EQ(c.text.substr(ToSize(link.Range.Start), ToSize(link.Range.Length)), c.expected);
     EXPECT_EQ(link.Kind, c.kind);
   }
 }

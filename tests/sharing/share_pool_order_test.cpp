@@ -59,9 +59,9 @@ TEST_P(SharePoolTest, ADownloaderAfterItsLastIdGetsEveryPostOnceWhileFourUpload)
   std::map<std::string, int> held;  // fingerprint: times received
   int64_t last = 0;
   std::vector<std::string> problems;
-  const auto fetch = [&](const TServerProcess& server) {
+  const auto fetch = [&](const TServerProcess& from) {
     const std::string reply =
-        Exchange(server.Port(), "GET",
+        Exchange(from.Port(), "GET",
                  std::string(kScript) + "?&action=getmd5list&bbsid=" + std::to_string(last) +
                      "&count=" + std::to_string(held.size()) + "&user=alice&pass=" + kDigest);
     if (!reply.starts_with("MD5LIST=") || !reply.ends_with("\x01\x02\x03")) {

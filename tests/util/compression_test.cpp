@@ -10,7 +10,8 @@ namespace {
 std::string Repetitive(size_t size) {
   std::string s(size, '\0');
   for (size_t i = 0; i < size; ++i)
-    s[i] = static_cast<char>("post text, line after line\r\n"[i % 28] ^ (i / 4096 % 3));
+    s[i] = static_cast<char>("post text, line after line\r\n"[i % 28] ^
+                             static_cast<char>(i / 4096 % 3));
   return s;
 }
 

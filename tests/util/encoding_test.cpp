@@ -54,7 +54,8 @@ TEST(BitGroupsTest, GroupCountsAndRoundTripForEveryWidth) {
   for (const std::string& s : Samples()) {
     for (int n = 1; n <= 8; ++n) {
       const std::string groups = SplitBits(s, n);
-      EXPECT_EQ(groups.size(), (8 * s.size() + n - 1) / n);
+      const auto width = static_cast<size_t>(n);
+      EXPECT_EQ(groups.size(), (8 * s.size() + width - 1) / width);
       for (const char g : groups)
         ASSERT_LT(static_cast<unsigned char>(g), 1u << n);
       EXPECT_EQ(JoinBits(groups, n), s) << "n=" << n << " size=" << s.size();

@@ -481,7 +481,7 @@ TEST(StrListTest, SaveToFileWritesCrLfLinesAndKeepsPermissions) {
   ::umask(mask);
   EXPECT_EQ(ModeOf(dir / "new.txt"), 0666 & ~mask);
 
-  for (const mode_t mode : {0640, 0444, 0600}) {
+  for (const mode_t mode : {mode_t{0640}, mode_t{0444}, mode_t{0600}}) {
     SCOPED_TRACE(mode);
     const std::string path = dir / "Index.txt";
     WriteBytes(path, "old contents\r\n");
