@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "library/biglib.h"
 #include "catalogue/index_source.h"
+#include "library/biglib.h"
 #include "util/codepage.h"
 #include "util/files.h"
 #include "util/language_file.h"
@@ -126,6 +126,12 @@ void TKnowledgeBase::SaveSettings() {
     Settings.ClassNo = CheckedGroupNumber();
   const TWriteLock lock = LockForWriting();
   brindle::SaveSettings(SettingsFile(), Settings, frontEnd_);
+}
+
+void TKnowledgeBase::SaveCurrentGroup() {
+  Settings.ClassNo = CheckedGroupNumber();
+  const TWriteLock lock = LockForWriting();
+  SaveGroupNumber(SettingsFile(), Settings.ClassNo);
 }
 
 void TKnowledgeBase::CatchUpWithOtherWriters() {

@@ -56,6 +56,9 @@ class TKnowledgeBase {
   void Shutdown();
 
   void LoadSettings();
+  // Writes only the saved group (ClassNo) of Setting.ini: the checked group, also when Start
+  // was given a group for this run. The file's other keys stay as they are in it.
+  void SaveCurrentGroup();
   // Writes Setting.ini; ClassNo becomes the checked group unless Start was given a group for
   // this run only.
   void SaveSettings();

@@ -83,6 +83,10 @@ std::string KnowledgeBaseCodePage(const std::string& path) {
   }
 }
 
+void SaveGroupNumber(const std::string& path, int32_t number) {
+  TIniFile(path).WriteString(kSection, "ClassNo", std::to_string(number));
+}
+
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd) {
   std::string password = settings.UnreadablePassword;
   try {

@@ -64,4 +64,7 @@ std::string UnreadablePasswordMessage(const TFrontEnd& frontEnd);
 // it was stored.
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd);
 
+// Writes the saved group number (ClassNo) alone into the Setting.ini at `path`.
+void SaveGroupNumber(const std::string& path, int32_t number);
+
 }  // namespace brindle

@@ -1,6 +1,8 @@
 #include "cli/cli_frontend.h"
 
 #include <spawn.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -18,6 +20,29 @@ void OnInterrupt(int) {
   if (interrupts < 2)
     interrupts = interrupts + 1;
 }
+
+// While it lives, a terminal on standard input does not show what is typed (a password).
+class TEchoOff {
+ public:
+  explicit TEchoOff(bool wanted) {
+    if (!wanted || ::tcgetattr(STDIN_FILENO, &saved_) != 0)
+      return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+  }
+  ~TEchoOff() {
+    if (active_)
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+  TEchoOff(const TEchoOff&) = delete;
+  TEchoOff& operator=(const TEchoOff&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
 
 }  // namespace
 
@@ -63,10 +88,17 @@ int TCliFrontEnd::AskChoice(const std::string& text, const std::string&,
 }
 
 bool TCliFrontEnd::AskText(const std::string&, const std::string& prompt, std::string& answer,
-                           bool) {
+                           bool hidden) {
   Event("prompt", prompt);
   std::string line;
-  if (!std::getline(std::cin, line))
+  bool answered = false;
+  {
+    const TEchoOff echoOff(hidden);
+    answered = static_cast<bool>(std::getline(std::cin, line));
+    if (echoOff.Active())
+      events_.Write("\n");  // the Enter the terminal did not show
+  }
+  if (!answered)
     return false;
   if (!line.empty() && line.back() == '\r')
     line.pop_back();

@@ -8,14 +8,42 @@
 
 #include "cli/text_streams.h"
 #include "index/search_index.h"
+#include "util/files.h"
+#include "util/program_folder.h"
 
 namespace brindle::cli {
 
-std::unique_ptr<TKnowledgeBase> OpenKnowledgeBase(TCliContext& context) {
+namespace {
+
+// Refuses a knowledge base folder that a mistyped --home or BRINDLE_HOME would make up.
+void CheckKnowledgeBaseFolder(TGroupsFile groupsFile) {
+  const TProgramFolderChoice home = CurrentProgramFolder();
+  if (home.source == TProgramFolderSource::UserData)
+    return;
+  if (!FolderExists(home.folder))
+    throw std::runtime_error("The knowledge base folder " + home.folder + " does not exist.");
+  if (groupsFile == TGroupsFile::Needed && !PathExists(ProgramIniName())) {
+    throw std::runtime_error("The knowledge base folder " + home.folder +
+                             " holds no groups file Brindle.ini (brindle-cli add-group NAME "
+                             "FOLDER makes the first group).");
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TKnowledgeBase> OpenKnowledgeBase(TCliContext& context, TGroupsFile groupsFile) {
+  CheckKnowledgeBaseFolder(groupsFile);
   auto kb = std::make_unique<TKnowledgeBase>(context.frontEnd);
   context.frontEnd.StopThrough(kb->Operations());
   kb->SearchIndexFolder = DefaultIndexFolder();
   kb->Start(context.group);
+  const TGroupCatalogue& catalogue = kb->Catalogue;
+  if (context.group &&
+      (!catalogue.HasCurrentGroup() || catalogue.CurrentGroup() != *context.group)) {
+    throw std::runtime_error("No group " + std::to_string(*context.group) +
+                             " in the knowledge base " + ProgramFolder() + " (it has " +
+                             std::to_string(catalogue.GroupCount()) + " groups).");
+  }
   return kb;
 }
 

@@ -26,13 +26,16 @@ int ListGroups(TCliContext& context) {
 
 int AddGroup(TCliContext& context) {
   ExpectArgs(context, 2);
-  const auto kb = OpenKnowledgeBase(context);
+  const auto kb = OpenKnowledgeBase(context, TGroupsFile::MayBeMissing);
   // Both are texts of the groups file, in the code page like every text the program stores.
   const std::string name = UserText(context.args[0], context.frontEnd);
   const std::string folder = UserText(context.args[1], context.frontEnd);
-  if (!CheckNewGroup(kb->Catalogue, name, folder, context.frontEnd))
+  if (!CheckNewGroup(kb->Catalogue, name, folder, context.frontEnd) ||
+      !CreateGroup(*kb, name, folder))
     return kExitFailed;
-  return CreateGroup(*kb, name, folder) ? kExitOk : kExitFailed;
+  // The new group is current for the commands that follow, as in the desktop program.
+  kb->SaveCurrentGroup();
+  return kExitOk;
 }
 
 int DeleteGroup(TCliContext& context) {

@@ -3,10 +3,11 @@
 // The sharing commands take the forum user from Setting.ini, or from --user NAME with the
 // password in the environment variable BRINDLE_PASSWORD (never an argument: it would show
 // in the process list). A missing user or password is asked for on standard input; what is
-// typed there is kept in Setting.ini, as forum-user keeps it.
+// typed there is kept in Setting.ini, as forum-user keeps it. A command whose user or password
+// stays missing fails before it sends anything.
 #include <cstdlib>
-#include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "catalogue/topic_entry.h"
 #include "cli/cli_session.h"
@@ -41,44 +42,42 @@ TShareArgs ParseShareArgs(const TCliContext& context, bool postOption) {
   return parsed;
 }
 
-// The knowledge base with the forum user of the command line, when one is given.
-std::unique_ptr<TKnowledgeBase> OpenWithUser(TCliContext& context, const TShareArgs& args) {
-  auto kb = OpenKnowledgeBase(context);
+// The forum user's name and password for `kb`: --user and BRINDLE_PASSWORD, else those of
+// Setting.ini; what is still missing is asked for on standard input and kept in Setting.ini,
+// as forum-user keeps it. Throws when it stays missing, so that nothing is sent without them.
+void RequireCredentials(TKnowledgeBase& kb, const TShareArgs& args) {
+  TSettings& settings = kb.Settings;
   if (args.user)
-    kb->Settings.ForumUser = *args.user;
-  if (const char* password = std::getenv("BRINDLE_PASSWORD")) {
-    kb->Settings.ForumPassword = password;
+    settings.ForumUser = *args.user;
+  if (const char* password = std::getenv("BRINDLE_PASSWORD"))
+    settings.ForumPassword = password;
+  if (!settings.ForumUser.empty() && !settings.ForumPassword.empty())
+    return;
+  if (!AskMissingCredentials(kb.FrontEnd(), settings)) {
+    if (settings.ForumUser.empty())
+      throw std::runtime_error(
+          "No forum user: give --user NAME, or keep one with brindle-cli forum-user.");
+    throw std::runtime_error("No forum password for " + settings.ForumUser +
+                             ": set BRINDLE_PASSWORD, or keep it with brindle-cli forum-user.");
   }
-  return kb;
-}
-
-// Runs a sharing command; a user name or password typed at its prompts is kept in
-// Setting.ini, as forum-user keeps them.
-int KeepingTypedCredentials(TKnowledgeBase& kb, const std::function<int()>& command) {
-  const std::string user = kb.Settings.ForumUser;
-  const std::string password = kb.Settings.ForumPassword;
-  const int status = command();
-  if (kb.Settings.ForumUser != user || kb.Settings.ForumPassword != password)
-    kb.SaveSettings();
-  return status;
+  kb.SaveSettings();
 }
 
 int Download(TCliContext& context) {
-  const auto kb = OpenWithUser(context, ParseShareArgs(context, false));
-  return KeepingTypedCredentials(*kb, [&] {
-    mnShareDownloadClick(*kb);
-    return kExitOk;
-  });
+  const TShareArgs args = ParseShareArgs(context, false);
+  const auto kb = OpenKnowledgeBase(context);
+  RequireCredentials(*kb, args);
+  mnShareDownloadClick(*kb);
+  return kExitOk;
 }
 
 int Upload(TCliContext& context) {
   const TShareArgs args = ParseShareArgs(context, true);
-  const auto kb = OpenWithUser(context, args);
+  const auto kb = OpenKnowledgeBase(context);
   if (!args.post) {
-    return KeepingTypedCredentials(*kb, [&] {
-      mnUploadAllClick(*kb);
-      return kExitOk;
-    });
+    RequireCredentials(*kb, args);
+    mnUploadAllClick(*kb);
+    return kExitOk;
   }
   const int index = kb->TopicList.FindPostName(*args.post);
   if (index < 0) {
@@ -87,30 +86,27 @@ int Upload(TCliContext& context) {
     return kExitFailed;
   }
   const std::string& entry = kb->TopicList.Entries().Get(index);
-  return KeepingTypedCredentials(*kb, [&] {
-    piUploadOneClick(*kb, TopicPostName(entry), TopicTitle(entry));
-    return kExitOk;
-  });
+  RequireCredentials(*kb, args);
+  piUploadOneClick(*kb, TopicPostName(entry), TopicTitle(entry));
+  return kExitOk;
 }
 
 int UpdateMd5(TCliContext& context) {
-  const auto kb = OpenWithUser(context, ParseShareArgs(context, false));
-  return KeepingTypedCredentials(*kb, [&] {
-    if (!EnsureCredentials(kb->FrontEnd(), kb->Settings))
-      return kExitFailed;
-    return UpdateSharedFingerprints(
-               kb->FrontEnd(), SharingScriptUrl(kb->Settings.SharingServer), kb->SharedFingerprints,
-               ProgramPath("ShareMD5List.ini"), [&kb] { return kb->LockForWriting(); },
-               kb->Settings.ForumUser, PasswordDigest(kb->Settings.ForumPassword))
-               ? kExitOk
-               : kExitFailed;
-  });
+  const TShareArgs args = ParseShareArgs(context, false);
+  const auto kb = OpenKnowledgeBase(context, TGroupsFile::MayBeMissing);
+  RequireCredentials(*kb, args);
+  return UpdateSharedFingerprints(
+             kb->FrontEnd(), SharingScriptUrl(kb->Settings.SharingServer), kb->SharedFingerprints,
+             ProgramPath("ShareMD5List.ini"), [&kb] { return kb->LockForWriting(); },
+             kb->Settings.ForumUser, PasswordDigest(kb->Settings.ForumPassword))
+             ? kExitOk
+             : kExitFailed;
 }
 
 int ForumUser(TCliContext& context) {
   if (!context.args.empty())
     throw TUsageError{"takes no arguments"};
-  const auto kb = OpenKnowledgeBase(context);
+  const auto kb = OpenKnowledgeBase(context, TGroupsFile::MayBeMissing);
   mnSetUserPassClick(kb->FrontEnd(), kb->Settings);
   kb->SaveSettings();
   return kExitOk;

@@ -174,6 +174,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       if (from.empty() || !IsRegularFile(from)) {
         log.Add(CopyBefore(line, ':') + " " + frontEnd.Tr("Failed: no such file."));
         ++counts.ignored;
+        ++counts.failed;
         continue;
       }
       index.Prepare(firstBatch || reread);
@@ -181,6 +182,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       const std::string target = kb.Catalogue.GroupFolder() + newName + ".txt";
       if (!CopyRegularFile(from, target, true)) {
         log.Add(frontEnd.Tr("Copy file failed: ") + file);
+        ++counts.failed;
         continue;
       }
       const std::string entry = MakeTopicEntry(newName, title);
@@ -257,15 +259,18 @@ int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImport
   return reported;
 }
 
-bool ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
-               const std::vector<std::string>& sourceLines, TImportLog& log) {
-  return kb.Operations().Run(TOperationKind::Import, [&] {
-    const TImportCounts counts = ImportPosts(kb, sourceFolder, sourceLines, log);
-    if (!counts.indexFound || counts.stopped)
+std::optional<TImportCounts> ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
+                                       const std::vector<std::string>& sourceLines,
+                                       TImportLog& log) {
+  std::optional<TImportCounts> counts;
+  kb.Operations().Run(TOperationKind::Import, [&] {
+    counts = ImportPosts(kb, sourceFolder, sourceLines, log);
+    if (!counts->indexFound || counts->stopped)
       return;
     CopyAttachments(kb, sourceFolder, log);
     kb.TopicList.RefreshTopicView(true);
   });
+  return counts;
 }
 
 }  // namespace brindle

@@ -11,6 +11,7 @@
 // the folder may come from someone else.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,8 @@ class TImportLogLines : public TImportLog {
 
 struct TImportCounts {
   bool indexFound = true;  // false: the source has no index.txt and nothing was imported
-  int ignored = 0;
+  int ignored = 0;  // listed posts not imported: their title is listed, or their file missing
+  int failed = 0;   // listed posts whose file is missing or could not be copied
   int imported = 0;
   bool stopped = false;  // Stop (or the program's end) came before the last post
 };
@@ -82,10 +84,11 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
 int CopyAttachments(TKnowledgeBase& kb, const std::string& sourceFolder, TImportLog& log);
 
 // "Import now", as the knowledge base's long operation: ImportPosts, CopyAttachments, then the
-// whole topic list is shown. A source without index.txt is not an import source: its
-// attachments are not copied either; nor are they after Stop. False, with nothing done, while
-// another long operation runs.
-bool ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
-               const std::vector<std::string>& sourceLines, TImportLog& log);
+// whole topic list is shown; the counts of ImportPosts. A source without index.txt is not an
+// import source: its attachments are not copied either; nor are they after Stop. Nothing,
+// with nothing done, while another long operation runs.
+std::optional<TImportCounts> ImportNow(TKnowledgeBase& kb, const std::string& sourceFolder,
+                                       const std::vector<std::string>& sourceLines,
+                                       TImportLog& log);
 
 }  // namespace brindle

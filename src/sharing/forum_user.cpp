@@ -24,4 +24,25 @@ bool EnsureCredentials(TFrontEnd& frontEnd, TSettings& settings) {
   return !settings.ForumUser.empty() && !settings.ForumPassword.empty();
 }
 
+bool AskMissingCredentials(TFrontEnd& frontEnd, TSettings& settings) {
+  if (settings.ForumPassword.empty() && !settings.UnreadablePassword.empty())
+    frontEnd.ShowError(UnreadablePasswordMessage(frontEnd));
+  if (settings.ForumUser.empty()) {
+    std::string user;
+    if (!frontEnd.AskText(frontEnd.Tr("Setting"), frontEnd.Tr("BBS User name: "), user, false) ||
+        user.empty())
+      return false;
+    settings.ForumUser = user;
+  }
+  if (settings.ForumPassword.empty()) {
+    std::string password;
+    if (!frontEnd.AskText(frontEnd.Tr("Setting"), frontEnd.Tr("BBS User pass: "), password, true) ||
+        password.empty())
+      return false;
+    settings.ForumPassword = password;
+    settings.UnreadablePassword.clear();
+  }
+  return true;
+}
+
 }  // namespace brindle

@@ -16,4 +16,10 @@ void mnSetUserPassClick(TFrontEnd& frontEnd, TSettings& settings);
 // message first.
 bool EnsureCredentials(TFrontEnd& frontEnd, TSettings& settings);
 
+// For a command run without windows: asks only for what is missing, the user name (when
+// ForumUser is empty), then the password (hidden), after naming a saved password that cannot
+// be read here. True when both are set afterwards; false when a prompt went unanswered or was
+// answered with nothing.
+bool AskMissingCredentials(TFrontEnd& frontEnd, TSettings& settings);
+
 }  // namespace brindle
