@@ -1,6 +1,7 @@
 // The main window over a knowledge base folder: start-up, the group menu, the enabled
 // commands of each kind of group, the read-only refusals, deleting a group.
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 
 #include "app/class_form.h"
 #include "app/import_window.h"
+#include "app/preview_pane.h"
 #include "postwindow/post_window.h"
 #include "window_test_support.h"
 
@@ -360,6 +362,36 @@ class TMainWindowTest : public QObject {
         letters.insert(letter);
       }
     }
+  }
+
+  // The translator and the style sheets find controls inside the window by their names,
+  // whichever part of the window owns them.
+  void everyPartKeepsItsControlsInTheWindowUnderTheirNames() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+    const brindle::app::TForm1& form = program.form;
+    const std::pair<const QObject*, const char*> controls[] = {
+        {form.ToolBand(), "ToolBand"},
+        {form.ToolBand()->sbStopSearch(), "sbStopSearch"},
+        {form.ToolBand()->ToolBarMenu(), "ToolBarMenu"},
+        {&form.SearchBar(), "PanelSearch"},
+        {form.SearchBar().Edit1(), "Edit1"},
+        {form.SearchBar().cbFullSearch(), "cbFullSearch"},
+        {form.SearchBar().Timer1(), "Timer1"},
+        {form.List().TopicView(), "TopicView"},
+        {form.List().EmptyHint(), "EmptyHint"},
+        {form.List().PopupMenu1(), "PopupMenu1"},
+        {form.List().piDelete(), "piDelete"},
+        {form.GroupMenu().PopupGroup(), "PopupGroup"},
+        {form.Menus().menuSetting(), "menuSetting"},
+        {form.Menus().mnBuildIndex(), "mnBuildIndex"},
+        {form.Menus().mnLanguage(), "mnLanguage"},
+        {form.Status(), "Status"},
+        {form.Preview(), "Preview"},
+    };
+    for (const auto& [control, name] : controls)
+      QVERIFY2(form.findChild<QObject*>(QString::fromLatin1(name)) == control, name);
   }
 
   void newGroupDialogAddsAndSelectsTheGroup() {
