@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &app::TSingleInstance::RaiseRequested, &form, [&form] {
       app::BringToFront(form);
       // Out of the tray too, as its "Open Main Window" does.
-      if (form.TrayIcon != nullptr)
-        form.TrayIcon->hide();
+      if (form.TrayIcon() != nullptr)
+        form.TrayIcon()->hide();
     });
     result = QApplication::exec();
   }

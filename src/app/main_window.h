@@ -1,56 +1,47 @@
-// TForm1: the main window. It shows the core's state (group menu, caption, topic view,
-// status line) and forwards every command to the core; it keeps no knowledge-base state of
-// its own beyond the widgets and the search strip's busy flag.
+// TForm1: the main window. It lays out its parts (the tool row, the search strip, the topic
+// list above the preview pane, the status line, the skinned frame and the tray icon) and
+// connects their controls to the parts that act on them; it keeps no knowledge-base state of
+// its own. The parts: the topic list (TTopicListView), the search strip (TSearchBar), the
+// group menu (TGroupMenu), the menus (TMainMenus), the search index (TIndexStatus) and the
+// commands on groups and posts (TMainCommands).
 #pragma once
 
 #include <QWidget>
-#include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "postwindow/post_window_host.h"
 
-class QAction;
-class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QSocketNotifier;
 class QSplitter;
 class QSystemTrayIcon;
-class QTableView;
-class QTimer;
-class QToolButton;
 
 namespace brindle {
 class TFrontEnd;
-class TIndexUpkeep;
 class TKnowledgeBase;
-class TSearchStrip;
 }  // namespace brindle
 
 namespace brindle::ui {
 class TFormTranslator;
+class TVistaForm;
 }  // namespace brindle::ui
 
 namespace brindle::postwindow {
 class TForm2;
 }  // namespace brindle::postwindow
 
-namespace brindle::ui {
-class TVistaForm;
-}  // namespace brindle::ui
-
 namespace brindle::app {
 
+class TGroupMenu;
+class TIndexStatus;
+class TMainCommands;
+class TMainMenus;
 class TOutsideChanges;
-
-class TClassForm;
-class TFormImport;
 class TPreviewPane;
-class TTopicModel;
+class TSearchBar;
+class TToolRow;
+class TTopicListView;
 
 class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   Q_OBJECT
@@ -84,115 +75,21 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   QString SearchText() const override;
   bool HighlightDelphiKeywords() const override;
 
-  // --- Commands (public so that tests drive exactly what the controls do) ---
-  void sbQuitClick();
-  void sbShowGroupClick();
-  void GroupItemClick(int number);
-  void mnNewCategoryClick();
-  void mnDelCategoryClick();
-  void sbViewFileClick();
-  void piEditClick();
-  void sbNewClick();
-  void piNewClick();
-  void sbPasteClick();
-  void piDeleteClick();
-  void TopicViewClick();
-  void mnImportClick();
-  void mnMakePackClick();
-  void mnCheckDupClick();
-  void mnAboutClick();
-  void mnHomePageClick();
-  void mnUserReportClick();
-  void mnDonateClick();
-  void mnUserGuideClick();
-  void piOpenPageClick();
-  void mnSetUserPassClick();
-  void mnShareServerClick();
-  void mnPreviewPaneClick(bool on);
-  void mnUploadAllClick();
-  void mnShareDownloadClick();
-  void piUploadOneClick();
-  void sbGoSearchClick();
-  void Edit1Change(const QString& text);
-  void Timer1Timer();
-  void sbStopSearchClick();
-  void sbListAllClick();
-  void mnBuildIndexClick();
-  // Every window in the desktop's own frame (on) or the skinned frame (off).
-  void mnSystemFrameClick(bool on);
-
-  // SearchBusy: a search or duplicate check runs.
-  bool SearchBusy() const;
-  // A search index is being built in the background.
-  bool IndexBuildRunning() const;
-  // The current group's index is being compared with its posts in the background (after the
-  // group opened); full-text searches read every post meanwhile.
-  bool IndexCheckRunning() const;
-
-  // Selects row `row` of the topic view (-1: none), as a click does.
-  void SelectRow(int row);
-  int SelectedRow() const;
-
-  // Controls, named as the commands name them.
-  ui::TVistaForm* Frame = nullptr;  // the skinned window frame
-  QWidget* ToolBand = nullptr;      // the row of tool buttons, in the frame's icon area
-  QToolButton* sbQuit = nullptr;
-  QToolButton* sbShowGroup = nullptr;
-  QToolButton* sbListAll = nullptr;
-  QToolButton* sbEditFile = nullptr;
-  QToolButton* sbViewFile = nullptr;
-  QToolButton* sbNew = nullptr;
-  QToolButton* sbPaste = nullptr;
-  QToolButton* sbStopSearch = nullptr;
-  QToolButton* sbSave = nullptr;    // hidden; follows the post window's Save
-  QToolButton* sbDivide = nullptr;  // hidden
-  QWidget* ToolBarMenu = nullptr;
-  QMenu* menuFile = nullptr;
-  QMenu* menuSetting = nullptr;
-  QMenu* MenuHelp = nullptr;
-  QMenu* PopupGroup = nullptr;
-  QMenu* PopupMenu1 = nullptr;  // the topic menu
-  QMenu* mnPopupTray = nullptr;
-  QAction* mnImport = nullptr;
-  QAction* mnNewCategory = nullptr;
-  QAction* mnDelCategory = nullptr;
-  QAction* mnMakePack = nullptr;
-  QAction* mnCheckDup = nullptr;
-  QAction* mnSetUserPass = nullptr;
-  QAction* mnUploadAll = nullptr;
-  QAction* mnShareDownload = nullptr;
-  QAction* mnQuit = nullptr;
-  QAction* mnAutoSearch = nullptr;
-  QAction* mnDelphiSyntax = nullptr;
-  QAction* mnShareServer = nullptr;
-  QAction* mnBuildIndex = nullptr;
-  QAction* mnSystemFrame = nullptr;  // "Use the desktop's window frame"
-  QAction* mnPreviewPane = nullptr;  // "Preview pane"
-  QMenu* mnLanguage = nullptr;       // "Language": no translation, then one entry per file
-  QAction* mnAbout = nullptr;
-  QAction* mnHomePage = nullptr;
-  QAction* mnUserReport = nullptr;
-  QAction* mnDonate = nullptr;
-  QAction* mnUserGuide = nullptr;
-  QAction* piView = nullptr;
-  QAction* piEdit = nullptr;
-  QAction* piNew = nullptr;
-  QAction* piOpenPage = nullptr;
-  QAction* piDelete = nullptr;
-  QAction* piUploadOne = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QToolButton* sbGoSearch = nullptr;
-  QCheckBox* cbFullSearch = nullptr;
-  QTableView* TopicView = nullptr;
-  QLabel* Status = nullptr;
-  QLabel* EmptyHint = nullptr;        // in the list area: what to do when it has nothing to show
-  TPreviewPane* Preview = nullptr;    // under the list while "Preview pane" is on
-  QSplitter* ListSplitter = nullptr;  // the list above the preview pane
-  QProgressBar* AnimateFind = nullptr;
-  QTimer* Timer1 = nullptr;
-  QSystemTrayIcon* TrayIcon = nullptr;
-
-  TFormImport* FormImport() const { return formImport_; }
+  // --- The parts and the window's own controls ---
+  TToolRow* ToolBand() const { return toolBand_; }
+  TSearchBar& SearchBar() const { return *searchBar_; }
+  TTopicListView& List() const { return *list_; }
+  TGroupMenu& GroupMenu() const { return *groupMenu_; }
+  TMainMenus& Menus() const { return *menus_; }
+  TIndexStatus& IndexStatus() const { return *indexStatus_; }
+  TMainCommands& Commands() const { return *commands_; }
+  ui::TVistaForm* Frame() const { return frame_; }           // the skinned window frame
+  TPreviewPane* Preview() const { return preview_; }         // under the list while it is on
+  QSplitter* ListSplitter() const { return listSplitter_; }  // the list above the preview
+  QLabel* Status() const { return status_; }
+  QProgressBar* AnimateFind() const { return animateFind_; }
+  QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+  QMenu* mnPopupTray() const { return mnPopupTray_; }
   // The post window; created on the first call.
   postwindow::TForm2& PostWindow();
 
@@ -203,69 +100,43 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildFrame();
-  // The tool row's look in the skinned frame (transparent) or the desktop's frame.
-  void StyleToolBand(bool skinned);
   void BuildLayout();
-  QWidget* BuildToolRow();
-  QWidget* BuildSearchStrip();
-  void BuildTopicView();
   QWidget* BuildStatusLine();
-  void BuildMenus();
-  void BuildTopicMenu();
-  void BuildLanguageMenu();
-  void ChooseLanguage(const std::string& fileName);
+  void BuildFrame();
   void BuildTray();
-  void LoadSkinPictures();
-  void RebuildGroupMenu();
+  // The tool buttons, the menus and the list's menu reach their commands.
+  void ConnectCommands();
   void UpdateCommandStates();
-  void TopicViewContextPopup(const QPoint& pos);
   void RestoreFromTray();
-  // The post name and title shown in the selected row; false when none is selected.
-  bool SelectedPost(std::string& name, std::string& title) const;
-
-  // --- The search index (main_window_index.cpp) ---
-  // While a worker builds or checks an index, the upkeep's Tick runs every 200 ms.
-  void FollowIndexWorkers();
-  // The folder watch follows the current group; its changes reach the index as they come.
-  void WatchGroupFolder();
+  void sbQuitClick();
+  void mnPreviewPaneClick(bool on);
+  // Every window in the desktop's own frame (on) or the skinned frame (off).
+  void mnSystemFrameClick(bool on);
 
   // --- Keys (main_window_keys.cpp) ---
   void BuildKeys();
-  // Enter on the list: Edit in a group that can change, View in a read-only one.
-  void OpenSelectedPost();
   // Tool buttons the pointer has left lose their raised look (a menu closing, the pointer
   // moving over the list, send them no leave event of their own).
   void ResetToolButtonHover();
 
-  // --- The topic view's selection and columns (main_window_list.cpp) ---
-  // The selection changed by the user: remember its post, show its name.
-  void TopicSelectionChanged();
-  // After the rows changed: the selection goes back to the remembered post (none when it
-  // is not shown).
-  void RestoreSelection();
-  // Selects `row` without reporting it in the status line.
-  void SelectRowQuietly(int row);
-  // The number column as wide as the largest number shown.
-  void FitNumberColumn();
-  // The line in an empty list area: how to make a group, or a post.
-  void UpdateEmptyHint();
-
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
-  TTopicModel* model_ = nullptr;
-  TClassForm* classForm_ = nullptr;
-  TFormImport* formImport_ = nullptr;
+  TIndexStatus* indexStatus_ = nullptr;
+  TToolRow* toolBand_ = nullptr;
+  TSearchBar* searchBar_ = nullptr;
+  TTopicListView* list_ = nullptr;
+  TPreviewPane* preview_ = nullptr;
+  QSplitter* listSplitter_ = nullptr;
+  QLabel* status_ = nullptr;
+  QProgressBar* animateFind_ = nullptr;
+  TMainMenus* menus_ = nullptr;
+  TGroupMenu* groupMenu_ = nullptr;
+  TMainCommands* commands_ = nullptr;
+  ui::TVistaForm* frame_ = nullptr;
+  QSystemTrayIcon* trayIcon_ = nullptr;
+  QMenu* mnPopupTray_ = nullptr;
   postwindow::TForm2* postWindow_ = nullptr;
   ui::TFormTranslator* formTranslator_ = nullptr;
-  std::unique_ptr<TSearchStrip> searchStrip_;
-  // The post the user selected, and the group folder it belongs to.
-  std::string selectedName_;
-  std::string selectedFolder_;
-  bool restoringSelection_ = false;  // selection changes made by RestoreSelection
-  std::unique_ptr<TIndexUpkeep> indexUpkeep_;
-  QTimer* indexTimer_ = nullptr;
-  QSocketNotifier* folderNotifier_ = nullptr;
   // Reloads the list and the group menu when other programs change them.
   TOutsideChanges* outsideChanges_ = nullptr;
 };

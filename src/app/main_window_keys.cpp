@@ -9,28 +9,33 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/main_commands.h"
+#include "app/main_menus.h"
 #include "app/main_window.h"
-#include "catalogue/knowledge_base.h"
+#include "app/search_bar.h"
+#include "app/topic_list_view.h"
 
 namespace brindle::app {
 
 void TForm1::BuildKeys() {
   auto* newPost = new QAction(this);
   newPost->setShortcut(QKeySequence::New);
-  connect(newPost, &QAction::triggered, this, &TForm1::sbNewClick);
+  connect(newPost, &QAction::triggered, commands_, &TMainCommands::sbNewClick);
   auto* find = new QAction(this);
   find->setShortcut(QKeySequence::Find);
   connect(find, &QAction::triggered, this, [this] {
-    Edit1->setFocus(Qt::ShortcutFocusReason);
-    Edit1->selectAll();
+    QLineEdit* edit = searchBar_->Edit1();
+    edit->setFocus(Qt::ShortcutFocusReason);
+    edit->selectAll();
   });
   addActions({newPost, find});
 
-  Edit1->installEventFilter(this);
-  TopicView->installEventFilter(this);
-  TopicView->viewport()->setMouseTracking(true);
-  TopicView->viewport()->installEventFilter(this);
-  for (QMenu* menu : {menuFile, menuSetting, MenuHelp}) {
+  searchBar_->Edit1()->installEventFilter(this);
+  QTableView* topicView = list_->TopicView();
+  topicView->installEventFilter(this);
+  topicView->viewport()->setMouseTracking(true);
+  topicView->viewport()->installEventFilter(this);
+  for (QMenu* menu : {menus_->menuFile(), menus_->menuSetting(), menus_->MenuHelp()}) {
     // Queued: while the menu closes, the pointer still counts as over its button.
     connect(menu, &QMenu::aboutToHide, this,
             [this] { QTimer::singleShot(0, this, &TForm1::ResetToolButtonHover); });
@@ -38,7 +43,9 @@ void TForm1::BuildKeys() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == TopicView->viewport() && event->type() == QEvent::MouseMove) {
+  QLineEdit* edit = searchBar_->Edit1();
+  QTableView* topicView = list_->TopicView();
+  if (watched == topicView->viewport() && event->type() == QEvent::MouseMove) {
     ResetToolButtonHover();
     return false;
   }
@@ -47,44 +54,36 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
   if (key->modifiers() & ~Qt::KeypadModifier)
     return false;
-  if (watched == Edit1) {
+  if (watched == edit) {
     switch (key->key()) {
       case Qt::Key_Escape:
-        Edit1->clear();
-        sbListAllClick();
+        edit->clear();
+        searchBar_->sbListAllClick();
         return true;
       case Qt::Key_Down:
-        TopicView->setFocus(Qt::OtherFocusReason);
-        if (SelectedRow() < 0 && TopicView->model()->rowCount() > 0)
-          SelectRow(0);
+        topicView->setFocus(Qt::OtherFocusReason);
+        if (list_->SelectedRow() < 0 && topicView->model()->rowCount() > 0)
+          list_->SelectRow(0);
         return true;
       default:
         return false;
     }
   }
-  if (watched == TopicView) {
+  if (watched == topicView) {
     switch (key->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        OpenSelectedPost();
+        commands_->OpenSelectedPost();
         return true;
       case Qt::Key_Delete:
-        if (piDelete->isEnabled())
-          piDeleteClick();
+        if (list_->piDelete()->isEnabled())
+          commands_->piDeleteClick();
         return true;
       default:
         return false;
     }
   }
   return false;
-}
-
-void TForm1::OpenSelectedPost() {
-  if (kb_.Catalogue.IsReadOnlyGroup()) {
-    sbViewFileClick();
-  } else {
-    piEditClick();
-  }
 }
 
 void TForm1::ResetToolButtonHover() {

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "ui/text_bridge.h"
+#include "util/program_folder.h"
 
 // The resource of a static library is registered by its initialiser, which must be named
 // from the global namespace.
@@ -55,6 +56,10 @@ void SetSkinPicture(QToolButton& button, const std::string& file, const char* na
     return;
   button.setIcon(IconOf(image));
   button.setIconSize(QSize(image.width() / 2, image.height()));
+}
+
+void LoadSkinPicture(QToolButton& button, const char* name) {
+  SetSkinPicture(button, DataFilePath(std::string("skin/") + name), name);
 }
 
 QIcon BuiltInPicture(const char* name) {

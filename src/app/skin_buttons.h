@@ -14,6 +14,8 @@ namespace brindle::app {
 // normal picture, its right half the disabled one; the colour of its lower left pixel is
 // transparent. The caption is emptied either way.
 void SetSkinPicture(QToolButton& button, const std::string& file, const char* name);
+// SetSkinPicture with the bitmap `name` of the skin folder in the program's data.
+void LoadSkinPicture(QToolButton& button, const char* name);
 
 // The built-in picture `name` as an icon for menu entries, whatever the skin folder holds.
 QIcon BuiltInPicture(const char* name);

@@ -41,7 +41,7 @@ class TImportWindowTest : public QObject {
       log = window->Memo1->toPlainText();
       window->sbClose->click();
     });
-    program.form.mnImportClick();
+    program.form.Commands().mnImportClick();
 
     QCOMPARE(caption, QString("Import to group: { Notes }"));
     QCOMPARE(sourceList.split('\n').size(), 6);
@@ -82,7 +82,7 @@ class TImportWindowTest : public QObject {
       log = window->Memo1->toPlainText();
       window->sbClose->click();
     });
-    program.form.mnImportClick();
+    program.form.Commands().mnImportClick();
     QCOMPARE(log, QString("Index.txt not found, Import failed."));
     QVERIFY(!folder.Exists("Posts/C_000001.txt"));
     QVERIFY(!folder.Exists("Posts/Attach/a.txt"));
@@ -124,7 +124,7 @@ class TImportWindowTest : public QObject {
       log = window->Memo1->toPlainText();
       window->sbClose->click();
     });
-    program.form.mnImportClick();
+    program.form.Commands().mnImportClick();
     if (pressEnter)
       QCOMPARE(sourceList, QString("7 : Seven"));
     QVERIFY2(log.contains("1 files imported successfully!!"), qPrintable(log));
@@ -155,9 +155,9 @@ class TImportWindowTest : public QObject {
     folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("G", "Posts", category.toStdString(),
                                                             packed.toStdString()));
     TProgram program;
-    program.form.mnImportClick();
+    program.form.Commands().mnImportClick();
     QVERIFY(program.frontEnd.HasEvent(message.toStdString()));
-    QVERIFY(!program.form.FormImport()->isVisible());
+    QVERIFY(!program.form.Commands().FormImport()->isVisible());
   }
 };
 

@@ -34,7 +34,7 @@ void WriteGroup(const TKnowledgeBaseFolder& folder, const std::string& category 
 
 // The post name of the selected row; empty when none is selected.
 QString SelectedName(const TProgram& program) {
-  const int row = program.form.SelectedRow();
+  const int row = program.form.List().SelectedRow();
   return row < 0 ? QString() : program.Column(2).value(row);
 }
 
@@ -63,7 +63,7 @@ class TMainWindowKeysTest : public QObject {
     WriteGroup(folder);
     TProgram program;
     QVERIFY(QTest::qWaitForWindowActive(&program.form));
-    QCOMPARE(QApplication::focusWidget(), program.form.Edit1);
+    QCOMPARE(QApplication::focusWidget(), program.form.SearchBar().Edit1());
     for (QToolButton* button : program.form.findChildren<QToolButton*>()) {
       if (button->window() != &program.form)
         continue;  // the dialogs' own buttons
@@ -74,12 +74,12 @@ class TMainWindowKeysTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QWidget* focused = QApplication::focusWidget();
       QVERIFY(qobject_cast<QToolButton*>(focused) == nullptr);
-      QVERIFY(focused != program.form.TopicView);
+      QVERIFY(focused != program.form.List().TopicView());
     }
     // A space typed first goes into the search box; the program goes on.
-    program.form.Edit1->setFocus();
+    program.form.SearchBar().Edit1()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QCOMPARE(program.form.Edit1->text(), QString(" "));
+    QCOMPARE(program.form.SearchBar().Edit1()->text(), QString(" "));
     QVERIFY(!program.frontEnd.EndRequested());
     QVERIFY(program.form.isVisible());
   }
@@ -91,28 +91,28 @@ class TMainWindowKeysTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&program.form));
     brindle::app::TForm1& form = program.form;
 
-    form.Edit1->setText("Two");
-    form.sbGoSearchClick();
+    form.SearchBar().Edit1()->setText("Two");
+    form.SearchBar().sbGoSearchClick();
     QCOMPARE(program.Titles(), QStringList({"Two"}));
-    QTest::keyClick(form.Edit1, Qt::Key_Escape);
-    QCOMPARE(form.Edit1->text(), QString());
+    QTest::keyClick(form.SearchBar().Edit1(), Qt::Key_Escape);
+    QCOMPARE(form.SearchBar().Edit1()->text(), QString());
     QCOMPARE(program.Titles().size(), 4);
 
-    QTest::keyClick(form.Edit1, Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), form.TopicView);
-    QCOMPARE(form.SelectedRow(), 0);
-    QCOMPARE(form.Status->text(), QString("  tip_0004"));
+    QTest::keyClick(form.SearchBar().Edit1(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), form.List().TopicView());
+    QCOMPARE(form.List().SelectedRow(), 0);
+    QCOMPARE(form.Status()->text(), QString("  tip_0004"));
     // The arrow keys move the selection; the status line follows.
-    QTest::keyClick(form.TopicView, Qt::Key_Down);
-    QTest::keyClick(form.TopicView, Qt::Key_Down);
-    QCOMPARE(form.SelectedRow(), 2);
-    QCOMPARE(form.Status->text(), QString("  tip_0002"));
-    QTest::keyClick(form.TopicView, Qt::Key_Up);
-    QCOMPARE(form.Status->text(), QString("  tip_0003"));
+    QTest::keyClick(form.List().TopicView(), Qt::Key_Down);
+    QTest::keyClick(form.List().TopicView(), Qt::Key_Down);
+    QCOMPARE(form.List().SelectedRow(), 2);
+    QCOMPARE(form.Status()->text(), QString("  tip_0002"));
+    QTest::keyClick(form.List().TopicView(), Qt::Key_Up);
+    QCOMPARE(form.Status()->text(), QString("  tip_0003"));
 
-    QTest::keyClick(form.TopicView, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(form.List().TopicView(), Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(QApplication::activeWindow(), &form);
-    QCOMPARE(QApplication::focusWidget(), form.Edit1);
+    QCOMPARE(QApplication::focusWidget(), form.SearchBar().Edit1());
   }
 
   void listKeysOpenAndDelete_data() {
@@ -134,16 +134,16 @@ class TMainWindowKeysTest : public QObject {
     TProgram program;
     QVERIFY(QTest::qWaitForWindowActive(&program.form));
     brindle::app::TForm1& form = program.form;
-    form.SelectRow(1);
-    form.TopicView->setFocus();
+    form.List().SelectRow(1);
+    form.List().TopicView()->setFocus();
 
-    QCOMPARE(CaptionOfPostWindowOpenedBy(form.TopicView, Qt::Key_Return), enterOpens);
+    QCOMPARE(CaptionOfPostWindowOpenedBy(form.List().TopicView(), Qt::Key_Return), enterOpens);
     // The desktop gives the main window back its activation when the post window closes.
     form.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), &form);
 
     program.frontEnd.yesNo = {true};
-    QTest::keyClick(form.TopicView, Qt::Key_Delete);
+    QTest::keyClick(form.List().TopicView(), Qt::Key_Delete);
     QCOMPARE(program.frontEnd.EventsStartingWith("question: ").size(), size_t(deletes ? 1 : 0));
     QCOMPARE(folder.Exists("Posts/tip_0003.txt"), !deletes);
     QCOMPARE(program.Titles().size(), deletes ? 3 : 4);
@@ -152,11 +152,12 @@ class TMainWindowKeysTest : public QObject {
 
     // Ctrl+N: a new post where posts may change, the refusal elsewhere.
     if (deletes) {
-      QCOMPARE(CaptionOfPostWindowOpenedBy(form.Edit1, Qt::Key_N, Qt::ControlModifier),
-               QString("Add new post"));
+      QCOMPARE(
+          CaptionOfPostWindowOpenedBy(form.SearchBar().Edit1(), Qt::Key_N, Qt::ControlModifier),
+          QString("Add new post"));
     } else {
-      QTest::keyClick(form.Edit1, Qt::Key_N, Qt::ControlModifier);
-      QCOMPARE(form.Status->text(), QString("  Shared/Parked group cannot be modified."));
+      QTest::keyClick(form.SearchBar().Edit1(), Qt::Key_N, Qt::ControlModifier);
+      QCOMPARE(form.Status()->text(), QString("  Shared/Parked group cannot be modified."));
     }
   }
 
@@ -165,7 +166,7 @@ class TMainWindowKeysTest : public QObject {
     WriteGroup(folder);
     TProgram program;
     brindle::app::TForm1& form = program.form;
-    form.SelectRow(2);
+    form.List().SelectRow(2);
     QCOMPARE(SelectedName(program), QString("tip_0002"));
 
     // A new post above it.
@@ -175,7 +176,7 @@ class TMainWindowKeysTest : public QObject {
       window->sbSave->click();
       window->sbClose->click();
     });
-    form.sbNewClick();
+    form.Commands().sbNewClick();
     QCOMPARE(program.Titles().first(), QString("Five"));
     QCOMPARE(SelectedName(program), QString("tip_0002"));
 
@@ -184,10 +185,10 @@ class TMainWindowKeysTest : public QObject {
     QCOMPARE(SelectedName(program), QString("tip_0002"));
 
     // A search that leaves it out, then the whole list again.
-    form.Edit1->setText("Three");
-    form.sbGoSearchClick();
-    QCOMPARE(form.SelectedRow(), -1);
-    form.sbListAllClick();
+    form.SearchBar().Edit1()->setText("Three");
+    form.SearchBar().sbGoSearchClick();
+    QCOMPARE(form.List().SelectedRow(), -1);
+    form.SearchBar().sbListAllClick();
     QCOMPARE(SelectedName(program), QString("tip_0002"));
 
     // Another group with a post of the same name: it is another post, not selected.
@@ -195,9 +196,9 @@ class TMainWindowKeysTest : public QObject {
                                     TKnowledgeBaseFolder::Group("Other", "Other"));
     folder.Write("Other/Index.txt", "tip_0002 : Elsewhere\r\n");
     program.kb.Catalogue.LoadGroups(program.kb.GroupsFile());
-    form.GroupItemClick(2);
+    form.GroupMenu().GroupItemClick(2);
     QCOMPARE(program.Titles(), QStringList({"Elsewhere"}));
-    QCOMPARE(form.SelectedRow(), -1);
+    QCOMPARE(form.List().SelectedRow(), -1);
   }
 
   // The user deletes a found post while the full-text search still runs: the rows found
@@ -214,19 +215,19 @@ class TMainWindowKeysTest : public QObject {
     folder.Write("Posts/Index.txt", index);
     TProgram program;
     brindle::app::TForm1& form = program.form;
-    QTRY_COMPARE(form.Status->text(), QString("  Total 60 topics."));
+    QTRY_COMPARE(form.Status()->text(), QString("  Total 60 topics."));
     bool deleted = false;
     program.frontEnd.onPendingEvents = [&] {
-      if (deleted || form.TopicView->model()->rowCount() == 0)
+      if (deleted || form.List().TopicView()->model()->rowCount() == 0)
         return;
       deleted = true;
-      form.SelectRow(0);
+      form.List().SelectRow(0);
       program.frontEnd.yesNo = {true};
-      form.piDeleteClick();
+      form.Commands().piDeleteClick();
     };
-    form.cbFullSearch->setChecked(true);
-    form.Edit1->setText("needle");
-    form.sbGoSearchClick();
+    form.SearchBar().cbFullSearch()->setChecked(true);
+    form.SearchBar().Edit1()->setText("needle");
+    form.SearchBar().sbGoSearchClick();
     program.frontEnd.onPendingEvents = nullptr;
 
     QVERIFY(deleted);
@@ -246,8 +247,9 @@ class TMainWindowKeysTest : public QObject {
       index += "C_" + std::to_string(1000000 + n).substr(1) + " : t\r\n";
     folder.Write("Posts/Index.txt", index);
     TProgram program;
-    QTableView* view = program.form.TopicView;
-    QCOMPARE(program.form.TopicView->model()->index(0, 0).data().toString(), QString("123456"));
+    QTableView* view = program.form.List().TopicView();
+    QCOMPARE(program.form.List().TopicView()->model()->index(0, 0).data().toString(),
+             QString("123456"));
     // What the view needs to show the numbers of its rows uncut.
     QStyleOptionViewItem option;
     option.initFrom(view->viewport());
@@ -261,22 +263,23 @@ class TMainWindowKeysTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
     TProgram program;
-    QCursor::setPos(program.form.TopicView->mapToGlobal(QPoint(20, 20)));
+    QCursor::setPos(program.form.List().TopicView()->mapToGlobal(QPoint(20, 20)));
     QToolButton* fileButton = nullptr;
-    for (QToolButton* button : program.form.ToolBarMenu->findChildren<QToolButton*>()) {
-      if (button->menu() == program.form.menuFile)
+    for (QToolButton* button :
+         program.form.ToolBand()->ToolBarMenu()->findChildren<QToolButton*>()) {
+      if (button->menu() == program.form.Menus().menuFile())
         fileButton = button;
     }
     QVERIFY(fileButton != nullptr);
     QCOMPARE(fileButton->text(), QString("&File "));
     fileButton->setAttribute(Qt::WA_UnderMouse, true);
-    program.form.menuFile->popup(QPoint(0, 0));
-    program.form.menuFile->hide();
+    program.form.Menus().menuFile()->popup(QPoint(0, 0));
+    program.form.Menus().menuFile()->hide();
     QTRY_VERIFY(!fileButton->testAttribute(Qt::WA_UnderMouse));
 
-    program.form.sbQuit->setAttribute(Qt::WA_UnderMouse, true);
-    QTest::mouseMove(program.form.TopicView->viewport(), QPoint(30, 30));
-    QVERIFY(!program.form.sbQuit->testAttribute(Qt::WA_UnderMouse));
+    program.form.ToolBand()->sbQuit()->setAttribute(Qt::WA_UnderMouse, true);
+    QTest::mouseMove(program.form.List().TopicView()->viewport(), QPoint(30, 30));
+    QVERIFY(!program.form.ToolBand()->sbQuit()->testAttribute(Qt::WA_UnderMouse));
   }
 };
 

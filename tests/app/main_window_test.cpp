@@ -1,6 +1,7 @@
 // The main window over a knowledge base folder: start-up, the group menu, the enabled
 // commands of each kind of group, the read-only refusals, deleting a group.
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 
 #include "app/class_form.h"
 #include "app/import_window.h"
+#include "app/preview_pane.h"
 #include "postwindow/post_window.h"
 #include "window_test_support.h"
 
@@ -33,7 +35,7 @@ void WriteThreeGroups(const TKnowledgeBaseFolder& folder) {
 }
 
 QAction* GroupItem(const TProgram& program, int number) {
-  for (QAction* item : program.form.PopupGroup->actions()) {
+  for (QAction* item : program.form.GroupMenu().PopupGroup()->actions()) {
     if (item->data().toInt() == number)
       return item;
   }
@@ -55,7 +57,7 @@ class TMainWindowTest : public QObject {
     QCOMPARE(program.Column(0), QStringList({"3", "2", "1"}));
     QCOMPARE(program.Column(2), QStringList({"tip_0010", "tip_0009", "C_000004"}));
     QVERIFY(program.form.windowTitle().endsWith("Group: [Two] "));
-    QCOMPARE(program.form.Status->text(), QString("  Current Group: { Two }, Topics: 3 "));
+    QCOMPARE(program.form.Status()->text(), QString("  Current Group: { Two }, Topics: 3 "));
     QAction* checked = GroupItem(program, 2);
     QVERIFY(checked != nullptr && checked->isChecked() && checked->font().bold());
     QVERIFY(!GroupItem(program, 1)->isChecked());
@@ -65,8 +67,8 @@ class TMainWindowTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteThreeGroups(folder);
     TProgram program;
-    QVERIFY(program.form.Timer1->isActive());
-    QTRY_COMPARE(program.form.Status->text(), QString("  Total 3 topics."));
+    QVERIFY(program.form.SearchBar().Timer1()->isActive());
+    QTRY_COMPARE(program.form.Status()->text(), QString("  Total 3 topics."));
     QCOMPARE(program.Titles().size(), 3);
   }
 
@@ -79,7 +81,7 @@ class TMainWindowTest : public QObject {
 
     QCOMPARE(program.Titles(), QStringList({"Other", "Only"}));
     QCOMPARE(program.form.windowTitle(), QString("Brindle v2.33,       Group: [Three] "));
-    QCOMPARE(program.form.Status->text(), QString("  Current Group: { Three }, Topics: 2 "));
+    QCOMPARE(program.form.Status()->text(), QString("  Current Group: { Three }, Topics: 2 "));
     QVERIFY(GroupItem(program, 3)->isChecked());
     QVERIFY(GroupItem(program, 3)->font().bold());
     QVERIFY(!GroupItem(program, 2)->isChecked());
@@ -92,7 +94,7 @@ class TMainWindowTest : public QObject {
                                     TKnowledgeBaseFolder::Group("-", "Posts\\Line") +
                                     TKnowledgeBaseFolder::Group("Three", "Posts\\Three"));
     TProgram program;
-    const QList<QAction*> items = program.form.PopupGroup->actions();
+    const QList<QAction*> items = program.form.GroupMenu().PopupGroup()->actions();
     QCOMPARE(items.size(), 3);
     QVERIFY(items[1]->isSeparator());
     QVERIFY(GroupItem(program, 2) == nullptr);
@@ -125,18 +127,19 @@ class TMainWindowTest : public QObject {
                                                             packed.toStdString()));
     TProgram program;
     const brindle::app::TForm1& form = program.form;
-    QCOMPARE(form.sbNew->isEnabled(), writable);
-    QCOMPARE(form.sbPaste->isEnabled(), writable);
-    QCOMPARE(form.piDelete->isEnabled(), writable);
-    QCOMPARE(form.piUploadOne->isEnabled(), writable);
-    QCOMPARE(form.mnShareDownload->isEnabled(),
+    QCOMPARE(form.ToolBand()->sbNew()->isEnabled(), writable);
+    QCOMPARE(form.ToolBand()->sbPaste()->isEnabled(), writable);
+    QCOMPARE(form.List().piDelete()->isEnabled(), writable);
+    QCOMPARE(form.List().piUploadOne()->isEnabled(), writable);
+    QCOMPARE(form.Menus().mnShareDownload()->isEnabled(),
              category.compare("share", Qt::CaseInsensitive) == 0);
     for (QAction* entry :
-         {form.mnImport, form.mnMakePack, form.mnCheckDup, form.mnDelCategory, form.mnUploadAll}) {
+         {form.Menus().mnImport(), form.Menus().mnMakePack(), form.Menus().mnCheckDup(),
+          form.Menus().mnDelCategory(), form.Menus().mnUploadAll()}) {
       QCOMPARE(entry->isEnabled(), ordinary);
     }
-    QVERIFY(form.mnNewCategory->isEnabled());
-    QVERIFY(!form.piOpenPage->isVisible());
+    QVERIFY(form.Menus().mnNewCategory()->isEnabled());
+    QVERIFY(!form.List().piOpenPage()->isVisible());
   }
 
   void aReadOnlyGroupRefusesAddAndPaste_data() {
@@ -152,10 +155,11 @@ class TMainWindowTest : public QObject {
                  TKnowledgeBaseFolder::Group("G", "Posts\\G", category.toStdString()));
     TProgram program;
     program.frontEnd.clipboard = "clipboard text";
-    for (auto command : {&brindle::app::TForm1::sbNewClick, &brindle::app::TForm1::sbPasteClick}) {
+    for (auto command :
+         {&brindle::app::TMainCommands::sbNewClick, &brindle::app::TMainCommands::sbPasteClick}) {
       program.form.SetStatus({});
-      (program.form.*command)();
-      QCOMPARE(program.form.Status->text(), QString("  Shared/Parked group cannot be modified."));
+      (program.form.Commands().*command)();
+      QCOMPARE(program.form.Status()->text(), QString("  Shared/Parked group cannot be modified."));
       QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
     QVERIFY(!folder.Exists("Posts/G/C_000001.txt"));
@@ -164,13 +168,13 @@ class TMainWindowTest : public QObject {
   void anEmptyCatalogueSelectsNothingAndRefusesPosts() {
     TKnowledgeBaseFolder folder;
     TProgram program;
-    QCOMPARE(program.form.TopicView->model()->rowCount(), 0);
-    QVERIFY(program.form.PopupGroup->actions().isEmpty());
-    program.form.sbNewClick();
-    QCOMPARE(program.form.Status->text(), QString("  Shared/Parked group cannot be modified."));
-    program.form.sbViewFileClick();  // no row: nothing happens
-    program.form.piDeleteClick();
-    QVERIFY(program.form.mnNewCategory->isEnabled());
+    QCOMPARE(program.form.List().TopicView()->model()->rowCount(), 0);
+    QVERIFY(program.form.GroupMenu().PopupGroup()->actions().isEmpty());
+    program.form.Commands().sbNewClick();
+    QCOMPARE(program.form.Status()->text(), QString("  Shared/Parked group cannot be modified."));
+    program.form.Commands().sbViewFileClick();  // no row: nothing happens
+    program.form.Commands().piDeleteClick();
+    QVERIFY(program.form.Menus().mnNewCategory()->isEnabled());
   }
 
   void parkingMakesTheGroupReadOnly() {
@@ -188,21 +192,21 @@ class TMainWindowTest : public QObject {
     }
     folder.Write("Posts/Index.txt", index);
     TProgram program;
-    QVERIFY(program.form.sbNew->isEnabled());
+    QVERIFY(program.form.ToolBand()->sbNew()->isEnabled());
     program.frontEnd.yesNo = {true};
     bool stopOffered = false;
     program.frontEnd.onPendingEvents = [&program, &stopOffered] {
-      stopOffered = stopOffered || program.form.sbStopSearch->isEnabled();
+      stopOffered = stopOffered || program.form.ToolBand()->sbStopSearch()->isEnabled();
     };
-    program.form.mnMakePack->trigger();
+    program.form.Menus().mnMakePack()->trigger();
 
     QVERIFY(stopOffered);
-    QVERIFY(!program.form.sbStopSearch->isEnabled());
+    QVERIFY(!program.form.ToolBand()->sbStopSearch()->isEnabled());
     QVERIFY(program.kb.Catalogue.IsParkedGroup());
-    QVERIFY(!program.form.sbNew->isEnabled());
-    QVERIFY(!program.form.piDelete->isEnabled());
+    QVERIFY(!program.form.ToolBand()->sbNew()->isEnabled());
+    QVERIFY(!program.form.List().piDelete()->isEnabled());
     QCOMPARE(program.Titles().size(), 100);
-    program.form.mnImportClick();
+    program.form.Commands().mnImportClick();
     QVERIFY(program.frontEnd.HasEvent("info: Can not import post to parked group!"));
   }
 
@@ -210,8 +214,8 @@ class TMainWindowTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteThreeGroups(folder);
     TProgram program;
-    program.form.SelectRow(1);
-    QCOMPARE(program.form.Status->text(), QString("  tip_0009"));
+    program.form.List().SelectRow(1);
+    QCOMPARE(program.form.Status()->text(), QString("  tip_0009"));
   }
 
   void closingWritesTheSettingsAndDeletesTempEdit() {
@@ -223,12 +227,12 @@ class TMainWindowTest : public QObject {
     folder.Write("TempEdit.txt", "left from an earlier run");
     {
       TProgram program;
-      QVERIFY(!program.form.mnAutoSearch->isChecked());
-      QVERIFY(program.form.mnDelphiSyntax->isChecked());
-      program.form.mnAutoSearch->trigger();
-      program.form.mnDelphiSyntax->trigger();
+      QVERIFY(!program.form.Menus().mnAutoSearch()->isChecked());
+      QVERIFY(program.form.Menus().mnDelphiSyntax()->isChecked());
+      program.form.Menus().mnAutoSearch()->trigger();
+      program.form.Menus().mnDelphiSyntax()->trigger();
       QVERIFY(!program.form.HighlightDelphiKeywords());
-      program.form.GroupItemClick(3);
+      program.form.GroupMenu().GroupItemClick(3);
       program.form.FormDestroy();
     }
     QVERIFY(!folder.Exists("TempEdit.txt"));
@@ -242,12 +246,12 @@ class TMainWindowTest : public QObject {
   void helpMenuShowsAboutAndOpensTheHomePage() {
     TKnowledgeBaseFolder folder;
     TProgram program;
-    program.form.mnAbout->trigger();
+    program.form.Menus().mnAbout()->trigger();
     const auto infos =
         program.frontEnd.EventsStartingWith("info: Brindle v2.33\n\n    For Win2000/XP/Win7\n");
     QCOMPARE(infos.size(), size_t(1));
     QVERIFY(infos[0].find("Last updated: 2012.4.20\n") != std::string::npos);
-    program.form.mnHomePage->trigger();
+    program.form.Menus().mnHomePage()->trigger();
     QCOMPARE(program.frontEnd.EventsStartingWith("open: https://").size(), size_t(1));
   }
 
@@ -255,7 +259,7 @@ class TMainWindowTest : public QObject {
     TKnowledgeBaseFolder folder;
     TProgram program;
     program.frontEnd.textAnswers = {"http://share.example.org:8080/"};
-    program.form.mnShareServer->trigger();
+    program.form.Menus().mnShareServer()->trigger();
     QCOMPARE(program.kb.Settings.SharingServer, std::string("http://share.example.org:8080"));
     QCOMPARE(program.frontEnd.EventsStartingWith("prompt: Address of the sharing server").size(),
              size_t(1));
@@ -267,16 +271,16 @@ class TMainWindowTest : public QObject {
     const auto picture = [](const QToolButton* button) {
       return button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
     };
-    const QImage view = picture(program.form.sbViewFile);
-    const QImage search = picture(program.form.sbGoSearch);
-    const QImage paste = picture(program.form.sbPaste);
+    const QImage view = picture(program.form.ToolBand()->sbViewFile());
+    const QImage search = picture(program.form.SearchBar().sbGoSearch());
+    const QImage paste = picture(program.form.ToolBand()->sbPaste());
     QVERIFY(!view.isNull() && !search.isNull() && !paste.isNull());
     QVERIFY(view != search);
     QVERIFY(view != paste);
     QVERIFY(search != paste);
     // The band behind the buttons is a dark blue (lightness 64 to 100): most of the Quit
     // picture's visible pixels must be far lighter.
-    const QImage quit = picture(program.form.sbQuit);
+    const QImage quit = picture(program.form.ToolBand()->sbQuit());
     int visible = 0;
     int light = 0;
     for (int y = 0; y < quit.height(); ++y) {
@@ -301,14 +305,17 @@ class TMainWindowTest : public QObject {
     };
     const brindle::app::TForm1& form = program.form;
     const std::pair<const QAction*, const QToolButton*> pairs[] = {
-        {form.piView, form.sbViewFile},     {form.piEdit, form.sbEditFile},
-        {form.piNew, form.sbNew},           {form.mnNewCategory, form.sbShowGroup},
-        {form.mnCheckDup, form.sbGoSearch}, {form.mnQuit, form.sbQuit}};
+        {form.List().piView(), form.ToolBand()->sbViewFile()},
+        {form.List().piEdit(), form.ToolBand()->sbEditFile()},
+        {form.List().piNew(), form.ToolBand()->sbNew()},
+        {form.Menus().mnNewCategory(), form.ToolBand()->sbShowGroup()},
+        {form.Menus().mnCheckDup(), form.SearchBar().sbGoSearch()},
+        {form.Menus().mnQuit(), form.ToolBand()->sbQuit()}};
     for (const auto& [entry, button] : pairs) {
       QVERIFY2(!entry->icon().isNull(), qPrintable(entry->objectName()));
       QCOMPARE(picture(entry->icon()), picture(button->icon()));
     }
-    QVERIFY(form.mnImport->icon().isNull());
+    QVERIFY(form.Menus().mnImport()->icon().isNull());
   }
 
   void menuEntriesHaveTheirOwnLetters() {
@@ -317,9 +324,9 @@ class TMainWindowTest : public QObject {
                                     TKnowledgeBaseFolder::Group("Tools", "Posts\\Tools") +
                                     TKnowledgeBaseFolder::Group("Qt", "Posts\\Qt"));
     TProgram program;
-    QCOMPARE(program.form.mnImport->text(), QString("&Import"));
-    QCOMPARE(program.form.mnShareDownload->text(), QString("Update &Sharing Group"));
-    QCOMPARE(program.form.mnAutoSearch->text(), QString("&Auto Locate"));
+    QCOMPARE(program.form.Menus().mnImport()->text(), QString("&Import"));
+    QCOMPARE(program.form.Menus().mnShareDownload()->text(), QString("Update &Sharing Group"));
+    QCOMPARE(program.form.Menus().mnAutoSearch()->text(), QString("&Auto Locate"));
     // A group name's own "&" is shown as it is, not taken as the letter.
     QCOMPARE(GroupItem(program, 1)->text(), QString("&Tips && Tricks"));
     QCOMPARE(GroupItem(program, 2)->text(), QString("T&ools"));
@@ -332,15 +339,15 @@ class TMainWindowTest : public QObject {
       }
       return texts;
     };
-    const auto* importWindow = program.form.FormImport();
+    const auto* importWindow = program.form.Commands().FormImport();
     const auto* pathLabel = importWindow->findChild<QLabel*>("Label3");
     QCOMPARE(pathLabel->buddy(), importWindow->edPath);
     const QList<QStringList> captionSets = {
-        shownTexts(program.form.menuFile),
-        shownTexts(program.form.menuSetting),
-        shownTexts(program.form.MenuHelp),
-        shownTexts(program.form.PopupMenu1),
-        shownTexts(program.form.PopupGroup),
+        shownTexts(program.form.Menus().menuFile()),
+        shownTexts(program.form.Menus().menuSetting()),
+        shownTexts(program.form.Menus().MenuHelp()),
+        shownTexts(program.form.List().PopupMenu1()),
+        shownTexts(program.form.GroupMenu().PopupGroup()),
         shownTexts(program.form.PostWindow().PopupMenu1),
         {pathLabel->text(), importWindow->sbStartImport->text(), importWindow->sbClose->text()}};
     for (const QStringList& captions : captionSets) {
@@ -357,6 +364,36 @@ class TMainWindowTest : public QObject {
     }
   }
 
+  // The translator and the style sheets find controls inside the window by their names,
+  // whichever part of the window owns them.
+  void everyPartKeepsItsControlsInTheWindowUnderTheirNames() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+    const brindle::app::TForm1& form = program.form;
+    const std::pair<const QObject*, const char*> controls[] = {
+        {form.ToolBand(), "ToolBand"},
+        {form.ToolBand()->sbStopSearch(), "sbStopSearch"},
+        {form.ToolBand()->ToolBarMenu(), "ToolBarMenu"},
+        {&form.SearchBar(), "PanelSearch"},
+        {form.SearchBar().Edit1(), "Edit1"},
+        {form.SearchBar().cbFullSearch(), "cbFullSearch"},
+        {form.SearchBar().Timer1(), "Timer1"},
+        {form.List().TopicView(), "TopicView"},
+        {form.List().EmptyHint(), "EmptyHint"},
+        {form.List().PopupMenu1(), "PopupMenu1"},
+        {form.List().piDelete(), "piDelete"},
+        {form.GroupMenu().PopupGroup(), "PopupGroup"},
+        {form.Menus().menuSetting(), "menuSetting"},
+        {form.Menus().mnBuildIndex(), "mnBuildIndex"},
+        {form.Menus().mnLanguage(), "mnLanguage"},
+        {form.Status(), "Status"},
+        {form.Preview(), "Preview"},
+    };
+    for (const auto& [control, name] : controls)
+      QVERIFY2(form.findChild<QObject*>(QString::fromLatin1(name)) == control, name);
+  }
+
   void newGroupDialogAddsAndSelectsTheGroup() {
     TKnowledgeBaseFolder folder;
     WriteThreeGroups(folder);
@@ -371,7 +408,7 @@ class TMainWindowTest : public QObject {
       form->edName->setText(" New ");
       form->findChild<QPushButton*>("OKBtn")->click();
     });
-    program.form.mnNewCategoryClick();
+    program.form.Commands().mnNewCategoryClick();
 
     QCOMPARE(program.frontEnd.EventsStartingWith("error: "),
              std::vector<std::string>({"error: Group name or folder is used by other group."}));
@@ -397,7 +434,7 @@ class TMainWindowTest : public QObject {
         form->edFolder->setText("Posts/Emoji");
         form->findChild<QPushButton*>("OKBtn")->click();
       });
-      program.form.mnNewCategoryClick();
+      program.form.Commands().mnNewCategoryClick();
       QVERIFY(program.frontEnd.EventsStartingWith("question: ").empty());
       QVERIFY(program.form.windowTitle().endsWith("[" + name + "] "));
       QVERIFY(folder.Read("Brindle.ini").find("[\x94\x39\xFC\x36 \x83\x36\x84\x33\xD6\xD0]") !=
@@ -416,7 +453,7 @@ class TMainWindowTest : public QObject {
       stayedOpen = form->isVisible();
       QCOMPARE(folder.Read("Brindle.ini"), groups);
     });
-    program.form.mnNewCategoryClick();
+    program.form.Commands().mnNewCategoryClick();
     QVERIFY(stayedOpen);
     QCOMPARE(program.frontEnd.EventsStartingWith("question: "),
              std::vector<std::string>({"question: The code page GBK cannot hold these characters: "
@@ -431,7 +468,7 @@ class TMainWindowTest : public QObject {
     // Two confirmations, then a wrong sum: nothing is deleted.
     program.frontEnd.yesNo = {true, true};
     program.frontEnd.textAnswers = {"0"};
-    program.form.mnDelCategoryClick();
+    program.form.Commands().mnDelCategoryClick();
     QVERIFY(program.frontEnd.HasEvent("error: Answer incorrect!"));
     QCOMPARE(program.kb.Catalogue.GroupCount(), 3);
     QVERIFY(folder.Exists("Posts/Two"));
@@ -443,11 +480,11 @@ class TMainWindowTest : public QObject {
       std::sscanf(prompt.c_str(), "Question: %d + %d", &a, &b);
       return "  " + std::to_string(a + b) + " ";
     };
-    program.form.mnDelCategoryClick();
+    program.form.Commands().mnDelCategoryClick();
     QVERIFY(program.frontEnd.HasEvent("info: Deleted successfully!"));
     QCOMPARE(program.kb.Catalogue.GroupCount(), 2);
     QVERIFY(!folder.Exists("Posts/Two"));
-    QCOMPARE(program.form.PopupGroup->actions().size(), 2);
+    QCOMPARE(program.form.GroupMenu().PopupGroup()->actions().size(), 2);
     QVERIFY(GroupItem(program, 1)->isChecked());
     QCOMPARE(program.kb.Catalogue.Group(2).Name, std::string("Three"));
   }

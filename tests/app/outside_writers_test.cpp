@@ -65,14 +65,14 @@ class TOutsideWritersTest : public QObject {
     folder.Write("cli-post.txt", "from the command line\r\n");
     TProgram program;
     QTRY_COMPARE(program.Titles(), QStringList({"Second", "First"}));
-    program.form.SelectRow(1);  // First
+    program.form.List().SelectRow(1);  // First
 
     const QString added = Cli(folder, {"new-post", "--title", "From CLI",
                                        QString::fromStdString(folder.FilePath("cli-post.txt"))});
     QCOMPARE(added, QString("tip_0003"));
     QTRY_COMPARE(program.Titles(), QStringList({"From CLI", "Second", "First"}));
     // The selected post stays selected, although its row moved.
-    QCOMPARE(program.form.TopicView->selectionModel()->selectedRows().value(0).row(), 2);
+    QCOMPARE(program.form.List().TopicView()->selectionModel()->selectedRows().value(0).row(), 2);
 
     // The window's own save lists its post beside the one brindle-cli added.
     SaveNewPost(program, "From the window");
@@ -112,7 +112,7 @@ class TOutsideWritersTest : public QObject {
       TKnowledgeBaseFolder folder;
       WriteGroup(folder);
       TProgram program;
-      program.form.SelectRow(1);  // First, tip_0001
+      program.form.List().SelectRow(1);  // First, tip_0001
       program.frontEnd.choices = {c.choice};
       QString editorAfter;
       bool saveEnabled = true;
@@ -128,7 +128,7 @@ class TOutsideWritersTest : public QObject {
         window->sbSave->setEnabled(false);  // close without the unsaved question
         window->sbClose->click();
       });
-      program.form.piEditClick();
+      program.form.Commands().piEditClick();
       QCOMPARE(program.frontEnd.EventsStartingWith("choice: Another program changed").size(),
                size_t(1));
       QCOMPARE(folder.Read("Posts/tip_0001.txt"), c.fileAfter);
@@ -144,7 +144,7 @@ class TOutsideWritersTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
     TProgram program;
-    program.form.SelectRow(1);
+    program.form.List().SelectRow(1);
     program.frontEnd.yesNo = {true};
     WhenModalOpens([&](QWidget* modal) {
       TForm2* window = PostWindowOf(modal);
@@ -155,7 +155,7 @@ class TOutsideWritersTest : public QObject {
       window->sbSave->click();
       window->sbClose->click();
     });
-    program.form.piEditClick();
+    program.form.Commands().piEditClick();
     QVERIFY(!folder.Exists("Posts/tip_0001.txt"));
     QCOMPARE(folder.Read("Posts/tip_0003.txt"), std::string("one\r\nkept\r\n"));
     QTRY_COMPARE(program.Titles(), QStringList({"First", "Second"}));

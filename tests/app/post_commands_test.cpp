@@ -57,7 +57,7 @@ void PointAt(TForm2* window, const QString& text) {
 }
 
 void Open(TProgram& program, bool edit, std::function<void(TForm2*)> check) {
-  program.form.SelectRow(0);
+  program.form.List().SelectRow(0);
   WhenModalOpens([check = std::move(check)](QWidget* modal) {
     auto* window = qobject_cast<TForm2*>(modal);
     QVERIFY(window != nullptr);
@@ -69,9 +69,9 @@ void Open(TProgram& program, bool edit, std::function<void(TForm2*)> check) {
     window->sbClose->click();
   });
   if (edit) {
-    program.form.piEditClick();
+    program.form.Commands().piEditClick();
   } else {
-    program.form.sbViewFileClick();
+    program.form.Commands().sbViewFileClick();
   }
 }
 
@@ -125,7 +125,7 @@ class TPostCommandsTest : public QObject {
       window->sbSave->click();
       window->sbClose->click();
     });
-    program.form.sbNewClick();
+    program.form.Commands().sbNewClick();
     // The picture is never written: the post holds the marker text.
     const std::string saved = folder.Read("Posts/tip_0042.txt");
     QVERIFY(saved.rfind("\r\n[at:\"tip_0042_", 0) == 0);

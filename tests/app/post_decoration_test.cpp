@@ -83,14 +83,14 @@ void MoveMouse(QWidget* viewport, const QPoint& pos) {
 }
 
 void OpenForEditing(TProgram& program, std::function<void(TForm2*)> check) {
-  program.form.SelectRow(0);
+  program.form.List().SelectRow(0);
   WhenModalOpens([check = std::move(check)](QWidget* modal) {
     TForm2* window = PostWindowOf(modal);
     QVERIFY(window != nullptr);
     check(window);
     window->sbClose->click();
   });
-  program.form.piEditClick();
+  program.form.Commands().piEditClick();
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ class TPostDecorationTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
     TProgram program;
-    program.form.Edit1->setText("test");
+    program.form.SearchBar().Edit1()->setText("test");
     OpenForEditing(program, [](TForm2* window) {
       const QColor blue(0, 0, 255), maroon(128, 0, 0), red(255, 0, 0), silver(192, 192, 192);
       QCOMPARE(ColourOf(window, "procedure"), blue);
@@ -142,7 +142,7 @@ class TPostDecorationTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
     TProgram program;
-    program.form.mnDelphiSyntax->setChecked(false);
+    program.form.Menus().mnDelphiSyntax()->setChecked(false);
     OpenForEditing(program, [](TForm2* window) {
       QVERIFY(ColourOf(window, "procedure") != QColor(0, 0, 255));
       QCOMPARE(ColourOf(window, "Accepted Answer"), QColor(255, 0, 0));

@@ -52,7 +52,7 @@ void OpenAndSaveUnchanged(TProgram& program) {
     QVERIFY(!window->sbSave->isEnabled());
     window->sbClose->click();
   });
-  program.form.piEditClick();
+  program.form.Commands().piEditClick();
 }
 
 // Every file below `folder`, by its path relative to it, with its bytes.
@@ -120,7 +120,7 @@ class TPostWindowTest : public QObject {
       window->sbSave->click();
       window->sbClose->click();
     });
-    program.form.sbNewClick();
+    program.form.Commands().sbNewClick();
 
     QCOMPARE(folder.Read("Posts/tip_0042.txt"), std::string("Hello\r\nWorld!\r\n"));
     QVERIFY(!folder.Exists("Posts/tip_0043.txt"));
@@ -129,7 +129,7 @@ class TPostWindowTest : public QObject {
     QCOMPARE(program.Titles(), QStringList({"New title", "Old title"}));
 
     // Editing the title only rewrites the index, not the body.
-    program.form.SelectRow(0);
+    program.form.List().SelectRow(0);
     WhenModalOpens([](QWidget* modal) {
       TForm2* window = PostWindowOf(modal);
       QCOMPARE(window->windowTitle(), QString("Edit Post"));
@@ -141,7 +141,7 @@ class TPostWindowTest : public QObject {
       QVERIFY(window->StatusBar1->text().startsWith("  File saved. "));
       window->sbClose->click();
     });
-    program.form.piEditClick();
+    program.form.Commands().piEditClick();
     QCOMPARE(folder.Read("Posts/tip_0042.txt"), std::string("Hello\r\nWorld!\r\n"));
     QCOMPARE(folder.Read("Posts/Index.txt"),
              std::string("tip_0042 : Renamed\r\ntip_0041 : Old title\r\n"));
@@ -164,12 +164,12 @@ class TPostWindowTest : public QObject {
       QVERIFY(window->StatusBar1->text().startsWith("  New file has been saved to "));
       window->sbClose->click();
     });
-    program.form.sbNewClick();
+    program.form.Commands().sbNewClick();
 
-    using Open = void (brindle::app::TForm1::*)();
-    for (const Open open : {static_cast<Open>(&brindle::app::TForm1::sbViewFileClick),
-                            static_cast<Open>(&brindle::app::TForm1::piEditClick)}) {
-      program.form.SelectRow(1);
+    using Open = void (brindle::app::TMainCommands::*)();
+    for (const Open open : {static_cast<Open>(&brindle::app::TMainCommands::sbViewFileClick),
+                            static_cast<Open>(&brindle::app::TMainCommands::piEditClick)}) {
+      program.form.List().SelectRow(1);
       QString status;
       QWidget* focused = nullptr;
       TForm2* shown = nullptr;
@@ -179,7 +179,7 @@ class TPostWindowTest : public QObject {
         focused = shown->focusWidget();
         shown->sbClose->click();
       });
-      (program.form.*open)();
+      (program.form.Commands().*open)();
       QVERIFY(shown != nullptr);
       QCOMPARE(status, QString());
       QVERIFY(focused == shown->RichEdit1);
@@ -199,7 +199,7 @@ class TPostWindowTest : public QObject {
       stayedOpen = window->isVisible() && window->RichEdit1->toPlainText() == "unsaved";
       QTest::keyClick(window->RichEdit1, Qt::Key_Escape);  // answered Yes
     });
-    program.form.sbNewClick();
+    program.form.Commands().sbNewClick();
     QVERIFY(stayedOpen);
     QCOMPARE(program.frontEnd.EventsStartingWith("question: "),
              std::vector<std::string>({"question: Post did not saved, close anyway? -> no",
@@ -212,7 +212,7 @@ class TPostWindowTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
     TProgram program;
-    program.form.SelectRow(0);
+    program.form.List().SelectRow(0);
     WhenModalOpens([](QWidget* modal) {
       TForm2* window = PostWindowOf(modal);
       window->sbWordWrapClick();  // switching the wrap is no change of the text
@@ -220,7 +220,7 @@ class TPostWindowTest : public QObject {
       QVERIFY(!window->sbSave->isEnabled());
       window->sbClose->click();
     });
-    program.form.piEditClick();
+    program.form.Commands().piEditClick();
     QVERIFY(program.frontEnd.EventsStartingWith("question: ").empty());
     QVERIFY(!program.form.PostWindow().isVisible());
   }
@@ -230,7 +230,7 @@ class TPostWindowTest : public QObject {
     WriteGroup(folder);
     TProgram program;
     program.form.setGeometry(100, 80, 800, 600);
-    program.form.SelectRow(0);
+    program.form.List().SelectRow(0);
     WhenModalOpens([&program](QWidget* modal) {
       TForm2* window = PostWindowOf(modal);
       QCOMPARE(window->windowTitle(), QString("View Post"));
@@ -243,7 +243,7 @@ class TPostWindowTest : public QObject {
                QRect(main.left() + 16, main.top() + 42, main.width() - 32, main.height() - 58));
       QTest::keyClick(window->RichEdit1, Qt::Key_Escape);
     });
-    program.form.sbViewFileClick();
+    program.form.Commands().sbViewFileClick();
     QVERIFY(program.frontEnd.EventsStartingWith("question: ").empty());
     QCOMPARE(program.frontEnd.EventsStartingWith("status: showing modal...").size(), size_t(1));
   }
@@ -253,8 +253,8 @@ class TPostWindowTest : public QObject {
     WriteGroup(folder);
     folder.Write("Posts/Index.txt", "tip_0041 : Old title\r\ntip_0050 : Gone\r\n");
     TProgram program;
-    program.form.SelectRow(0);  // tip_0050
-    program.form.sbViewFileClick();
+    program.form.List().SelectRow(0);  // tip_0050
+    program.form.Commands().sbViewFileClick();
     const auto infos = program.frontEnd.EventsStartingWith("info: File does not exist!\r\n");
     QCOMPARE(infos.size(), size_t(1));
     QVERIFY(infos[0].find("tip_0050.txt") != std::string::npos);
@@ -265,7 +265,7 @@ class TPostWindowTest : public QObject {
     WriteGroup(folder);
     folder.Write("Posts/Index.txt", "tip_0041 : Old title\r\ntip_0050 : Gone\r\n");
     TProgram program;
-    program.form.SelectRow(0);
+    program.form.List().SelectRow(0);
     WhenModalOpens([](QWidget* modal) {
       TForm2* window = PostWindowOf(modal);
       QVERIFY(window->RichEdit1->toPlainText().isEmpty());
@@ -273,7 +273,7 @@ class TPostWindowTest : public QObject {
       window->sbSave->click();
       window->sbClose->click();
     });
-    program.form.piEditClick();
+    program.form.Commands().piEditClick();
     QCOMPARE(program.frontEnd.EventsStartingWith("info: File does not exist!").size(), size_t(1));
     QCOMPARE(folder.Read("Posts/tip_0050.txt"), std::string("back again\r\n"));
   }
@@ -291,7 +291,7 @@ class TPostWindowTest : public QObject {
       window->sbSave->click();
       window->sbClose->click();
     });
-    program.form.sbPasteClick();
+    program.form.Commands().sbPasteClick();
     QCOMPARE(folder.Read("Posts/tip_0042.txt"), std::string("\r\nHeading line\r\nbody text\r\n"));
     QCOMPARE(program.Titles().first(), QString("Heading line"));
   }
@@ -307,7 +307,7 @@ class TPostWindowTest : public QObject {
       window->sbSave->click();
       window->sbClose->click();
     });
-    program.form.sbNewClick();
+    program.form.Commands().sbNewClick();
     QCOMPARE(folder.Read("Posts/Index.txt"),
              std::string("tip_0042 : first  tip_0099 : injected\r\ntip_0041 : Old title\r\n"));
     QCOMPARE(program.Titles(), QStringList({"first  tip_0099 : injected", "Old title"}));
@@ -323,7 +323,7 @@ class TPostWindowTest : public QObject {
     body += "Not Accepted Answers here\r\n";
     folder.Write("Posts/tip_0041.txt", body);
     TProgram program;
-    program.form.SelectRow(0);
+    program.form.List().SelectRow(0);
     int topLine = -1;
     WhenModalOpens([&topLine](QWidget* modal) {
       TForm2* window = PostWindowOf(modal);
@@ -331,7 +331,7 @@ class TPostWindowTest : public QObject {
       topLine = window->RichEdit1->cursorForPosition(QPoint(12, 12)).blockNumber() + 1;
       window->sbClose->click();
     });
-    program.form.piEditClick();
+    program.form.Commands().piEditClick();
     QCOMPARE(topLine, 150);
   }
 
@@ -352,20 +352,20 @@ class TPostWindowTest : public QObject {
         QVERIFY(!window->sbSave->isEnabled());
         window->sbClose->click();
       });
-      program.form.sbNewClick();
+      program.form.Commands().sbNewClick();
       QVERIFY2(folder.Read("Posts/Index.txt").find(" : Title " + typed.stored + "\r\n") !=
                    std::string::npos,
                typed.what);
       QCOMPARE(folder.Read("Posts/tip_00" + std::to_string(number++) + ".txt"),
                typed.stored + " text " + typed.stored + "\r\n");
-      program.form.SelectRow(0);
+      program.form.List().SelectRow(0);
       WhenModalOpens([&character](QWidget* modal) {
         TForm2* window = PostWindowOf(modal);
         QCOMPARE(window->edTopic->text(), "Title " + character);
         QCOMPARE(window->RichEdit1->toPlainText(), character + " text " + character + "\n");
         window->sbClose->click();
       });
-      program.form.piEditClick();
+      program.form.Commands().piEditClick();
     }
     QVERIFY(program.frontEnd.EventsStartingWith("question: ").empty());
   }
@@ -390,7 +390,7 @@ class TPostWindowTest : public QObject {
       QVERIFY(!window->sbSave->isEnabled());
       window->sbClose->click();
     });
-    program.form.sbNewClick();
+    program.form.Commands().sbNewClick();
     QCOMPARE(program.frontEnd.EventsStartingWith("question: "),
              std::vector<std::string>(
                  {"question: The code page GBK cannot hold these characters: U+1F600 U+D55C\r\n"
@@ -425,9 +425,9 @@ class TPostWindowTest : public QObject {
     TProgram program;
     int saved = 0;
     for (int group = 1; group <= program.kb.Catalogue.GroupCount(); ++group) {
-      program.form.GroupItemClick(group);
+      program.form.GroupMenu().GroupItemClick(group);
       for (int row = 0; row < program.kb.TopicList.ViewRowCount(); ++row) {
-        program.form.SelectRow(row);
+        program.form.List().SelectRow(row);
         OpenAndSaveUnchanged(program);
         ++saved;
       }
@@ -448,14 +448,14 @@ class TPostWindowTest : public QObject {
     const std::string original = "\xC4\xE3 ok \x81 and \xFF end\r\nline two\r\n";
     folder.Write("Posts/tip_0041.txt", original);
     TProgram program;
-    program.form.SelectRow(0);
+    program.form.List().SelectRow(0);
     WhenModalOpens([](QWidget* modal) {
       TForm2* window = PostWindowOf(modal);
       TypeAtEnd(window->RichEdit1, "three");
       window->sbSave->click();
       window->sbClose->click();
     });
-    program.form.piEditClick();
+    program.form.Commands().piEditClick();
     QCOMPARE(folder.Read("Posts/tip_0041.txt"), original + "three\r\n");
   }
 };

@@ -26,7 +26,7 @@ void WriteTips(const TKnowledgeBaseFolder& folder, const std::vector<std::string
 }
 
 QString Shown(const TProgram& program) {
-  return program.form.Preview->toPlainText();
+  return program.form.Preview()->toPlainText();
 }
 
 // The body written for each title by WriteTips with kBodies, as the pane shows it.
@@ -37,12 +37,12 @@ QString BodyOf(const QString& title) {
 }
 
 void Select(TProgram& program, const QString& title) {
-  program.form.SelectRow(int(program.Titles().indexOf(title)));
+  program.form.List().SelectRow(int(program.Titles().indexOf(title)));
 }
 
 void TurnOn(TProgram& program) {
-  if (!program.form.mnPreviewPane->isChecked())
-    program.form.mnPreviewPane->trigger();
+  if (!program.form.Menus().mnPreviewPane()->isChecked())
+    program.form.Menus().mnPreviewPane()->trigger();
 }
 
 }  // namespace
@@ -55,20 +55,20 @@ class TPreviewPaneTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteTips(folder, kBodies);
     TProgram program;
-    QVERIFY(!program.form.mnPreviewPane->isChecked());
-    QVERIFY(!program.form.Preview->isVisible());
+    QVERIFY(!program.form.Menus().mnPreviewPane()->isChecked());
+    QVERIFY(!program.form.Preview()->isVisible());
     Select(program, "One");
-    QVERIFY(!program.form.Preview->SettleTimer->isActive());  // off: nothing is read
+    QVERIFY(!program.form.Preview()->SettleTimer->isActive());  // off: nothing is read
     QVERIFY(Shown(program).isEmpty());
 
     TurnOn(program);
-    QVERIFY(program.form.Preview->isVisible());
+    QVERIFY(program.form.Preview()->isVisible());
     QCOMPARE(Shown(program), BodyOf("One"));
-    QVERIFY(program.form.Preview->isReadOnly());
+    QVERIFY(program.form.Preview()->isReadOnly());
 
     // No selection: a hint instead of a post.
-    program.form.TopicView->clearSelection();
-    QTRY_VERIFY(Shown(program).isEmpty() && !program.form.Preview->placeholderText().isEmpty());
+    program.form.List().TopicView()->clearSelection();
+    QTRY_VERIFY(Shown(program).isEmpty() && !program.form.Preview()->placeholderText().isEmpty());
   }
 
   void followsTheSelectionOnceItSettlesAndLeavesTheKeysToTheList() {
@@ -77,22 +77,22 @@ class TPreviewPaneTest : public QObject {
     TProgram program;
     TurnOn(program);
     const QStringList titles = program.Titles();
-    program.form.SelectRow(0);
-    program.form.TopicView->setFocus();
+    program.form.List().SelectRow(0);
+    program.form.List().TopicView()->setFocus();
     QTRY_COMPARE(Shown(program), BodyOf(titles[0]));
 
-    QTest::keyClick(program.form.TopicView, Qt::Key_Down);
-    QTest::keyClick(program.form.TopicView, Qt::Key_Down);
-    QCOMPARE(program.form.SelectedRow(), 2);
+    QTest::keyClick(program.form.List().TopicView(), Qt::Key_Down);
+    QTest::keyClick(program.form.List().TopicView(), Qt::Key_Down);
+    QCOMPARE(program.form.List().SelectedRow(), 2);
     // Still the first post while the selection moves; the last one once it stays.
-    QVERIFY(program.form.Preview->SettleTimer->isActive());
+    QVERIFY(program.form.Preview()->SettleTimer->isActive());
     QCOMPARE(Shown(program), BodyOf(titles[0]));
     QTRY_COMPARE(Shown(program), BodyOf(titles[2]));
-    QCOMPARE(program.form.focusWidget(), program.form.TopicView);
-    QTest::keyClick(program.form.TopicView, Qt::Key_Up);
-    QCOMPARE(program.form.SelectedRow(), 1);
+    QCOMPARE(program.form.focusWidget(), program.form.List().TopicView());
+    QTest::keyClick(program.form.List().TopicView(), Qt::Key_Up);
+    QCOMPARE(program.form.List().SelectedRow(), 1);
     QTRY_COMPARE(Shown(program), BodyOf(titles[1]));
-    QCOMPARE(program.form.focusWidget(), program.form.TopicView);
+    QCOMPARE(program.form.focusWidget(), program.form.List().TopicView());
   }
 
   // A save that keeps the title changes no row, yet the pane shows the saved text while the
@@ -115,7 +115,7 @@ class TPreviewPaneTest : public QObject {
           QTest::qWaitFor([&] { return Shown(program) == BodyOf("Two") + "and more\n"; });
       post->sbClose->click();
     });
-    program.form.piEditClick();
+    program.form.Commands().piEditClick();
     QVERIFY(shownWhileOpen);
   }
 
@@ -155,18 +155,18 @@ class TPreviewPaneTest : public QObject {
     // Deleted behind the program's back while the selection moves to it.
     QVERIFY(QFile::remove(QString::fromStdString(folder.FilePath("Posts/Tips/C_000002.txt"))));
     Select(program, "Two");
-    QTRY_VERIFY(!program.form.Preview->SettleTimer->isActive());
+    QTRY_VERIFY(!program.form.Preview()->SettleTimer->isActive());
     QCOMPARE(Shown(program), QString());
     QVERIFY(program.frontEnd.EventsStartingWith("error: ").empty());
     // Deleted by the user: the post that takes its row is shown.
     Select(program, "Three");
     QTRY_COMPARE(Shown(program), BodyOf("Three"));
-    const int row = program.form.SelectedRow();
+    const int row = program.form.List().SelectedRow();
     program.frontEnd.yesNo = {true};
-    program.form.piDeleteClick();
+    program.form.Commands().piDeleteClick();
     QVERIFY(!program.Titles().contains("Three"));
-    QCOMPARE(program.form.SelectedRow(), std::min(row, int(program.Titles().size()) - 1));
-    const QString now = program.Titles()[program.form.SelectedRow()];
+    QCOMPARE(program.form.List().SelectedRow(), std::min(row, int(program.Titles().size()) - 1));
+    const QString now = program.Titles()[program.form.List().SelectedRow()];
     QTRY_COMPARE(Shown(program), now == "Two" ? QString() : BodyOf(now));
     QVERIFY(program.frontEnd.EventsStartingWith("error: ").empty());
   }
@@ -183,7 +183,7 @@ class TPreviewPaneTest : public QObject {
     folder.Write("Posts/Tips/Index.txt", index);
     TProgram program;
     program.frontEnd.yesNo = {true};
-    program.form.mnMakePack->trigger();
+    program.form.Menus().mnMakePack()->trigger();
     QVERIFY(program.kb.Catalogue.IsParkedGroup());
     // A file left on disk is not what the parked group holds.
     folder.Write("Posts/Tips/C_000002.txt", "not the parked post\r\n");
@@ -199,16 +199,16 @@ class TPreviewPaneTest : public QObject {
     TurnOn(program);
     Select(program, "One");
     QTRY_VERIFY(!Shown(program).isEmpty());
-    QTextCursor inLink(program.form.Preview->document());
+    QTextCursor inLink(program.form.Preview()->document());
     inLink.setPosition(int(Shown(program).indexOf("example")));
-    const QPoint point = program.form.Preview->cursorRect(inLink).center() + QPoint(2, 0);
-    QTest::mouseDClick(program.form.Preview->viewport(), Qt::LeftButton, {}, point);
+    const QPoint point = program.form.Preview()->cursorRect(inLink).center() + QPoint(2, 0);
+    QTest::mouseDClick(program.form.Preview()->viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(program.frontEnd.EventsStartingWith("open: "),
              std::vector<std::string>({"open: http://example.com/page"}));
     // Elsewhere a double-click opens nothing.
     inLink.setPosition(1);
-    QTest::mouseDClick(program.form.Preview->viewport(), Qt::LeftButton, {},
-                       program.form.Preview->cursorRect(inLink).center());
+    QTest::mouseDClick(program.form.Preview()->viewport(), Qt::LeftButton, {},
+                       program.form.Preview()->cursorRect(inLink).center());
     QCOMPARE(program.frontEnd.EventsStartingWith("open: ").size(), size_t(1));
   }
 
@@ -219,26 +219,26 @@ class TPreviewPaneTest : public QObject {
       TProgram program;
       TurnOn(program);
       // The user drags the bar: the pane gets 123 pixels.
-      QSplitter& splitter = *program.form.ListSplitter;
+      QSplitter& splitter = *program.form.ListSplitter();
       splitter.setSizes({splitter.height() - 123 - splitter.handleWidth(), 123});
-      QCOMPARE(program.form.Preview->height(), 123);
+      QCOMPARE(program.form.Preview()->height(), 123);
       program.form.FormDestroy();
     }
     const std::string saved = folder.Read("Setting.ini");
     QVERIFY(saved.find("PreviewPane=On\r\n") != std::string::npos);
     QVERIFY(saved.find("PreviewHeight=123\r\n") != std::string::npos);
     TProgram program;
-    QVERIFY(program.form.mnPreviewPane->isChecked());
-    QVERIFY(program.form.Preview->isVisible());
-    QTRY_COMPARE(program.form.Preview->height(), 123);
+    QVERIFY(program.form.Menus().mnPreviewPane()->isChecked());
+    QVERIFY(program.form.Preview()->isVisible());
+    QTRY_COMPARE(program.form.Preview()->height(), 123);
     // Off and on again: the same height.
-    program.form.ListSplitter->setSizes({200, 140});
-    const int height = program.form.Preview->height();
-    program.form.mnPreviewPane->trigger();
-    QVERIFY(!program.form.Preview->isVisible());
-    program.form.mnPreviewPane->trigger();
-    QTRY_COMPARE(program.form.Preview->height(), height);
-    program.form.mnPreviewPane->trigger();
+    program.form.ListSplitter()->setSizes({200, 140});
+    const int height = program.form.Preview()->height();
+    program.form.Menus().mnPreviewPane()->trigger();
+    QVERIFY(!program.form.Preview()->isVisible());
+    program.form.Menus().mnPreviewPane()->trigger();
+    QTRY_COMPARE(program.form.Preview()->height(), height);
+    program.form.Menus().mnPreviewPane()->trigger();
     program.form.FormDestroy();
     QVERIFY(folder.Read("Setting.ini").find("PreviewPane=Off\r\n") != std::string::npos);
   }

@@ -42,13 +42,13 @@ void WriteGroup(const TKnowledgeBaseFolder& folder, int count, const std::string
 }
 
 QString StatusText(const TProgram& program) {
-  return program.form.Status->text();
+  return program.form.Status()->text();
 }
 
 void FullTextSearch(TProgram& program, const QString& text) {
-  program.form.cbFullSearch->setChecked(true);
-  program.form.Edit1->setText(text);
-  program.form.sbGoSearchClick();
+  program.form.SearchBar().cbFullSearch()->setChecked(true);
+  program.form.SearchBar().Edit1()->setText(text);
+  program.form.SearchBar().sbGoSearchClick();
 }
 
 // Whether the index, asked directly, names `post` as a candidate for `query`.
@@ -72,8 +72,8 @@ QStringList IndexedNames(TProgram& program, const std::string& word) {
 // Builds the index of the group in `folder` in a program run of its own.
 void BuildIndexInAnEarlierRun(const QTemporaryDir& cache) {
   TProgram earlier(cache.path().toStdString());
-  earlier.form.mnBuildIndexClick();
-  QTRY_VERIFY(!earlier.form.IndexBuildRunning());
+  earlier.form.IndexStatus().mnBuildIndexClick();
+  QTRY_VERIFY(!earlier.form.IndexStatus().IndexBuildRunning());
   QVERIFY(earlier.kb.SearchIndex()->Ready());
 }
 
@@ -91,17 +91,17 @@ class TSearchIndexWindowTest : public QObject {
     QTRY_COMPARE(StatusText(program), QString("  Total 30 topics."));
 
     QAction* entry = nullptr;
-    for (QAction* action : program.form.menuSetting->actions()) {
+    for (QAction* action : program.form.Menus().menuSetting()->actions()) {
       if (action->objectName() == "mnBuildIndex")
         entry = action;
     }
     QVERIFY(entry != nullptr);
     entry->trigger();
-    QVERIFY(program.form.IndexBuildRunning());
-    QVERIFY(program.form.sbStopSearch->isEnabled());
+    QVERIFY(program.form.IndexStatus().IndexBuildRunning());
+    QVERIFY(program.form.ToolBand()->sbStopSearch()->isEnabled());
     QTRY_COMPARE(StatusText(program), QString("  Search index ready: 30 posts."));
-    QVERIFY(!program.form.IndexBuildRunning());
-    QVERIFY(!program.form.sbStopSearch->isEnabled());
+    QVERIFY(!program.form.IndexStatus().IndexBuildRunning());
+    QVERIFY(!program.form.ToolBand()->sbStopSearch()->isEnabled());
     QVERIFY(program.kb.SearchIndex()->Ready());
   }
 
@@ -113,17 +113,17 @@ class TSearchIndexWindowTest : public QObject {
     TProgram program(cache.path().toStdString());
     QTRY_COMPARE(StatusText(program), QString("  Total 1500 topics."));
 
-    program.form.mnBuildIndexClick();
-    program.form.sbStopSearchClick();
+    program.form.IndexStatus().mnBuildIndexClick();
+    program.form.SearchBar().sbStopSearchClick();
     QTRY_COMPARE(StatusText(program), QString("  Search index build stopped."));
     QVERIFY(!program.kb.SearchIndex()->Ready());
-    QVERIFY(!program.form.sbStopSearch->isEnabled());
+    QVERIFY(!program.form.ToolBand()->sbStopSearch()->isEnabled());
 
     // A stopped build is not started again by a search; the menu entry continues it.
     FullTextSearch(program, "body");
-    QVERIFY(!program.form.IndexBuildRunning());
-    program.form.mnBuildIndexClick();
-    QTRY_VERIFY_WITH_TIMEOUT(!program.form.IndexBuildRunning(), 60000);
+    QVERIFY(!program.form.IndexStatus().IndexBuildRunning());
+    program.form.IndexStatus().mnBuildIndexClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!program.form.IndexStatus().IndexBuildRunning(), 60000);
     QCOMPARE(StatusText(program), QString("  Search index ready: 1500 posts."));
   }
 
@@ -135,12 +135,12 @@ class TSearchIndexWindowTest : public QObject {
     QTRY_COMPARE(StatusText(program), QString("  Total 10 topics."));
 
     // A search by title does not start a build; a full-text search does.
-    program.form.Edit1->setText("body");
-    program.form.sbGoSearchClick();
-    QVERIFY(!program.form.IndexBuildRunning());
+    program.form.SearchBar().Edit1()->setText("body");
+    program.form.SearchBar().sbGoSearchClick();
+    QVERIFY(!program.form.IndexStatus().IndexBuildRunning());
     FullTextSearch(program, "word7end");
     QCOMPARE(program.Column(2), QStringList{"C_000007"});
-    QVERIFY(program.form.IndexBuildRunning());
+    QVERIFY(program.form.IndexStatus().IndexBuildRunning());
     QTRY_COMPARE(StatusText(program), QString("  Search index ready: 10 posts."));
 
     // The next search goes through the index and finds the same.
@@ -148,7 +148,7 @@ class TSearchIndexWindowTest : public QObject {
     QCOMPARE(program.Column(2), QStringList{"C_000007"});
     QVERIFY(IndexNames(program, "word7end", "C_000007"));
     QVERIFY(!IndexNames(program, "word7end", "C_000006"));
-    QVERIFY(!program.form.IndexBuildRunning());
+    QVERIFY(!program.form.IndexStatus().IndexBuildRunning());
   }
 
   void aGroupThatOpensIsCheckedInTheBackground() {
@@ -159,19 +159,19 @@ class TSearchIndexWindowTest : public QObject {
     folder.Write("Posts/C_000004.txt", "okapi here");  // while the program was not running
 
     TProgram program(cache.path().toStdString());
-    QVERIFY(program.form.IndexCheckRunning());
+    QVERIFY(program.form.IndexStatus().IndexCheckRunning());
     QVERIFY(!program.kb.SearchIndex()->Fresh());
     // Meanwhile searches read every post: they do not compare the stamps themselves.
     FullTextSearch(program, "okapi");
     QCOMPARE(program.Column(2), QStringList{"C_000004"});
     QVERIFY(!program.kb.SearchIndex()->Fresh());
-    QVERIFY(!program.form.IndexBuildRunning());
-    QTRY_VERIFY(!program.form.IndexCheckRunning());
+    QVERIFY(!program.form.IndexStatus().IndexBuildRunning());
+    QTRY_VERIFY(!program.form.IndexStatus().IndexCheckRunning());
     QVERIFY(program.kb.SearchIndex()->Fresh());
     // The worker indexed the change; the check says nothing and leaves Stop alone.
     QCOMPARE(IndexedNames(program, "okapi"), QStringList{"C_000004"});
     QVERIFY(!StatusText(program).contains("index"));
-    QVERIFY(!program.form.sbStopSearch->isEnabled());
+    QVERIFY(!program.form.ToolBand()->sbStopSearch()->isEnabled());
 
     // Saved by the program itself: in the index at once.
     brindle::TOpenPost post{folder.FilePath("Posts/C_000007.txt"), 3};
@@ -198,9 +198,9 @@ class TSearchIndexWindowTest : public QObject {
       TProgram earlier(cache.path().toStdString());
       for (int group : {1, 2}) {
         earlier.kb.GroupItemClick(group);
-        QTRY_VERIFY(!earlier.form.IndexCheckRunning());
-        earlier.form.mnBuildIndexClick();
-        QTRY_VERIFY(!earlier.form.IndexBuildRunning());
+        QTRY_VERIFY(!earlier.form.IndexStatus().IndexCheckRunning());
+        earlier.form.IndexStatus().mnBuildIndexClick();
+        QTRY_VERIFY(!earlier.form.IndexStatus().IndexBuildRunning());
       }
     }
     folder.Write("Posts/Two/C_000001.txt", "gnu in two");
@@ -209,11 +209,11 @@ class TSearchIndexWindowTest : public QObject {
     // checked once that check has ended.
     TProgram program(cache.path().toStdString());
     QCOMPARE(program.kb.Catalogue.GroupName(), std::string("One"));
-    QVERIFY(program.form.IndexCheckRunning());
+    QVERIFY(program.form.IndexStatus().IndexCheckRunning());
     program.kb.GroupItemClick(2);
     QVERIFY(!program.kb.SearchIndex()->Fresh());
     QTRY_VERIFY(program.kb.SearchIndex()->Fresh());
-    QVERIFY(!program.form.IndexCheckRunning());
+    QVERIFY(!program.form.IndexStatus().IndexCheckRunning());
     QCOMPARE(IndexedNames(program, "gnu"), QStringList{"C_000001"});
     FullTextSearch(program, "gnu");
     QCOMPARE(program.Column(2), QStringList{"C_000001"});
@@ -225,8 +225,8 @@ class TSearchIndexWindowTest : public QObject {
     QTemporaryDir cache;
     TProgram program(cache.path().toStdString());
     QTRY_COMPARE(StatusText(program), QString("  Total 10 topics."));
-    program.form.mnBuildIndexClick();
-    QTRY_VERIFY(!program.form.IndexBuildRunning());
+    program.form.IndexStatus().mnBuildIndexClick();
+    QTRY_VERIFY(!program.form.IndexStatus().IndexBuildRunning());
     FullTextSearch(program, "word3end");  // the index compares the stamps once
     QCOMPARE(program.Column(2), QStringList{"C_000003"});
 

@@ -37,7 +37,7 @@ void WriteLargeGroup(const TKnowledgeBaseFolder& folder, int count) {
 }
 
 bool StatusStartsWith(const TProgram& program, const char* text) {
-  return program.form.Status->text().startsWith(QString("  ") + text);
+  return program.form.Status()->text().startsWith(QString("  ") + text);
 }
 
 }  // namespace
@@ -50,12 +50,12 @@ class TSearchStripTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteSmallGroup(folder);
     TProgram program;
-    QTRY_VERIFY(!program.form.Timer1->isActive());  // the start-up search has run
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());  // the start-up search has run
 
-    QTest::keyClicks(program.form.Edit1, "abc");
-    QVERIFY(program.form.Timer1->isActive());
-    QCOMPARE(program.form.Timer1->interval(), 300);
-    QVERIFY(program.form.Timer1->isSingleShot());
+    QTest::keyClicks(program.form.SearchBar().Edit1(), "abc");
+    QVERIFY(program.form.SearchBar().Timer1()->isActive());
+    QCOMPARE(program.form.SearchBar().Timer1()->interval(), 300);
+    QVERIFY(program.form.SearchBar().Timer1()->isSingleShot());
     QCOMPARE(program.Titles().size(), 3);  // nothing searched yet
 
     QTRY_VERIFY(StatusStartsWith(program, "Search finished!"));
@@ -66,15 +66,15 @@ class TSearchStripTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteSmallGroup(folder);
     TProgram program;
-    QTRY_VERIFY(!program.form.Timer1->isActive());
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
 
-    QTest::keyClicks(program.form.Edit1, "form ");
-    QVERIFY(!program.form.Timer1->isActive());
+    QTest::keyClicks(program.form.SearchBar().Edit1(), "form ");
+    QVERIFY(!program.form.SearchBar().Timer1()->isActive());
     QCOMPARE(program.Titles(), QStringList({"Form create"}));
     QVERIFY(StatusStartsWith(program, "Search finished!  1 results in topics, time spent: "));
 
     // Emptying the box shows the whole list again.
-    program.form.Edit1->clear();
+    program.form.SearchBar().Edit1()->clear();
     QCOMPARE(program.Titles().size(), 3);
   }
 
@@ -91,18 +91,20 @@ class TSearchStripTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteSmallGroup(folder);
     TProgram program;
-    QTRY_VERIFY(!program.form.Timer1->isActive());
-    program.form.mnAutoSearch->setChecked(autoLocate);
-    program.form.cbFullSearch->setChecked(fullText);
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.Menus().mnAutoSearch()->setChecked(autoLocate);
+    program.form.SearchBar().cbFullSearch()->setChecked(fullText);
 
-    QTest::keyClicks(program.form.Edit1, "abc ");
-    QVERIFY(!program.form.Timer1->isActive());
+    QTest::keyClicks(program.form.SearchBar().Edit1(), "abc ");
+    QVERIFY(!program.form.SearchBar().Timer1()->isActive());
     QCOMPARE(program.Titles().size(), 3);
 
     // Enter searches.
-    QTest::keyClick(program.form.Edit1, Qt::Key_Return);
+    QTest::keyClick(program.form.SearchBar().Edit1(), Qt::Key_Return);
     QCOMPARE(program.Titles().size(), fullText ? 2 : 1);
-    QCOMPARE(program.form.TopicView->model()
+    QCOMPARE(program.form.List()
+                 .TopicView()
+                 ->model()
                  ->index(0, 1)
                  .data(brindle::app::TTopicModel::kMarkedRole)
                  .toBool(),
@@ -119,14 +121,14 @@ class TSearchStripTest : public QObject {
       folder.Write(std::string("Posts/") + name + ".txt", "text\r\n");
     }
     TProgram program;
-    QTRY_VERIFY(!program.form.Timer1->isActive());
-    program.form.Edit1->setText("keep");
-    program.form.sbGoSearchClick();
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.SearchBar().Edit1()->setText("keep");
+    program.form.SearchBar().sbGoSearchClick();
     QCOMPARE(program.Titles(), QStringList({"keep five", "keep three", "keep one"}));
 
-    program.form.SelectRow(1);
+    program.form.List().SelectRow(1);
     program.frontEnd.yesNo = {true};
-    program.form.piDeleteClick();
+    program.form.Commands().piDeleteClick();
 
     QVERIFY(!folder.Exists("Posts/tip_0003.txt"));
     QCOMPARE(program.Titles(), QStringList({"keep five", "keep one"}));
@@ -137,9 +139,9 @@ class TSearchStripTest : public QObject {
 
     // A listed post without its file is removed after its own question.
     QFile::remove(QString::fromStdString(folder.FilePath("Posts/tip_0005.txt")));
-    program.form.SelectRow(0);
+    program.form.List().SelectRow(0);
     program.frontEnd.yesNo = {true};
-    program.form.piDeleteClick();
+    program.form.Commands().piDeleteClick();
     QVERIFY(program.frontEnd.HasEvent("question: Delete this empty post? -> yes"));
     QCOMPARE(program.Titles(), QStringList({"keep one"}));
   }
@@ -153,40 +155,42 @@ class TSearchStripTest : public QObject {
     folder.Write("Posts/tip_0002.txt", "format a date as text\r\n");
     folder.Write("Posts/tip_0003.txt", "  how to free a list of objects\r\n\r\n");
     TProgram program;
-    QTRY_VERIFY(!program.form.Timer1->isActive());
-    program.form.mnCheckDup->trigger();
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.Menus().mnCheckDup()->trigger();
     // The list runs greatest name first: the later post of the pair is the original.
     QCOMPARE(program.Titles(), QStringList({"Copy", "Original"}));
-    const QAbstractItemModel* model = program.form.TopicView->model();
+    const QAbstractItemModel* model = program.form.List().TopicView()->model();
     QVERIFY(!model->index(0, 1).data(brindle::app::TTopicModel::kMarkedRole).toBool());
     QVERIFY(model->index(1, 1).data(brindle::app::TTopicModel::kMarkedRole).toBool());
     QVERIFY(StatusStartsWith(program, "Done! Total 1 duplicate posts."));
-    QVERIFY(!program.form.sbStopSearch->isEnabled());
+    QVERIFY(!program.form.ToolBand()->sbStopSearch()->isEnabled());
   }
 
   void stopDuringAFullTextSearchKeepsTheHitsFound() {
     TKnowledgeBaseFolder folder;
     WriteLargeGroup(folder, 3000);
     TProgram program;
-    QTRY_VERIFY(!program.form.Timer1->isActive());
-    program.form.cbFullSearch->setChecked(true);
-    program.form.Edit1->setText("needle");
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.SearchBar().cbFullSearch()->setChecked(true);
+    program.form.SearchBar().Edit1()->setText("needle");
 
     // Stop as soon as the running search has found something.
     bool busyShown = false;
     program.frontEnd.onPendingEvents = [&program, &busyShown] {
-      if (!program.form.SearchBusy() || program.kb.TopicList.Hits().Count() == 0 || busyShown) {
+      if (!program.form.SearchBar().SearchBusy() || program.kb.TopicList.Hits().Count() == 0 ||
+          busyShown) {
         return;
       }
-      busyShown = program.form.sbStopSearch->isEnabled() && program.form.AnimateFind->isVisible();
-      program.form.sbStopSearch->click();
+      busyShown = program.form.ToolBand()->sbStopSearch()->isEnabled() &&
+                  program.form.AnimateFind()->isVisible();
+      program.form.ToolBand()->sbStopSearch()->click();
     };
-    program.form.sbGoSearchClick();
+    program.form.SearchBar().sbGoSearchClick();
 
     QVERIFY(busyShown);
-    QVERIFY(!program.form.sbStopSearch->isEnabled());
-    QVERIFY(!program.form.AnimateFind->isVisible());
-    const int rows = program.form.TopicView->model()->rowCount();
+    QVERIFY(!program.form.ToolBand()->sbStopSearch()->isEnabled());
+    QVERIFY(!program.form.AnimateFind()->isVisible());
+    const int rows = program.form.List().TopicView()->model()->rowCount();
     QCOMPARE(rows, program.kb.TopicList.Hits().Count());
     QVERIFY(program.kb.TopicList.Filtered());
     QVERIFY(rows > 0);
@@ -200,24 +204,24 @@ class TSearchStripTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteLargeGroup(folder, 2000);
     TProgram program;
-    QTRY_VERIFY(!program.form.Timer1->isActive());
-    program.form.cbFullSearch->setChecked(true);
-    program.form.Edit1->setText("needle");
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.SearchBar().cbFullSearch()->setChecked(true);
+    program.form.SearchBar().Edit1()->setText("needle");
     int searchesStarted = 0;
     bool allClicked = false;
     program.frontEnd.onPendingEvents = [&program, &searchesStarted, &allClicked] {
-      if (!program.form.SearchBusy() || allClicked)
+      if (!program.form.SearchBar().SearchBusy() || allClicked)
         return;
-      program.form.sbGoSearchClick();  // dropped: a search runs
+      program.form.SearchBar().sbGoSearchClick();  // dropped: a search runs
       searchesStarted =
           static_cast<int>(program.frontEnd.EventsStartingWith("status: Start search...").size());
       allClicked = true;
-      program.form.sbListAll->click();
+      program.form.ToolBand()->sbListAll()->click();
     };
-    program.form.sbGoSearchClick();
+    program.form.SearchBar().sbGoSearchClick();
     QCOMPARE(searchesStarted, 1);
     QVERIFY(!program.kb.TopicList.Filtered());
-    QCOMPARE(program.form.TopicView->model()->rowCount(), 2000);
+    QCOMPARE(program.form.List().TopicView()->model()->rowCount(), 2000);
   }
 };
 

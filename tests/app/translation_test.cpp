@@ -49,7 +49,8 @@ QStringList WindowTexts(TProgram& program) {
     texts << text;
     return text;
   };
-  QList<QWidget*> windows = {&program.form, program.form.FormImport(), &program.form.PostWindow()};
+  QList<QWidget*> windows = {&program.form, program.form.Commands().FormImport(),
+                             &program.form.PostWindow()};
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (qobject_cast<brindle::app::TClassForm*>(window) != nullptr)
       windows << window;
@@ -73,23 +74,24 @@ class TTranslationTest : public QObject {
     WriteOneGroup(folder, "Chinese.lng");
     TProgram program;
 
-    QCOMPARE(Words(program.form.mnQuit->text()), QString::fromUtf8("退出"));
-    QCOMPARE(Words(program.form.mnAutoSearch->text()), QString::fromUtf8("自动定位"));
-    QCOMPARE(program.form.sbListAll->toolTip(), QString::fromUtf8("显示全部文章"));
+    QCOMPARE(Words(program.form.Menus().mnQuit()->text()), QString::fromUtf8("退出"));
+    QCOMPARE(Words(program.form.Menus().mnAutoSearch()->text()), QString::fromUtf8("自动定位"));
+    QCOMPARE(program.form.ToolBand()->sbListAll()->toolTip(), QString::fromUtf8("显示全部文章"));
     QStringList menuButtons;
-    for (const QToolButton* button : program.form.ToolBarMenu->findChildren<QToolButton*>())
+    for (const QToolButton* button :
+         program.form.ToolBand()->ToolBarMenu()->findChildren<QToolButton*>())
       menuButtons << button->text();
     QCOMPARE(menuButtons,
              QStringList({QString::fromUtf8("文件(&F) "), QString::fromUtf8("选项(&O) "),
                           QString::fromUtf8("帮助(&H) ")}));
     // A core message with a number, translated by its format.
-    program.form.sbListAllClick();
-    QTRY_COMPARE(program.form.Status->text(), QString::fromUtf8("  共有 2 篇文章。"));
+    program.form.SearchBar().sbListAllClick();
+    QTRY_COMPARE(program.form.Status()->text(), QString::fromUtf8("  共有 2 篇文章。"));
     // The user's own text is never translated.
-    program.form.Edit1->setText(QStringLiteral("Quit"));
+    program.form.SearchBar().Edit1()->setText(QStringLiteral("Quit"));
     program.form.hide();
     program.form.show();
-    QCOMPARE(program.form.Edit1->text(), QStringLiteral("Quit"));
+    QCOMPARE(program.form.SearchBar().Edit1()->text(), QStringLiteral("Quit"));
   }
 
   // The caption is first made during start-up, before the translation is switched on.
@@ -116,7 +118,7 @@ class TTranslationTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteOneGroup(folder, "Chinese.lng");
     TProgram program;
-    const auto* importWindow = program.form.FormImport();
+    const auto* importWindow = program.form.Commands().FormImport();
     QCOMPARE(importWindow->findChild<QLabel*>("Label3")->text(),
              QString::fromUtf8("从哪里导入？(&I)"));
     QCOMPARE(importWindow->sbStartImport->text(), QString::fromUtf8("开始导入(&N)"));
@@ -132,18 +134,19 @@ class TTranslationTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteOneGroup(folder, "English.lng");
     TProgram program;
-    QCOMPARE(Words(program.form.piOpenPage->text()), QStringLiteral("Open the post's web page"));
-    QCOMPARE(Words(program.form.mnQuit->text()), QStringLiteral("Quit"));
+    QCOMPARE(Words(program.form.List().piOpenPage()->text()),
+             QStringLiteral("Open the post's web page"));
+    QCOMPARE(Words(program.form.Menus().mnQuit()->text()), QStringLiteral("Quit"));
   }
 
   void noLanguageLeavesTheTextsAsDesigned() {
     TKnowledgeBaseFolder folder;
     WriteOneGroup(folder, "");
     TProgram program;
-    QCOMPARE(Words(program.form.mnQuit->text()), QStringLiteral("Quit"));
-    QCOMPARE(Words(program.form.piOpenPage->text()), QString::fromUtf8("打开对应的网页"));
-    program.form.sbListAllClick();
-    QTRY_COMPARE(program.form.Status->text(), QStringLiteral("  Total 2 topics."));
+    QCOMPARE(Words(program.form.Menus().mnQuit()->text()), QStringLiteral("Quit"));
+    QCOMPARE(Words(program.form.List().piOpenPage()->text()), QString::fromUtf8("打开对应的网页"));
+    program.form.SearchBar().sbListAllClick();
+    QTRY_COMPARE(program.form.Status()->text(), QStringLiteral("  Total 2 topics."));
   }
 
   void windowsShownLaterAreTranslatedWhenShown() {
@@ -163,11 +166,11 @@ class TTranslationTest : public QObject {
     WriteOneGroup(folder, "");
     TProgram program;
     QStringList entries;
-    for (QAction* action : program.form.mnLanguage->actions())
+    for (QAction* action : program.form.Menus().mnLanguage()->actions())
       entries << action->text();
     QCOMPARE(entries, QStringList({"As designed (no translation)", "Chinese", "English"}));
-    QVERIFY(program.form.mnLanguage->actions().front()->isChecked());
-    program.form.mnLanguage->actions().at(1)->trigger();
+    QVERIFY(program.form.Menus().mnLanguage()->actions().front()->isChecked());
+    program.form.Menus().mnLanguage()->actions().at(1)->trigger();
     QCOMPARE(program.kb.Settings.Language, std::string("Chinese.lng"));
     QVERIFY(program.frontEnd.HasEvent(
         "info: The new language is used from the next start of the program."));

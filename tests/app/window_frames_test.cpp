@@ -31,8 +31,8 @@ void WriteOneGroup(const TKnowledgeBaseFolder& folder, const std::string& settin
 std::vector<TVistaForm*> AllFrames(TProgram& program) {
   brindle::postwindow::TForm2& post = program.form.PostWindow();
   auto* classForm = program.form.findChild<brindle::app::TClassForm*>();
-  return {program.form.Frame, post.Frame, post.FindBox->Frame, classForm->Frame,
-          program.form.FormImport()->Frame};
+  return {program.form.Frame(), post.Frame, post.FindBox->Frame, classForm->Frame,
+          program.form.Commands().FormImport()->Frame};
 }
 
 bool Skinned(const TVistaForm* frame) {
@@ -56,14 +56,14 @@ class TWindowFramesTest : public QObject {
       QVERIFY(frame != nullptr);
       QVERIFY2(Skinned(frame), qPrintable(frame->window()->objectName()));
     }
-    QVERIFY(!program.form.mnSystemFrame->isChecked());
+    QVERIFY(!program.form.Menus().mnSystemFrame()->isChecked());
     // The main window: a white title, the tool row filling the icon area under the title.
-    TVistaForm* main = program.form.Frame;
+    TVistaForm* main = program.form.Frame();
     QCOMPARE(main->TitleColor, QColor(Qt::white));
     QVERIFY(main->Metrics().hasIconArea);
-    QCOMPARE(program.form.ToolBand->geometry().top(), main->Layout().iconArea.top);
-    QCOMPARE(program.form.ToolBand->height(), main->Layout().iconArea.height);
-    QCOMPARE(program.form.ToolBand->geometry().bottom() + 1, main->Layout().contentTop);
+    QCOMPARE(program.form.ToolBand()->geometry().top(), main->Layout().iconArea.top);
+    QCOMPARE(program.form.ToolBand()->height(), main->Layout().iconArea.height);
+    QCOMPARE(program.form.ToolBand()->geometry().bottom() + 1, main->Layout().contentTop);
     // The child windows: a light yellow title, no icon area; the find box and the new-group
     // dialog have only the close button and keep their size.
     for (TVistaForm* child : std::vector(frames.begin() + 1, frames.end())) {
@@ -85,16 +85,18 @@ class TWindowFramesTest : public QObject {
     {
       TProgram program;
       const std::vector<TVistaForm*> frames = AllFrames(program);
-      QVERIFY(program.form.menuSetting->actions().contains(program.form.mnSystemFrame));
-      QCOMPARE(program.form.mnSystemFrame->text(), QString("&Use the desktop's window frame"));
-      program.form.mnSystemFrame->trigger();
+      QVERIFY(program.form.Menus().menuSetting()->actions().contains(
+          program.form.Menus().mnSystemFrame()));
+      QCOMPARE(program.form.Menus().mnSystemFrame()->text(),
+               QString("&Use the desktop's window frame"));
+      program.form.Menus().mnSystemFrame()->trigger();
       for (TVistaForm* frame : frames) {
         QVERIFY2(!frame->Skinned(), qPrintable(frame->window()->objectName()));
         QVERIFY(!frame->window()->windowFlags().testFlag(Qt::FramelessWindowHint));
       }
       QVERIFY(program.form.isVisible());
       // The tool row gets its own background and its natural height again.
-      QVERIFY(program.form.ToolBand->styleSheet().contains("qlineargradient"));
+      QVERIFY(program.form.ToolBand()->styleSheet().contains("qlineargradient"));
       // The new-group dialog keeps its controls' width in either frame.
       auto* classForm = program.form.findChild<brindle::app::TClassForm*>();
       const QMargins margins = classForm->layout()->contentsMargins();
@@ -106,11 +108,11 @@ class TWindowFramesTest : public QObject {
     // The next start shows the desktop's frame from the beginning; unchecking brings the
     // skinned frame back.
     TProgram again;
-    QVERIFY(again.form.mnSystemFrame->isChecked());
-    QVERIFY(!again.form.Frame->Skinned());
-    again.form.mnSystemFrame->trigger();
-    QVERIFY(Skinned(again.form.Frame));
-    QVERIFY(!again.form.ToolBand->styleSheet().contains("qlineargradient"));
+    QVERIFY(again.form.Menus().mnSystemFrame()->isChecked());
+    QVERIFY(!again.form.Frame()->Skinned());
+    again.form.Menus().mnSystemFrame()->trigger();
+    QVERIFY(Skinned(again.form.Frame()));
+    QVERIFY(!again.form.ToolBand()->styleSheet().contains("qlineargradient"));
     QVERIFY(!again.kb.Settings.SystemFrame);
   }
 
@@ -119,9 +121,10 @@ class TWindowFramesTest : public QObject {
     WriteOneGroup(folder, "[config]\r\n");
     TProgram program;
     brindle::postwindow::TForm2& post = program.form.PostWindow();
-    for (QMenu* menu : {program.form.menuFile, program.form.menuSetting, program.form.MenuHelp,
-                        program.form.PopupGroup, program.form.PopupMenu1, program.form.mnPopupTray,
-                        post.PopupMenu1}) {
+    for (QMenu* menu :
+         {program.form.Menus().menuFile(), program.form.Menus().menuSetting(),
+          program.form.Menus().MenuHelp(), program.form.GroupMenu().PopupGroup(),
+          program.form.List().PopupMenu1(), program.form.mnPopupTray(), post.PopupMenu1}) {
       QCOMPARE(menu->style(), &brindle::ui::MenuSkin());
     }
   }

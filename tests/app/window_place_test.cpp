@@ -73,16 +73,16 @@ class TWindowPlaceTest : public QObject {
     TKnowledgeBaseFolder folder;
     {
       TProgram program;
-      QVERIFY(program.form.EmptyHint->isVisible());
-      QVERIFY(program.form.EmptyHint->text().startsWith("No groups yet: File "));
+      QVERIFY(program.form.List().EmptyHint()->isVisible());
+      QVERIFY(program.form.List().EmptyHint()->text().startsWith("No groups yet: File "));
     }
     folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
     TProgram program;
-    QVERIFY(program.form.EmptyHint->isVisible());
-    QVERIFY(program.form.EmptyHint->text().startsWith("No posts yet: "));
+    QVERIFY(program.form.List().EmptyHint()->isVisible());
+    QVERIFY(program.form.List().EmptyHint()->text().startsWith("No posts yet: "));
     program.kb.TopicList.UpdateTopicEntry(program.kb.LockForWriting(),
                                           program.kb.TopicList.NextPostName(), "First");
-    QVERIFY(!program.form.EmptyHint->isVisible());
+    QVERIFY(!program.form.List().EmptyHint()->isVisible());
   }
 };
 

@@ -18,7 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "app/group_menu.h"
+#include "app/index_status.h"
+#include "app/main_commands.h"
+#include "app/main_menus.h"
 #include "app/main_window.h"
+#include "app/search_bar.h"
+#include "app/tool_row.h"
+#include "app/topic_list_view.h"
 #include "catalogue/knowledge_base.h"
 #include "ui/text_bridge.h"
 #include "util/files.h"
@@ -181,7 +188,7 @@ struct TProgram {
   // The texts of one column of the topic view, top to bottom.
   QStringList Column(int column) const {
     QStringList texts;
-    const QAbstractItemModel* model = form.TopicView->model();
+    const QAbstractItemModel* model = form.List().TopicView()->model();
     for (int row = 0; row < model->rowCount(); ++row) {
       texts << model->index(row, column).data().toString();
     }

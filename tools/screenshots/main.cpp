@@ -18,8 +18,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/group_menu.h"
 #include "app/import_window.h"
+#include "app/main_commands.h"
+#include "app/main_menus.h"
 #include "app/main_window.h"
+#include "app/search_bar.h"
+#include "app/topic_list_view.h"
 #include "catalogue/knowledge_base.h"
 #include "postwindow/find_box.h"
 #include "postwindow/post_window.h"
@@ -102,38 +107,38 @@ int main(int argc, char** argv) {
     return Save(form, out, "first-run.png") ? 0 : 1;
 
   bool ok = true;
-  form.GroupItemClick(1);
+  form.GroupMenu().GroupItemClick(1);
   Settle(200);
-  form.SelectRow(1);
+  form.List().SelectRow(1);
   Settle(200);
   ok &= Save(form, out, "main-window.png");
 
   // The "Options " menu in the menu skin, its second entry under the pointer.
-  form.menuSetting->popup(form.mapToGlobal(QPoint(form.width() - 260, 92)));
-  form.menuSetting->setActiveAction(form.mnDelphiSyntax);
+  form.Menus().menuSetting()->popup(form.mapToGlobal(QPoint(form.width() - 260, 92)));
+  form.Menus().menuSetting()->setActiveAction(form.Menus().mnDelphiSyntax());
   Settle(300);
-  ok &= SaveScreen(form.frameGeometry().united(form.menuSetting->geometry()), out,
+  ok &= SaveScreen(form.frameGeometry().united(form.Menus().menuSetting()->geometry()), out,
                    "options-menu.png");
-  form.menuSetting->hide();
+  form.Menus().menuSetting()->hide();
 
   OnModal([&](QWidget& window) {
     ok &= Save(window, out, "new-group.png");
     static_cast<QDialog&>(window).reject();
   });
-  form.mnNewCategoryClick();
+  form.Commands().mnNewCategoryClick();
   Settle(200);
 
-  form.Edit1->setText(QStringLiteral("form "));
+  form.SearchBar().Edit1()->setText(QStringLiteral("form "));
   Settle(400);
   ok &= Save(form, out, "search-result.png");
-  form.Edit1->clear();
+  form.SearchBar().Edit1()->clear();
   Settle(200);
 
   // The decorated post: code, the searched word, the answer heading, a link and an
   // attachment with its picture; then the find box over it.
-  form.Edit1->setText(QStringLiteral("list"));
+  form.SearchBar().Edit1()->setText(QStringLiteral("list"));
   Settle(600);
-  form.SelectRow(0);
+  form.List().SelectRow(0);
   OnModal([&](QWidget& window) {
     auto& post = static_cast<postwindow::TForm2&>(window);
     ok &= Save(window, out, "post-window.png");
@@ -149,17 +154,17 @@ int main(int argc, char** argv) {
     post.FindBox->close();
     post.sbCloseClick();
   });
-  form.piEditClick();
+  form.Commands().piEditClick();
 
   // The same post in the preview pane under the list.
-  form.mnPreviewPane->trigger();
+  form.Menus().mnPreviewPane()->trigger();
   Settle(600);
   ok &= Save(form, out, "preview-pane.png");
-  form.mnPreviewPane->trigger();
-  form.Edit1->clear();
+  form.Menus().mnPreviewPane()->trigger();
+  form.SearchBar().Edit1()->clear();
   Settle(400);
 
-  app::TFormImport& import = *form.FormImport();
+  app::TFormImport& import = *form.Commands().FormImport();
   import.LoadSourceList(
       QDir(QString::fromLocal8Bit(qgetenv("BRINDLE_HOME"))).filePath(QStringLiteral("Posts/Cpp")));
   OnModal([&](QWidget& window) {
@@ -168,6 +173,6 @@ int main(int argc, char** argv) {
     ok &= Save(window, out, "import-window.png");
     static_cast<QDialog&>(window).accept();
   });
-  form.mnImportClick();
+  form.Commands().mnImportClick();
   return ok ? 0 : 1;
 }

@@ -1,16 +1,18 @@
-// The main window's commands on groups and posts, forwarded to the core.
-#include <QItemSelectionModel>
+#include "app/main_commands.h"
+
+#include <QAbstractItemModel>
 #include <QTableView>
 #include <algorithm>
+#include <utility>
 
 #include "app/class_form.h"
 #include "app/import_window.h"
-#include "app/main_window.h"
+#include "app/topic_list_view.h"
 #include "catalogue/group_commands.h"
 #include "catalogue/knowledge_base.h"
-#include "catalogue/parking.h"
 #include "catalogue/post_operations.h"
 #include "import/folder_import.h"
+#include "catalogue/parking.h"
 #include "postwindow/post_window.h"
 #include "sharing/forum_user.h"
 #include "sharing/server_address.h"
@@ -35,95 +37,82 @@ constexpr const char* kMakerEmail = "brindle@example.org";
 
 }  // namespace
 
-void TForm1::GroupItemClick(int number) {
-  kb_.GroupItemClick(number);
+TMainCommands::TMainCommands(TKnowledgeBase& kb, TFrontEnd& frontEnd, TTopicListView& list,
+                             std::function<postwindow::TForm2&()> postWindow, QWidget& window)
+    : QObject(&window),
+      kb_(kb),
+      frontEnd_(frontEnd),
+      list_(list),
+      postWindow_(std::move(postWindow)),
+      window_(window) {}
+
+void TMainCommands::CreateDialogs() {
+  classForm_ = new TClassForm(kb_.Catalogue, frontEnd_, &window_);
+  formImport_ = new TFormImport(kb_, frontEnd_, &window_);
 }
 
-void TForm1::mnNewCategoryClick() {
+void TMainCommands::mnNewCategoryClick() {
   if (classForm_->exec() != QDialog::Accepted)
     return;
   CreateGroup(kb_, classForm_->GroupNameBytes(), classForm_->FolderBytes());
 }
 
-void TForm1::mnDelCategoryClick() {
+void TMainCommands::mnDelCategoryClick() {
   DeleteCurrentGroup(kb_);
 }
 
-int TForm1::SelectedRow() const {
-  const QModelIndexList rows = TopicView->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void TForm1::SelectRow(int row) {
-  TopicView->clearSelection();
-  if (row < 0)
-    return;
-  TopicView->selectRow(row);
-  TopicViewClick();
-}
-
-bool TForm1::SelectedPost(std::string& name, std::string& title) const {
-  const int row = SelectedRow();
-  if (row < 0)
-    return false;
-  const auto shown = kb_.TopicList.TopicViewData(row);
-  if (!shown)
-    return false;
-  name = shown->PostName;
-  title = shown->Title;
-  return true;
-}
-
-void TForm1::TopicViewClick() {
+void TMainCommands::sbViewFileClick() {
   std::string name, title;
-  if (SelectedPost(name, title))
-    frontEnd_.SetStatus(name);
-}
-
-void TForm1::sbViewFileClick() {
-  std::string name, title;
-  if (!SelectedPost(name, title))
+  if (!list_.SelectedPost(name, title))
     return;
   const TPostToOpen post = PostToView(kb_, name);
-  PostWindow().ViewPost(post.FileName, title);
+  postWindow_().ViewPost(post.FileName, title);
 }
 
-void TForm1::piEditClick() {
+void TMainCommands::piEditClick() {
   std::string name, title;
-  if (!SelectedPost(name, title))
+  if (!list_.SelectedPost(name, title))
     return;
   const TPostToOpen post = PostToEdit(kb_, name);
   if (post.ReadOnly) {
-    PostWindow().ViewPost(post.FileName, title);
+    postWindow_().ViewPost(post.FileName, title);
   } else {
-    PostWindow().EditPost(post.FileName, title, SelectedRow());
+    postWindow_().EditPost(post.FileName, title, list_.SelectedRow());
   }
 }
 
-void TForm1::sbNewClick() {
+void TMainCommands::OpenSelectedPost() {
+  if (kb_.Catalogue.IsReadOnlyGroup()) {
+    sbViewFileClick();
+  } else {
+    piEditClick();
+  }
+}
+
+void TMainCommands::sbNewClick() {
   if (MayChangePosts(kb_))
-    PostWindow().NewPost();
+    postWindow_().NewPost();
 }
 
-void TForm1::piNewClick() {
-  PostWindow().NewPost();
+void TMainCommands::piNewClick() {
+  postWindow_().NewPost();
 }
 
-void TForm1::sbPasteClick() {
+void TMainCommands::sbPasteClick() {
   if (MayChangePosts(kb_))
-    PostWindow().NewPostFromClipboard();
+    postWindow_().NewPostFromClipboard();
 }
 
-void TForm1::piDeleteClick() {
+void TMainCommands::piDeleteClick() {
   std::string name, title;
-  const int row = SelectedRow();
-  if (!SelectedPost(name, title) || !DeletePost(kb_, name))
+  const int row = list_.SelectedRow();
+  if (!list_.SelectedPost(name, title) || !DeletePost(kb_, name))
     return;
   // The row that took the deleted post's place is selected, so deleting can go on by keys.
-  SelectRowQuietly(std::min(row, TopicView->model()->rowCount() - 1));
+  list_.SelectRowQuietly(std::min(row, list_.TopicView()->model()->rowCount() - 1));
 }
 
-void TForm1::mnImportClick() {
+void TMainCommands::mnImportClick() {
   if (kb_.Catalogue.IsParkedGroup()) {
     frontEnd_.ShowInfo(ui::TextToBytes(Tr(kParkedGroupImportRefusal)));
     return;
@@ -131,11 +120,11 @@ void TForm1::mnImportClick() {
   formImport_->OpenImportWindow();
 }
 
-void TForm1::mnMakePackClick() {
+void TMainCommands::mnMakePackClick() {
   ParkCurrentGroup(kb_);
 }
 
-void TForm1::mnAboutClick() {
+void TMainCommands::mnAboutClick() {
   const std::string text = std::string(kProgramTitle) + "\n\n    For Win2000/XP/Win7\n\n\n" +
                            "Brindle: a knowledge base for programming posts.\n" +
                            "Free software by the Brindle developers.\n\n" +
@@ -144,7 +133,7 @@ void TForm1::mnAboutClick() {
   frontEnd_.ShowInfo(text, "About");
 }
 
-void TForm1::mnUserGuideClick() {
+void TMainCommands::mnUserGuideClick() {
   // An installed program's guide (<prefix>/share/doc/brindle), else the guide of the source
   // tree the program was built from.
   std::vector<std::string> candidates;
@@ -160,43 +149,43 @@ void TForm1::mnUserGuideClick() {
   frontEnd_.ShowError("The user's guide was not found: " + candidates.front());
 }
 
-void TForm1::mnHomePageClick() {
+void TMainCommands::mnHomePageClick() {
   frontEnd_.OpenPath(kHomePage);
 }
 
-void TForm1::mnUserReportClick() {
+void TMainCommands::mnUserReportClick() {
   brindle::mnUserReportClick(frontEnd_);
 }
 
-void TForm1::mnDonateClick() {
+void TMainCommands::mnDonateClick() {
   brindle::mnDonateClick(frontEnd_);
 }
 
-void TForm1::piOpenPageClick() {
+void TMainCommands::piOpenPageClick() {
   std::string name, title;
-  SelectedPost(name, title);
+  list_.SelectedPost(name, title);
   brindle::piOpenPageClick(kb_, name);
 }
 
-void TForm1::mnSetUserPassClick() {
+void TMainCommands::mnSetUserPassClick() {
   brindle::mnSetUserPassClick(frontEnd_, kb_.Settings);
 }
 
-void TForm1::mnShareServerClick() {
+void TMainCommands::mnShareServerClick() {
   ChangeSharingServer(frontEnd_, kb_.Settings);
 }
 
-void TForm1::mnUploadAllClick() {
+void TMainCommands::mnUploadAllClick() {
   brindle::mnUploadAllClick(kb_);
 }
 
-void TForm1::mnShareDownloadClick() {
+void TMainCommands::mnShareDownloadClick() {
   brindle::mnShareDownloadClick(kb_);
 }
 
-void TForm1::piUploadOneClick() {
+void TMainCommands::piUploadOneClick() {
   std::string name, title;
-  if (!SelectedPost(name, title))
+  if (!list_.SelectedPost(name, title))
     return;
   brindle::piUploadOneClick(kb_, name, title);
 }

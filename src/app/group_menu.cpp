@@ -1,0 +1,51 @@
+#include "app/group_menu.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "catalogue/knowledge_base.h"
+#include "ui/menu_mnemonics.h"
+#include "ui/text_bridge.h"
+
+namespace brindle::app {
+
+TGroupMenu::TGroupMenu(TKnowledgeBase& kb, QWidget& window) : QObject(&window), kb_(kb) {
+  PopupGroup_ = new QMenu(&window);
+  PopupGroup_->setObjectName(QStringLiteral("PopupGroup"));
+}
+
+void TGroupMenu::RebuildGroupMenu() {
+  PopupGroup_->clear();
+  const int checked = kb_.CheckedGroupNumber();
+  const bool anyChecked = kb_.Catalogue.HasCurrentGroup();
+  for (int number = 1; number <= kb_.Catalogue.GroupCount(); ++number) {
+    const std::string& name = kb_.Catalogue.Group(number).Name;
+    if (name == "-") {
+      PopupGroup_->addSeparator();
+      continue;
+    }
+    QAction* item =
+        PopupGroup_->addAction(ui::BytesToText(name).replace(u'&', QStringLiteral("&&")));
+    item->setObjectName(QStringLiteral("mnUserItem%1").arg(number));
+    item->setData(number);
+    item->setCheckable(true);
+    if (anyChecked && number == checked) {
+      item->setChecked(true);
+      QFont bold = item->font();
+      bold.setBold(true);
+      item->setFont(bold);
+    }
+    connect(item, &QAction::triggered, this, [this, number] { GroupItemClick(number); });
+  }
+  ui::AddMnemonics(*PopupGroup_);
+}
+
+void TGroupMenu::GroupItemClick(int number) {
+  kb_.GroupItemClick(number);
+}
+
+void TGroupMenu::PopupUnder(const QWidget& button) {
+  PopupGroup_->popup(button.mapToGlobal(QPoint(0, button.height())));
+}
+
+}  // namespace brindle::app

@@ -1,0 +1,36 @@
+// TGroupMenu: the menu of the knowledge base's groups (PopupGroup), shown under the Groups
+// button. Its entries are the user's group names, the current one checked and bold; choosing
+// one opens that group through the core.
+#pragma once
+
+#include <QObject>
+
+class QMenu;
+
+namespace brindle {
+class TKnowledgeBase;
+}  // namespace brindle
+
+namespace brindle::app {
+
+class TGroupMenu final : public QObject {
+  Q_OBJECT
+ public:
+  // The menu is a child of `window`; `kb` must outlive it.
+  TGroupMenu(TKnowledgeBase& kb, QWidget& window);
+
+  // The groups or the current group changed: the entries are made again.
+  void RebuildGroupMenu();
+  // The group menu's entry `number` (1-based, as the catalogue counts).
+  void GroupItemClick(int number);
+  // The Groups button: the menu opens under `button`.
+  void PopupUnder(const QWidget& button);
+
+  QMenu* PopupGroup() const { return PopupGroup_; }
+
+ private:
+  TKnowledgeBase& kb_;
+  QMenu* PopupGroup_ = nullptr;
+};
+
+}  // namespace brindle::app

@@ -1,0 +1,144 @@
+#include "app/main_menus.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLayout>
+#include <QMenu>
+#include <QToolButton>
+
+#include "app/menu_entry.h"
+#include "catalogue/knowledge_base.h"
+#include "ui/menu_mnemonics.h"
+#include "ui/text_bridge.h"
+#include "util/files.h"
+#include "util/frontend.h"
+#include "util/language_file.h"
+
+namespace brindle::app {
+
+using ui::Tr;
+
+namespace {
+
+void AddMenuButton(QWidget& bar, const char* text, QMenu* menu) {
+  auto* button = new QToolButton(&bar);
+  // Alt and the first letter opens the menu.
+  button->setText(QStringLiteral("&") + Tr(text));
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setMenu(menu);
+  button->setPopupMode(QToolButton::InstantPopup);
+  bar.layout()->addWidget(button);
+}
+
+}  // namespace
+
+TMainMenus::TMainMenus(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget& window, QWidget& menuBar)
+    : QObject(&window), kb_(kb), frontEnd_(frontEnd) {
+  BuildFileMenu(window);
+  BuildSettingMenu(window);
+  BuildHelpMenu(window);
+  for (QMenu* menu : {menuFile_, menuSetting_, MenuHelp_})
+    ui::AddMnemonics(*menu);
+  AddMenuButton(menuBar, "File ", menuFile_);
+  AddMenuButton(menuBar, "Options ", menuSetting_);
+  AddMenuButton(menuBar, "Help ", MenuHelp_);
+
+  connect(mnAutoSearch_, &QAction::toggled, this,
+          [this](bool on) { kb_.Settings.AutoLocate = on; });
+  connect(mnDelphiSyntax_, &QAction::toggled, this,
+          [this](bool on) { kb_.Settings.DelphiSyntax = on; });
+}
+
+void TMainMenus::BuildFileMenu(QWidget& window) {
+  menuFile_ = new QMenu(&window);
+  menuFile_->setObjectName(QStringLiteral("menuFile"));
+  QMenu& menu = *menuFile_;
+  mnImport_ = AddMenuEntry(menu, "Import", "mnImport");
+  menu.addSeparator();
+  mnNewCategory_ = AddMenuEntry(menu, "Add a new group", "mnNewCategory", "group.bmp");
+  mnDelCategory_ = AddMenuEntry(menu, "Delete this group", "mnDelCategory");
+  mnMakePack_ = AddMenuEntry(menu, "Park this group", "mnMakePack");
+  menu.addSeparator();
+  mnCheckDup_ = AddMenuEntry(menu, "Check Duplicate Posts", "mnCheckDup", "find.bmp");
+  menu.addSeparator();
+  mnSetUserPass_ = AddMenuEntry(menu, "Forum User Settings", "mnSetUserPass");
+  mnUploadAll_ = AddMenuEntry(menu, "Upload This Group", "mnUploadAll");
+  mnShareDownload_ = AddMenuEntry(menu, "Update Sharing Group", "mnShareDownload");
+  menu.addSeparator();
+  mnQuit_ = AddMenuEntry(menu, "Quit", "mnQuit", "quit.bmp");
+}
+
+void TMainMenus::BuildSettingMenu(QWidget& window) {
+  menuSetting_ = new QMenu(&window);
+  menuSetting_->setObjectName(QStringLiteral("menuSetting"));
+  QMenu& menu = *menuSetting_;
+  mnAutoSearch_ = AddMenuEntry(menu, "Auto Locate", "mnAutoSearch");
+  mnDelphiSyntax_ = AddMenuEntry(menu, "Highlight Delphi Keywords", "mnDelphiSyntax");
+  for (QAction* option : {mnAutoSearch_, mnDelphiSyntax_}) {
+    option->setCheckable(true);
+    option->setChecked(true);
+  }
+  mnPreviewPane_ = AddMenuEntry(menu, "Preview pane", "mnPreviewPane");
+  mnPreviewPane_->setCheckable(true);
+  menu.addSeparator();
+  mnBuildIndex_ = AddMenuEntry(menu, "Build search index", "mnBuildIndex");
+  menu.addSeparator();
+  mnSystemFrame_ = AddMenuEntry(menu, "Use the desktop's window frame", "mnSystemFrame");
+  mnSystemFrame_->setCheckable(true);
+  mnShareServer_ = AddMenuEntry(menu, "Sharing Server Address", "mnShareServer");
+  mnLanguage_ = menu.addMenu(Tr("Language"));
+  mnLanguage_->setObjectName(QStringLiteral("mnLanguage"));
+}
+
+void TMainMenus::BuildHelpMenu(QWidget& window) {
+  MenuHelp_ = new QMenu(&window);
+  MenuHelp_->setObjectName(QStringLiteral("MenuHelp"));
+  QMenu& menu = *MenuHelp_;
+  mnUserGuide_ = AddMenuEntry(menu, "User's Guide", "mnUserGuide");
+  mnUserGuide_->setShortcut(QKeySequence::HelpContents);
+  mnAbout_ = AddMenuEntry(menu, "About", "mnAbout");
+  menu.addSeparator();
+  mnHomePage_ = AddMenuEntry(menu, "Visit Home Page", "mnHomePage");
+  mnUserReport_ = AddMenuEntry(menu, "Bugs Report", "mnUserReport");
+  menu.addSeparator();
+  mnDonate_ = AddMenuEntry(menu, "Donate", "mnDonate");
+}
+
+void TMainMenus::ShowSettings() {
+  mnAutoSearch_->setChecked(kb_.Settings.AutoLocate);
+  mnDelphiSyntax_->setChecked(kb_.Settings.DelphiSyntax);
+  mnSystemFrame_->setChecked(kb_.Settings.SystemFrame);
+  mnPreviewPane_->setChecked(kb_.Settings.PreviewPane);
+}
+
+void TMainMenus::FollowCurrentGroup() {
+  const TGroupCatalogue& catalogue = kb_.Catalogue;
+  const bool ordinary = !catalogue.IsShareGroup() && !catalogue.IsSysGroup();
+  for (QAction* entry : {mnUploadAll_, mnCheckDup_, mnMakePack_, mnImport_, mnDelCategory_})
+    entry->setEnabled(ordinary);
+  mnShareDownload_->setEnabled(catalogue.IsShareGroup());
+}
+
+void TMainMenus::BuildLanguageMenu() {
+  mnLanguage_->clear();
+  auto* choices = new QActionGroup(mnLanguage_);
+  const auto addChoice = [&](const QString& text, const std::string& fileName) {
+    QAction* choice = mnLanguage_->addAction(text);
+    choice->setCheckable(true);
+    choice->setChecked(fileName == kb_.Settings.Language);
+    choices->addAction(choice);
+    connect(choice, &QAction::triggered, this, [this, fileName] { ChooseLanguage(fileName); });
+  };
+  addChoice(Tr("As designed (no translation)"), {});
+  for (const std::string& name : ListLanguageFiles(LanguageFolder()))
+    addChoice(ui::PathToText(ChangeFileExt(name, "")), name);
+}
+
+void TMainMenus::ChooseLanguage(const std::string& fileName) {
+  if (fileName == kb_.Settings.Language)
+    return;
+  kb_.Settings.Language = fileName;
+  frontEnd_.ShowInfo(frontEnd_.Tr("The new language is used from the next start of the program."));
+}
+
+}  // namespace brindle::app

@@ -1,0 +1,108 @@
+#include "app/search_bar.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/index_status.h"
+#include "catalogue/knowledge_base.h"
+#include "ui/text_bridge.h"
+#include "util/strtools.h"
+
+namespace brindle::app {
+
+using ui::Tr;
+
+TSearchBar::TSearchBar(TKnowledgeBase& kb, TIndexStatus& index, QWidget* parent)
+    : QWidget(parent), kb_(kb), index_(index), strip_(kb) {
+  setObjectName(QStringLiteral("PanelSearch"));
+  setAutoFillBackground(true);
+  setStyleSheet(QStringLiteral(
+      "#PanelSearch { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef3fb, "
+      "stop:1 #d9e4f5); border-bottom: 1px solid #a9bbd8; }"));
+  auto* label1 = new QLabel(Tr("Find"), this);
+  label1->setObjectName(QStringLiteral("Label1"));
+  Edit1_ = new QLineEdit(this);
+  Edit1_->setObjectName(QStringLiteral("Edit1"));
+  Edit1_->setClearButtonEnabled(false);
+  sbGoSearch_ = new QToolButton(this);
+  sbGoSearch_->setObjectName(QStringLiteral("sbGoSearch"));
+  sbGoSearch_->setAutoRaise(true);
+  sbGoSearch_->setFocusPolicy(Qt::NoFocus);
+  sbGoSearch_->setToolTip(Tr("Find"));
+  cbFullSearch_ = new QCheckBox(this);
+  cbFullSearch_->setObjectName(QStringLiteral("cbFullSearch"));
+  cbFullSearch_->setToolTip(Tr("搜索内容指打开每一篇文章查找其中内容，需花费较长时间"));
+  auto* label2 = new QLabel(Tr("Find Post"), this);
+  label2->setObjectName(QStringLiteral("Label2"));
+  label2->setBuddy(cbFullSearch_);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(8, 4, 8, 4);
+  row->setSpacing(6);
+  row->addWidget(label1);
+  row->addWidget(Edit1_, 1);
+  row->addWidget(sbGoSearch_);
+  row->addSpacing(6);
+  row->addWidget(cbFullSearch_);
+  row->addWidget(label2);
+
+  Timer1_ = new QTimer(this);
+  Timer1_->setObjectName(QStringLiteral("Timer1"));
+  Timer1_->setSingleShot(true);
+  Timer1_->setInterval(300);
+
+  connect(Edit1_, &QLineEdit::textChanged, this, &TSearchBar::Edit1Change);
+  connect(Edit1_, &QLineEdit::returnPressed, this, &TSearchBar::sbGoSearchClick);
+  connect(sbGoSearch_, &QToolButton::clicked, this, &TSearchBar::sbGoSearchClick);
+  connect(Timer1_, &QTimer::timeout, this, &TSearchBar::Timer1Timer);
+}
+
+void TSearchBar::sbGoSearchClick() {
+  const std::string text = ui::TextToBytes(Edit1_->text());
+  // Only an outermost full-text search of some text involves the index: one asked for while
+  // a search runs is dropped.
+  const bool fullText = cbFullSearch_->isChecked();
+  const bool indexed = fullText && !SearchBusy() && !Trim(text).empty();
+  if (indexed)
+    strip_.SetUseIndex(index_.BeforeFullTextSearch());
+  strip_.GoSearch(text, fullText);
+  if (indexed)
+    index_.AfterFullTextSearch();
+}
+
+void TSearchBar::Edit1Change(const QString& text) {
+  const TTimerAction action = strip_.TextChanged(ui::TextToBytes(text), cbFullSearch_->isChecked(),
+                                                 kb_.Settings.AutoLocate);
+  if (action == TTimerAction::Keep)
+    return;
+  Timer1_->stop();
+  if (action == TTimerAction::Restart)
+    Timer1_->start();
+}
+
+void TSearchBar::Timer1Timer() {
+  Timer1_->stop();
+  sbGoSearchClick();
+}
+
+void TSearchBar::sbStopSearchClick() {
+  strip_.Stop();
+}
+
+void TSearchBar::sbListAllClick() {
+  strip_.ListAll();
+}
+
+void TSearchBar::mnCheckDupClick() {
+  strip_.CheckDuplicates();
+}
+
+bool TSearchBar::SearchBusy() const {
+  return strip_.Busy();
+}
+
+}  // namespace brindle::app

@@ -1,0 +1,58 @@
+// TSearchBar: the main window's search strip (the search box Edit1, the search button, the
+// full-text check box) with Auto Locate's timer Timer1, and the Stop, All and duplicate check
+// commands. The decisions are the core's (TSearchStrip); the bar runs the timer and asks the
+// index status around full-text searches.
+#pragma once
+
+#include <QWidget>
+
+#include "search/search_strip.h"
+
+class QCheckBox;
+class QLineEdit;
+class QTimer;
+class QToolButton;
+
+namespace brindle {
+class TKnowledgeBase;
+}  // namespace brindle
+
+namespace brindle::app {
+
+class TIndexStatus;
+
+class TSearchBar final : public QWidget {
+  Q_OBJECT
+ public:
+  // `kb` and `index` must outlive the bar.
+  TSearchBar(TKnowledgeBase& kb, TIndexStatus& index, QWidget* parent);
+
+  // The search button, Enter and the timer: searches for the text (all posts when empty).
+  void sbGoSearchClick();
+  void sbStopSearchClick();
+  void sbListAllClick();
+  void mnCheckDupClick();
+  // A search or duplicate check runs.
+  bool SearchBusy() const;
+
+  QLineEdit* Edit1() const { return Edit1_; }
+  QToolButton* sbGoSearch() const { return sbGoSearch_; }
+  QCheckBox* cbFullSearch() const { return cbFullSearch_; }
+  // Auto Locate's single-shot 300 ms timer; it also runs the start-up search.
+  QTimer* Timer1() const { return Timer1_; }
+
+ private:
+  // A change of the search text: Auto Locate (the setting Options › Auto Locate switches).
+  void Edit1Change(const QString& text);
+  void Timer1Timer();
+
+  TKnowledgeBase& kb_;
+  TIndexStatus& index_;
+  TSearchStrip strip_;
+  QLineEdit* Edit1_ = nullptr;
+  QToolButton* sbGoSearch_ = nullptr;
+  QCheckBox* cbFullSearch_ = nullptr;
+  QTimer* Timer1_ = nullptr;
+};
+
+}  // namespace brindle::app

@@ -1,0 +1,219 @@
+#include "app/topic_list_view.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/menu_entry.h"
+#include "app/topic_model.h"
+#include "catalogue/knowledge_base.h"
+#include "ui/menu_mnemonics.h"
+#include "ui/text_bridge.h"
+#include "util/frontend.h"
+
+namespace brindle::app {
+
+using ui::Tr;
+
+namespace {
+
+// The number column is never narrower than this.
+constexpr int kMinNumberColumn = 50;
+
+}  // namespace
+
+TTopicListView::TTopicListView(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget& window)
+    : QObject(&window), kb_(kb), frontEnd_(frontEnd) {
+  BuildTopicView(window);
+  BuildTopicMenu(window);
+}
+
+void TTopicListView::BuildTopicView(QWidget& window) {
+  TopicView_ = new QTableView(&window);
+  TopicView_->setObjectName(QStringLiteral("TopicView"));
+  model_ = new TTopicModel(kb_.TopicList, &window);
+  TopicView_->setModel(model_);
+  TopicView_->setItemDelegate(new TTopicDelegate(TopicView_));
+  QHeaderView* columns = TopicView_->horizontalHeader();
+  QHeaderView* rows = TopicView_->verticalHeader();
+  columns->hide();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setDefaultSectionSize(24);
+  columns->setSectionResizeMode(TTopicModel::kNumberColumn, QHeaderView::Fixed);
+  columns->setSectionResizeMode(TTopicModel::kTitleColumn, QHeaderView::Stretch);
+  columns->setSectionResizeMode(TTopicModel::kNameColumn, QHeaderView::Fixed);
+  columns->setMinimumSectionSize(1);
+  TopicView_->setColumnWidth(TTopicModel::kNumberColumn, kMinNumberColumn);
+  TopicView_->setColumnWidth(TTopicModel::kNameColumn, 1);
+  TopicView_->setShowGrid(false);
+  TopicView_->setWordWrap(false);
+  TopicView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  TopicView_->setSelectionMode(QAbstractItemView::SingleSelection);
+  TopicView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TopicView_->setFocusPolicy(Qt::ClickFocus);
+  TopicView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  TopicView_->setFrameShape(QFrame::NoFrame);
+  TopicView_->setStyleSheet(
+      QStringLiteral("QTableView { background: rgb(255,255,241); color: rgb(0,48,156); "
+                     "font-family: Tahoma; font-weight: bold; font-size: 16px; }"));
+
+  EmptyHint_ = new QLabel(TopicView_->viewport());
+  EmptyHint_->setObjectName(QStringLiteral("EmptyHint"));
+  EmptyHint_->setAlignment(Qt::AlignCenter);
+  EmptyHint_->setWordWrap(true);
+  EmptyHint_->setStyleSheet(QStringLiteral("color: rgb(80,80,80); font-size: 14px;"));
+  EmptyHint_->hide();
+  auto* hintLayout = new QVBoxLayout(TopicView_->viewport());
+  hintLayout->addWidget(EmptyHint_);
+
+  connect(TopicView_, &QTableView::clicked, this, &TTopicListView::TopicViewClick);
+  connect(TopicView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TTopicListView::TopicSelectionChanged);
+  connect(TopicView_, &QTableView::customContextMenuRequested, this,
+          &TTopicListView::TopicViewContextPopup);
+}
+
+void TTopicListView::BuildTopicMenu(QWidget& window) {
+  PopupMenu1_ = new QMenu(&window);
+  PopupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
+  piView_ = AddMenuEntry(*PopupMenu1_, "View", "piView", "view.bmp");
+  piEdit_ = AddMenuEntry(*PopupMenu1_, "Edit", "piEdit", "edit.bmp");
+  PopupMenu1_->addSeparator();
+  piNew_ = AddMenuEntry(*PopupMenu1_, "Add a new post", "piNew", "add.bmp");
+  PopupMenu1_->addSeparator();
+  piOpenPage_ = AddMenuEntry(*PopupMenu1_, "打开对应的网页", "piOpenPage");
+  piOpenPage_->setVisible(false);
+  piDelete_ = AddMenuEntry(*PopupMenu1_, "Delete this post", "piDelete");
+  PopupMenu1_->addSeparator();
+  piUploadOne_ = AddMenuEntry(*PopupMenu1_, "Share this post", "piUploadOne");
+  ui::AddMnemonics(*PopupMenu1_);
+}
+
+void TTopicListView::TopicViewChanged() {
+  restoringSelection_ = true;
+  model_->Sync();
+  RestoreSelection();
+  restoringSelection_ = false;
+  FitNumberColumn();
+  UpdateEmptyHint();
+}
+
+void TTopicListView::UpdateEmptyHint() {
+  if (kb_.Catalogue.GroupCount() == 0) {
+    EmptyHint_->setText(Tr("No groups yet: File > Add a new group"));
+  } else if (kb_.Catalogue.HasCurrentGroup() && kb_.TopicList.Entries().Count() == 0) {
+    EmptyHint_->setText(
+        Tr("No posts yet: Add+ (Ctrl+N) writes one, File > Import brings them from a folder"));
+  } else {
+    EmptyHint_->hide();
+    return;
+  }
+  EmptyHint_->show();
+}
+
+void TTopicListView::EnableChanges(bool writable) {
+  piDelete_->setEnabled(writable);
+  piUploadOne_->setEnabled(writable);
+  piOpenPage_->setVisible(false);
+}
+
+int TTopicListView::SelectedRow() const {
+  const QModelIndexList rows = TopicView_->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TTopicListView::SelectRow(int row) {
+  TopicView_->clearSelection();
+  if (row < 0)
+    return;
+  TopicView_->selectRow(row);
+  TopicViewClick();
+}
+
+bool TTopicListView::SelectedPost(std::string& name, std::string& title) const {
+  const int row = SelectedRow();
+  if (row < 0)
+    return false;
+  const auto shown = kb_.TopicList.TopicViewData(row);
+  if (!shown)
+    return false;
+  name = shown->PostName;
+  title = shown->Title;
+  return true;
+}
+
+void TTopicListView::TopicViewClick() {
+  std::string name, title;
+  if (SelectedPost(name, title))
+    frontEnd_.SetStatus(name);
+}
+
+void TTopicListView::TopicSelectionChanged() {
+  if (restoringSelection_)
+    return;
+  std::string title;
+  if (!SelectedPost(selectedName_, title))
+    selectedName_.clear();
+  selectedFolder_ = kb_.TopicList.GroupFolder();
+  TopicViewClick();
+}
+
+void TTopicListView::RestoreSelection() {
+  const TTopicList& topics = kb_.TopicList;
+  if (selectedFolder_ != topics.GroupFolder())
+    selectedName_.clear();  // another group: its names mean other posts
+  int row = -1;
+  const int index = selectedName_.empty() ? -1 : topics.FindPostName(selectedName_);
+  if (index >= 0 && !topics.Filtered()) {
+    row = index;
+  } else if (index >= 0) {
+    for (int hit = 0; hit < topics.Hits().Count() && row < 0; ++hit) {
+      if (topics.Hits()[hit].TopicIndex == index)
+        row = hit;
+    }
+  }
+  if (row >= model_->rowCount())
+    row = -1;
+  if (row == SelectedRow())
+    return;
+  TopicView_->clearSelection();
+  if (row >= 0)
+    TopicView_->selectRow(row);
+}
+
+void TTopicListView::SelectRowQuietly(int row) {
+  TopicView_->clearSelection();
+  if (row < 0 || row >= model_->rowCount())
+    return;
+  restoringSelection_ = true;
+  TopicView_->selectRow(row);
+  restoringSelection_ = false;
+  std::string title;
+  SelectedPost(selectedName_, title);
+  selectedFolder_ = kb_.TopicList.GroupFolder();
+}
+
+void TTopicListView::FitNumberColumn() {
+  // The largest number a row shows is the entry count (the first entry's number).
+  const QString widest(QString::number(kb_.TopicList.Entries().Count()).size(), u'0');
+  const QFontMetrics metrics(TTopicModel::ColumnFont(TTopicModel::kNumberColumn));
+  const int width = std::max(kMinNumberColumn, metrics.horizontalAdvance(widest) + 16);
+  if (TopicView_->columnWidth(TTopicModel::kNumberColumn) != width)
+    TopicView_->setColumnWidth(TTopicModel::kNumberColumn, width);
+}
+
+void TTopicListView::TopicViewContextPopup(const QPoint& pos) {
+  const bool writable = !kb_.Catalogue.IsReadOnlyGroup();
+  for (QAction* change : {piNew_, piDelete_, piEdit_})
+    change->setEnabled(writable);
+  PopupMenu1_->popup(TopicView_->viewport()->mapToGlobal(pos));
+}
+
+}  // namespace brindle::app
