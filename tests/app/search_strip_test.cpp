@@ -6,7 +6,12 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <utility>
+#include <vector>
 
+#include "app/import_window.h"
+#include "app/main_commands.h"
 #include "app/topic_model.h"
 #include "window_test_support.h"
 
@@ -222,6 +227,50 @@ class TSearchStripTest : public QObject {
     QCOMPARE(searchesStarted, 1);
     QVERIFY(!program.kb.TopicList.Filtered());
     QCOMPARE(program.form.List().TopicView()->model()->rowCount(), 2000);
+  }
+
+  // Every command that starts a long operation, clicked while a search processes its
+  // pending events, is refused with one status line: it asks nothing and touches nothing.
+  void everyLongCommandIsRefusedWhileASearchRuns() {
+    TKnowledgeBaseFolder folder;
+    WriteLargeGroup(folder, 300);
+    TProgram program;
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.Commands().CreateDialogs();
+    program.form.List().SelectRow(0);
+    program.frontEnd.yesNo = {true, true, true, true, true, true};
+    program.form.SearchBar().cbFullSearch()->setChecked(true);
+    program.form.SearchBar().Edit1()->setText("needle");
+    brindle::app::TMainCommands& commands = program.form.Commands();
+    const std::vector<std::pair<const char*, std::function<void()>>> clicks = {
+        {"park", [&] { commands.mnMakePackClick(); }},
+        {"upload all", [&] { commands.mnUploadAllClick(); }},
+        {"upload one", [&] { commands.piUploadOneClick(); }},
+        {"download", [&] { commands.mnShareDownloadClick(); }},
+        {"import", [&] { commands.FormImport()->sbStartImportClick(); }},
+        {"duplicate check", [&] { program.form.SearchBar().mnCheckDupClick(); }},
+    };
+    const std::string refusal =
+        "status: A search is running: wait until it has finished, or press Stop.";
+    std::vector<std::string> refused;
+    program.frontEnd.onPendingEvents = [&] {
+      if (!refused.empty())
+        return;
+      for (const auto& [name, click] : clicks) {
+        program.frontEnd.events.clear();
+        click();
+        if (program.frontEnd.events == std::vector<std::string>{refusal})
+          refused.push_back(name);
+        else
+          qWarning() << name << "gave" << program.frontEnd.events.size() << "events";
+      }
+    };
+    program.form.SearchBar().sbGoSearchClick();
+    QCOMPARE(refused.size(), clicks.size());
+    QCOMPARE(program.frontEnd.yesNo.size(), size_t{6});  // no question was asked
+    QCOMPARE(program.kb.TopicList.Entries().Count(), 300);
+    QVERIFY(!program.kb.Catalogue.IsParkedGroup());
+    QVERIFY(!program.kb.Operations().Busy());
   }
 };
 
