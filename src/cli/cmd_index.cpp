@@ -21,6 +21,7 @@ int BuildIndex(TCliContext& context) {
           {});
       return kExitFailed;
     case TIndexBuildResult::Refused:
+    case TIndexBuildResult::Busy:
     case TIndexBuildResult::Stopped:
     case TIndexBuildResult::Failed:
       break;

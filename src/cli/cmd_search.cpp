@@ -2,8 +2,8 @@
 #include "catalogue/knowledge_base.h"
 #include "cli/cli_session.h"
 #include "cli/text_streams.h"
-#include "search/index_build.h"
 #include "index/search_index.h"
+#include "search/index_build.h"
 #include "search/search_strip.h"
 
 namespace brindle::cli {
@@ -46,10 +46,12 @@ int Search(TCliContext& context) {
   TSearchPacing pacing;
   pacing.useIndex = useIndex;
   // The first full-text search of a group builds its index (or finishes a build that was
-  // interrupted); a stopped build leaves the search to read every post.
-  if (fullText && useIndex && kb->SearchIndex() != nullptr && !kb->SearchIndex()->Ready() &&
-      BuildSearchIndex(*kb) == TIndexBuildResult::Failed) {
-    kb->SearchIndexFolder.clear();
+  // interrupted); a build that cannot be done now (another program builds the index, the
+  // cache folder is unusable) leaves the search to read every post.
+  if (fullText && useIndex && kb->SearchIndex() != nullptr && !kb->SearchIndex()->Ready()) {
+    const TIndexBuildResult built = BuildSearchIndex(*kb, TIndexBuildCaller::Search);
+    if (built == TIndexBuildResult::Failed || built == TIndexBuildResult::Busy)
+      pacing.useIndex = false;
   }
   TSearchStrip(*kb, pacing).GoSearch(query, fullText);
   WriteViewRows(*kb);

@@ -35,6 +35,12 @@ class EIndexError : public std::runtime_error {
   bool unusable_;
 };
 
+// Another builder (another process, or a worker of this one) writes the index now.
+class EIndexBusy : public EIndexError {
+ public:
+  explicit EIndexBusy(const std::string& what) : EIndexError(what, false) {}
+};
+
 // What a post's file looked like when it was indexed. A stamp with MtimeNs -1 never equals
 // a file's: the post is read again at the next check.
 struct TPostStamp {

@@ -1,10 +1,16 @@
 #include "index/search_index.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "index/post_reader.h"
@@ -154,7 +160,35 @@ bool TGroupSearchIndex::Ready() {
   }
 }
 
+std::optional<TUniqueFd> TGroupSearchIndex::TryBecomeBuilder() {
+  const std::string lockPath = path_ + ".lock";
+  if (!MakeDirPath(folder_))
+    throw EIndexError("search index " + path_ + ": cannot create the folder " + folder_, false);
+  TUniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock.Valid())
+    throw EIndexError(
+        "search index " + path_ + ": cannot open " + lockPath + ": " + std::strerror(errno), false);
+  while (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK)
+      return std::nullopt;
+    if (errno != EINTR)
+      throw EIndexError(
+          "search index " + path_ + ": cannot lock " + lockPath + ": " + std::strerror(errno),
+          false);
+  }
+  return lock;
+}
+
 bool TGroupSearchIndex::Update(const TIndexWork& work) {
+  std::optional<TUniqueFd> builder = TryBecomeBuilder();
+  while (!builder) {
+    if (!work.WaitForOtherBuilder || !work.WaitForOtherBuilder())
+      throw EIndexBusy("The search index " + path_ + " is being built by another program.");
+    if (work.Stopping && work.Stopping())
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    builder = TryBecomeBuilder();
+  }
   for (int attempt = 0;; ++attempt) {
     try {
       return source_.Parked ? UpdateLibrary(work) : UpdateFolder(work);
@@ -349,6 +383,9 @@ std::optional<TCandidates> TGroupSearchIndex::Candidates(const TQuery& query, in
   if (trigrams.empty() || !Exists())
     return std::nullopt;
   try {
+    const std::optional<TUniqueFd> builder = TryBecomeBuilder();
+    if (!builder)
+      return std::nullopt;  // refreshing would wait for the other builder's writes
     TIndexStore& store = Store();
     // A query that the index would not narrow is left to the scan before any refresh.
     const auto narrows = [entryCount](size_t count) {
@@ -412,6 +449,11 @@ void TGroupSearchIndex::PostsWritten(const std::vector<std::string>& names) {
   if (source_.Parked || names.empty() || !Exists())
     return;
   try {
+    const std::optional<TUniqueFd> builder = TryBecomeBuilder();
+    if (!builder) {
+      FolderChanged();  // the next search compares every stamp instead
+      return;
+    }
     if (Store().Meta("complete") != "1")
       return;
     TFolderDiff diff;

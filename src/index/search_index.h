@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "index/index_store.h"
+#include "util/unique_fd.h"
 
 namespace brindle {
 
@@ -69,6 +70,9 @@ struct TIndexWork {
   std::function<void(int64_t done, int64_t total)> Progress;  // may be empty
   std::function<bool()> Stopping;                             // may be empty
   int BatchPosts = 1000;  // posts committed together, between two looks at Stopping
+  // While another builder writes the index: called about every 100 ms; the update waits for
+  // that builder while it returns true (and Stopping does not). Empty: it does not wait.
+  std::function<bool()> WaitForOtherBuilder;
 };
 
 class TGroupSearchIndex {
@@ -85,16 +89,18 @@ class TGroupSearchIndex {
   // Builds the index or brings it up to date: indexes every post that is new or changed and
   // forgets removed ones, committing in batches, so that a run stopped or broken at any point
   // keeps what it did and the next run continues. True when the index is complete and fresh;
-  // false when stopped. A damaged file is deleted and built anew. Throws EIndexError when the
-  // file cannot be written.
+  // false when stopped. A damaged file is deleted and built anew. One builder at a time writes
+  // an index file, across processes: while another does, the update waits as
+  // work.WaitForOtherBuilder says, else throws EIndexBusy. Throws EIndexError when the file
+  // cannot be written.
   bool Update(const TIndexWork& work);
 
   // Whether the index file exists and was built to the end at least once.
   bool Ready();
 
   // The posts that can match `query` among a group of `entryCount` entries; nullopt when the
-  // index cannot tell (see above) or would not narrow the search. Refreshes the index from
-  // the posts first; never throws (a damaged file is deleted).
+  // index cannot tell (see above), would not narrow the search, or another builder writes it
+  // now. Refreshes the index from the posts first; never throws (a damaged file is deleted).
   std::optional<TCandidates> Candidates(const TQuery& query, int entryCount);
 
   // The folder is watched (from now on): PostChanged and FolderChanged report every change
@@ -120,7 +126,8 @@ class TGroupSearchIndex {
   // This program wrote or removed the post files `names` (each + ".txt") of the folder: a
   // complete index indexes them again, or forgets them, now, recording their new stamps, so
   // that the next search finds the index fresh. A missing or half-built index is left alone
-  // (its next update finds them). Never throws: on an error the file is dropped when damaged
+  // (its next update finds them); while another builder writes it, the next search compares
+  // every stamp instead. Never throws: on an error the file is dropped when damaged
   // and otherwise the next search compares every stamp.
   void PostsWritten(const std::vector<std::string>& names);
 
@@ -136,6 +143,10 @@ class TGroupSearchIndex {
   struct TFolderDiff;
   TIndexStore& Store();
   bool Exists() const;
+  // Becomes the one builder of the index file (an flock on the file beside it, path + ".lock",
+  // held by the descriptor); nothing while another builder holds it. Throws EIndexError when
+  // the lock file cannot be made.
+  std::optional<TUniqueFd> TryBecomeBuilder();
   void DropUnusableFile();
   bool UpdateFolder(const TIndexWork& work);
   bool UpdateLibrary(const TIndexWork& work);

@@ -1,13 +1,15 @@
 #include "search/index_build.h"
 
+#include <utility>
+
 #include "catalogue/knowledge_base.h"
-#include "search/event_pacer.h"
 #include "index/search_index.h"
+#include "search/event_pacer.h"
 #include "util/frontend.h"
 
 namespace brindle {
 
-TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb) {
+TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb, TIndexBuildCaller caller) {
   TGroupSearchIndex* index = kb.SearchIndex();
   if (index == nullptr)
     return TIndexBuildResult::NoIndex;
@@ -25,15 +27,35 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb) {
         frontEnd.ProcessPendingEvents();
     };
     work.Stopping = [&operations] { return operations.StopRequested(); };
+    const auto failed = [&](const EIndexError& error) {
+      if (caller == TIndexBuildCaller::Command)
+        frontEnd.ShowError(error.what());
+      else
+        frontEnd.SetStatus(frontEnd.TrFormat("%s The search reads every post.", {error.what()}));
+    };
+    if (caller == TIndexBuildCaller::Command) {
+      bool told = false;
+      work.WaitForOtherBuilder = [&] {
+        if (!std::exchange(told, true))
+          frontEnd.SetStatus(frontEnd.Tr(
+              "Another program is building this search index: waiting until it has finished."));
+        frontEnd.ProcessPendingEvents();
+        return true;
+      };
+    }
     try {
       if (!index->Update(work)) {
         frontEnd.SetStatus(frontEnd.Tr("Search index build stopped."));
         result = TIndexBuildResult::Stopped;
         return;
       }
+    } catch (const EIndexBusy& busy) {
+      result = TIndexBuildResult::Busy;
+      failed(busy);
+      return;
     } catch (const EIndexError& error) {
-      frontEnd.ShowError(error.what());
       result = TIndexBuildResult::Failed;
+      failed(error);
       return;
     }
     frontEnd.SetStatus(frontEnd.TrFormat("Search index ready: %d posts.",
@@ -64,6 +86,9 @@ void TBackgroundIndexBuild::Run(const std::string& indexFolder) {
     TGroupSearchIndex index(indexFolder, source_);
     result_ = index.Update(work) ? TIndexBuildResult::Ready : TIndexBuildResult::Stopped;
     indexed_ = index.IndexedPosts();
+  } catch (const EIndexBusy& busy) {
+    error_ = busy.what();
+    result_ = TIndexBuildResult::Busy;
   } catch (const std::exception& error) {
     error_ = error.what();
     result_ = TIndexBuildResult::Failed;

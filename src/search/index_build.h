@@ -20,11 +20,24 @@ enum class TIndexBuildResult {
   NoIndex,  // no index folder configured, or no group current
   Failed,   // the index file could not be written (the error was shown)
   Refused,  // another long operation runs (the status line says which)
+  Busy,     // another builder writes the index, and this build did not wait for it
+};
+
+// Who asks for the build.
+enum class TIndexBuildCaller {
+  // "Build search index": waits for another builder of the index (another program) to end
+  // and builds after it; an error is shown as an error.
+  Command,
+  // A search that builds its group's missing index first: the index only speeds the search
+  // up, so the build neither waits for another builder nor shows an error; the status line
+  // says why the search reads every post.
+  Search,
 };
 
 // Status texts: "Building search index (done/total) ..." while it runs, then
 // "Search index ready: N posts." or "Search index build stopped.".
-TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb);
+TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb,
+                                   TIndexBuildCaller caller = TIndexBuildCaller::Command);
 
 // A build of one group's index on a worker thread, for a program that must stay responsive:
 // the worker has its own connection to the index file, reads the posts itself and reaches
@@ -43,8 +56,8 @@ class TBackgroundIndexBuild {
   // Posts done and to do so far.
   int64_t Done() const { return done_; }
   int64_t Total() const { return total_; }
-  // Once Finished(): Ready, Stopped or Failed; the error text of Failed; the posts the index
-  // holds.
+  // Once Finished(): Ready, Stopped, Busy or Failed; the error text of Busy and Failed; the
+  // posts the index holds.
   TIndexBuildResult Result() const { return result_; }
   int64_t Indexed() const { return indexed_; }
   const std::string& Error() const { return error_; }

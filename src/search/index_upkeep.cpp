@@ -1,9 +1,9 @@
 #include "search/index_upkeep.h"
 
 #include "catalogue/knowledge_base.h"
+#include "index/search_index.h"
 #include "search/folder_watch.h"
 #include "search/index_build.h"
-#include "index/search_index.h"
 #include "util/frontend.h"
 
 namespace brindle {
@@ -106,11 +106,16 @@ void TIndexUpkeep::BuildEnded(const TBackgroundIndexBuild& build) {
   TFrontEnd& frontEnd = kb_.FrontEnd();
   switch (build.Result()) {
     case TIndexBuildResult::Ready:
-      frontEnd.SetStatus("Search index ready: " + std::to_string(build.Indexed()) + " posts.");
+      frontEnd.SetStatus(
+          frontEnd.TrFormat("Search index ready: %d posts.", {std::to_string(build.Indexed())}));
       break;
     case TIndexBuildResult::Stopped:
       noAutoBuild_.insert(SourceKey(build.Source()));
-      frontEnd.SetStatus("Search index build stopped.");
+      frontEnd.SetStatus(frontEnd.Tr("Search index build stopped."));
+      break;
+    case TIndexBuildResult::Busy:
+      // Another program builds it: a later search finds it built, or starts again.
+      frontEnd.SetStatus(build.Error());
       break;
     default:
       noAutoBuild_.insert(SourceKey(build.Source()));
@@ -126,8 +131,10 @@ void TIndexUpkeep::Tick() {
     const int64_t done = build_->Done();
     if (!operationRuns && done != progressShown_ && build_->Total() > 0) {
       progressShown_ = done;
-      kb_.FrontEnd().SetStatus("Building search index (" + std::to_string(done) + "/" +
-                               std::to_string(build_->Total()) + ") ...");
+      TFrontEnd& frontEnd = kb_.FrontEnd();
+      frontEnd.SetStatus(
+          frontEnd.TrFormat("Building search index (%d/%d) ...",
+                            {std::to_string(done), std::to_string(build_->Total())}));
     }
   }
   if (operationRuns)

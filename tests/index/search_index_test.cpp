@@ -3,12 +3,15 @@
 // cannot be trusted.
 #include "index/search_index.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -26,7 +29,9 @@
 #include "support/group_home.h"
 #include "support/scripted_frontend.h"
 #include "support/temp_dir.h"
+#include "util/files.h"
 #include "util/strtools.h"
+#include "util/unique_fd.h"
 
 namespace brindle {
 namespace {
@@ -406,6 +411,40 @@ TEST_P(SearchIndex, SavingLeavesABusyOrDamagedIndexToTheNextCheck) {
     // Restore the post for the next case.
     WriteBytes(home.GroupFolder() + "tip_0003.txt", kPosts[2].body);
   }
+}
+
+// One builder writes an index file at a time, across processes. While another holds it (here
+// the test, through the lock a builder takes), a search's own build and the search itself read
+// every post without an error; "Build search index" waits for the other builder, then builds.
+TEST_P(SearchIndex, AnotherBuilderIsWaitedForOrLeftAlone) {
+  const auto kb = OpenIndexed();
+  const std::string lockPath = Index(*kb).FilePath() + ".lock";
+  MakeDirPath(cache.Path());
+  auto otherBuilder =
+      std::make_unique<TUniqueFd>(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_EQ(::flock(otherBuilder->Get(), LOCK_EX), 0);
+
+  frontEnd.messages.clear();
+  EXPECT_EQ(BuildSearchIndex(*kb, TIndexBuildCaller::Search), TIndexBuildResult::Busy);
+  EXPECT_TRUE(frontEnd.messages.empty());
+  EXPECT_NE(frontEnd.LastStatus().find("is being built by another program. The search reads "
+                                       "every post."),
+            std::string::npos)
+      << frontEnd.LastStatus();
+  EXPECT_THROW(Index(*kb).Update({}), EIndexBusy);
+  const TShown scanned = Search(*kb, frontEnd, "needle", false);
+  EXPECT_EQ(Search(*kb, frontEnd, "needle", true), scanned);
+
+  // The command waits, processing events, until the other builder lets go.
+  int waits = 0;
+  frontEnd.onPendingEvents = [&](int) {
+    if (++waits == 3)
+      otherBuilder.reset();
+  };
+  EXPECT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  EXPECT_GE(waits, 3);
+  EXPECT_TRUE(frontEnd.messages.empty());
+  EXPECT_EQ(Search(*kb, frontEnd, "needle", true), scanned);
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, SearchIndex, ::testing::Values("", "Sys"), [](const auto& test) {
