@@ -57,6 +57,10 @@ void TCliFrontEnd::CatchInterrupts() {
   std::signal(SIGINT, OnInterrupt);
 }
 
+bool TCliFrontEnd::Interrupted() {
+  return interrupts > 0;
+}
+
 void TCliFrontEnd::Event(const char* kind, const std::string& text) {
   events_.Write(std::string(kind) + ": " + TerminalSafe(text) + "\n");
 }

@@ -42,6 +42,8 @@ class TCliFrontEnd : public TFrontEnd {
 
   // Whether an error message was shown; commands then exit with status 1.
   bool ErrorShown() const { return errorShown_; }
+  // Whether Ctrl+C was pressed; the command then exits with status 1.
+  static bool Interrupted();
   // Installs the interrupt handler that ProcessPendingEvents reads.
   static void CatchInterrupts();
 

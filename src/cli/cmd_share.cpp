@@ -98,7 +98,8 @@ int UpdateMd5(TCliContext& context) {
   return UpdateSharedFingerprints(
              kb->FrontEnd(), SharingScriptUrl(kb->Settings.SharingServer), kb->SharedFingerprints,
              ProgramPath("ShareMD5List.ini"), [&kb] { return kb->LockForWriting(); },
-             kb->Settings.ForumUser, PasswordDigest(kb->Settings.ForumPassword))
+             [&kb] { return kb->Operations().StopRequested(); }, kb->Settings.ForumUser,
+             PasswordDigest(kb->Settings.ForumPassword))
              ? kExitOk
              : kExitFailed;
 }

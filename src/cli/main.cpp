@@ -126,6 +126,10 @@ int Run(int argc, char** argv) {
       std::vector<std::string>(words.begin() + static_cast<long>(used), words.end()), frontEnd};
   try {
     const int status = command->run(context);
+    if (TCliFrontEnd::Interrupted()) {
+      frontEnd.ShowError("Stopped by Ctrl+C: what was done before it is kept.", {});
+      return kExitFailed;
+    }
     return status == kExitOk && frontEnd.ErrorShown() ? kExitFailed : status;
   } catch (const TUsageError& error) {
     return UsageError(command->name + ": " + error.message);

@@ -145,7 +145,8 @@ struct THttpBaseThread::TBodyReader {
   }
 
   // The reply once the transfer has ended with `result`. A body shorter than the server
-  // announced is reported under `tag` and kept.
+  // announced is reported under `tag` and kept; so is the part that arrived before any other
+  // error (a deadline passed), reported with curl's text.
   std::string Reply(CURLcode result, std::string_view tag) {
     if (refused)
       return {};
@@ -155,6 +156,9 @@ struct THttpBaseThread::TBodyReader {
       if (announced >= 0) {
         worker.ReportError(tag, {std::to_string(body.size()), std::to_string(announced)});
       }
+    } else if (result != CURLE_OK) {
+      worker.ReportError(FromUtf8("连接错误 (错误码=%d): %s"),
+                         {std::to_string(result), curl_easy_strerror(result)});
     }
     return body;
   }
@@ -262,6 +266,10 @@ int THttpBaseThread::Transfer(CURL* request) {
       });
   curl_easy_setopt(request, CURLOPT_USERAGENT, std::string(AgentName).c_str());
   curl_easy_setopt(request, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout));
+  const THttpPauses& deadlines = HttpPauses();
+  curl_easy_setopt(request, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlines.replyDeadline));
+  curl_easy_setopt(request, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(request, CURLOPT_LOW_SPEED_TIME, static_cast<long>(deadlines.stallSeconds));
   // A private CA, besides the system's store (which libcurl keeps as its CA folder).
   if (const std::string caFile = SharingServerCaFile(); !caFile.empty())
     curl_easy_setopt(request, CURLOPT_CAINFO, caFile.c_str());

@@ -13,21 +13,24 @@
 
 namespace brindle {
 
-std::string HttpGet(TFrontEnd& frontEnd, const std::string& url,
-                    const std::string& unreachableHint) {
+std::string HttpGet(TFrontEnd& frontEnd, const std::string& url, const std::string& unreachableHint,
+                    const std::function<bool()>& stopping) {
   THttpSession session(frontEnd);
   session.Quiet = false;
   session.UnreachableHint = unreachableHint;
+  session.Stopping = stopping;
   Delay(frontEnd, HttpPauses().beforeRequest);
   session.Get(url);
   return session.Text;
 }
 
 std::string HttpPost(TFrontEnd& frontEnd, const std::string& url, const std::string& body,
-                     int limit, const std::string& unreachableHint) {
+                     int limit, const std::string& unreachableHint,
+                     const std::function<bool()>& stopping) {
   THttpSession session(frontEnd);
   session.Quiet = false;
   session.UnreachableHint = unreachableHint;
+  session.Stopping = stopping;
   session.ConnectTimeout = kPostConnectTimeout;
   Delay(frontEnd, HttpPauses().beforeRequest);
   session.Post(url, body, limit);

@@ -6,6 +6,7 @@
 // front end; the caller only sees an empty (or partial) reply.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,16 +15,20 @@
 
 namespace brindle {
 
-// GET `url`; the reply body, or "" on failure (already reported). Connect time-out 5 s.
-// A message about a server that cannot be reached names the address tried and then
-// `unreachableHint` (where the address is set).
+// GET `url`; the reply body, or "" on failure (already reported). Connect time-out 5 s, and
+// the deadlines of HttpPauses. A message about a server that cannot be reached names the
+// address tried and then `unreachableHint` (where the address is set). `stopping` (may be
+// empty), asked while the request runs, ends it at once (Stop, Ctrl+C).
 std::string HttpGet(TFrontEnd& frontEnd, const std::string& url,
-                    const std::string& unreachableHint = {});
+                    const std::string& unreachableHint = {},
+                    const std::function<bool()>& stopping = {});
 
 // POST `body` as a form to `url` over plain HTTP; the reply body whatever the status, or ""
-// on failure (already reported). `limit` bounds the whole request in seconds (0: none).
+// on failure (already reported). `limit` bounds the whole request in seconds (0: only the
+// deadlines of HttpPauses); `stopping` as for HttpGet.
 std::string HttpPost(TFrontEnd& frontEnd, const std::string& url, const std::string& body,
-                     int limit, const std::string& unreachableHint = {});
+                     int limit, const std::string& unreachableHint = {},
+                     const std::function<bool()>& stopping = {});
 
 // The form body of key, value, key, value, ...: "&" key "=" value for each pair, values
 // passed through UrlEncode when `encodeValues`. An odd last string is ignored.

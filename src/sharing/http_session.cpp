@@ -79,7 +79,10 @@ void THttpSession::RunWorker(int limit) {
   const auto limitPassed = [&] {
     return limit > 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(limit);
   };
-  while (!Done && !frontEnd_.EndRequested() && !limitPassed()) {
+  const auto stopping = [&] {
+    return frontEnd_.EndRequested() || (Stopping && Stopping()) || limitPassed();
+  };
+  while (!Done && !stopping()) {
     frontEnd_.ProcessPendingEvents();
     calls_.Drain();
     if (!Done)

@@ -2,11 +2,12 @@
 //
 // Get and Post start a worker (THttpBaseThread) and wait in a loop that processes the front
 // end's pending events and runs the worker's synchronous calls, so the windows stay alive
-// during a request. They return when the request has ended, the POST limit has passed or
-// the program is ending (TFrontEnd::EndRequested); the reply is then in Text. All members are used
-// on the calling thread only.
+// during a request. They return when the request has ended, its deadline (HttpPauses) or the
+// POST limit has passed, Stopping says so, or the program is ending (TFrontEnd::EndRequested);
+// the reply is then in Text. All members are used on the calling thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,8 @@ class THttpSession {
   bool Done = false;          // the worker has delivered its reply
   bool Quiet = true;          // no error messages from the worker
   int ConnectTimeout = 5000;  // milliseconds
+  // Asked while the request runs (Stop, Ctrl+C): true ends it at once. May be empty.
+  std::function<bool()> Stopping;
   // Added to a message about a server that cannot be reached, after the address tried.
   std::string UnreachableHint;
 

@@ -21,8 +21,8 @@ inline constexpr size_t kMaxReplyBytes = size_t(64) << 20;
 inline constexpr int kGetConnectTimeout = 5000;
 inline constexpr int kPostConnectTimeout = 30000;
 
-// The fixed pauses around a request, in milliseconds. They keep the windows alive while a
-// request is set up; tests shorten them to keep fast.
+// The fixed pauses around a request, in milliseconds, and its deadlines. The pauses keep the
+// windows alive while a request is set up; tests shorten both to keep fast.
 struct THttpPauses {
   int beforeRequest = 20;    // HttpGet and HttpPost, before the session starts
   int afterCreateGet = 100;  // after the worker of a GET was created
@@ -33,6 +33,11 @@ struct THttpPauses {
   int abortSettle = 30;      // Abort: after asking the worker to stop
   int abortAfterClose = 20;  // Abort: after the transfer was woken
   int abortExtra = 50;       // Abort: once more when the worker is still running
+  // The deadlines of every request: the whole request, connect included, and the longest a
+  // reply may send nothing (a server that stalls, or one whose reply is shorter than it
+  // announced). Milliseconds and seconds.
+  int replyDeadline = 120000;
+  int stallSeconds = 30;
 };
 
 // The pauses every session uses. Set them before requests start, on the calling thread.

@@ -89,13 +89,16 @@ TSharedListStats GetSharedListStats(const TStrList& sharedFingerprints) {
 
 bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
                               TStrList& sharedFingerprints, const std::string& listFile,
-                              const TLockForWriting& lockForWriting, const std::string& user,
+                              const TLockForWriting& lockForWriting,
+                              const TStopCheck& stopRequested, const std::string& user,
                               const std::string& pass) {
   frontEnd.SetStatus(frontEnd.Tr("Updating MD5 list..."));
   const TSharedListStats stats = GetSharedListStats(sharedFingerprints);
   const std::string reply =
       HttpGet(frontEnd, scriptUrl + FingerprintListQuery(stats.largestId, stats.count, user, pass),
-              SharingServerHint());
+              SharingServerHint(), stopRequested);
+  if (stopRequested())
+    return false;  // a request ended by Stop is no failure of the server
   const TUnwrappedReply unwrapped = UnwrapReply(reply, "MD5LIST=");
   if (unwrapped.outcome != TReplyOutcome::Payload) {
     ReportListFailure(frontEnd, unwrapped.outcome, reply);
@@ -138,8 +141,14 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
 
   const std::string firstId = FirstPostId(topics);
   frontEnd.SetStatus(frontEnd.Tr("Update Index file..."));
-  const std::string indexReply = HttpGet(
-      frontEnd, scriptUrl + IndexQuery(firstId, topics.Count(), user, pass), SharingServerHint());
+  const std::string indexReply =
+      HttpGet(frontEnd, scriptUrl + IndexQuery(firstId, topics.Count(), user, pass),
+              SharingServerHint(), stopRequested);
+  if (stopRequested()) {
+    if (!frontEnd.EndRequested())
+      frontEnd.SetStatus(frontEnd.Tr("User aborted."));
+    return false;
+  }
   TUnwrappedReply index = UnwrapReply(indexReply, "INDEXLIST=");
   if (index.outcome == TReplyOutcome::Payload && !OnlyPostIds(index.payload)) {
     index.outcome = TReplyOutcome::Unexpected;
@@ -174,8 +183,10 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
       continue;
     }
 
-    const std::string reply =
-        HttpGet(frontEnd, scriptUrl + NewPostQuery(id, user, pass), SharingServerHint());
+    const std::string reply = HttpGet(frontEnd, scriptUrl + NewPostQuery(id, user, pass),
+                                      SharingServerHint(), stopRequested);
+    if (stopRequested())
+      break;
     TUnwrappedReply data = UnwrapReply(reply, "DATA=");
     TSharedPost post;
     if (data.outcome == TReplyOutcome::Payload) {

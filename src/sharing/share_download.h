@@ -29,10 +29,11 @@ TSharedListStats GetSharedListStats(const TStrList& sharedFingerprints);
 // Asks the server for the fingerprints it holds beyond the list's largest id and adds them to
 // `listFile` as it is now (under the write lock); `sharedFingerprints` becomes the file's
 // list. False (after a message) when the server cannot be reached, refuses or answers
-// something unexpected.
+// something unexpected, or when `stopRequested` ends the request.
 bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
                               TStrList& sharedFingerprints, const std::string& listFile,
-                              const TLockForWriting& lockForWriting, const std::string& user,
+                              const TLockForWriting& lockForWriting,
+                              const TStopCheck& stopRequested, const std::string& user,
                               const std::string& pass);
 
 // Downloads the posts of the pool that `sharingFolder` (ending in "/") does not list yet,

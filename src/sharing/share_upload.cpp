@@ -72,8 +72,10 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     return;
   }
   frontEnd.SetStatus(frontEnd.Tr("Connecting server..."));
-  const std::string rights =
-      HttpGet(frontEnd, context.scriptUrl + RightsQuery(user, pass), SharingServerHint());
+  const std::string rights = HttpGet(frontEnd, context.scriptUrl + RightsQuery(user, pass),
+                                     SharingServerHint(), context.stopRequested);
+  if (context.stopRequested())
+    return;  // a request ended by Stop is no failure of the server
   if (rights.empty()) {
     frontEnd.ShowError(frontEnd.Tr("Connect failed, please try again later."));
     frontEnd.SetStatus({});
@@ -87,7 +89,8 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     return;
   }
   if (!UpdateSharedFingerprints(frontEnd, context.scriptUrl, context.sharedFingerprints,
-                                context.sharedListFile, context.lockForWriting, user, pass)) {
+                                context.sharedListFile, context.lockForWriting,
+                                context.stopRequested, user, pass)) {
     return;
   }
 
@@ -126,7 +129,9 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     const std::string reply =
         HttpPost(frontEnd, context.scriptUrl,
                  UploadBody(user, pass, true, post.name, fingerprint, post.title, text), 0,
-                 SharingServerHint());
+                 SharingServerHint(), context.stopRequested);
+    if (context.stopRequested())
+      break;
     const TUploadReply answer = ReadUploadReply(reply);
     if (answer.verdict == TUploadVerdict::Refused) {
       log.Both(frontEnd.TrFormat("Error message: %s", {answer.text}));
@@ -185,9 +190,10 @@ void UploadOnePost(TUploadContext& context, const std::string& name, const std::
     if (context.sharedFingerprints.Contains(fingerprint)) {
       setStatus(frontEnd.TrFormat("Duplicate post.%s", {post}));
     } else {
-      const TUploadReply answer = ReadUploadReply(HttpPost(
-          frontEnd, context.scriptUrl,
-          UploadBody(user, pass, false, name, fingerprint, title, text), 0, SharingServerHint()));
+      const TUploadReply answer =
+          ReadUploadReply(HttpPost(frontEnd, context.scriptUrl,
+                                   UploadBody(user, pass, false, name, fingerprint, title, text), 0,
+                                   SharingServerHint(), context.stopRequested));
       switch (answer.verdict) {
         case TUploadVerdict::Refused:
           setStatus(frontEnd.TrFormat("Error message: %s", {answer.text}));

@@ -33,7 +33,8 @@ struct TUploadContext {
   std::function<std::string(std::string_view)> fingerprint;
   // The write lock of the knowledge base, for the record and the fingerprint list.
   TLockForWriting lockForWriting;
-  // Stop or the program's end: the batch ends between two posts.
+  // Stop or the program's end: the batch ends between two posts, and a request under way
+  // ends at once.
   TStopCheck stopRequested;
 };
 

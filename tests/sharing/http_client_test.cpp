@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "sharing/http_session.h"
@@ -230,6 +231,49 @@ TEST_F(HttpTest, EndingTheProgramAbortsAHangingGet) {
   };
   EXPECT_EQ(HttpGet(frontEnd, server.Url()), "");
   EXPECT_TRUE(frontEnd.EndRequested());
+}
+
+// Every request ends by its deadlines, whatever the server does: a reply that stops short of
+// its announced length and then sends nothing, or a server that never answers.
+TEST_F(HttpTest, DeadlinesEndAStalledRequest) {
+  const struct {
+    const char* what;
+    std::string response;
+    int replyDeadline;
+    int stallSeconds;
+  } cases[] = {
+      {"short reply, then silence",
+       std::string("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n0123456789") +
+           TCannedServer::kHang,
+       60000, 1},
+      {"no answer at all", TCannedServer::kHang, 1500, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpPauses().replyDeadline = c.replyDeadline;
+    HttpPauses().stallSeconds = c.stallSeconds;
+    TCannedServer server([&c](const std::string&) { return c.response; });
+    frontEnd.messages.clear();
+    const auto start = std::chrono::steady_clock::now();
+    HttpGet(frontEnd, server.Url());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(frontEnd.messages.size(), 1u);
+  }
+}
+
+// Stop (or Ctrl+C) ends a request that the server holds, without a message.
+TEST_F(HttpTest, StoppingEndsARequestAtOnce) {
+  for (const bool post : {false, true}) {
+    SCOPED_TRACE(post ? "POST" : "GET");
+    TCannedServer server([](const std::string&) { return std::string(TCannedServer::kHang); });
+    // Stop is pressed once the server holds the request.
+    const auto stopping = [&server] { return !server.Requests().empty(); };
+    EXPECT_EQ(post ? HttpPost(frontEnd, server.Url(), "&a=b", 0, {}, stopping)
+                   : HttpGet(frontEnd, server.Url(), {}, stopping),
+              "");
+    EXPECT_EQ(server.Requests().size(), 1u);
+  }
+  EXPECT_TRUE(frontEnd.messages.empty());
 }
 
 TEST_F(HttpTest, SecondRequestOnABusySessionDoesNothing) {

@@ -2,10 +2,10 @@
 #include "sharing/share_download.h"
 #include "sharing/share_protocol.h"
 
-#include "search/index_build.h"
 #include "index/search_index.h"
-#include "search/topic_search.h"
 #include "index/trigram_text.h"
+#include "search/index_build.h"
+#include "search/topic_search.h"
 #include "share_fixture.h"
 #include "support/canned_server.h"
 #include "support/group_home.h"
@@ -127,8 +127,9 @@ TEST_F(ShareDownloadTest, FingerprintListGrowsFromTheLargestId) {
   list.Add(Fp("FP1") + " 1");
   const std::string file = home / "ShareMD5List.ini";
   list.SaveToFile(file);
-  EXPECT_TRUE(UpdateSharedFingerprints(frontEnd, SharingScriptUrl(""), list, file, lockForWriting,
-                                       "alice", kAlice));
+  EXPECT_TRUE(UpdateSharedFingerprints(
+      frontEnd, SharingScriptUrl(""), list, file, lockForWriting, [] { return false; }, "alice",
+      kAlice));
   EXPECT_EQ(FileLines(file), (std::vector<std::string>{Fp("FP1") + " 1", Fp("FP2") + " 2"}));
   EXPECT_EQ(frontEnd.LastStatus(), "MD5 List updated.");
   EXPECT_EQ(GetSharedListStats(list).largestId, "2");

@@ -168,7 +168,9 @@ TEST_F(ShareFaultTest, ListedPostsAreSkippedAndReplyIdsNameTheFiles) {
   EXPECT_EQ(ReadBytes(home / "Shared/S_000007.txt"), "Text 7");
 }
 
-TEST_F(ShareFaultTest, StopDuringASlowReplyEndsAfterThatPost) {
+// Stop while a reply is slow to come ends that request at once: the posts stored before stay,
+// the one under way is not stored.
+TEST_F(ShareFaultTest, StopDuringASlowReplyEndsTheRequestAtOnce) {
   std::atomic<bool> stopSeen{false};  // what the server thread may read
   Serve({{"getindex 0", "INDEXLIST=1\r\n2\r\n3\r\n" + kEnd},
          {"getnewpost 2", "DATA=2\r\nTwo\r\nText" + kEnd},
@@ -191,10 +193,32 @@ TEST_F(ShareFaultTest, StopDuringASlowReplyEndsAfterThatPost) {
       stopSeen = true;
     }
   };
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(Download());  // a stopped download counts as a success
-  EXPECT_EQ(frontEnd.LastStatus(), "User aborted! 1/3");
-  EXPECT_EQ(FileLines(home / "Shared/Index.txt"), std::vector<std::string>{"S_000001 : One"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(frontEnd.LastStatus(), "User aborted! 0/3");
+  EXPECT_FALSE(PathExists(home / "Shared/S_000001.txt"));
   EXPECT_EQ(canned->Requests().size(), 2u);
+}
+
+// Ctrl+C ends brindle-cli within a second, whatever the server does: one that holds the
+// request, and one that sends a reply shorter than it announced and then nothing.
+TEST_F(ShareFaultTest, CtrlCEndsTheCommandWithinASecond) {
+  const std::string shortReply =
+      std::string("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nINDEXLIST=1") +
+      TCannedServer::kHang;
+  for (const std::string& reply : {std::string(TCannedServer::kHang), shortReply}) {
+    canned = std::make_unique<TCannedServer>([&reply](const std::string&) { return reply; });
+    const TCliRun run = RunInterrupted(
+        BRINDLE_CLI_PATH, {"--home", home.Path(), "--yes", "share", "download", "--user", "alice"},
+        "status: Update Index file...",
+        {"BRINDLE_SHARE_URL=" + canned->Url(""), "XDG_CONFIG_HOME=" + (home / "xdg"),
+         "BRINDLE_PASSWORD=secret"});
+    EXPECT_GE(run.secondsAfterInterrupt, 0) << run.err;
+    EXPECT_LT(run.secondsAfterInterrupt, 1.0) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("error: Stopped by Ctrl+C"), std::string::npos) << run.err;
+  }
 }
 
 TEST_F(ShareFaultTest, EndingTheProgramAbortsAHangingDownload) {

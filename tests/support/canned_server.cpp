@@ -99,11 +99,10 @@ void TCannedServer::Answer(int connection) {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
   }
-  const std::string response = responder_(request);
-  if (response == kHang) {
-    WaitReadable(stopPipe_[0], stopPipe_[0]);
-    return;
-  }
+  std::string response = responder_(request);
+  const bool hang = response.ends_with(kHang);
+  if (hang)
+    response.resize(response.size() - std::string_view(kHang).size());
   size_t sent = 0;
   while (sent < response.size()) {
     const ssize_t put =
@@ -112,6 +111,8 @@ void TCannedServer::Answer(int connection) {
       break;
     sent += static_cast<size_t>(put);
   }
+  if (hang)
+    WaitReadable(stopPipe_[0], stopPipe_[0]);
 }
 
 std::string HttpResponse(int status, const std::string& body, const std::string& extraHeaders) {

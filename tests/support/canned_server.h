@@ -15,7 +15,8 @@ namespace brindle::test {
 class TCannedServer {
  public:
   // The responder gets the whole request (head and body) and returns what is sent back.
-  // Returning kHang keeps the connection open, sending nothing, until the server stops.
+  // Returning kHang keeps the connection open, sending nothing, until the server stops; a
+  // response that ends in kHang is sent without it, and then the connection stays open so.
   using TResponder = std::function<std::string(const std::string& request)>;
   static constexpr const char* kHang = "\x01hang";
 

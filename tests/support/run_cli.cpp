@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace brindle::test {
@@ -54,10 +56,10 @@ int ExitStatus(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
-
-TCliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& input, const std::vector<std::string>& env) {
+// RunProgram, sending SIGINT once standard error holds `interruptWhen` (never when empty).
+TCliRun Run(const std::string& program, const std::vector<std::string>& args,
+            const std::string& input, const std::vector<std::string>& env,
+            const std::string& interruptWhen) {
   TPipe in, out, err;
   const pid_t pid = fork();
   if (pid < 0)
@@ -76,7 +78,13 @@ TCliRun RunProgram(const std::string& program, const std::vector<std::string>& a
   if (input.empty())
     in.Close(1);
   TCliRun run;
+  std::optional<std::chrono::steady_clock::time_point> interrupted;
   while (out.fd[0] >= 0 || err.fd[0] >= 0) {
+    if (!interrupted && !interruptWhen.empty() &&
+        run.err.find(interruptWhen) != std::string::npos) {
+      kill(pid, SIGINT);
+      interrupted = std::chrono::steady_clock::now();
+    }
     pollfd fds[3] = {{out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}, {in.fd[1], POLLOUT, 0}};
     if (poll(fds, 3, -1) < 0)
       break;
@@ -100,7 +108,23 @@ TCliRun RunProgram(const std::string& program, const std::vector<std::string>& a
     }
   }
   run.status = ExitStatus(pid);
+  if (interrupted) {
+    run.secondsAfterInterrupt =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - *interrupted).count();
+  }
   return run;
+}
+
+}  // namespace
+
+TCliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& input, const std::vector<std::string>& env) {
+  return Run(program, args, input, env, {});
+}
+
+TCliRun RunInterrupted(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& interruptWhen, const std::vector<std::string>& env) {
+  return Run(program, args, {}, env, interruptWhen);
 }
 
 TCliRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
