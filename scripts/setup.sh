@@ -16,6 +16,7 @@ packages=(
   # for its tests a real PostgreSQL, openssl to make a test CA; wrk and ab measure its load.
   libboost-dev libpq-dev postgresql openssl wrk apache2-utils
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  lintian  # checks the Debian package scripts/package.sh builds
 )
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)
