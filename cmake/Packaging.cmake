@@ -11,16 +11,20 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brindle)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Brindle")
-set(CPACK_PACKAGE_CONTACT "Brindle maintainers <brindle@localhost>")
+set(BRINDLE_PACKAGE_MAINTAINER "Brindle developers <brindle-dev@lists.example.org>"
+    CACHE STRING "The Debian package's maintainer: NAME <ADDRESS>")
+set(CPACK_PACKAGE_CONTACT "${BRINDLE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop knowledge base for programming posts")
+# Lines of at most 80 columns (lintian), with the leading blank the control file adds.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Brindle keeps a personal knowledge base of programming posts: questions with their\n\
-answers, code tips and notes, in groups of plain text files. It searches titles and full\n\
-texts, finds duplicate posts by their keyword fingerprint, imports folders, packs large\n\
-groups into a compressed library and shares posts with a sharing server.\n\
+    "Brindle keeps a personal knowledge base of programming posts: questions\n\
+with their answers, code tips and notes, in groups of plain text files. It\n\
+searches titles and full texts, finds duplicate posts by their keyword\n\
+fingerprint, imports folders, packs large groups into a compressed library\n\
+and shares posts with a sharing server.\n\
 .\n\
-The package holds the desktop program brindle, the command-line tool brindle-cli and the\n\
-sharing server brindle-share-server.")
+The package holds the desktop program brindle, the command-line tool\n\
+brindle-cli and the sharing server brindle-share-server.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -16,6 +16,8 @@ packages=(
   # for its tests a real PostgreSQL, openssl to make a test CA; wrk and ab measure its load.
   libboost-dev libpq-dev postgresql openssl wrk apache2-utils
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  lintian  # checks the Debian package scripts/package.sh builds
+  sqlite3  # the backup command of docs/SHARING-SERVER.md, which a test runs
 )
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)

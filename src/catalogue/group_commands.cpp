@@ -86,7 +86,7 @@ std::string NonAsciiCharacters(std::string_view text) {
   }
   std::string list;
   for (const std::string_view character : characters)
-    list += (list.empty() ? "" : " ") + std::string(character);
+    AppendSeparated(list, character);
   return list;
 }
 

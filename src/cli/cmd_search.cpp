@@ -5,6 +5,7 @@
 #include "index/search_index.h"
 #include "search/index_build.h"
 #include "search/search_strip.h"
+#include "util/strtools.h"
 
 namespace brindle::cli {
 namespace {
@@ -39,7 +40,7 @@ int Search(TCliContext& context) {
     } else if (options && arg.starts_with("-")) {
       throw TUsageError{"unknown option " + arg + " (a query that begins with \"-\" follows --)"};
     } else {
-      query += (query.empty() ? "" : " ") + UserText(arg, context.frontEnd);
+      AppendSeparated(query, UserText(arg, context.frontEnd));
     }
   }
   const auto kb = OpenKnowledgeBase(context);

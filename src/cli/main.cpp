@@ -22,7 +22,7 @@ std::string UsageText() {
          "                   COMMAND [ARGS...]\n\n"
          "  --home DIR   the knowledge base folder (default: $BRINDLE_HOME, else the\n"
          "               folder of this program when it is writable, else\n"
-         "               $XDG_DATA_HOME/brindle)\n"
+         "               $XDG_DATA_HOME/brindle/knowledge-base)\n"
          "  --group N    work on group N for this command only\n"
          "  --yes        answer every question with Yes\n"
          "  --encoding raw|locale\n"

@@ -5,6 +5,11 @@
 
 namespace brindle::server {
 
+std::string ClientInLog(const std::string& name, const std::string& address) {
+  return "account \"" + EscapeControlBytes(name, false) + "\" from " +
+         EscapeControlBytes(address, false);
+}
+
 TStoredAccount NewAccount(const std::string& name, const std::string& digest, bool batch) {
   const std::string salt = NewSalt();
   return TStoredAccount{name, salt, HashDigest(digest, salt, kHashIterations), kHashIterations,
@@ -14,8 +19,7 @@ TStoredAccount NewAccount(const std::string& name, const std::string& digest, bo
 TAccountGate::TOutcome TAccountGate::Check(const std::string& name, const std::string& digest,
                                            const std::string& address, bool admitted) {
   const auto now = TClock::now();
-  const std::string who = "account \"" + EscapeControlBytes(name, false) + "\" from " +
-                          EscapeControlBytes(address, false);
+  const std::string who = ClientInLog(name, address);
   if (!admitted) {
     const auto slot = throttle_.Reserve(name, address, now);
     if (!slot) {

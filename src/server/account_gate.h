@@ -16,6 +16,10 @@
 
 namespace brindle::server {
 
+// `account "NAME" from ADDRESS`, control bytes escaped: how a log line names a request's
+// client. The password and its digest never go into a log line.
+std::string ClientInLog(const std::string& name, const std::string& address);
+
 // The account a new password gives: a new salt and a hash with today's work factor.
 TStoredAccount NewAccount(const std::string& name, const std::string& digest, bool batch);
 

@@ -3,7 +3,7 @@
 //   brindle-share-server [--listen HOST:PORT] [--db FILE|postgresql://...]
 //                        [--tls-cert FILE --tls-key FILE]
 //   brindle-share-server user add NAME PASSWORD|- [--batch] [--db FILE|postgresql://...]
-//   brindle-share-server --version
+//   brindle-share-server --help | --version
 //
 // It serves the sharing script brindle/servshare.php, by default on 127.0.0.1:8080 over
 // plain HTTP (HTTPS with a certificate and key), and keeps accounts and shared posts in an
@@ -45,15 +45,20 @@ struct TServeOptions {
   std::string tlsKey;
 };
 
+void PrintUsage(std::FILE* out) {
+  std::fputs(
+      "usage: brindle-share-server [--listen HOST:PORT] [--db FILE|postgresql://...]\n"
+      "                            [--tls-cert FILE --tls-key FILE]\n"
+      "       brindle-share-server user add NAME PASSWORD|- [--batch] [--db ...]\n"
+      "       brindle-share-server --help | --version\n"
+      "  PASSWORD - reads the password from the first line of standard input.\n",
+      out);
+}
+
+// A usage error: the problem and the usage on standard error, exit status 2.
 int Usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "brindle-share-server: %s\n"
-               "usage: brindle-share-server [--listen HOST:PORT] [--db FILE|postgresql://...]\n"
-               "                            [--tls-cert FILE --tls-key FILE]\n"
-               "       brindle-share-server user add NAME PASSWORD|- [--batch] [--db ...]\n"
-               "       brindle-share-server --version\n"
-               "  PASSWORD - reads the password from the first line of standard input.\n",
-               problem.c_str());
+  std::fprintf(stderr, "brindle-share-server: %s\n", problem.c_str());
+  PrintUsage(stderr);
   return 2;
 }
 
@@ -127,7 +132,7 @@ int Serve(const TServeOptions& options) {
 
   const auto store = OpenShareStore(options.db, kWorkerThreads);
   TAccountGate gate(*store, Log);
-  TShareService service(*store, gate);
+  TShareService service(*store, gate, Log);
   THttpListener listener(
       TListenOptions{host, port, options.tlsCertificate, options.tlsKey, kWorkerThreads,
                      RaiseDescriptorLimit()},
@@ -190,7 +195,8 @@ int Run(int argc, char** argv) {
       std::printf("brindle-share-server %s\n", kProgramVersion);
       return 0;
     } else if (arg == "--help") {
-      Usage("a sharing server for Brindle");
+      std::puts("brindle-share-server: a sharing server for Brindle");
+      PrintUsage(stdout);
       return 0;
     } else if (arg.starts_with("--")) {
       return Usage(value != nullptr ? arg + " needs a value" : "unknown option " + arg);

@@ -54,11 +54,11 @@ TServiceReply TShareService::Handle(const TFields& fields, const TRequester& req
     return {"ERR=Too many failed logins. Please try again in a few minutes.", std::nullopt};
   if (!login.account)
     return {kBadLogin, std::nullopt};
-  return {Answer(action, fields, *login.account), std::nullopt};
+  return {Answer(action, fields, *login.account, requester), std::nullopt};
 }
 
 std::string TShareService::Answer(const std::string& action, const TFields& fields,
-                                  const TStoredAccount& account) {
+                                  const TStoredAccount& account, const TRequester& requester) {
   if (action == "getmd5list")
     return FingerprintList(fields);
   if (action == "getindex")
@@ -67,7 +67,7 @@ std::string TShareService::Answer(const std::string& action, const TFields& fiel
     return NewPost(fields);
   if (action == "checkrights")
     return account.batch ? "BAT=YES" : "BAT=NO";
-  return Upload(fields, account);
+  return Upload(fields, account, requester);
 }
 
 std::string TShareService::FingerprintList(const TFields& fields) {
@@ -105,22 +105,28 @@ std::string TShareService::NewPost(const TFields& fields) {
          std::string(kEndMark);
 }
 
-std::string TShareService::Upload(const TFields& fields, const TStoredAccount& account) {
-  if (FieldOf(fields, "batch") == "yes" && !account.batch)
-    return "ERR=User (" + ListLine(account.name) + ") has no right to do batch upload.";
+std::string TShareService::Upload(const TFields& fields, const TStoredAccount& account,
+                                  const TRequester& requester) {
+  const auto refuse = [&](const std::string& reason, std::string reply) {
+    log_("upload refused: " + ClientInLog(account.name, requester.address) + " (" + reason + ")");
+    return reply;
+  };
+  if (FieldOf(fields, "batch") == "yes" && !account.batch) {
+    return refuse("no batch right",
+                  "ERR=User (" + ListLine(account.name) + ") has no right to do batch upload.");
+  }
   TStoredPost post{0,
                    FieldOf(fields, "fileid"),
                    FieldOf(fields, "newmd5"),
                    Trim(FieldOf(fields, "newtitle")),
                    Trim(FieldOf(fields, "newtext")),
                    account.name};
-  if (post.fingerprint.empty() || post.title.empty() || post.text.empty()) {
-    return "MSG=Empty title or text, not shared.";
-  }
+  if (post.fingerprint.empty() || post.title.empty() || post.text.empty())
+    return refuse("empty title or text", "MSG=Empty title or text, not shared.");
   if (!IsPostFingerprint(post.fingerprint))
-    return "ERR=Bad fingerprint: not the form the client makes.";
+    return refuse("bad fingerprint", "ERR=Bad fingerprint: not the form the client makes.");
   if (HasControlByte(post.title))
-    return "ERR=The title holds control characters.";
+    return refuse("control characters in the title", "ERR=The title holds control characters.");
   if (const auto id = store_.AddPost(post))
     return "OK=Shared as " + SharedPostName(*id);
   const auto existing = store_.FindFingerprint(post.fingerprint);

@@ -1,5 +1,6 @@
 // The sharing script's answers: one reply text for each request of the sharing protocol
-// (docs/PROTOCOL.md). Bad requests get an "ERR=" reply; nothing here trusts the client.
+// (docs/PROTOCOL.md). Bad requests get an "ERR=" reply; nothing here trusts the client. A
+// refused upload is logged, one line with the client's address, the account and the reason.
 #pragma once
 
 #include <chrono>
@@ -28,7 +29,8 @@ struct TServiceReply {
 
 class TShareService {
  public:
-  TShareService(TShareStore& store, TAccountGate& gate) : store_(store), gate_(gate) {}
+  TShareService(TShareStore& store, TAccountGate& gate, TAccountGate::TLog log)
+      : store_(store), gate_(gate), log_(std::move(log)) {}
 
   // The reply to one request, whose query or form fields are `fields`. Throws EStoreError
   // when the database fails.
@@ -37,14 +39,16 @@ class TShareService {
  private:
   // The reply to a known action of a logged-in account.
   std::string Answer(const std::string& action, const TFields& fields,
-                     const TStoredAccount& account);
+                     const TStoredAccount& account, const TRequester& requester);
   std::string FingerprintList(const TFields& fields);
   std::string Index(const TFields& fields);
   std::string NewPost(const TFields& fields);
-  std::string Upload(const TFields& fields, const TStoredAccount& account);
+  std::string Upload(const TFields& fields, const TStoredAccount& account,
+                     const TRequester& requester);
 
   TShareStore& store_;
   TAccountGate& gate_;
+  TAccountGate::TLog log_;
 };
 
 // "S_" and the id padded to six digits: how clients name a shared post.

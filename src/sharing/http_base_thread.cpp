@@ -245,11 +245,15 @@ void THttpBaseThread::ReportUnreachable(std::string_view format,
   if (Quiet || AbortFlag)
     return;
   calls_.Call([this, format, &args, scheme] {
-    std::string message =
-        frontEnd_.TrFormat(format, args) + "\n" +
-        frontEnd_.TrFormat("Server address tried: %s", {std::string(scheme) + UrlHost(Url)});
-    if (!UnreachableHint.empty())
-      message += "\n" + frontEnd_.Tr(UnreachableHint);
+    std::string address(scheme);
+    address += UrlHost(Url);
+    std::string message = frontEnd_.TrFormat(format, args);
+    message += '\n';
+    message += frontEnd_.TrFormat("Server address tried: %s", {address});
+    if (!UnreachableHint.empty()) {
+      message += '\n';
+      message += frontEnd_.Tr(UnreachableHint);
+    }
     frontEnd_.ShowError(message, {});
   });
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "util/strtools.h"
+
 namespace brindle {
 namespace {
 
@@ -246,7 +248,7 @@ std::string CodePointList(const std::vector<char32_t>& characters) {
   for (const char32_t point : characters) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(point));
-    list += (list.empty() ? "" : " ") + std::string(text);
+    AppendSeparated(list, text);
   }
   return list;
 }

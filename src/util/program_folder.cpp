@@ -64,7 +64,9 @@ TProgramFolderChoice ChooseProgramFolder(const TProgramFolderFacts& facts) {
     return {AbsoluteFolder(facts.environment), TProgramFolderSource::Environment};
   if ((facts.executableFolderWritable && !facts.installed) || facts.userDataHome.empty())
     return {facts.executableFolder, TProgramFolderSource::BesideProgram};
-  return {facts.userDataHome + "brindle/", TProgramFolderSource::UserData};
+  const std::string userFolder = facts.userDataHome + "brindle/";
+  return {facts.userDataHoldsGroups ? userFolder : userFolder + "knowledge-base/",
+          TProgramFolderSource::UserData};
 }
 
 TProgramFolderChoice CurrentProgramFolder() {
@@ -79,6 +81,7 @@ TProgramFolderChoice CurrentProgramFolder() {
     facts.executableFolderWritable = ::access(facts.executableFolder.c_str(), W_OK) == 0;
     facts.installed = !ShippedDataFolderOf(facts.executableFolder).empty();
     facts.userDataHome = UserDataHome();
+    facts.userDataHoldsGroups = PathExists(facts.userDataHome + "brindle/Brindle.ini");
   }
   return ChooseProgramFolder(facts);
 }

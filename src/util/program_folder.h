@@ -4,8 +4,12 @@
 // The folder is, in this order: the one set by SetProgramFolder (brindle-cli --home, tests);
 // the environment variable BRINDLE_HOME; the folder of the running program when the user may
 // write there and it is not an installed program's bin/ folder (a program run from its build
-// or unpacked folder keeps everything beside itself); else the user's data folder
-// $XDG_DATA_HOME/brindle/ (~/.local/share/brindle/).
+// or unpacked folder keeps everything beside itself); else a folder in the user's data folder:
+// $XDG_DATA_HOME/brindle/ (~/.local/share/brindle/) when that already holds a groups file
+// Brindle.ini (a knowledge base made there by earlier versions keeps its posts), otherwise
+// $XDG_DATA_HOME/brindle/knowledge-base/. The latter is never an installation's shipped data
+// folder <prefix>/share/brindle/, not even for the prefix ~/.local, so that a backup of the
+// knowledge base holds only the user's files.
 #pragma once
 
 #include <optional>
@@ -36,6 +40,7 @@ struct TProgramFolderFacts {
   bool executableFolderWritable = false;
   bool installed = false;    // the executable sits in <prefix>/bin/ beside <prefix>/share/brindle/
   std::string userDataHome;  // UserDataHome()
+  bool userDataHoldsGroups = false;  // userDataHome + "brindle/Brindle.ini" exists
 };
 
 struct TProgramFolderChoice {

@@ -195,8 +195,8 @@ std::string CutWord(std::string& s) {
     return {};
   if (s.size() >= 2 && s[0] == '-' && (s[1] == '"' || s[1] == '\'')) {
     const size_t close = s.find(s[1], 2);
-    std::string word =
-        "-" + s.substr(2, close == std::string::npos ? std::string::npos : close - 2);
+    std::string word(1, '-');
+    word.append(s, 2, close == std::string::npos ? std::string::npos : close - 2);
     if (close == std::string::npos) {
       s.clear();
     } else {
@@ -206,6 +206,12 @@ std::string CutWord(std::string& s) {
   }
   const char delimiter = s[0] == '"' || s[0] == '\'' ? s[0] : ' ';
   return CutToken(s, delimiter);
+}
+
+void AppendSeparated(std::string& list, std::string_view word, std::string_view separator) {
+  if (!list.empty())
+    list += separator;
+  list += word;
 }
 
 int LineCount(std::string_view s) {

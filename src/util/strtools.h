@@ -41,6 +41,8 @@ std::string CutLine(std::string& s);
 // The search-word splitter: plain words, "quoted phrases", 'quoted phrases', and -"excluded"
 // or -'excluded' phrases (returned with their leading hyphen).
 std::string CutWord(std::string& s);
+// Appends `word` to `list`, after `separator` unless `list` is empty.
+void AppendSeparated(std::string& list, std::string_view word, std::string_view separator = " ");
 
 // Lines.
 // Number of CR bytes, plus 1 when the text does not end in CR or CR LF.

@@ -1,9 +1,12 @@
 // An installation into a temporary prefix: the files it holds, their validation, the
-// installed brindle-cli's knowledge base folder and the shipped keyword dictionary.
+// installed brindle-cli's knowledge base folder (also for an installation into ~/.local) and
+// the shipped keyword dictionary.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,10 +71,14 @@ TEST_F(Installation, HoldsEveryFile) {
       "share/doc/brindle/SHARING-SERVER.md",
       "share/doc/brindle/DICTIONARY.md",
       "share/doc/brindle/LICENSE.jieba",
+      "share/doc/brindle/copyright",
+      "share/doc/brindle/changelog.gz",
       "share/doc/brindle/examples/brindle-share-server.service",
   };
-  if (BRINDLE_WITH_GUI)
+  if (BRINDLE_WITH_GUI) {
     files.push_back("bin/brindle");
+    files.push_back("share/man/man1/brindle.1.gz");
+  }
   for (const char* size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"})
     files.push_back(std::string("share/icons/hicolor/") + size + "/apps/brindle.png");
   for (const char* button :
@@ -90,7 +97,8 @@ TEST_F(Installation, HoldsEveryFile) {
     EXPECT_GT(info.st_size, 0) << file;
   }
   EXPECT_EQ(ReadBytes(Installed("share/icons/hicolor/48x48/apps/brindle.png")).substr(1, 3), "PNG");
-  EXPECT_EQ(ReadBytes(Installed("share/man/man1/brindle-cli.1.gz")).substr(0, 2), "\x1F\x8B");
+  for (const char* packed : {"share/man/man1/brindle-cli.1.gz", "share/doc/brindle/changelog.gz"})
+    EXPECT_EQ(ReadBytes(Installed(packed)).substr(0, 2), "\x1F\x8B") << packed;
 }
 
 TEST_F(Installation, DesktopEntryValidates) {
@@ -139,7 +147,7 @@ TEST_F(InstalledCli, CreatesAndUsesTheUserDataFolder) {
   TCliRun run = Run({"groups"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "1\tNotes\t\t\tPosts\\Notes\n");
-  const std::string home = user.Path() + "data/brindle/";
+  const std::string home = user.Path() + "data/brindle/knowledge-base/";
   EXPECT_EQ(ReadBytes(home + "Brindle.ini").substr(0, 9), "[Notes]\r\n");
 
   run = Run({"new-post", "--title", "First", "-"}, "text");
@@ -183,6 +191,70 @@ TEST_F(InstalledCli, BashCompletesCommandsOptionsAndGroupNumbers) {
                                    {"PATH=" + Installed("bin") + ":/usr/bin:/bin"});
     EXPECT_EQ(run.out, std::string(c.replies) + "\n") << c.words << "\n" << run.err;
   }
+}
+
+// Every file below `folder`, relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file())
+      files.push_back(entry.path().lexically_relative(folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// An installation into the user's ~/.local, whose shipped data folder ~/.local/share/brindle/
+// is where the user's data folder keeps Brindle's files too.
+class InstalledInHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const TCliRun run =
+        RunProgram(BRINDLE_CMAKE_COMMAND, {"--install", BRINDLE_BUILD_DIR, "--prefix", Local()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    shippedData_ = FilesBelow(SharedBrindle());
+  }
+  std::string Local() const { return home_ / ".local"; }
+  std::string SharedBrindle() const { return home_ / ".local/share/brindle/"; }
+  TCliRun Run(const std::vector<std::string>& args, const std::string& input = {}) {
+    return RunProgram(Local() + "/bin/brindle-cli", args, input,
+                      {"BRINDLE_HOME", "XDG_DATA_HOME", "HOME=" + home_.Path(), "LC_ALL=C.UTF-8"});
+  }
+  // The files of the shipped data folder that are not the installation's.
+  std::vector<std::string> AddedToSharedBrindle() const {
+    std::vector<std::string> added;
+    for (const std::string& file : FilesBelow(SharedBrindle())) {
+      if (!std::binary_search(shippedData_.begin(), shippedData_.end(), file))
+        added.push_back(file);
+    }
+    return added;
+  }
+
+  TTempDir home_;
+  std::vector<std::string> shippedData_;
+};
+
+TEST_F(InstalledInHome, FirstStartKeepsTheKnowledgeBaseApartFromTheShippedData) {
+  ASSERT_FALSE(shippedData_.empty());
+  const TCliRun run = Run({"new-post", "--title", "First", "-"}, "text");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> userFiles = {"Brindle.ini", "Posts/Notes/C_000001.txt",
+                                              "Posts/Notes/Index.txt"};
+  EXPECT_EQ(FilesBelow(SharedBrindle() + "knowledge-base"), userFiles);
+  std::vector<std::string> added;
+  for (const std::string& file : userFiles)
+    added.push_back("knowledge-base/" + file);
+  EXPECT_EQ(AddedToSharedBrindle(), added);
+}
+
+TEST_F(InstalledInHome, KnowledgeBaseOfAnEarlierVersionKeepsBeingUsed) {
+  WriteBytes(SharedBrindle() + "Brindle.ini", "[Kept]\r\nFolder=Posts\\Kept\r\n");
+  WriteBytes(SharedBrindle() + "Posts/Kept/Index.txt", "C_000001 : Old\r\n");
+  WriteBytes(SharedBrindle() + "Posts/Kept/C_000001.txt", "old text");
+  const TCliRun run = Run({"topics"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1\tC_000001\tOld\n");
+  EXPECT_FALSE(std::filesystem::exists(SharedBrindle() + "knowledge-base"));
 }
 
 // A small Chinese post: "数据库连接池的配置" twice and "内存泄漏" once, in GBK.
