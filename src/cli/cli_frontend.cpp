@@ -62,14 +62,32 @@ bool TCliFrontEnd::Interrupted() {
 }
 
 void TCliFrontEnd::Event(const char* kind, const std::string& text) {
-  events_.Write(std::string(kind) + ": " + TerminalSafe(text) + "\n");
+  // A message of several lines keeps its line breaks: the lines after the first are indented,
+  // so that every line of standard error still tells which event it belongs to.
+  std::string out = std::string(kind) + ": ";
+  const std::string_view lines = std::string_view(text).substr(
+      0,
+      text.find_last_not_of("\r\n") == std::string::npos ? 0 : text.find_last_not_of("\r\n") + 1);
+  size_t start = 0;
+  for (;;) {
+    const size_t end = lines.find_first_of("\r\n", start);
+    out += TerminalSafe(std::string(lines.substr(start, end - start))) + "\n";
+    if (end == std::string_view::npos)
+      break;
+    start = end + (lines.substr(end, 2) == "\r\n" ? 2 : 1);
+    out += "  ";
+  }
+  events_.Write(out);
 }
 
 void TCliFrontEnd::SetStatus(const std::string& text) {
+  if (!text.empty())
+    lastMessage_ = text;
   Event("status", text);
 }
 
 void TCliFrontEnd::ShowInfo(const std::string& text, const std::string&) {
+  lastMessage_ = text;
   Event("info", text);
 }
 
@@ -81,6 +99,8 @@ void TCliFrontEnd::ShowError(const std::string& text, const std::string&) {
 bool TCliFrontEnd::AskYesNo(const std::string& text, const std::string&, bool defaultYes) {
   const bool yes = answerYes_ || defaultYes;
   Event("question", text + (yes ? " -> yes" : " -> no"));
+  if (!yes)
+    lastMessage_ = "Answered No (--yes answers Yes): " + text;
   return yes;
 }
 

@@ -42,6 +42,8 @@ class TCliFrontEnd : public TFrontEnd {
 
   // Whether an error message was shown; commands then exit with status 1.
   bool ErrorShown() const { return errorShown_; }
+  // The text of the last status line or message; empty before the first.
+  const std::string& LastMessage() const { return lastMessage_; }
   // Whether Ctrl+C was pressed; the command then exits with status 1.
   static bool Interrupted();
   // Installs the interrupt handler that ProcessPendingEvents reads.
@@ -53,6 +55,7 @@ class TCliFrontEnd : public TFrontEnd {
   bool answerYes_;
   TTextStream& events_;
   bool errorShown_ = false;
+  std::string lastMessage_;
   TOperationRunner* operations_ = nullptr;
 };
 

@@ -1,6 +1,9 @@
 #include "cli/cli_session.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -51,10 +54,17 @@ std::string ReadInput(const std::string& source) {
   if (source == "-") {
     return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   }
+  // A folder opens like a file; only its read fails, so it is refused by name first.
+  std::error_code error;
+  if (std::filesystem::is_directory(source, error))
+    throw std::runtime_error("Cannot read " + source + ": it is a folder");
   std::ifstream file(source, std::ios::binary);
   if (!file)
-    throw std::runtime_error("Cannot read " + source);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    throw std::runtime_error("Cannot read " + source + ": " + std::strerror(errno));
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad())
+    throw std::runtime_error("Cannot read " + source + ": " + std::strerror(errno));
+  return bytes;
 }
 
 void WriteOutput(const std::string& bytes) {

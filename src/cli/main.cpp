@@ -130,7 +130,13 @@ int Run(int argc, char** argv) {
       frontEnd.ShowError("Stopped by Ctrl+C: what was done before it is kept.", {});
       return kExitFailed;
     }
-    return status == kExitOk && frontEnd.ErrorShown() ? kExitFailed : status;
+    if (status == kExitOk && frontEnd.ErrorShown())
+      return kExitFailed;
+    // A command refused with a status or info line fails with that reason as its error.
+    if (status == kExitFailed && !frontEnd.ErrorShown())
+      frontEnd.ShowError(
+          frontEnd.LastMessage().empty() ? "The command failed." : frontEnd.LastMessage(), {});
+    return status;
   } catch (const TUsageError& error) {
     return UsageError(command->name + ": " + error.message);
   } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "share_fixture.h"
+#include "support/canned_server.h"
 #include "support/character_table.h"
 #include "support/run_cli.h"
 
@@ -146,6 +147,105 @@ TEST_F(ShareCliTest, CredentialsTypedAtAPromptAreKept) {
     EXPECT_EQ(again.err.find("prompt: "), std::string::npos) << again.err;
     EXPECT_EQ(ReadBytes(home / "Setting.ini").find("secret"), std::string::npos);
   }
+}
+
+// Every command that cannot do its work exits with status 1 and an error line that says why,
+// whatever stopped it: a missing group, post, file or folder, a parked group, a question
+// answered No, the server down, a wrong or missing password, a refused upload.
+TEST_F(ShareCliTest, EveryFailureExitsWithOneAndAnErrorLine) {
+  WriteGroup("Notes", {{"tip_0002", "Two", "The second post."}, {"tip_0001", "One", "The first."}});
+  WriteBytes(home / "Brindle.ini", ReadBytes(home / "Brindle.ini") +
+                                       "[Parked]\r\nFolder=Parked\r\nPacked=On\r\n"
+                                       "PackedFile=Parked\r\n");
+  TTempDir empty;
+  TTempDir source;
+  WriteBytes(source / "index.txt", "7 : Seven\r\n");
+  const std::string closedServer = [] {
+    TCannedServer gone([](const std::string&) { return std::string(); });
+    return gone.Url("");
+  }();
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string password;  // BRINDLE_PASSWORD, none when empty
+    std::string url;       // BRINDLE_SHARE_URL, the test server's when empty
+    std::string error;     // what the error line holds
+  } cases[] = {
+      {"no such group",
+       {"--group", "9", "topics"},
+       "",
+       "",
+       "error: No group 9 in the knowledge base"},
+      {"no such post", {"read", "tip_0404"}, "", "", "error: File does not exist!"},
+      {"no such file",
+       {"new-post", "--title", "T", "/nonexistent/p.txt"},
+       "",
+       "",
+       "error: Cannot read /nonexistent/p.txt: No such file or directory"},
+      {"a folder for a file", {"new-post", "--title", "T", empty.Path()}, "", "", "it is a folder"},
+      {"no import folder", {"import", "/nonexistent/src"}, "", "", "does not exist: nothing was"},
+      {"no index.txt", {"import", empty.Path()}, "", "", "holds no index.txt: nothing was"},
+      {"every listed post missing",
+       {"import", source.Path()},
+       "",
+       "",
+       "error: 1 of the listed posts could not be imported, and none was"},
+      {"parked group: new post",
+       {"--group", "3", "new-post", "--title", "T", "-"},
+       "",
+       "",
+       "error: Shared/Parked group cannot be modified."},
+      {"parked group: import",
+       {"--group", "3", "import", source.Path()},
+       "",
+       "",
+       "error: Can not import post to parked group!"},
+      {"too few posts to park",
+       {"--yes", "park"},
+       "",
+       "",
+       "error: Less than 100 posts in this group, needn't park."},
+      {"question answered No", {"delete-group"}, "", "", "error: Answered No (--yes answers Yes)"},
+      {"no knowledge base folder",
+       {"--home", "/nonexistent/kb", "groups"},
+       "",
+       "",
+       "error: The knowledge base folder /nonexistent/kb/ does not exist."},
+      {"no groups file", {"--home", empty.Path(), "topics"}, "", "", "holds no groups file"},
+      {"server down",
+       {"--yes", "share", "download", "--user", "alice"},
+       "secret",
+       closedServer,
+       "error: "},
+      {"wrong password",
+       {"share", "update-md5", "--user", "alice"},
+       "wrong",
+       "",
+       "error: Wrong user name or password."},
+      {"no password",
+       {"--yes", "share", "download", "--user", "alice"},
+       "",
+       "",
+       "error: No forum password for alice: set BRINDLE_PASSWORD"},
+      {"refused upload",
+       {"--yes", "share", "upload", "--user", "bob"},
+       "pw",
+       "",
+       "error: User (bob) has no right to do batch upload!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> words{"--home", home.Path()};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> env{"BRINDLE_SHARE_URL=" + (c.url.empty() ? server->BaseUrl() : c.url),
+                                 "XDG_CONFIG_HOME=" + (home / "xdg")};
+    if (!c.password.empty())
+      env.push_back("BRINDLE_PASSWORD=" + c.password);
+    const TCliRun run = RunProgram(BRINDLE_CLI_PATH, words, {}, env);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadBytes(home / "Notes/Index.txt"), "tip_0002 : Two\r\ntip_0001 : One\r\n");
 }
 
 TEST_F(ShareCliTest, RefusalsAndUsageErrors) {
