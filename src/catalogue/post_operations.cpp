@@ -76,8 +76,11 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
     return false;
   }
   const TWriteLock lock = kb.LockForWriting();
-  if (fileExists && PathExists(fileName) && !frontEnd.MoveToTrash(fileName))
+  if (fileExists && PathExists(fileName) && !frontEnd.MoveToTrash(fileName)) {
+    frontEnd.ShowError(frontEnd.TrFormat(
+        "The post %s could not be moved to the trash; it stays where it is.", {fileName}));
     return false;
+  }
   TellPostWritten(kb, fileName);
   return kb.TopicList.DeleteTopicEntry(lock, name);
 }

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +13,7 @@
 #include <QUrl>
 
 #include "ui/text_bridge.h"
+#include "util/trash.h"
 #include "util/version.h"
 
 namespace brindle::ui {
@@ -92,10 +92,7 @@ void TQtFrontEnd::ProcessPendingEvents() {
 }
 
 bool TQtFrontEnd::MoveToTrash(const std::string& path) {
-  std::string target = path;
-  while (target.size() > 1 && target.back() == '/')
-    target.pop_back();
-  return QFile::moveToTrash(PathToText(target));
+  return MoveToDesktopTrash(path);
 }
 
 void TQtFrontEnd::OpenPath(const std::string& target) {

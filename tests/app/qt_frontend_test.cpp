@@ -99,6 +99,31 @@ class TQtFrontEndTest : public QObject {
     QVERIFY(!QFile::exists(home.filePath("group")));
     QVERIFY(!frontEnd.MoveToTrash(home.filePath("missing.txt").toStdString()));
   }
+
+  // A fresh account has no ~/.local/share: the trash is made there, with its files and info
+  // folders, and nothing appears in the folder the program was started from.
+  void aMissingTrashIsMadeInTheHomeFolder() {
+    QTemporaryDir home;
+    QTemporaryDir started;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QString savedCurrent = QDir::currentPath();
+    qputenv("HOME", home.path().toLocal8Bit());
+    qunsetenv("XDG_DATA_HOME");
+    QDir::setCurrent(started.path());
+    QDir(home.path()).mkpath("Notes");
+    QFile file(home.filePath("Notes/tip_0001.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    TQtFrontEnd frontEnd;
+    const bool moved = frontEnd.MoveToTrash(home.filePath("Notes/tip_0001.txt").toStdString());
+    QDir::setCurrent(savedCurrent);
+    qputenv("HOME", savedHome);
+    QVERIFY(moved);
+    QVERIFY(QFile::exists(home.filePath(".local/share/Trash/files/tip_0001.txt")));
+    QVERIFY(QFile::exists(home.filePath(".local/share/Trash/info/tip_0001.txt.trashinfo")));
+    QCOMPARE(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+  }
 };
 
 QTEST_MAIN(TQtFrontEndTest)

@@ -169,11 +169,15 @@ TEST_F(PostOperationsTest, DeletingAPost) {
   EXPECT_FALSE(DeletePost(*kb, "tip_1000"));
   EXPECT_TRUE(PathExists(Folder() + "tip_1000.txt"));
 
-  // The trash fails: the entry stays.
+  // The trash fails: the entry and the file stay, and the user is told.
   frontEnd.trashWorks = false;
   frontEnd.yesNoAnswers = {true};
+  frontEnd.messages.clear();
   EXPECT_FALSE(DeletePost(*kb, "tip_1000"));
   EXPECT_EQ(kb->TopicList.Entries().Count(), 3);
+  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"The post " + Folder() +
+                                                         "tip_1000.txt could not be moved to the "
+                                                         "trash; it stays where it is."});
   frontEnd.trashWorks = true;
 
   // The whole name is matched: tip_1000 is deleted, not tip_10000.
