@@ -72,7 +72,7 @@ TForm2::TForm2(TKnowledgeBase& kb, TFrontEnd& frontEnd, TPostWindowHost& host, Q
   setSizeGripEnabled(true);
   BuildLayout();
   edTopic->clear();
-  RichEdit1->clear();
+  ShowEditorText({});
   InitEditor();
   auto* save = new QAction(this);
   save->setShortcut(QKeySequence::Save);
@@ -238,7 +238,7 @@ void TForm2::NewPost() {
   trackChanges_ = false;
   SetMode(Tr("Add new post"), false, kGreen);
   edTopic->clear();
-  RichEdit1->clear();
+  ShowEditorText({});
   answerPosition_ = -1;
   SetSaveVisible(true);
   SetSaveEnabled(false);
@@ -260,8 +260,7 @@ void TForm2::NewPostFromClipboard() {
   clip.replace(u'\n', QStringLiteral("\r\n"));
   trackChanges_ = false;
   SetMode(Tr("Add new post"), false, kGreen);
-  RichEdit1->clear();
-  RichEdit1->setPlainText(clip);
+  ShowEditorText(clip);
   RichEdit1->moveCursor(QTextCursor::Start);
   answerPosition_ = -1;
   // The title: the first run of the body without CR, CRs at the very start skipped.
@@ -282,8 +281,7 @@ void TForm2::LoadPostText(const std::string& fileName) {
   frontEnd_.SetStatus("Reading file...");
   frontEnd_.ProcessPendingEvents();
   RichEdit1->setUpdatesEnabled(false);
-  RichEdit1->clear();
-  RichEdit1->setPlainText(ui::EditorTextOf(ReadFileStr(fileName)));
+  ShowEditorText(ui::EditorTextOf(ReadFileStr(fileName)));
   TDecorationSettings decoration;
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
@@ -296,6 +294,16 @@ void TForm2::LoadPostText(const std::string& fileName) {
   RichEdit1->setTextCursor(cursor);
   frontEnd_.SetStatus("");
   frontEnd_.ProcessPendingEvents();
+}
+
+void TForm2::ShowEditorText(const QString& text) {
+  // The editor types with the format of the character its cursor last stood after, also
+  // into a cleared document: the text of the next post must not start in an earlier one's
+  // colour.
+  RichEdit1->clear();
+  RichEdit1->setCurrentCharFormat(QTextCharFormat());
+  if (!text.isEmpty())
+    RichEdit1->setPlainText(text);
 }
 
 std::string TForm2::AttachFolder() const {
@@ -407,7 +415,7 @@ void TForm2::sbCloseClick() {
     return;
   }
   trackChanges_ = false;
-  RichEdit1->clear();
+  ShowEditorText({});
   SetSaveVisible(false);
   accept();
 }

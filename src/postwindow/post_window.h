@@ -126,6 +126,8 @@ class TForm2 final : public QDialog {
   void BuildLayout();
   void BuildPopupMenu();
   void InitEditor();
+  // Replaces the editor's text with `text` in the plain format.
+  void ShowEditorText(const QString& text);
   // Reads the post file into the editor and decorates it.
   void LoadPostText(const std::string& fileName);
   // Puts the first whole-word "Accepted Answer" on the top line.

@@ -193,7 +193,8 @@ void TForm2::SearchNext() {
     FindBox->SetStayOnTop(true);
     return;
   }
-  RichEdit1->setFocus();
+  // The focus stays where the search came from: Enter in the find box finds the next match,
+  // and only typing in the text changes it.
   cursor.setPosition(found);
   cursor.setPosition(found + static_cast<int>(lastFindText_.size()), QTextCursor::KeepAnchor);
   RichEdit1->setTextCursor(cursor);

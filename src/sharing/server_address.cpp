@@ -4,6 +4,7 @@
 
 #include "sharing/share_settings.h"
 #include "util/strtools.h"
+#include "util/translate_engine.h"
 
 namespace brindle {
 namespace {
@@ -61,7 +62,8 @@ std::optional<std::string> ServerAddressOf(std::string_view typed, std::string& 
   for (const char c : typed) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= ' ' || byte >= 0x7f) {
-      problem = "The address may hold no blanks, control characters or non-ASCII letters.";
+      problem =
+          FixedText("The address may hold no blanks, control characters or non-ASCII letters.");
       return std::nullopt;
     }
   }
@@ -72,42 +74,42 @@ std::optional<std::string> ServerAddressOf(std::string_view typed, std::string& 
       scheme = candidate;
   }
   if (scheme.empty()) {
-    problem = "The address must begin with http:// (or https:// for a server behind a TLS proxy).";
+    problem = FixedText(
+        "The address must begin with http:// (or https:// for a server behind a TLS proxy).");
     return std::nullopt;
   }
   std::string_view rest = typed.substr(scheme.size());
   while (rest.ends_with('/'))
     rest.remove_suffix(1);
   if (!IsHostAndPort(rest)) {
-    problem =
+    problem = FixedText(
         "The address must be http://host or http://host:port (port 1 to 65535), with no path, "
-        "query or user name.";
+        "query or user name.");
     return std::nullopt;
   }
   return std::string(scheme) + std::string(rest);
 }
 
 void ChangeSharingServer(TFrontEnd& frontEnd, TSettings& settings) {
-  const std::string prompt =
-      "Address of the sharing server, http://host or http://host:port "
-      "(empty: the built-in " +
-      std::string(BuiltInSharingServerUrl()) + "):";
+  const std::string prompt = frontEnd.TrFormat(
+      "Address of the sharing server, http://host or http://host:port (empty: the built-in %s):",
+      {BuiltInSharingServerUrl()});
   std::string typed = settings.SharingServer;
   for (;;) {
-    if (!frontEnd.AskText("Sharing Server Address", prompt, typed, false))
+    if (!frontEnd.AskText(frontEnd.Tr("Sharing Server Address"), prompt, typed, false))
       return;
     std::string problem;
     if (const auto address = ServerAddressOf(typed, problem)) {
       settings.SharingServer = *address;
       break;
     }
-    frontEnd.ShowError(problem);
+    frontEnd.ShowError(frontEnd.Tr(problem));
   }
   if (const char* fromEnvironment = std::getenv("BRINDLE_SHARE_URL");
       fromEnvironment != nullptr && *fromEnvironment != '\0') {
     frontEnd.ShowInfo(
-        "The address is saved, but the environment variable BRINDLE_SHARE_URL overrides it while "
-        "it is set.");
+        frontEnd.Tr("The address is saved, but the environment variable BRINDLE_SHARE_URL "
+                    "overrides it while it is set."));
   }
 }
 

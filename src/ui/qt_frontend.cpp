@@ -1,11 +1,13 @@
 #include "ui/qt_frontend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -31,6 +33,31 @@ bool LooksLikeUrl(const std::string& target) {
          (!target.empty() && target[0] != '/' && target.find('@') != std::string::npos);
 }
 
+// The standard buttons in the user's language (Qt's own translations are not loaded), and
+// the text wide enough that the title bar shows the whole caption beside the frame's buttons.
+void PrepareMessageBox(QMessageBox& box) {
+  const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+      {QMessageBox::Yes, "Yes"},
+      {QMessageBox::No, "No"},
+      {QMessageBox::Ok, "OK"},
+      {QMessageBox::Cancel, "Cancel"}};
+  for (const auto& [button, text] : texts) {
+    if (QAbstractButton* shown = box.button(button))
+      shown->setText(Tr(text));
+  }
+  const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle());
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+    label->setMinimumWidth(captionWidth + 120);
+}
+
+// Shows a message box with one OK button.
+void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const std::string& text,
+                 const std::string& caption) {
+  QMessageBox box(icon, CaptionOrTitle(caption), BytesToText(text), QMessageBox::Ok, parent);
+  PrepareMessageBox(box);
+  box.exec();
+}
+
 }  // namespace
 
 void TQtFrontEnd::SetStatus(const std::string& text) {
@@ -39,11 +66,11 @@ void TQtFrontEnd::SetStatus(const std::string& text) {
 }
 
 void TQtFrontEnd::ShowInfo(const std::string& text, const std::string& caption) {
-  QMessageBox::information(dialogParent_, CaptionOrTitle(caption), BytesToText(text));
+  ShowMessage(dialogParent_, QMessageBox::Information, text, caption);
 }
 
 void TQtFrontEnd::ShowError(const std::string& text, const std::string& caption) {
-  QMessageBox::critical(dialogParent_, CaptionOrTitle(caption), BytesToText(text));
+  ShowMessage(dialogParent_, QMessageBox::Critical, text, caption);
 }
 
 bool TQtFrontEnd::AskYesNo(const std::string& text, const std::string& caption, bool defaultYes) {
@@ -51,6 +78,7 @@ bool TQtFrontEnd::AskYesNo(const std::string& text, const std::string& caption, 
                   QMessageBox::Yes | QMessageBox::No, dialogParent_);
   box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
+  PrepareMessageBox(box);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -64,6 +92,7 @@ int TQtFrontEnd::AskChoice(const std::string& text, const std::string& caption,
   if (defaultChoice >= 0 && defaultChoice < static_cast<int>(buttons.size()))
     box.setDefaultButton(qobject_cast<QPushButton*>(buttons[static_cast<size_t>(defaultChoice)]));
   box.addButton(QMessageBox::Cancel);
+  PrepareMessageBox(box);
   box.exec();
   const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
   return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
@@ -76,6 +105,8 @@ bool TQtFrontEnd::AskText(const std::string& caption, const std::string& prompt,
   dialog.setLabelText(BytesToText(prompt));
   dialog.setTextValue(BytesToText(answer));
   dialog.setTextEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+  dialog.setOkButtonText(ui::Tr("OK"));
+  dialog.setCancelButtonText(ui::Tr("Cancel"));
   // Wide enough for the whole caption in the title bar, beside the frame's buttons. The
   // dialog's layout sets its minimum size, so the width goes to the text field.
   const int captionWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());

@@ -235,6 +235,32 @@ class TPostCommandsTest : public QObject {
     });
   }
 
+  // Enter in the find box finds the next match, every time, and never edits the post.
+  void enterInTheFindBoxFindsAndNeverEdits() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder, "one word, two word, three word\r\n");
+    TProgram program;
+    Open(program, true, [](TForm2* window) {
+      window->sbFindClick();
+      QTRY_VERIFY(window->FindBox->isVisible());
+      window->FindBox->FindDialogText->setFocus();
+      window->FindBox->FindDialogText->setText("word");
+      const QString before = DocumentText(window);
+      std::vector<int> found;
+      for (int press = 0; press < 3; ++press) {
+        // Typed into the find box: to the control that has the focus in it.
+        QWidget* focused = window->FindBox->focusWidget();
+        QCOMPARE(focused, window->FindBox->FindDialogText);
+        QTest::keyClick(focused, Qt::Key_Return);
+        found.push_back(window->RichEdit1->textCursor().selectionStart());
+        QVERIFY(!window->RichEdit1->hasFocus());
+      }
+      QCOMPARE(found, (std::vector<int>{4, 14, 26}));
+      QCOMPARE(DocumentText(window), before);
+      QVERIFY(!window->sbSave->isEnabled());
+    });
+  }
+
   void theFindBoxSearchesOnAndStartsOver() {
     TKnowledgeBaseFolder folder;
     std::string post = "alpha beta Alpha\r\n";

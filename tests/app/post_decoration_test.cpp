@@ -138,6 +138,37 @@ class TPostDecorationTest : public QObject {
     });
   }
 
+  // The colour of one post never reaches the next: a plain post opened after one with an
+  // answer shows in the editor's plain colour.
+  void noColourLeaksFromOnePostToTheNext() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+    folder.Write("Posts/Index.txt", "tip_0002 : Plain\r\ntip_0001 : Answered\r\n");
+    folder.Write("Posts/tip_0002.txt", "plain words only\r\n");
+    folder.Write("Posts/tip_0001.txt", "a question\r\nAccepted Answer\r\nthe answer\r\n");
+    TProgram program;
+    program.form.Menus().mnDelphiSyntax()->setChecked(false);
+    QColor plain;
+    const auto open = [&program](int row, std::function<void(TForm2*)> check) {
+      program.form.List().SelectRow(row);
+      WhenModalOpens([check = std::move(check)](QWidget* modal) {
+        TForm2* window = PostWindowOf(modal);
+        QVERIFY(window != nullptr);
+        check(window);
+        window->sbClose->click();
+      });
+      program.form.Commands().piEditClick();
+    };
+    open(0, [&plain](TForm2* window) { plain = ColourOf(window, "plain"); });
+    open(1,
+         [](TForm2* window) { QCOMPARE(ColourOf(window, "Accepted Answer"), QColor(255, 0, 0)); });
+    open(0, [&plain](TForm2* window) {
+      QCOMPARE(ColourOf(window, "plain"), plain);
+      QCOMPARE(ColourOf(window, "only"), plain);
+    });
+    QVERIFY(plain != QColor(255, 0, 0));
+  }
+
   void keywordsFollowTheOption() {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
