@@ -145,13 +145,20 @@ void TForm2::BuildLayout() {
   layout->addWidget(StatusBar1);
 
   FindBox = new TFindBox(this);
+  // The find box keeps the keyboard: Enter there finds the next match again.
   FindBox->SetFindNext([this](const QString& text) {
     lastFindText_ = text;
-    activateWindow();  // the find box gives up the keyboard focus
     SearchNext();
   });
   BuildPopupMenu();
   Frame = ui::FrameChildWindow(*this, TCaptionButtons{true, true, true}, true);
+  // Tab goes from the title to the text (where Tab is typed, Ctrl+Tab goes on), then to
+  // the buttons: the first word typed after the title never lands on a button.
+  setTabOrder(edTopic, RichEdit1);
+  setTabOrder(RichEdit1, sbSave);
+  setTabOrder(sbSave, sbClose);
+  setTabOrder(sbClose, sbFind);
+  setTabOrder(sbFind, sbWordWrap);
 
   connect(sbFind, &QToolButton::clicked, this, &TForm2::sbFindClick);
   connect(sbSave, &QToolButton::clicked, this, &TForm2::sbSaveClick);

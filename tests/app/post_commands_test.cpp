@@ -235,6 +235,26 @@ class TPostCommandsTest : public QObject {
     });
   }
 
+  // Tab from the title goes to the text, then to Save and Close; the picture buttons of the
+  // title row come last.
+  void tabGoesFromTheTitleToTheTextThenTheButtons() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder, "some text\r\n");
+    TProgram program;
+    Open(program, true, [](TForm2* window) {
+      std::vector<QString> order;
+      for (QWidget* at = window->edTopic->nextInFocusChain();
+           at != window->edTopic && order.size() < 20; at = at->nextInFocusChain()) {
+        if (at->focusPolicy() & Qt::TabFocus)
+          order.push_back(at->objectName());
+      }
+      const std::vector<QString> expected = {"RichEdit1", "sbSave", "sbClose", "sbFind",
+                                             "sbWordWrap"};
+      QVERIFY(order.size() >= expected.size());
+      QCOMPARE(std::vector<QString>(order.begin(), order.begin() + 5), expected);
+    });
+  }
+
   // Enter in the find box finds the next match, every time, and never edits the post.
   void enterInTheFindBoxFindsAndNeverEdits() {
     TKnowledgeBaseFolder folder;
@@ -253,6 +273,8 @@ class TPostCommandsTest : public QObject {
         QCOMPARE(focused, window->FindBox->FindDialogText);
         QTest::keyClick(focused, Qt::Key_Return);
         found.push_back(window->RichEdit1->textCursor().selectionStart());
+        // The post window is not brought forward: the next Enter goes to the find box too.
+        QVERIFY(QApplication::activeWindow() != window);
         QVERIFY(!window->RichEdit1->hasFocus());
       }
       QCOMPARE(found, (std::vector<int>{4, 14, 26}));
