@@ -163,9 +163,17 @@ TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& ch
   if (kb.Catalogue.IsParkedGroup())
     return {false, "Cannot save to a parked group."};
   const std::string title = Trim(changes.Title);
-  if (title.size() > kMaxTitleBytes) {
+  // The limit holds for a title the user types; a post listed with a longer one (imported,
+  // say) is still saved, and the user told.
+  const bool longTitle = title.size() > kMaxTitleBytes;
+  if (longTitle && (changes.TitleChanged || post.TopicIndex == -1)) {
     kb.FrontEnd().ShowError(kb.FrontEnd().Tr("Topis is longer than 120 chars."));
     return {false, {}};
+  }
+  if (longTitle) {
+    kb.FrontEnd().ShowInfo(kb.FrontEnd().Tr(
+        "The title of this post is longer than 120 characters; it is kept as it is. Shorten it "
+        "when you change it."));
   }
   if (post.TopicIndex == -1)
     return SaveNewPost(kb, post, changes, title);

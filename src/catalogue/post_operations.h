@@ -83,13 +83,13 @@ struct TSaveResult {
   bool ReloadRequested = false;
 };
 
-// Saves as the post window's Save: refuses a parked group and a trimmed title over 120
-// bytes; a new post gets NextPostName (never an existing file) and becomes an existing
-// post; an existing post writes only what changed. A guarded post (TOpenPost::FileStamp)
-// whose file or listed title another program changed since asks whether to keep this text,
-// take the other one (ReloadRequested) or save this one as a new post; one whose file was
-// deleted meanwhile asks whether to save it as a new post. The list change is made under the
-// write lock. Errors of writing propagate.
+// Saves as the post window's Save: refuses a parked group and a new or changed trimmed title
+// over 120 bytes (an unchanged one is kept, with a message that says so); a new post gets
+// NextPostName (never an existing file) and becomes an existing post; an existing post writes only
+// what changed. A guarded post (TOpenPost::FileStamp) whose file or listed title another program
+// changed since asks whether to keep this text, take the other one (ReloadRequested) or save this
+// one as a new post; one whose file was deleted meanwhile asks whether to save it as a new post.
+// The list change is made under the write lock. Errors of writing propagate.
 TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& changes);
 
 }  // namespace brindle

@@ -98,6 +98,29 @@ class TPostWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // An imported post whose title is over the limit saves its changed text; the title stays.
+  void aLongImportedTitleDoesNotBlockSaving() {
+    TKnowledgeBaseFolder folder;
+    const std::string title(130, 't');
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+    folder.Write("Posts/Index.txt", "tip_0041 : " + title + "\r\n");
+    folder.Write("Posts/tip_0041.txt", "text\r\n");
+    TProgram program;
+    program.form.List().SelectRow(0);
+    WhenModalOpens([](QWidget* modal) {
+      TForm2* window = PostWindowOf(modal);
+      TypeAtEnd(window->RichEdit1, "more");
+      window->sbSave->click();
+      QVERIFY(!window->sbSave->isEnabled());
+      window->sbClose->click();
+    });
+    program.form.Commands().piEditClick();
+    QVERIFY(folder.Read("Posts/tip_0041.txt").find("more") != std::string::npos);
+    QCOMPARE(folder.Read("Posts/Index.txt"), "tip_0041 : " + title + "\r\n");
+    QCOMPARE(program.frontEnd.EventsStartingWith("info: The title of this post is longer").size(),
+             size_t{1});
+  }
+
   void aNewPostIsSavedEditedAndListed() {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);

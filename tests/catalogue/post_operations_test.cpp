@@ -103,6 +103,27 @@ TEST_F(PostOperationsTest, TitleLimits) {
   }
 }
 
+// A post listed with a title over the limit (imported, say) can still be saved when its title
+// is left as it is; a title typed over the limit is refused.
+TEST_F(PostOperationsTest, AListedLongTitleIsKeptAndATypedOneRefused) {
+  const std::string longTitle(130, 't');
+  WriteBytes(Folder() + "Index.txt", "tip_0001 : " + longTitle + "\r\n");
+  WriteBytes(Folder() + "tip_0001.txt", "old body");
+  auto kb = StartKb();
+  TOpenPost post{Folder() + "tip_0001.txt", 0};
+  TPostChanges bodyOnly{longTitle, "new body", true, false};
+  EXPECT_TRUE(SavePost(*kb, post, bodyOnly).Saved);
+  EXPECT_EQ(ReadBytes(Folder() + "tip_0001.txt"), "new body");
+  EXPECT_THAT(frontEnd.messages,
+              ElementsAre(testing::StartsWith("The title of this post is longer than 120")));
+
+  frontEnd.messages.clear();
+  TPostChanges retitled{longTitle + "x", "newer body", true, true};
+  EXPECT_FALSE(SavePost(*kb, post, retitled).Saved);
+  EXPECT_THAT(frontEnd.messages, ElementsAre("Topis is longer than 120 chars."));
+  EXPECT_EQ(ReadBytes(Folder() + "tip_0001.txt"), "new body");
+}
+
 TEST_F(PostOperationsTest, SavingAnExistingPostWritesOnlyWhatChanged) {
   WriteBytes(Folder() + "Index.txt", "tip_0002 : two\r\ntip_0001 : one\r\n");
   WriteBytes(Folder() + "tip_0002.txt", "old body");
@@ -176,8 +197,8 @@ TEST_F(PostOperationsTest, DeletingAPost) {
   EXPECT_FALSE(DeletePost(*kb, "tip_1000"));
   EXPECT_EQ(kb->TopicList.Entries().Count(), 3);
   EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"The post " + Folder() +
-                                                         "tip_1000.txt could not be moved to the "
-                                                         "trash; it stays where it is."});
+                                                        "tip_1000.txt could not be moved to the "
+                                                        "trash; it stays where it is."});
   frontEnd.trashWorks = true;
 
   // The whole name is matched: tip_1000 is deleted, not tip_10000.
