@@ -61,6 +61,8 @@ class TForm2 final : public QDialog {
   // or for a folder, written as paths.
   void DropFiles(const QStringList& paths, bool ctrl);
   void pnOpenFileClick();
+  // Opens a file or folder with its program; a path that does not exist is named in a message.
+  void OpenLocalPath(const std::string& path);
   const std::string& LinkAtMouse() const { return linkAtMouse_; }
   const QString& WordAtMouse() const { return wordAtMouse_; }
 

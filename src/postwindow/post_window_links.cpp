@@ -146,14 +146,26 @@ void TForm2::OpenLink(bool ctrl) {
   const TOpenTarget target = OpenLinkTarget(linkKindAtMouse_, linkAtMouse_, ctrl);
   if (target.Target.empty())
     return;
+  if (!target.InBrowser) {
+    OpenLocalPath(target.Target);
+    return;
+  }
   frontEnd_.OpenPath(target.Target);  // the front end tells addresses from paths
+}
+
+void TForm2::OpenLocalPath(const std::string& path) {
+  if (!PathExists(path)) {
+    frontEnd_.ShowError(frontEnd_.TrFormat("The file %s is missing.", {path}));
+    return;
+  }
+  frontEnd_.OpenPath(path);
 }
 
 void TForm2::pnOpenFileClick() {
   if (linkAtMouse_.empty())
     return;
   if (IsLocalPathLink(linkAtMouse_)) {
-    frontEnd_.OpenPath(linkAtMouse_);
+    OpenLocalPath(linkAtMouse_);
     return;
   }
   const std::string file = kb_.Catalogue.GroupFolder() + LinkedPostName(linkAtMouse_) + ".txt";

@@ -224,7 +224,6 @@ class TPostDecorationTest : public QObject {
         "open: me@host",
         "open: " + attach + "tip_0041_1.png",
         "open: " + attach,
-        "open: /tmp/x/file.txt",
     };
     std::vector<std::string> inOrder;
     for (const std::string& event : program.frontEnd.events) {
@@ -232,6 +231,9 @@ class TPostDecorationTest : public QObject {
         inOrder.push_back(event);
     }
     QCOMPARE(inOrder, expected);
+    // A path that does not exist is not handed to the desktop's opener: the user is told.
+    QCOMPARE(program.frontEnd.EventsStartingWith("error: "),
+             std::vector<std::string>{"error: The file /tmp/x/file.txt is missing."});
   }
 
   void thePointerShowsItsPlaceAndAHandOverLinks() {
