@@ -108,6 +108,11 @@ void TTopicListView::TopicViewChanged() {
 void TTopicListView::UpdateEmptyHint() {
   if (kb_.Catalogue.GroupCount() == 0) {
     EmptyHint_->setText(Tr("No groups yet: File > Add a new group"));
+  } else if (kb_.Catalogue.HasCurrentGroup() && kb_.TopicList.Entries().Count() == 0 &&
+             kb_.Catalogue.IsShareGroup()) {
+    // Posts come into the sharing group from the server only.
+    EmptyHint_->setText(
+        Tr("No shared posts yet: File > Update Sharing Group downloads them from the server"));
   } else if (kb_.Catalogue.HasCurrentGroup() && kb_.TopicList.Entries().Count() == 0) {
     EmptyHint_->setText(
         Tr("No posts yet: Add+ (Ctrl+N) writes one, File > Import brings them from a folder"));

@@ -84,6 +84,18 @@ class TWindowPlaceTest : public QObject {
                                           program.kb.TopicList.NextPostName(), "First");
     QVERIFY(!program.form.List().EmptyHint()->isVisible());
   }
+
+  // An empty sharing group is filled from the server, not by Add or Import (both disabled
+  // there): its hint says so.
+  void anEmptySharingGroupSaysHowSharingFillsIt() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Shared", "Shared", "Share"));
+    TProgram program;
+    QVERIFY(program.kb.Catalogue.IsShareGroup());
+    QVERIFY(program.form.List().EmptyHint()->isVisible());
+    QVERIFY(program.form.List().EmptyHint()->text().startsWith("No shared posts yet: File > "
+                                                               "Update Sharing Group"));
+  }
 };
 
 QTEST_MAIN(TWindowPlaceTest)
