@@ -229,6 +229,26 @@ class TSearchStripTest : public QObject {
     QCOMPARE(program.form.List().TopicView()->model()->rowCount(), 2000);
   }
 
+  // While a command asks its question, nothing runs yet: Stop is off and no busy bar shows.
+  void aQuestionShowsNoOperationRunning() {
+    TKnowledgeBaseFolder folder;
+    WriteLargeGroup(folder, 300);
+    TProgram program;
+    program.form.List().SelectRow(0);
+    std::vector<std::string> busyAtQuestion;
+    program.frontEnd.onQuestion = [&] {
+      if (program.form.ToolBand()->sbStopSearch()->isEnabled() ||
+          program.form.AnimateFind()->isVisible())
+        busyAtQuestion.push_back(program.frontEnd.events.back());
+    };
+    brindle::app::TMainCommands& commands = program.form.Commands();
+    commands.mnMakePackClick();
+    commands.mnUploadAllClick();
+    commands.piDeleteClick();
+    QCOMPARE(program.frontEnd.EventsStartingWith("question: ").size(), size_t{3});
+    QCOMPARE(busyAtQuestion, std::vector<std::string>{});
+  }
+
   // Every command that starts a long operation, clicked while a search processes its
   // pending events, is refused with one status line: it asks nothing and touches nothing.
   void everyLongCommandIsRefusedWhileASearchRuns() {

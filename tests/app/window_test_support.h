@@ -45,6 +45,8 @@ class TWindowFrontEnd final : public TFrontEnd {
   void ShowInfo(const std::string& text, const std::string&) override { Record("info: " + text); }
   void ShowError(const std::string& text, const std::string&) override { Record("error: " + text); }
   bool AskYesNo(const std::string& text, const std::string&, bool defaultYes) override {
+    if (onQuestion)
+      onQuestion();
     bool yes = defaultYes;
     if (!yesNo.empty()) {
       yes = yesNo.front();
@@ -128,6 +130,8 @@ class TWindowFrontEnd final : public TFrontEnd {
   std::vector<std::string> events;
   int pendingEventCalls = 0;
   std::function<void()> onPendingEvents;
+  // Called while a Yes/No question is open, before it is answered.
+  std::function<void()> onQuestion;
 
  private:
   void Record(const std::string& event) { events.push_back(event); }
