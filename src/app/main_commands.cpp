@@ -1,6 +1,7 @@
 #include "app/main_commands.h"
 
 #include <QAbstractItemModel>
+#include <QSysInfo>
 #include <QTableView>
 #include <algorithm>
 #include <utility>
@@ -10,9 +11,9 @@
 #include "app/topic_list_view.h"
 #include "catalogue/group_commands.h"
 #include "catalogue/knowledge_base.h"
+#include "catalogue/parking.h"
 #include "catalogue/post_operations.h"
 #include "import/folder_import.h"
-#include "catalogue/parking.h"
 #include "postwindow/post_window.h"
 #include "sharing/forum_user.h"
 #include "sharing/server_address.h"
@@ -125,12 +126,17 @@ void TMainCommands::mnMakePackClick() {
 }
 
 void TMainCommands::mnAboutClick() {
-  const std::string text = std::string(kProgramTitle) + "\n\n    For Win2000/XP/Win7\n\n\n" +
-                           "Brindle: a knowledge base for programming posts.\n" +
-                           "Free software by the Brindle developers.\n\n" +
-                           "Last updated: 2012.4.20\n\n" + "Home page: " + kHomePage + "\n" +
-                           "E-mail: " + kMakerEmail + "\n";
-  frontEnd_.ShowInfo(text, "About");
+  // The platform it really runs on, as the system names itself, and the Qt it runs with.
+  const std::string platform =
+      ui::TextToBytes(QSysInfo::prettyProductName() + QStringLiteral(", Qt ") + qVersion());
+  const std::string text = std::string(kProgramTitle) + "\n\n    " +
+                           frontEnd_.TrFormat("For %s", {platform}) + "\n\n\n" +
+                           frontEnd_.Tr("Brindle: a knowledge base for programming posts.") + "\n" +
+                           frontEnd_.Tr("Free software by the Brindle developers.") + "\n\n" +
+                           frontEnd_.Tr("Last updated: 2012.4.20") + "\n\n" +
+                           frontEnd_.TrFormat("Home page: %s", {kHomePage}) + "\n" +
+                           frontEnd_.TrFormat("E-mail: %s", {kMakerEmail}) + "\n";
+  frontEnd_.ShowInfo(text, frontEnd_.Tr("About"));
 }
 
 void TMainCommands::mnUserGuideClick() {

@@ -86,6 +86,12 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
   LoadSharedFingerprintList(SharedFingerprints, ProgramPath("ShareMD5List.ini"));
 
   LoadSettings();
+  // A user who never chose a language meets the desktop's, when it is shipped.
+  if (!Settings.LanguageChosen) {
+    const std::string fromLocale = LanguageFileForLocale();
+    if (!fromLocale.empty() && PathExists(LanguageFolder() + fromLocale))
+      Settings.Language = fromLocale;
+  }
   groupForThisRun_ = group.has_value();
   if (!LoadLanguage(Settings.Language, frontEnd_.Translator))
     frontEnd_.SetStatus("The language file " + LanguageFolder() + Settings.Language +

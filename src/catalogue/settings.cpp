@@ -64,6 +64,7 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   if (place.Width == 0 || place.Height == 0)
     place = {};
   settings.Language = Trim(read("Language", ""));
+  settings.LanguageChosen = ini.ValueExists(kSection, "Language");
   settings.SystemFrame = OnOffToBool(read("SystemFrame", "off"), false);
   settings.SharingServer = read("ShareServer", "");
   settings.PreviewPane = OnOffToBool(read("PreviewPane", "off"), false);

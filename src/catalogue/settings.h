@@ -31,10 +31,11 @@ struct TSettings {
   bool LayoutFlag = true;    // stored under "Mode"; always on while the program runs
   // Keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized.
   TWindowPlace MainWindow;
-  std::string Language;       // a language file's name in the language folder; empty: none
-  bool SystemFrame = false;   // windows in the desktop's own frame instead of the skinned one
-  bool PreviewPane = false;   // the main window shows the selected post under the list
-  int32_t PreviewHeight = 0;  // key PreviewHeight: the preview pane's height; 0: not known
+  std::string Language;         // a language file's name in the language folder; empty: none
+  bool LanguageChosen = false;  // Setting.ini names the language (also none): the user chose
+  bool SystemFrame = false;     // windows in the desktop's own frame instead of the skinned one
+  bool PreviewPane = false;     // the main window shows the selected post under the list
+  int32_t PreviewHeight = 0;    // key PreviewHeight: the preview pane's height; 0: not known
   // Key ShareServer: the sharing server's base address chosen in the options; empty for the
   // built-in one.
   std::string SharingServer;

@@ -83,6 +83,19 @@ bool LoadLanguageFile(const std::string& path, TTranslateEngine& engine) {
   return !engine.TextDict.empty() || !engine.FontDict.empty();
 }
 
+std::string LanguageFileForLocale() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0')
+      continue;
+    const std::string locale = value;
+    if (locale == "C" || locale.starts_with("C.") || locale == "POSIX")
+      return {};
+    return locale.starts_with("zh") ? "Chinese.lng" : "English.lng";
+  }
+  return {};
+}
+
 std::string LanguageFolder() {
   const char* dir = std::getenv("BRINDLE_LANG_DIR");
   if (dir != nullptr && *dir != '\0')

@@ -40,6 +40,12 @@ std::vector<std::string> ListLanguageFiles(const std::string& folder);
 // then empty).
 bool LoadLanguage(const std::string& fileName, TTranslateEngine& engine);
 
+// The language file for the desktop's locale, for a user who has chosen none: the first of
+// LC_ALL, LC_MESSAGES and LANG that is set decides; "Chinese.lng" for Chinese ("zh..."),
+// "English.lng" for any other language, "" for the C and POSIX locales (the texts stay as
+// designed).
+std::string LanguageFileForLocale();
+
 // Switches the engine on with the separator of the language files; done once at the end of
 // start-up, whatever the dictionaries hold.
 void ActivateTranslation(TTranslateEngine& engine);

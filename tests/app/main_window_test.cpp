@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include <QSysInfo>
 #include <QTableView>
 #include <QToolButton>
 #include <cstdio>
@@ -247,9 +248,11 @@ class TMainWindowTest : public QObject {
     TKnowledgeBaseFolder folder;
     TProgram program;
     program.form.Menus().mnAbout()->trigger();
-    const auto infos =
-        program.frontEnd.EventsStartingWith("info: Brindle v2.33\n\n    For Win2000/XP/Win7\n");
+    // It names the system the program runs on, not one it was never made for.
+    const auto infos = program.frontEnd.EventsStartingWith(
+        "info: Brindle v2.33\n\n    For " + QSysInfo::prettyProductName().toStdString() + ", Qt ");
     QCOMPARE(infos.size(), size_t(1));
+    QVERIFY(infos[0].find("Win2000") == std::string::npos);
     QVERIFY(infos[0].find("Last updated: 2012.4.20\n") != std::string::npos);
     program.form.Menus().mnHomePage()->trigger();
     QCOMPARE(program.frontEnd.EventsStartingWith("open: https://").size(), size_t(1));

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "catalogue/post_operations.h"
 #include "kb_fixture.h"
 #include "library/biglib.h"
@@ -33,6 +36,38 @@ TEST_F(KnowledgeBaseTest, FirstRunSelectsGroupOneAndWritesTheSettings) {
   EXPECT_EQ(Settings(),
             "[config]\r\nClassNo=1\r\nAutoSearch=On\r\nDelphiSyntax=On\r\nbbsUser=\r\n"
             "bbsPass=\r\nMode=On\r\n");
+}
+
+// A user who never chose a language meets the desktop's; a choice made, also of none, stays.
+TEST_F(KnowledgeBaseTest, TheFirstLanguageFollowsTheLocale) {
+  WriteTwoGroups();
+  setenv("BRINDLE_LANG_DIR", BRINDLE_SOURCE_DIR "/lang", 1);
+  const struct {
+    const char* lang;
+    const char* settings;  // Setting.ini, none when empty
+    const char* language;
+    const char* quit;  // how "Quit" reads
+  } cases[] = {
+      {"zh_CN.UTF-8", "", "Chinese.lng", "\xCD\xCB\xB3\xF6"},
+      {"en_US.UTF-8", "", "English.lng", "Quit"},
+      {"de_DE.UTF-8", "", "English.lng", "Quit"},
+      {"C.UTF-8", "", "", "Quit"},
+      {"zh_CN.UTF-8", "[config]\r\nLanguage=\r\n", "", "Quit"},
+      {"zh_CN.UTF-8", "[config]\r\nLanguage=English.lng\r\n", "English.lng", "Quit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + c.settings);
+    std::filesystem::remove(home / "Setting.ini");
+    if (*c.settings != '\0')
+      WriteBytes(home / "Setting.ini", c.settings);
+    setenv("LANG", c.lang, 1);
+    frontEnd = TScriptedFrontEnd();
+    const auto kb = StartKb();
+    EXPECT_EQ(kb->Settings.Language, c.language);
+    EXPECT_EQ(frontEnd.Tr("Quit"), c.quit);
+  }
+  setenv("LANG", "C.UTF-8", 1);
+  unsetenv("BRINDLE_LANG_DIR");
 }
 
 TEST_F(KnowledgeBaseTest, SavedGroupAndItsFallbacks) {
