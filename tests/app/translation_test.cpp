@@ -8,12 +8,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QMessageBox>
 #include <QToolButton>
 
 #include "app/class_form.h"
 #include "app/import_window.h"
+#include "postwindow/find_box.h"
 #include "postwindow/post_window.h"
 #include "ui/form_translator.h"
+#include "ui/qt_frontend.h"
 #include "util/codepage.h"
 #include "util/language_file.h"
 #include "window_test_support.h"
@@ -224,6 +227,52 @@ class TTranslationTest : public QObject {
     QCOMPARE(sub->actions().front()->text(), QStringLiteral("Ende"));
     QVERIFY(translator.IsExcluded(byClass));
     QVERIFY(!translator.IsExcluded(fonted));
+  }
+
+  // Under Chinese.lng no window, dialog or question shows an English text: every text with a
+  // letter holds a Chinese character, but the program's name and version.
+  void underChineseEveryShownTextIsChinese() {
+    TKnowledgeBaseFolder folder;
+    WriteOneGroup(folder, "Chinese.lng");
+    TProgram program;
+    program.form.PostWindow().show();  // the windows shown later translate as they show
+    program.form.PostWindow().sbFindClick();
+    program.form.Commands().FormImport()->show();
+    QStringList english;
+    for (const QString& text : WindowTexts(program)) {
+      const bool hasLetter =
+          std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+      const bool hasChinese =
+          std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2E80; });
+      if (hasLetter && !hasChinese && !text.startsWith(QLatin1String("Brindle v")))
+        english << text;
+    }
+    program.form.Commands().FormImport()->hide();
+    program.form.PostWindow().FindBox->hide();
+    program.form.PostWindow().hide();
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+
+    // A question's buttons and a prompt's buttons too.
+    brindle::ui::TQtFrontEnd desktop;
+    QStringList buttons;
+    const auto collectButtons = [&buttons](QWidget* modal) {
+      for (const QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+        buttons << button->text();
+      if (auto* box = qobject_cast<QMessageBox*>(modal))
+        box->reject();
+      else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    };
+    brindle::test::WhenModalOpens(collectButtons);
+    desktop.AskYesNo("Sure?", "Confirmation", false);
+    brindle::test::WhenModalOpens(collectButtons);
+    std::string answer;
+    desktop.AskText("Setting", "BBS User name: ", answer, false);
+    QCOMPARE(buttons.size(), 4);
+    for (const QString& text : buttons) {
+      QVERIFY2(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2E80; }),
+               qPrintable(text));
+    }
   }
 
   void everyWindowTextIsInBothLanguageFiles() {
