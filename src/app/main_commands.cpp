@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/class_form.h"
+#include "app/guide_window.h"
 #include "app/import_window.h"
 #include "app/topic_list_view.h"
 #include "catalogue/group_commands.h"
@@ -140,19 +141,17 @@ void TMainCommands::mnAboutClick() {
 }
 
 void TMainCommands::mnUserGuideClick() {
-  // An installed program's guide (<prefix>/share/doc/brindle), else the guide of the source
-  // tree the program was built from.
-  std::vector<std::string> candidates;
-  if (const std::string shipped = InstalledDataFolder(); !shipped.empty())
-    candidates.push_back(shipped + "../doc/brindle/USER-GUIDE.md");
-  candidates.push_back(BRINDLE_USER_GUIDE);
-  for (const std::string& guide : candidates) {
-    if (PathExists(guide)) {
-      frontEnd_.OpenPath(guide);
+  const std::vector<std::string> folders = GuideFolders();
+  for (const std::string& folder : folders) {
+    if (const std::string guide = GuideFileIn(folder, kb_.Settings.Language); !guide.empty()) {
+      if (guideWindow_ == nullptr)
+        guideWindow_ = new TGuideWindow(&window_);
+      guideWindow_->ShowGuide(guide);
       return;
     }
   }
-  frontEnd_.ShowError("The user's guide was not found: " + candidates.front());
+  frontEnd_.ShowError(
+      frontEnd_.TrFormat("The user's guide was not found: %s", {folders.front() + "USER-GUIDE.md"}));
 }
 
 void TMainCommands::mnHomePageClick() {

@@ -21,6 +21,7 @@ namespace brindle::app {
 
 class TClassForm;
 class TFormImport;
+class TGuideWindow;
 class TTopicListView;
 
 class TMainCommands final : public QObject {
@@ -34,6 +35,8 @@ class TMainCommands final : public QObject {
   // The new group dialog and the import window (after the core's start).
   void CreateDialogs();
   TFormImport* FormImport() const { return formImport_; }
+  // The guide window, once Help › User's Guide has opened it.
+  TGuideWindow* GuideWindow() const { return guideWindow_; }
 
   void mnNewCategoryClick();
   void mnDelCategoryClick();
@@ -67,6 +70,7 @@ class TMainCommands final : public QObject {
   QWidget& window_;
   TClassForm* classForm_ = nullptr;
   TFormImport* formImport_ = nullptr;
+  TGuideWindow* guideWindow_ = nullptr;
 };
 
 }  // namespace brindle::app

@@ -8,12 +8,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QSysInfo>
 #include <QTableView>
 #include <QToolButton>
 #include <cstdio>
 
 #include "app/class_form.h"
+#include "app/guide_window.h"
 #include "app/import_window.h"
 #include "app/preview_pane.h"
 #include "postwindow/post_window.h"
@@ -256,6 +260,46 @@ class TMainWindowTest : public QObject {
     QVERIFY(infos[0].find("Last updated: 2012.4.20\n") != std::string::npos);
     program.form.Menus().mnHomePage()->trigger();
     QCOMPARE(program.frontEnd.EventsStartingWith("open: https://").size(), size_t(1));
+  }
+
+  // Help › User's Guide shows the guide inside the program, with its pictures, in the user's
+  // language; nothing is handed to another program.
+  void theUsersGuideOpensInsideTheProgram_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("English") << "" << "Brindle";
+    QTest::newRow("Chinese") << "Chinese.lng" << QString::fromUtf8("用户指南");
+  }
+  void theUsersGuideOpensInsideTheProgram() {
+    QFETCH(QString, language);
+    QFETCH(QString, heading);
+    if (!language.isEmpty() &&
+        !QFile::exists(QStringLiteral(BRINDLE_SOURCE_DIR "/docs/USER-GUIDE.zh.md")))
+      QSKIP("no Chinese edition of the guide in this tree");
+    TKnowledgeBaseFolder folder;
+    qputenv("BRINDLE_LANG_DIR", BRINDLE_SOURCE_DIR "/lang");
+    folder.Write("Setting.ini", "[config]\r\nLanguage=" + language.toStdString() + "\r\n");
+    TProgram program;
+    program.form.Menus().mnUserGuide()->trigger();
+    qunsetenv("BRINDLE_LANG_DIR");
+    const brindle::app::TGuideWindow* guide = program.form.Commands().GuideWindow();
+    QVERIFY(guide != nullptr);
+    QVERIFY(guide->isVisible());
+    QVERIFY(guide->Browser()->isReadOnly());
+    const QTextDocument* document = guide->Browser()->document();
+    QVERIFY2(document->toPlainText().contains(heading), qPrintable(heading));
+    // The first picture of the guide is found beside it.
+    QString picture;
+    for (QTextBlock block = document->begin(); block.isValid() && picture.isEmpty();
+         block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().isImageFormat())
+          picture = it.fragment().charFormat().toImageFormat().name();
+      }
+    }
+    QVERIFY(!picture.isEmpty());
+    QVERIFY(!guide->Browser()->loadResource(QTextDocument::ImageResource, QUrl(picture)).isNull());
+    QVERIFY(program.frontEnd.EventsStartingWith("open: ").empty());
   }
 
   void theOptionsMenuSetsTheSharingServer() {

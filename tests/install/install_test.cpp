@@ -67,6 +67,8 @@ TEST_F(Installation, HoldsEveryFile) {
       "share/brindle/lang/Chinese.lng",
       "share/doc/brindle/README.md",
       "share/doc/brindle/USER-GUIDE.md",
+      "share/doc/brindle/USER-GUIDE.zh.md",
+      "share/doc/brindle/screenshots/zh/main-window.png",
       "share/doc/brindle/screenshots/main-window.png",
       "share/doc/brindle/SHARING-SERVER.md",
       "share/doc/brindle/DICTIONARY.md",

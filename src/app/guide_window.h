@@ -1,0 +1,41 @@
+// TGuideWindow: the user's guide inside the program (Help › User's Guide), read-only, with its
+// pictures, in the user's language when the guide has that edition: Markdown that Qt renders,
+// so no other program is needed to read it.
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QTextBrowser;
+
+namespace brindle::ui {
+class TVistaForm;
+}  // namespace brindle::ui
+
+namespace brindle::app {
+
+// The folders that may hold the guide, in order: the installed program's documentation
+// (<prefix>/share/doc/brindle/), then the docs/ of the source tree it was built from.
+std::vector<std::string> GuideFolders();
+
+// The guide's file in `folder` for the language file `language` ("Chinese.lng": the Chinese
+// edition USER-GUIDE.zh.md when it is there), else USER-GUIDE.md; empty when neither exists.
+std::string GuideFileIn(const std::string& folder, const std::string& language);
+
+class TGuideWindow final : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TGuideWindow(QWidget* parent);
+
+  // Shows the guide at `path` (a Markdown file; its pictures are found beside it).
+  void ShowGuide(const std::string& path);
+
+  QTextBrowser* Browser() const { return browser_; }
+
+ private:
+  QTextBrowser* browser_ = nullptr;
+  ui::TVistaForm* frame_ = nullptr;
+};
+
+}  // namespace brindle::app
