@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "app/group_menu.h"
+#include "app/guide_window.h"
 #include "app/import_window.h"
 #include "app/main_commands.h"
 #include "app/main_menus.h"
@@ -174,5 +175,12 @@ int main(int argc, char** argv) {
     static_cast<QDialog&>(window).accept();
   });
   form.Commands().mnImportClick();
+
+  form.Menus().mnUserGuide()->trigger();
+  if (app::TGuideWindow* guide = form.Commands().GuideWindow()) {
+    Settle(600);
+    ok &= Save(*guide, out, "guide-window.png");
+    guide->close();
+  }
   return ok ? 0 : 1;
 }
