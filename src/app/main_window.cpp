@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "app/group_menu.h"
@@ -244,7 +245,7 @@ void TForm1::FormDestroy() {
   kb_.Settings.MainWindow =
       PlaceOf(normalGeometry().isValid() ? normalGeometry() : geometry(), isMaximized());
   if (!preview_->isHidden())
-    kb_.Settings.PreviewHeight = preview_->height();
+    KeepPreviewPlace();
   try {
     kb_.Shutdown();
   } catch (const std::exception& error) {
@@ -297,6 +298,27 @@ bool TForm1::HighlightDelphiKeywords() const {
   return menus_->mnDelphiSyntax()->isChecked();
 }
 
+void TForm1::PlacePreview() {
+  // The share of the list area it had, else the height it had (from a file that knows no
+  // share) but never more than three fifths, else two fifths of the list area.
+  const int total = listSplitter_->height();
+  const TSettings& settings = kb_.Settings;
+  const int height = settings.PreviewShare > 0
+                         ? static_cast<int>(std::lround(total * (settings.PreviewShare / 10000.0)))
+                     : settings.PreviewHeight > 0 ? std::min(settings.PreviewHeight, total * 3 / 5)
+                                                  : total * 2 / 5;
+  listSplitter_->setSizes({std::max(1, total - height), height});
+}
+
+void TForm1::KeepPreviewPlace() {
+  kb_.Settings.PreviewHeight = preview_->height();
+  const int total = listSplitter_->height();
+  if (total > 0) {
+    kb_.Settings.PreviewShare = static_cast<int32_t>(
+        std::clamp(std::lround(preview_->height() * 10000.0 / total), 1L, 10000L));
+  }
+}
+
 postwindow::TForm2& TForm1::PostWindow() {
   if (postWindow_ == nullptr)
     postWindow_ = new postwindow::TForm2(kb_, frontEnd_, *this, this);
@@ -306,12 +328,13 @@ postwindow::TForm2& TForm1::PostWindow() {
 void TForm1::mnPreviewPaneClick(bool on) {
   kb_.Settings.PreviewPane = on;
   if (on && preview_->isHidden()) {
-    // The height it had, else two fifths of the list area.
-    const int total = listSplitter_->height();
-    const int height = kb_.Settings.PreviewHeight > 0 ? kb_.Settings.PreviewHeight : total * 2 / 5;
-    listSplitter_->setSizes({std::max(1, total - height), height});
+    // Before the window is first shown the list area has no height of its own yet.
+    if (listSplitter_->isVisible())
+      PlacePreview();
+    else
+      QTimer::singleShot(0, this, &TForm1::PlacePreview);
   } else if (!on && !preview_->isHidden()) {
-    kb_.Settings.PreviewHeight = preview_->height();  // for the next time it is turned on
+    KeepPreviewPlace();  // for the next time it is turned on
   }
   preview_->setVisible(on);
   if (on)

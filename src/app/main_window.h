@@ -100,6 +100,10 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Gives the preview pane its share of the list area (the saved one, else two fifths).
+  void PlacePreview();
+  // The preview pane's height and share of the list area, for the next time it shows.
+  void KeepPreviewPlace();
   void BuildLayout();
   QWidget* BuildStatusLine();
   void BuildFrame();

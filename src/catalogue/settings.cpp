@@ -69,6 +69,7 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   settings.SharingServer = read("ShareServer", "");
   settings.PreviewPane = OnOffToBool(read("PreviewPane", "off"), false);
   settings.PreviewHeight = std::max(0, number("PreviewHeight"));
+  settings.PreviewShare = std::clamp(number("PreviewShare"), 0, 10000);
 }
 
 std::string KnowledgeBaseCodePage(const std::string& path) {
@@ -126,6 +127,8 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
     ini.WriteString(kSection, "PreviewPane", BoolToOnOff(settings.PreviewPane));
   if (settings.PreviewHeight > 0)
     ini.WriteString(kSection, "PreviewHeight", std::to_string(settings.PreviewHeight));
+  if (settings.PreviewShare > 0)
+    ini.WriteString(kSection, "PreviewShare", std::to_string(settings.PreviewShare));
   ini.Save();
 }
 

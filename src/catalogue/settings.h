@@ -36,6 +36,9 @@ struct TSettings {
   bool SystemFrame = false;     // windows in the desktop's own frame instead of the skinned one
   bool PreviewPane = false;     // the main window shows the selected post under the list
   int32_t PreviewHeight = 0;    // key PreviewHeight: the preview pane's height; 0: not known
+  // Key PreviewShare: the pane's share of the list area in ten-thousandths; 0: not known. It
+  // keeps the pane's proportion on a screen of another size or scale factor.
+  int32_t PreviewShare = 0;
   // Key ShareServer: the sharing server's base address chosen in the options; empty for the
   // built-in one.
   std::string SharingServer;

@@ -242,6 +242,32 @@ class TPreviewPaneTest : public QObject {
     program.form.FormDestroy();
     QVERIFY(folder.Read("Setting.ini").find("PreviewPane=Off\r\n") != std::string::npos);
   }
+
+  // A pane saved on a tall window (or at another scale factor) keeps its share of the list
+  // area on a smaller one; a file that knows only the height leaves the list two fifths.
+  void thePaneKeepsItsShareOfASmallerWindow_data() {
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<double>("lowest");
+    QTest::addColumn<double>("highest");
+    QTest::newRow("share") << "PreviewHeight=500\r\nPreviewShare=5000\r\n" << 0.45 << 0.55;
+    QTest::newRow("height only") << "PreviewHeight=2000\r\n" << 0.5 << 0.62;
+  }
+  void thePaneKeepsItsShareOfASmallerWindow() {
+    QFETCH(QString, saved);
+    QFETCH(double, lowest);
+    QFETCH(double, highest);
+    TKnowledgeBaseFolder folder;
+    WriteTips(folder, kBodies);
+    folder.Write("Setting.ini",
+                 "[config]\r\nWindowLeft=0\r\nWindowTop=0\r\nWindowWidth=700\r\n"
+                 "WindowHeight=480\r\nPreviewPane=On\r\n" +
+                     saved.toStdString());
+    TProgram program;
+    QVERIFY(program.form.Preview()->isVisible());
+    const QSplitter& splitter = *program.form.ListSplitter();
+    const auto share = [&] { return double(program.form.Preview()->height()) / splitter.height(); };
+    QTRY_VERIFY2(share() >= lowest && share() <= highest, qPrintable(QString::number(share())));
+  }
 };
 
 QTEST_MAIN(TPreviewPaneTest)
