@@ -1,25 +1,18 @@
 #include "postwindow/post_decoration.h"
 
-#include <QApplication>
-#include <QFileIconProvider>
-#include <QFileInfo>
-#include <QIcon>
 #include <QImage>
-#include <QImageReader>
-#include <QStyle>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include "posttext/attachments.h"
+#include "postwindow/picture_loader.h"
 #include "ui/text_bridge.h"
 #include "util/files.h"
 
 namespace brindle::postwindow {
 
 namespace {
-
-constexpr int kIconSize = 32;
 
 QColor ColourOf(TPostColour colour) {
   switch (colour) {
@@ -53,32 +46,6 @@ std::string ExistingAttachmentOf(const std::string& attachFolder, const QString&
       return found;
   }
   return {};
-}
-
-QImage FileIcon(const QString& file) {
-  QPixmap pixmap = QFileIconProvider().icon(QFileInfo(file)).pixmap(kIconSize, kIconSize);
-  if (pixmap.isNull()) {
-    pixmap = QApplication::style()
-                 ->standardIcon(QFileInfo(file).isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon)
-                 .pixmap(kIconSize, kIconSize);
-  }
-  return pixmap.toImage();
-}
-
-QImage FittedPicture(const QString& file) {
-  QImageReader reader(file);
-  const QSize size = reader.size();
-  if (size.isValid()) {
-    const auto [width, height] = FittedPictureSize(size.width(), size.height());
-    if (width != size.width() || height != size.height())
-      reader.setScaledSize(QSize(width, height));
-  }
-  QImage image = reader.read();  // a GIF gives its first frame
-  if (!image.isNull() && !size.isValid()) {
-    const auto [width, height] = FittedPictureSize(image.width(), image.height());
-    image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
-  return image;
 }
 
 }  // namespace
@@ -115,11 +82,9 @@ void DecoratePost(QTextDocument& document, const TDecorationSettings& settings) 
         ExistingAttachmentOf(settings.AttachFolder, text.mid(marker->Start, marker->Length));
     if (file.empty())
       continue;
-    const QImage image = AttachmentImage(file);
-    if (image.isNull())
-      continue;
     cursor.setPosition(marker->Start);
-    InsertGraphic(cursor, image);
+    cursor.insertImage(AttachmentPictureFormat(document, file));
+    cursor.clearSelection();
   }
   cursor.endEditBlock();
   document.setUndoRedoEnabled(undo);
@@ -131,18 +96,6 @@ std::string AttachmentPathOf(const std::string& attachFolder, const QString& mar
     return found;
   const std::string name = AttachmentFileName(ui::TextToBytes(markerText));
   return name.empty() ? std::string() : attachFolder + name;
-}
-
-QImage AttachmentImage(const std::string& path) {
-  const QString file = ui::PathToText(path);
-  if (!QFileInfo::exists(file))
-    return {};
-  if (IsPictureFile(path)) {
-    // A picture that does not decode shows the file's icon instead.
-    if (QImage picture = FittedPicture(file); !picture.isNull())
-      return picture;
-  }
-  return FileIcon(file);
 }
 
 void InsertGraphic(QTextCursor& cursor, const QImage& image) {

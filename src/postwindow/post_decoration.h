@@ -38,10 +38,6 @@ void ApplyDecorationRuns(QTextCursor cursor, const std::vector<TDecorationRun>& 
 // marker whose name reaches outside the folder.
 std::string AttachmentPathOf(const std::string& attachFolder, const QString& markerText);
 
-// The picture of a picture file scaled to fit, or the file's icon; a null image when the
-// file is missing.
-QImage AttachmentImage(const std::string& path);
-
 // Inserts `image` at the cursor as one picture character.
 void InsertGraphic(QTextCursor& cursor, const QImage& image);
 

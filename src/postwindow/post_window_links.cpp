@@ -13,6 +13,7 @@
 
 #include "catalogue/knowledge_base.h"
 #include "posttext/attachments.h"
+#include "postwindow/picture_loader.h"
 #include "postwindow/pointed_text.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_window.h"

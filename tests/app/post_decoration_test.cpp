@@ -2,6 +2,7 @@
 // attachment markers, outside-reaching markers left without picture, and the post saved back
 // byte for byte. Double-clicks on each link kind open through the front end.
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +168,42 @@ class TPostDecorationTest : public QObject {
       QCOMPARE(ColourOf(window, "only"), plain);
     });
     QVERIFY(plain != QColor(255, 0, 0));
+  }
+
+  // Pictures are decoded off the UI thread: the post shows at once with the pictures' places,
+  // and each picture arrives when it is decoded; a picture past the sane pixel count is never
+  // decoded and shows as an icon with its size.
+  void picturesArriveWithoutHoldingTheWindow() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+    folder.Write("Posts/Index.txt", "tip_0041 : Pictures\r\n");
+    folder.Write("Posts/tip_0041.txt",
+                 "[at:\"tip_0041_1.png\"]\r\nbetween\r\n[at:\"tip_0041_2.png\"]\r\n");
+    QDir().mkpath(QString::fromStdString(folder.FilePath("Posts/Attach")));
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    QVERIFY(large.save(QString::fromStdString(folder.FilePath("Posts/Attach/tip_0041_1.png"))));
+    QImage huge(12000, 12000, QImage::Format_Mono);
+    huge.fill(0);
+    QVERIFY(huge.save(QString::fromStdString(folder.FilePath("Posts/Attach/tip_0041_2.png"))));
+    TProgram program;
+    OpenForEditing(program, [](TForm2* window) {
+      const QString text = DocumentText(window);
+      const auto pictureBefore = [&](const char* marker) {
+        const QTextImageFormat image = FormatAt(window, text.indexOf(marker) - 1).toImageFormat();
+        return window->RichEdit1->document()
+            ->resource(QTextDocument::ImageResource, QUrl(image.name()))
+            .value<QImage>();
+      };
+      const QImage icon = pictureBefore("[at:\"tip_0041_2");
+      QVERIFY2(icon.height() < 100 && icon.width() < 200,
+               qPrintable(QString("%1x%2").arg(icon.width()).arg(icon.height())));
+      // The large one: its place first (a light frame of the fitted size), then the picture.
+      const QImage place = pictureBefore("[at:\"tip_0041_1");
+      QCOMPARE(place.size(), QSize(400, 267));
+      QTRY_COMPARE(pictureBefore("[at:\"tip_0041_1").pixelColor(200, 130), QColor(Qt::darkGreen));
+      QCOMPARE(pictureBefore("[at:\"tip_0041_1").size(), QSize(400, 267));
+    });
   }
 
   void keywordsFollowTheOption() {
