@@ -4,6 +4,7 @@
 
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "util/files.h"
 #include "util/codepage.h"
 
 namespace brindle::test {
@@ -32,6 +33,8 @@ TEST_F(KbCommandsTest, GroupsAndPostsRoundTrip) {
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_EQ(saved.out, "C_000001\n");
   EXPECT_THAT(saved.err, HasSubstr("status: New file has been saved to "));
+  // add-group made its group current: the post went into the group added last.
+  EXPECT_TRUE(PathExists(home / "sys/C_000001.txt"));
 
   EXPECT_EQ(Cli({"read", "c_000001"}).out, body);
   EXPECT_EQ(Cli({"next-name"}).out, "C_000002\n");
