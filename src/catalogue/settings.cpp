@@ -86,7 +86,9 @@ std::string KnowledgeBaseCodePage(const std::string& path) {
 }
 
 void SaveGroupNumber(const std::string& path, int32_t number) {
-  TIniFile(path).WriteString(kSection, "ClassNo", std::to_string(number));
+  TIniFile ini(path);
+  ini.WriteString(kSection, "ClassNo", std::to_string(number));
+  ini.Save();
 }
 
 void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd& frontEnd) {
