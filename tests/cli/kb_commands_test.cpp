@@ -80,12 +80,13 @@ TEST_F(KbCommandsTest, RefusalsAndQuestions) {
 
 TEST_F(KbCommandsTest, GroupOptionDoesNotChangeTheSavedGroup) {
   Cli({"add-group", "One", "one"});
-  Cli({"add-group", "Two", "two"});
-  Cli({"--group", "2", "new-post", "--title", "in two"});
-  EXPECT_EQ(Cli({"--group", "2", "topics"}).out, "1\tC_000001\tin two\n");
+  Cli({"add-group", "Two", "two"});  // the saved group from now on
+  EXPECT_EQ(ReadBytes(home / "Setting.ini"), "[config]\r\nClassNo=2\r\n");
+  Cli({"--group", "1", "new-post", "--title", "in one"});
+  EXPECT_EQ(Cli({"--group", "1", "topics"}).out, "1\tC_000001\tin one\n");
   EXPECT_EQ(Cli({"topics"}).out, "");
-  EXPECT_EQ(Cli({"--group", "9", "topics"}).out, "");  // falls back to group 1
-  EXPECT_EQ(ReadBytes(home / "Setting.ini"), "");
+  EXPECT_EQ(Cli({"--group", "9", "topics"}).status, 1);  // no such group
+  EXPECT_EQ(ReadBytes(home / "Setting.ini"), "[config]\r\nClassNo=2\r\n");
 
   // A command that writes the settings keeps the saved group as well.
   WriteBytes(home / "Setting.ini", "[config]\r\nClassNo=1\r\n");
