@@ -115,6 +115,8 @@ class TStrList {
  private:
   void CheckIndex(int index) const;
   int Directed(int c) const { return Ascending ? c : -c; }
+  // Whether every item sorts strictly before the next (Compare, Ascending).
+  bool StrictlyInOrder() const;
   template <typename CompareAt>
   void QuickSort(int left, int right, CompareAt compareAt);
   void Grow();
