@@ -177,11 +177,15 @@ void ScanKeywords(const TKeywordDictionary& dictionary, std::string_view text,
     }
     const bool newRun = i >= runEnd;
     if (newRun) {
+      // One pass finds both the run's end and its first byte of 128 or above.
       runEnd = i;
-      while (runEnd < size && !isBreak(runEnd))
-        ++runEnd;
-    }
-    if (newRun || nextHigh < i) {
+      nextHigh = size;
+      for (; runEnd < size && !isBreak(runEnd); ++runEnd) {
+        if (bytes[runEnd] >= 128 && nextHigh == size)
+          nextHigh = runEnd;
+      }
+      nextHigh = std::min(nextHigh, runEnd);
+    } else if (nextHigh < i) {
       nextHigh = i;
       while (nextHigh < runEnd && bytes[nextHigh] < 128)
         ++nextHigh;
