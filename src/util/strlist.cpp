@@ -183,20 +183,12 @@ void TStrList::Clear() {
     if (items_[static_cast<size_t>(i)].Obj)
       FreeItem(i);
   }
-  std::vector<TStrItem>().swap(items_);
+  std::deque<TStrItem>().swap(items_);
   capacity_ = 0;
 }
 
 void TStrList::Grow() {
   capacity_ += CapacityStep(capacity_);
-  items_.reserve(static_cast<size_t>(capacity_));
-}
-
-void TStrList::ReserveLinesOf(std::string_view text) {
-  const auto breaks = [text](char c) {
-    return static_cast<size_t>(std::count(text.begin(), text.end(), c));
-  };
-  items_.reserve(items_.size() + std::max(breaks('\n'), breaks('\r')) + 1);
 }
 
 void TStrList::ShrinkAfterDelete() {
@@ -365,7 +357,6 @@ void TStrList::SetText(std::string_view text, bool skipComments) {
 }
 
 void TStrList::AddText(std::string_view text, bool skipComments) {
-  ReserveLinesOf(text);
   size_t at = 0;
   while (at < text.size()) {
     const size_t start = at;
@@ -383,7 +374,6 @@ void TStrList::AddText(std::string_view text, bool skipComments) {
 
 void TStrList::LoadFromFile(const std::string& fileName) {
   const std::string data = ReadWholeFile(fileName);
-  ReserveLinesOf(data);
   ForEachFileLine(data, [this](std::string_view line) {
     const std::string_view trimmed = TrimView(line);
     if (!trimmed.empty() && trimmed[0] != ';')
@@ -393,7 +383,6 @@ void TStrList::LoadFromFile(const std::string& fileName) {
 
 void TStrList::LoadRawFromFile(const std::string& fileName, bool skipBlank) {
   const std::string data = ReadWholeFile(fileName);
-  ReserveLinesOf(data);
   ForEachFileLine(data, [this, skipBlank](std::string_view line) {
     if (!skipBlank || !TrimView(line).empty())
       Add(std::string(line));

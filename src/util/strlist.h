@@ -4,6 +4,7 @@
 // per item. Not thread-safe: one thread at a time.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -121,11 +122,10 @@ class TStrList {
   void QuickSort(int left, int right, CompareAt compareAt);
   void Grow();
   void ShrinkAfterDelete();
-  // Room for the lines of `text` in one allocation, so that adding them moves no item
-  // (Capacity() still grows by its steps).
-  void ReserveLinesOf(std::string_view text);
 
-  std::vector<TStrItem> items_;
+  // A deque: an item added at either end (a new greatest entry of a list sorted greatest
+  // first) moves no other item, and one added inside moves the fewer.
+  std::deque<TStrItem> items_;
   int capacity_ = 0;
 };
 
