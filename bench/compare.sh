@@ -6,6 +6,8 @@
 # BUILD_DIR: the build folder with the bench programs (default: build). BENCH_DIR: where
 # corpora are made once and kept (default: /tmp/brindle-bench). Each comparison is one
 # function named compare_<what>; it prints one line: ours, the reference, and the ratio.
+# TIMES: what the comparisons of two commands measured in turns take, "wall" (default) or
+# "cpu" (user + system, steadier on a shared machine).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,7 +53,7 @@ scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[mean["time_unit"]]
 print(mean["real_time"] * scale)'
 }
 
-# pair_ms OURS REFERENCE [PREPARE_OURS PREPARE_REFERENCE]: the mean wall times of two shell
+# pair_ms OURS REFERENCE [PREPARE_OURS PREPARE_REFERENCE]: the mean times (TIMES) of two shell
 # commands measured in turns (three rounds, each timing both), in milliseconds: "ours ref".
 pair_ms() {
   local json round
@@ -62,7 +64,8 @@ pair_ms() {
     hyperfine --warmup 1 --runs 5 --style none --export-json "$json" "${prepare[@]}" \
       "$1" "$2" >/dev/null
     read -r o r < <(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]
-print(r[0]["mean"]*1000, r[1]["mean"]*1000)' "$json")
+t = (lambda x: x["user"] + x["system"]) if sys.argv[2] == "cpu" else (lambda x: x["mean"])
+print(t(r[0])*1000, t(r[1])*1000)' "$json" "${TIMES:-wall}")
     ours+=("$o")
     refs+=("$r")
     rm -f "$json"
@@ -88,6 +91,30 @@ compare_topic_list_load() {
     "sort -r" "$sort_ms"
   report "topic list, later load" "$(benchmark_ms topic_list_bench BM_TopicListLaterLoad)" \
     "sort -r" "$sort_ms"
+}
+
+# Listing the topics of the group of 100,000 posts (brindle-cli topics, a whole process that
+# loads and sorts the list) against sorting the same Index.txt with sort -r.
+compare_topics() {
+  local group home times
+  group=$(corpus posts-100k 100000)
+  home=$group-home
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 topics >/dev/null 2>&1" \
+    "LC_ALL=C sort -r '$group/Index.txt' >/dev/null")
+  report "topics, 100,000 posts" "${times[0]}" "sort -r" "${times[1]}"
+}
+
+# A title search of the group of 100,000 posts for a word in three titles (brindle-cli search,
+# a whole process) against grep -iF over the same Index.txt.
+compare_search_titles_process() {
+  local group home times
+  group=$(corpus posts-100k 100000)
+  home=$group-home
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 search anansami >/dev/null 2>&1" \
+    "grep -iF anansami '$group/Index.txt' >/dev/null")
+  report "title search, 100,000 posts, whole process" "${times[0]}" "grep -iF" "${times[1]}"
 }
 
 # Parking the group of 20,000 posts with brindle-cli park against gzip -6 over the same post

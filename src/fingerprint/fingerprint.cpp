@@ -28,23 +28,30 @@ constexpr std::array<bool, 256> kBreaks = MakeBreakTable();
 // A keyword picks at most 16 positions; the selection looks at one more.
 constexpr size_t kSelectionWindow = 17;
 
-// The keywords of one text and their counts; keys are views into the counted text.
+// The id of a keyword that is no dictionary phrase (a run of ASCII letters). A dictionary
+// phrase is never such a run: the scan counts a run only where no phrase begins.
+constexpr uint32_t kNotAPhrase = 0;
+
+// The keywords of one text and their counts; keys are views into the counted text. A
+// dictionary phrase is told apart by its id alone, other keywords by their bytes.
 class TKeywordCounter {
  public:
-  void Count(std::string_view keyword) {
+  // `phraseId`: the dictionary's id of the phrase, else kNotAPhrase.
+  void Count(std::string_view keyword, uint32_t phraseId) {
     if ((entries_.size() + 1) * 2 > slots_.size())
       Grow();
-    const size_t hash = Hash(keyword);
+    const size_t hash = phraseId != kNotAPhrase ? PhraseHash(phraseId) : Hash(keyword);
     const size_t mask = slots_.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const uint32_t entry = slots_[slot];
       if (entry == 0) {
-        entries_.push_back({keyword, 1, hash});
+        entries_.push_back({keyword, 1, hash, phraseId});
         slots_[slot] = static_cast<uint32_t>(entries_.size());
         return;
       }
       TEntry& found = entries_[entry - 1];
-      if (found.hash == hash && found.keyword == keyword) {
+      if (found.hash == hash && found.phraseId == phraseId &&
+          (phraseId != kNotAPhrase || found.keyword == keyword)) {
         ++found.count;
         return;
       }
@@ -74,22 +81,42 @@ class TKeywordCounter {
   }
 
  private:
-  // Most keywords are short: their first 8 bytes and their length make a good hash.
+  // 1 to 8 bytes as one number that tells them apart (for a given count), read whole: a
+  // copy of fewer bytes would reach the number through memory, in several stores.
+  static uint64_t Part(const char* bytes, size_t count) {
+    const auto load = [bytes]<typename T>(T, size_t at) {
+      T value;
+      std::memcpy(&value, bytes + at, sizeof value);
+      return static_cast<uint64_t>(value);
+    };
+    if (count == 8)
+      return load(uint64_t{}, 0);
+    if (count >= 4)
+      return load(uint32_t{}, 0) | load(uint32_t{}, count - 4) << 32;
+    const auto byte = [bytes](size_t at) { return static_cast<uint64_t>(uint8_t(bytes[at])); };
+    return byte(0) | byte(count / 2) << 8 | byte(count - 1) << 16;
+  }
+
+  // The hash of a keyword's bytes and its length.
   static size_t Hash(std::string_view keyword) {
     uint64_t hash = keyword.size() * 0x9E3779B97F4A7C15ull;
     for (size_t at = 0; at < keyword.size(); at += 8) {
-      uint64_t part = 0;
-      std::memcpy(&part, keyword.data() + at, std::min<size_t>(8, keyword.size() - at));
+      const uint64_t part = Part(keyword.data() + at, std::min<size_t>(8, keyword.size() - at));
       hash = (hash ^ part) * 0xFF51AFD7ED558CCDull;
       hash ^= hash >> 29;
     }
     return static_cast<size_t>(hash);
   }
 
+  static size_t PhraseHash(uint32_t phraseId) {
+    return static_cast<size_t>((phraseId * 0x9E3779B97F4A7C15ull) >> 16);
+  }
+
   struct TEntry {
     std::string_view keyword;
     int count;
     size_t hash;
+    uint32_t phraseId;
   };
 
   void Grow() {
@@ -114,15 +141,7 @@ enum TByteClass : unsigned char { kWordByte, kBreakByte, kInsideChar };
 // four-byte form): a four-byte character is word bytes, its digits included, and no keyword
 // starts after its first byte. Empty when it holds none, and the break table serves alone.
 std::vector<TByteClass> FourByteAwareClasses(std::string_view text) {
-  std::vector<size_t> fourByteStarts;
-  if (HasFourByteForm()) {
-    for (size_t i = 0; i < text.size();) {
-      const size_t length = CharLength(text, i);
-      if (length == 4)
-        fourByteStarts.push_back(i);
-      i += length;
-    }
-  }
+  const std::vector<size_t> fourByteStarts = FourByteCharStarts(text);
   if (fourByteStarts.empty())
     return {};
   std::vector<TByteClass> classes(text.size());
@@ -158,22 +177,26 @@ void ScanKeywords(const TKeywordDictionary& dictionary, std::string_view text,
     }
     const bool newRun = i >= runEnd;
     if (newRun) {
+      // One pass finds both the run's end and its first byte of 128 or above.
       runEnd = i;
-      while (runEnd < size && !isBreak(runEnd))
-        ++runEnd;
-    }
-    if (newRun || nextHigh < i) {
+      nextHigh = size;
+      for (; runEnd < size && !isBreak(runEnd); ++runEnd) {
+        if (bytes[runEnd] >= 128 && nextHigh == size)
+          nextHigh = runEnd;
+      }
+      nextHigh = std::min(nextHigh, runEnd);
+    } else if (nextHigh < i) {
       nextHigh = i;
       while (nextHigh < runEnd && bytes[nextHigh] < 128)
         ++nextHigh;
     }
     const size_t chunk = std::min(runEnd, i + width) - i;
-    const size_t phrase = dictionary.LongestPrefix(text.substr(i, chunk));
-    if (phrase != 0) {
-      counter.Count(text.substr(i, phrase));
-      i += phrase;
+    const TKeywordDictionary::TPhrase phrase = dictionary.LongestPhrase(text.substr(i, chunk));
+    if (phrase.length != 0) {
+      counter.Count(text.substr(i, phrase.length), phrase.id);
+      i += phrase.length;
     } else if (chunk >= 2 && nextHigh >= i + chunk) {
-      counter.Count(text.substr(i, chunk));
+      counter.Count(text.substr(i, chunk), kNotAPhrase);
       i += chunk;
     } else {
       ++i;

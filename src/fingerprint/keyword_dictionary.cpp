@@ -146,15 +146,16 @@ bool TKeywordDictionary::Contains(std::string_view s) const {
   return terminal_[node] != 0;
 }
 
-size_t TKeywordDictionary::LongestPrefix(std::string_view lowered) const {
-  size_t longest = 0;
+TKeywordDictionary::TPhrase TKeywordDictionary::LongestPhrase(std::string_view lowered) const {
+  // The id of an entry is the trie node where it ends.
+  TPhrase longest{0, 0};
   uint32_t node = 0;
   for (size_t length = 1; length <= lowered.size(); ++length) {
     node = Child(node, static_cast<unsigned char>(lowered[length - 1]));
     if (node == 0)
       break;
     if (terminal_[node] != 0 && length >= kMinPhrase)
-      longest = length;
+      longest = {length, node};
   }
   return longest;
 }

@@ -30,9 +30,14 @@ class TKeywordDictionary {
   // Whether the dictionary holds `s`, ASCII letter case ignored.
   bool Contains(std::string_view s) const;
 
-  // The length of the longest prefix of `lowered` of at least 3 bytes that the dictionary
-  // holds; 0 when there is none. `lowered` must be lower-cased (LowerAscii).
-  size_t LongestPrefix(std::string_view lowered) const;
+  // The longest prefix of `lowered` of at least 3 bytes that the dictionary holds: its length
+  // and an id that only that entry has (above 0); {0, 0} when there is none. `lowered` must
+  // be lower-cased (LowerAscii).
+  struct TPhrase {
+    size_t length;
+    uint32_t id;
+  };
+  TPhrase LongestPhrase(std::string_view lowered) const;
 
  private:
   void AddPhrase(std::string_view lowered);

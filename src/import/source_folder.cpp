@@ -67,6 +67,41 @@ bool MoveInto(const std::string& temp, const std::string& to, bool replace) {
   return true;
 }
 
+enum class TUnnamedCopy { Done, Failed, Exists, Unavailable };
+
+// Copies `from` (read from its start) into a new file without a name in the folder of `to`,
+// then gives it the name `to`, which must be free: an interrupted copy leaves nothing behind,
+// and the folder changes once. Unavailable where the file system or /proc cannot do it.
+TUnnamedCopy CopyUnnamed(int from, const std::string& to) {
+  const size_t slash = to.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+  TUniqueFd target(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+  if (target.Get() < 0)
+    return errno == ENOENT || errno == EACCES ? TUnnamedCopy::Failed : TUnnamedCopy::Unavailable;
+  if (!CopyContents(from, target.Get()))
+    return TUnnamedCopy::Failed;
+  const std::string self = "/proc/self/fd/" + std::to_string(target.Get());
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return errno == EEXIST ? TUnnamedCopy::Exists : TUnnamedCopy::Unavailable;
+  if (target.Close())
+    return TUnnamedCopy::Done;
+  ::unlink(to.c_str());
+  return TUnnamedCopy::Failed;
+}
+
+// Copies `from` under a temporary name in the folder of `to` and renames it into place when
+// whole, so that an interrupted copy never leaves a truncated file under the target's name.
+bool CopyThroughTemporary(int from, const std::string& to, bool replace) {
+  const std::string temp = to + ".tmp~copy" + std::to_string(::getpid());
+  TUniqueFd target(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (target.Get() < 0)
+    return false;
+  if (CopyContents(from, target.Get()) && target.Close() && MoveInto(temp, to, replace))
+    return true;
+  ::unlink(temp.c_str());
+  return false;
+}
+
 }  // namespace
 
 TSourceFolder::TSourceFolder(std::string folder) : folder_(std::move(folder)) {
@@ -101,16 +136,19 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
     return false;
   if (!replace && ::access(to.c_str(), F_OK) == 0)
     return false;
-  // The copy is made under a temporary name and renamed into place when whole, so that an
-  // interrupted copy never leaves a truncated file under the target's name.
-  const std::string temp = to + ".tmp~copy" + std::to_string(::getpid());
-  TUniqueFd target(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (target.Get() < 0)
-    return false;
-  if (CopyContents(source.Get(), target.Get()) && target.Close() && MoveInto(temp, to, replace))
-    return true;
-  ::unlink(temp.c_str());
-  return false;
+  switch (CopyUnnamed(source.Get(), to)) {
+    case TUnnamedCopy::Done:
+      return true;
+    case TUnnamedCopy::Failed:
+      return false;
+    case TUnnamedCopy::Exists:
+      if (!replace)
+        return false;
+      break;
+    case TUnnamedCopy::Unavailable:
+      break;
+  }
+  return ::lseek(source.Get(), 0, SEEK_SET) == 0 && CopyThroughTemporary(source.Get(), to, replace);
 }
 
 }  // namespace brindle

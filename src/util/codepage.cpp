@@ -179,8 +179,9 @@ bool HasFourByteForm() {
   return State().fourByteForm;
 }
 
-size_t CharLength(std::string_view text, size_t pos) {
-  const TCodePageState& state = State();
+namespace {
+
+size_t CharLengthIn(const TCodePageState& state, std::string_view text, size_t pos) {
   const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
   const auto isDigit = [&byte](size_t i) { return byte(i) >= '0' && byte(i) <= '9'; };
   if (!state.leads[byte(pos)] || pos + 1 >= text.size())
@@ -190,6 +191,26 @@ size_t CharLength(std::string_view text, size_t pos) {
     return 4;
   }
   return 2;
+}
+
+}  // namespace
+
+size_t CharLength(std::string_view text, size_t pos) {
+  return CharLengthIn(State(), text, pos);
+}
+
+std::vector<size_t> FourByteCharStarts(std::string_view text) {
+  std::vector<size_t> starts;
+  const TCodePageState& state = State();
+  if (!state.fourByteForm)
+    return starts;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = CharLengthIn(state, text, i);
+    if (length == 4)
+      starts.push_back(i);
+    i += length;
+  }
+  return starts;
 }
 
 bool TCharStarts::StartsChar(size_t pos) {

@@ -36,6 +36,10 @@ bool HasFourByteForm();
 // at the very end). Only meaningful at a character start.
 size_t CharLength(std::string_view text, size_t pos);
 
+// The positions where the characters of `text` that are four bytes long start, reading it
+// from its start as CharLength does; none in a code page without the four-byte form.
+std::vector<size_t> FourByteCharStarts(std::string_view text);
+
 // Answers "does byte position i start a character?" for one text, scanning from its start
 // with CharLength. Queries with growing positions cost one pass over the text in all; going
 // back further than one character restarts the scan. The text must outlive the object.

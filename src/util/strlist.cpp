@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-
 #include <cerrno>
+#include <iterator>
 
 #include "util/atomic_file.h"
 #include "util/files.h"
@@ -54,43 +54,46 @@ std::string ReadWholeFile(const std::string& fileName) {
   std::string data;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    char buffer[65536];
+    // Read straight into the string, sized by the file (one byte more to see its end).
+    size_t size = 0;
+    data.resize(static_cast<size_t>(info.st_size) + 1);
     for (;;) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (size == data.size())
+        data.resize(2 * size);
+      const ssize_t got = ::read(fd, data.data() + size, data.size() - size);
       if (got < 0 && errno == EINTR)
         continue;
       if (got < 0)
-        data.clear();
+        size = 0;
       if (got <= 0)
         break;
-      data.append(buffer, static_cast<size_t>(got));
+      size += static_cast<size_t>(got);
     }
+    data.resize(size);
   }
   ::close(fd);
   return data;
 }
 
 // Text-file lines: LF ends a line, other CRs are dropped, byte 26 ends the file, and the last
-// line needs no line break.
+// line needs no line break. `take` gets a view that lasts until it returns.
 template <typename Take>
 void ForEachFileLine(std::string_view data, Take take) {
-  std::string line;
-  bool started = false;
-  for (const char c : data) {
-    if (c == '\x1a')
-      break;
-    if (c == '\n') {
+  data = data.substr(0, data.find('\x1a'));
+  std::string withoutCr;
+  while (!data.empty()) {
+    const size_t end = std::min(data.find('\n'), data.size());
+    const std::string_view line = data.substr(0, end);
+    if (line.find('\r') == std::string_view::npos) {
       take(line);
-      line.clear();
-      started = false;
-      continue;
+    } else {
+      withoutCr.clear();
+      std::copy_if(line.begin(), line.end(), std::back_inserter(withoutCr),
+                   [](char c) { return c != '\r'; });
+      take(std::string_view(withoutCr));
     }
-    started = true;
-    if (c != '\r')
-      line += c;
+    data.remove_prefix(std::min(end + 1, data.size()));
   }
-  if (started)
-    take(line);
 }
 
 }  // namespace
@@ -180,20 +183,12 @@ void TStrList::Clear() {
     if (items_[static_cast<size_t>(i)].Obj)
       FreeItem(i);
   }
-  std::vector<TStrItem>().swap(items_);
+  std::deque<TStrItem>().swap(items_);
   capacity_ = 0;
 }
 
 void TStrList::Grow() {
   capacity_ += CapacityStep(capacity_);
-  items_.reserve(static_cast<size_t>(capacity_));
-}
-
-void TStrList::ReserveLinesOf(std::string_view text) {
-  const auto breaks = [text](char c) {
-    return static_cast<size_t>(std::count(text.begin(), text.end(), c));
-  };
-  items_.reserve(items_.size() + std::max(breaks('\n'), breaks('\r')) + 1);
 }
 
 void TStrList::ShrinkAfterDelete() {
@@ -304,8 +299,17 @@ void TStrList::QuickSort(int left, int right, CompareAt compareAt) {
   } while (i < right);
 }
 
+bool TStrList::StrictlyInOrder() const {
+  for (size_t i = 1; i < items_.size(); ++i) {
+    if (Directed(Compare(items_[i - 1].Str, items_[i].Str)) >= 0)
+      return false;
+  }
+  return true;
+}
+
 void TStrList::Sort() {
-  if (Count() > 0) {
+  // QuickSort leaves a list that is strictly in order as it is; checking that costs one pass.
+  if (Count() > 0 && !StrictlyInOrder()) {
     QuickSort(0, Count() - 1, [this](int x, int p) {
       return Compare(items_[static_cast<size_t>(x)].Str, items_[static_cast<size_t>(p)].Str);
     });
@@ -353,7 +357,6 @@ void TStrList::SetText(std::string_view text, bool skipComments) {
 }
 
 void TStrList::AddText(std::string_view text, bool skipComments) {
-  ReserveLinesOf(text);
   size_t at = 0;
   while (at < text.size()) {
     const size_t start = at;
@@ -371,8 +374,7 @@ void TStrList::AddText(std::string_view text, bool skipComments) {
 
 void TStrList::LoadFromFile(const std::string& fileName) {
   const std::string data = ReadWholeFile(fileName);
-  ReserveLinesOf(data);
-  ForEachFileLine(data, [this](const std::string& line) {
+  ForEachFileLine(data, [this](std::string_view line) {
     const std::string_view trimmed = TrimView(line);
     if (!trimmed.empty() && trimmed[0] != ';')
       Add(std::string(trimmed));
@@ -381,10 +383,9 @@ void TStrList::LoadFromFile(const std::string& fileName) {
 
 void TStrList::LoadRawFromFile(const std::string& fileName, bool skipBlank) {
   const std::string data = ReadWholeFile(fileName);
-  ReserveLinesOf(data);
-  ForEachFileLine(data, [this, skipBlank](const std::string& line) {
+  ForEachFileLine(data, [this, skipBlank](std::string_view line) {
     if (!skipBlank || !TrimView(line).empty())
-      Add(line);
+      Add(std::string(line));
   });
 }
 

@@ -4,6 +4,7 @@
 // per item. Not thread-safe: one thread at a time.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -115,15 +116,16 @@ class TStrList {
  private:
   void CheckIndex(int index) const;
   int Directed(int c) const { return Ascending ? c : -c; }
+  // Whether every item sorts strictly before the next (Compare, Ascending).
+  bool StrictlyInOrder() const;
   template <typename CompareAt>
   void QuickSort(int left, int right, CompareAt compareAt);
   void Grow();
   void ShrinkAfterDelete();
-  // Room for the lines of `text` in one allocation, so that adding them moves no item
-  // (Capacity() still grows by its steps).
-  void ReserveLinesOf(std::string_view text);
 
-  std::vector<TStrItem> items_;
+  // A deque: an item added at either end (a new greatest entry of a list sorted greatest
+  // first) moves no other item, and one added inside moves the fewer.
+  std::deque<TStrItem> items_;
   int capacity_ = 0;
 };
 

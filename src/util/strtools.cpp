@@ -2,9 +2,28 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace brindle {
 namespace {
+
+// The first position from `from` on, below `length`, where a and b hold different bytes;
+// `length` when there is none. Equal bytes are skipped eight at a time.
+size_t FirstDifference(std::string_view a, std::string_view b, size_t from, size_t length) {
+  size_t i = from;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y)
+      break;
+  }
+  while (i < length && a[i] == b[i])
+    ++i;
+  return i;
+}
 
 bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= 32;
@@ -434,7 +453,8 @@ char ByteSum(std::string_view s) {
 
 int CompareStrings(std::string_view a, std::string_view b, bool caseSensitive) {
   const size_t length = std::min(a.size(), b.size());
-  for (size_t i = 0; i < length; ++i) {
+  for (size_t i = FirstDifference(a, b, 0, length); i < length;
+       i = FirstDifference(a, b, i + 1, length)) {
     unsigned x = static_cast<unsigned char>(a[i]);
     unsigned y = static_cast<unsigned char>(b[i]);
     if (!caseSensitive) {

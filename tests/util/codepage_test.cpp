@@ -145,6 +145,12 @@ TEST(CharStartsTest, CharactersAreWhole) {
       i += c.lengths[k];
     }
     ASSERT_EQ(starts.size(), c.text.size()) << c.what;
+    std::vector<size_t> fourByteStarts;
+    for (size_t i = 0, k = 0; i < c.text.size(); i += c.lengths[k++]) {
+      if (c.lengths[k] == 4)
+        fourByteStarts.push_back(i);
+    }
+    EXPECT_EQ(FourByteCharStarts(c.text), fourByteStarts) << c.what;
     TCharStarts forward(c.text);
     for (size_t i = 0; i < c.text.size(); ++i)
       EXPECT_EQ(forward.StartsChar(i), starts[i]) << c.what << " at " << i;
@@ -160,6 +166,7 @@ TEST(CharStartsTest, GbkHasNoFourByteForm) {
   const TCodePageScope codePage("GBK");
   EXPECT_EQ(CharLength("\x94\x39\xFC\x36", 0), 2u);
   EXPECT_EQ(CharLength("\x94\x39\xFC\x36", 2), 2u);
+  EXPECT_TRUE(FourByteCharStarts("\x94\x39\xFC\x36").empty());
 }
 
 }  // namespace

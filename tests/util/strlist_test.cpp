@@ -228,6 +228,27 @@ TEST(StrListTest, SortOrdersManyItems) {
   EXPECT_TRUE(empty.Sorted);
 }
 
+TEST(StrListTest, SortOrdersListsNearlyInOrder) {
+  // A list in order but for one pair, or holding items equal under the comparison, is
+  // sorted all the same.
+  const std::vector<std::vector<std::string>> cases = {
+      {"a", "b", "c", "e", "d"}, {"b", "a", "c", "d", "e"}, {"a", "c", "b", "d", "e"},
+      {"e", "d", "c", "b", "a"}, {"a", "B", "b", "c", "d"}, {"a", "b", "c", "d", "A"},
+  };
+  for (const auto& items : cases) {
+    for (const bool ascending : {true, false}) {
+      SCOPED_TRACE(testing::Message() << items.back() << " " << ascending);
+      TStrList list = ListOf(items);
+      list.Ascending = ascending;
+      list.Sort();
+      for (int i = 1; i < list.Count(); ++i) {
+        const int c = list.Compare(list.Get(i - 1), list.Get(i));
+        EXPECT_TRUE(ascending ? c <= 0 : c >= 0) << i;
+      }
+    }
+  }
+}
+
 TEST(StrListTest, CustomSortPassesContextAndIndices) {
   TStrList list = ListOf({"ccc", "a", "bb", "dddd"});
   struct Lengths {

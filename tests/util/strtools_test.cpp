@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brindle {
@@ -370,6 +372,43 @@ TEST(StrToolsTest, PaddingHexAndByteSum) {
   EXPECT_EQ(ByteSum(""), '\0');
   EXPECT_EQ(ByteSum("\x80\x80\x05"), '\x05');  // modulo 256
   EXPECT_EQ(ByteSum("AB"), static_cast<char>(65 + 66));
+}
+
+// The reference: one byte at a time, a to z taken as A to Z unless case-sensitive.
+int CompareBytewise(std::string_view a, std::string_view b, bool caseSensitive) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    unsigned x = static_cast<unsigned char>(a[i]);
+    unsigned y = static_cast<unsigned char>(b[i]);
+    if (!caseSensitive) {
+      x = x >= 'a' && x <= 'z' ? x - 32 : x;
+      y = y >= 'a' && y <= 'z' ? y - 32 : y;
+    }
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+TEST(StrToolsTest, CompareStringsMatchesBytewiseComparisonAtEveryPosition) {
+  // Long shared prefixes with one changed byte (a case difference, a letter, a byte above
+  // 127, a length) at every position, around the eight-byte steps of the comparison.
+  const std::string base = "C_000123 : Reading Posts \xB0\xA1 twenty-one bytes more";
+  const std::string changes = "cAz\xFF_ \x01";
+  for (size_t at = 0; at < base.size(); ++at) {
+    for (const char change : changes) {
+      std::string other = base;
+      other[at] = change;
+      for (const std::string& b : {other, base.substr(0, at), other.substr(0, at + 1)}) {
+        for (const bool caseSensitive : {false, true}) {
+          SCOPED_TRACE(testing::Message() << at << " " << b << " " << caseSensitive);
+          EXPECT_EQ(CompareStrings(base, b, caseSensitive),
+                    CompareBytewise(base, b, caseSensitive));
+          EXPECT_EQ(CompareStrings(b, base, caseSensitive),
+                    CompareBytewise(b, base, caseSensitive));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
