@@ -43,10 +43,12 @@ TFormImport::TFormImport(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget* paren
   MemoSrc->setObjectName(QStringLiteral("MemoSrc"));
   MemoSrc->setLineWrapMode(QPlainTextEdit::NoWrap);
   MemoSrc->setAccessibleName(Tr("Posts to import"));
+  MemoSrc->setTabChangesFocus(true);  // Tab walks the window's controls
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setAccessibleName(Tr("Import report"));
+  Memo1->setTabChangesFocus(true);
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->addWidget(MemoSrc);
   splitter->addWidget(Memo1);

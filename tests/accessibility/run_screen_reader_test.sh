@@ -10,7 +10,7 @@ fi
 # The Debian Python, which holds python3-pyatspi, also when another python3 comes first.
 python=/usr/bin/python3
 [[ -x $python ]] || python=python3
-for tool in xvfb-run dbus-run-session "$python"; do
+for tool in xvfb-run dbus-run-session xdotool "$python"; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is missing" >&2
     exit 77

@@ -23,6 +23,7 @@ from gi.repository import Atspi, GLib
 TIMEOUT = 20.0
 PRESS_ACTIONS = {"press", "click", "toggle", "showmenu", "activate"}
 WINDOW_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW}
+SHIFT_MASK = 1
 MENU_ROLES = {pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU}
 
 
@@ -236,10 +237,40 @@ def run(program_path):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def context_menu_keys(program, main, table):
+    """The list's context menu by the keyboard, on the real display: one menu, named entries."""
+    problems = []
+    # No window manager runs on the test's display: the window gets the keyboard from xdotool.
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid), "--name", "Brindle",
+                    "windowfocus"], check=True)
+    wait_for("the main window active", lambda: main.getState().contains(pyatspi.STATE_ACTIVE))
+    # From the search box, where the focus starts, Down goes into the list.
+    pyatspi.Registry.generateKeyboardEvent(0xff54, None, pyatspi.KEY_SYM)
+    wait_for("the list focused", lambda: any(
+        n.getState().contains(pyatspi.STATE_FOCUSED) for n in walk(table)))
+    for keysym, name in ((0xff67, "Menu"), (0xffc7, "F10")):  # F10 with Shift held
+        if name == "F10":
+            pyatspi.Registry.generateKeyboardEvent(SHIFT_MASK, None, pyatspi.KEY_LOCKMODIFIERS)
+        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+        if name == "F10":
+            pyatspi.Registry.generateKeyboardEvent(SHIFT_MASK, None, pyatspi.KEY_UNLOCKMODIFIERS)
+        menu = program.open_menu(main)
+        problems += check_menu(menu, f"the list's menu by {name}")
+        time.sleep(0.3)  # a second menu would show by now
+        shown = [m for m in children(main) if m.getRole() in MENU_ROLES and showing(m)]
+        if len(shown) != 1:
+            problems.append(f"{name} opened {len(shown)} menus")
+        pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)
+        wait_for("the list's menu to close", lambda: not any(
+            m.getRole() in MENU_ROLES and showing(m) for m in children(main)))
+    return problems
+
+
 def session(program, home):
     announced = Announcements()
     main = program.window("Brindle")
     problems = check_tree(main)
+    problems += context_menu_keys(program, main, find(main, pyatspi.ROLE_TABLE, "Posts"))
 
     # The File menu, open: its entries are in the tree.
     file_button = find(main, pyatspi.ROLE_PUSH_BUTTON, "File")
@@ -290,6 +321,7 @@ def session(program, home):
     press(find(post, pyatspi.ROLE_PUSH_BUTTON, "Close"))
     wait_for("the post window to close", lambda: not any(
         w.name.startswith("Edit Post") for w in program.windows()))
+
     return problems
 
 
