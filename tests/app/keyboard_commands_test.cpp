@@ -106,6 +106,44 @@ class TKeyboardCommandsTest : public QObject {
     QCOMPARE(CaptionOpenedBy(FocusTarget(program, inList), key, modifiers), caption);
   }
 
+  void tabWalksTheDialogs_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("import window") << int(Qt::Key_I) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                   << QStringList({"edPath", "sbSelectPath", "MemoSrc", "Memo1",
+                                                   "sbStartImport", "sbClose", "edPath"});
+    QTest::newRow("new group") << int(Qt::Key_N)
+                               << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
+                               << QStringList(
+                                      {"edName", "edFolder", "OKBtn", "CancelBtn", "edName"});
+  }
+
+  void tabWalksTheDialogs() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QStringList, order);
+    TKnowledgeBaseFolder folder;
+    WriteGroups(folder, 1);
+    TProgram program;
+    QVERIFY(QTest::qWaitForWindowActive(&program.form));
+    QStringList walked;
+    WhenModalOpens([&](QWidget* modal) {
+      modal->activateWindow();  // as the desktop does
+      if (QTest::qWaitFor([modal] { return modal->isActiveWindow(); })) {
+        modal->findChild<QWidget*>(order.first())->setFocus();
+        walked << QApplication::focusWidget()->objectName();
+        for (qsizetype step = 1; step < order.size(); ++step) {
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+          walked << QApplication::focusWidget()->objectName();
+        }
+      }
+      modal->close();
+    });
+    QTest::keyClick(FocusTarget(program, false), static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(walked, order);
+  }
+
   void keysActInTheMainWindow() {
     TKnowledgeBaseFolder folder;
     WriteGroups(folder, 1);
