@@ -18,6 +18,9 @@ packages=(
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
   lintian  # checks the Debian package scripts/package.sh builds
   sqlite3  # the backup command of docs/SHARING-SERVER.md, which a test runs
+  # The screen reader test: a session bus, the accessibility registry, its Python client, and
+  # xdotool to give a window the keyboard on a display without a window manager.
+  dbus dbus-x11 at-spi2-core python3-pyatspi xdotool
 )
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)

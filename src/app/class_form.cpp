@@ -31,6 +31,8 @@ TClassForm::TClassForm(const TGroupCatalogue& catalogue, TFrontEnd& frontEnd, QW
   auto* label2 = new QLabel(Tr("Saving folder:"), this);
   edFolder = new QLineEdit(this);
   edFolder->setObjectName(QStringLiteral("edFolder"));
+  label1->setBuddy(edName);  // the fields' names for a screen reader
+  label2->setBuddy(edFolder);
   auto* label3 = new QLabel(Tr("Hint: All posts of the group will save to this folder."), this);
   label3->setWordWrap(true);
   for (QLabel* hint : {label4, label3})

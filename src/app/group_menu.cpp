@@ -44,8 +44,25 @@ void TGroupMenu::GroupItemClick(int number) {
   kb_.GroupItemClick(number);
 }
 
+void TGroupMenu::StepGroup(int step) {
+  const TGroupCatalogue& catalogue = kb_.Catalogue;
+  const int current = catalogue.HasCurrentGroup() ? kb_.CheckedGroupNumber() : 0;
+  int number = current + step;
+  while (number >= 1 && number <= catalogue.GroupCount() && catalogue.Group(number).Name == "-")
+    number += step;
+  if (number >= 1 && number <= catalogue.GroupCount() && number != current)
+    GroupItemClick(number);
+}
+
 void TGroupMenu::PopupUnder(const QWidget& button) {
-  PopupGroup_->popup(button.mapToGlobal(QPoint(0, button.height())));
+  QAction* current = nullptr;
+  for (QAction* item : PopupGroup_->actions()) {
+    if (item->isChecked())
+      current = item;
+  }
+  PopupGroup_->popup(button.mapToGlobal(QPoint(0, button.height())), current);
+  if (current != nullptr)
+    PopupGroup_->setActiveAction(current);
 }
 
 }  // namespace brindle::app

@@ -23,7 +23,11 @@ class TGroupMenu final : public QObject {
   void RebuildGroupMenu();
   // The group menu's entry `number` (1-based, as the catalogue counts).
   void GroupItemClick(int number);
-  // The Groups button: the menu opens under `button`.
+  // The next (`step` 1) or previous (-1) group after the current one, separators passed over;
+  // nothing at either end.
+  void StepGroup(int step);
+  // The Groups button and its key: the menu opens under `button`, the current group active
+  // so that the arrows start there.
   void PopupUnder(const QWidget& button);
 
   QMenu* PopupGroup() const { return PopupGroup_; }

@@ -38,12 +38,17 @@ TFormImport::TFormImport(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget* paren
   sbSelectPath->setAutoRaise(true);
   sbSelectPath->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   sbSelectPath->setToolTip(Tr("Please select the import directory"));
+  sbSelectPath->setAccessibleName(Tr("Choose the folder"));
   MemoSrc = new QPlainTextEdit(this);
   MemoSrc->setObjectName(QStringLiteral("MemoSrc"));
   MemoSrc->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoSrc->setAccessibleName(Tr("Posts to import"));
+  MemoSrc->setTabChangesFocus(true);  // Tab walks the window's controls
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setAccessibleName(Tr("Import report"));
+  Memo1->setTabChangesFocus(true);
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->addWidget(MemoSrc);
   splitter->addWidget(Memo1);

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QToolButton>
+#include <utility>
 
 #include "app/menu_entry.h"
 #include "catalogue/knowledge_base.h"
@@ -24,9 +26,14 @@ void AddMenuButton(QWidget& bar, const char* text, QMenu* menu) {
   auto* button = new QToolButton(&bar);
   // Alt and the first letter opens the menu.
   button->setText(QStringLiteral("&") + Tr(text));
-  button->setFocusPolicy(Qt::NoFocus);
-  button->setMenu(menu);
-  button->setPopupMode(QToolButton::InstantPopup);
+  button->setObjectName(menu->objectName() + QStringLiteral("Button"));
+  button->setFocusPolicy(Qt::TabFocus);
+  // Opened as a popup rather than by QToolButton's own menu, whose exec() a screen reader's
+  // press action cannot start: a click, Alt and the letter, Space and the press action all
+  // open the menu under the button.
+  QObject::connect(button, &QToolButton::pressed, menu, [button, menu] {
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+  });
   bar.layout()->addWidget(button);
 }
 
@@ -39,6 +46,7 @@ TMainMenus::TMainMenus(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget& window,
   BuildHelpMenu(window);
   for (QMenu* menu : {menuFile_, menuSetting_, MenuHelp_})
     ui::AddMnemonics(*menu);
+  AssignKeys(window);
   AddMenuButton(menuBar, "File ", menuFile_);
   AddMenuButton(menuBar, "Options ", menuSetting_);
   AddMenuButton(menuBar, "Help ", MenuHelp_);
@@ -95,13 +103,29 @@ void TMainMenus::BuildHelpMenu(QWidget& window) {
   MenuHelp_->setObjectName(QStringLiteral("MenuHelp"));
   QMenu& menu = *MenuHelp_;
   mnUserGuide_ = AddMenuEntry(menu, "User's Guide", "mnUserGuide");
-  mnUserGuide_->setShortcut(QKeySequence::HelpContents);
   mnAbout_ = AddMenuEntry(menu, "About", "mnAbout");
   menu.addSeparator();
   mnHomePage_ = AddMenuEntry(menu, "Visit Home Page", "mnHomePage");
   mnUserReport_ = AddMenuEntry(menu, "Bugs Report", "mnUserReport");
   menu.addSeparator();
   mnDonate_ = AddMenuEntry(menu, "Donate", "mnDonate");
+}
+
+void TMainMenus::AssignKeys(QWidget& window) {
+  const std::pair<QAction*, QKeySequence> keys[] = {
+      {mnImport_, QKeySequence(Qt::CTRL | Qt::Key_I)},
+      {mnNewCategory_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+      {mnUploadAll_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)},
+      {mnQuit_, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {mnPreviewPane_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+      {mnBuildIndex_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)},
+      {mnUserGuide_, QKeySequence(QKeySequence::HelpContents)},
+  };
+  // The keys act while the menus are closed, through the window.
+  for (const auto& [entry, key] : keys) {
+    entry->setShortcut(key);
+    window.addAction(entry);
+  }
 }
 
 void TMainMenus::ShowSettings() {

@@ -59,6 +59,8 @@ class TMainMenus final : public QObject {
   void BuildFileMenu(QWidget& window);
   void BuildSettingMenu(QWidget& window);
   void BuildHelpMenu(QWidget& window);
+  // The entries' own keys, which work from `window` while the menus are closed.
+  void AssignKeys(QWidget& window);
   void ChooseLanguage(const std::string& fileName);
 
   TKnowledgeBase& kb_;

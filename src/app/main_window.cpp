@@ -35,6 +35,7 @@
 #include "catalogue/knowledge_base.h"
 #include "catalogue/parking.h"
 #include "postwindow/post_window.h"
+#include "ui/accessibility.h"
 #include "ui/form_translator.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/menu_skin.h"
@@ -52,6 +53,7 @@ using ui::Tr;
 
 TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd) : kb_(kb), frontEnd_(frontEnd) {
   setObjectName(QStringLiteral("Form1"));
+  ui::InstallAccessibleWindows();
   ui::UseTranslator(&frontEnd_.Translator);
   setWindowTitle(QString::fromUtf8(kProgramTitle));
   indexStatus_ = new TIndexStatus(kb_, this);
@@ -255,6 +257,7 @@ void TForm1::FormDestroy() {
 
 void TForm1::SetStatus(const QString& text) {
   status_->setText(QStringLiteral("  ") + text);
+  ui::AnnounceTextChange(*status_);
 }
 
 void TForm1::GroupChanged() {

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "postwindow/post_window_host.h"
 
+class QKeySequence;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -119,6 +121,11 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
 
   // --- Keys (main_window_keys.cpp) ---
   void BuildKeys();
+  // `key` runs `command` while the window is active.
+  void AddKey(const QKeySequence& key, const std::function<void()>& command);
+  void BuildToolButtonKeys();
+  // Tab: the search strip, the list, the preview pane (when shown), the tool row's buttons.
+  void BuildTabOrder();
   // Tool buttons the pointer has left lose their raised look (a menu closing, the pointer
   // moving over the list, send them no leave event of their own).
   void ResetToolButtonHover();

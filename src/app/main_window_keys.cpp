@@ -1,6 +1,8 @@
-// The main window's keys: Enter and Delete on the list, Ctrl+N, Ctrl+F, Esc and Down in the
-// search box; and the hover reset of the tool buttons.
+// The main window's keys: the tool buttons' and the groups' keys, Enter, Delete and the
+// context menu keys on the list, Ctrl+N, Ctrl+F, Esc and Down in the search box, the Tab
+// order; and the hover reset of the tool buttons.
 #include <QAction>
+#include <QCheckBox>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -8,12 +10,17 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
+#include "app/group_menu.h"
 #include "app/main_commands.h"
 #include "app/main_menus.h"
 #include "app/main_window.h"
+#include "app/preview_pane.h"
 #include "app/search_bar.h"
+#include "app/tool_row.h"
 #include "app/topic_list_view.h"
+#include "ui/context_menu_key.h"
 
 namespace brindle::app {
 
@@ -29,6 +36,13 @@ void TForm1::BuildKeys() {
     edit->selectAll();
   });
   addActions({newPost, find});
+  BuildToolButtonKeys();
+  AddKey(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { groupMenu_->StepGroup(1); });
+  AddKey(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { groupMenu_->StepGroup(-1); });
+  QAction* share = list_->piUploadOne();
+  share->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  addAction(share);
+  BuildTabOrder();
 
   searchBar_->Edit1()->installEventFilter(this);
   QTableView* topicView = list_->TopicView();
@@ -42,6 +56,40 @@ void TForm1::BuildKeys() {
   }
 }
 
+void TForm1::AddKey(const QKeySequence& key, const std::function<void()>& command) {
+  auto* action = new QAction(this);
+  action->setShortcut(key);
+  connect(action, &QAction::triggered, this, command);
+  addAction(action);
+}
+
+void TForm1::BuildToolButtonKeys() {
+  const TToolRow& tools = *toolBand_;
+  // A button's own key presses it, so a disabled button refuses it; a screen reader names the
+  // key. Add+ has the window's Ctrl+N (which explains a refusal), Quit the menu's Ctrl+Q.
+  const std::pair<QToolButton*, QKeySequence> keys[] = {
+      {tools.sbShowGroup(), QKeySequence(Qt::ALT | Qt::Key_G)},
+      {tools.sbListAll(), QKeySequence(Qt::CTRL | Qt::Key_L)},
+      {tools.sbEditFile(), QKeySequence(Qt::Key_F4)},
+      {tools.sbViewFile(), QKeySequence(Qt::Key_F3)},
+      {tools.sbPaste(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+      {tools.sbStopSearch(), QKeySequence(Qt::CTRL | Qt::Key_Period)},
+  };
+  for (const auto& [button, key] : keys)
+    button->setShortcut(key);
+}
+
+void TForm1::BuildTabOrder() {
+  QList<QWidget*> order = {searchBar_->Edit1(), searchBar_->cbFullSearch(),
+                           searchBar_->sbGoSearch(), list_->TopicView(), preview_};
+  for (QToolButton* button : toolBand_->findChildren<QToolButton*>()) {
+    if (button->focusPolicy() != Qt::NoFocus)
+      order.append(button);
+  }
+  for (qsizetype i = 1; i < order.size(); ++i)
+    setTabOrder(order[i - 1], order[i]);
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   QLineEdit* edit = searchBar_->Edit1();
   QTableView* topicView = list_->TopicView();
@@ -52,6 +100,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress)
     return false;
   const auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == topicView && ui::IsContextMenuKey(*key)) {
+    list_->PopupAtSelection();
+    return true;
+  }
   if (key->modifiers() & ~Qt::KeypadModifier)
     return false;
   if (watched == edit) {

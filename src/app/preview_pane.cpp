@@ -31,8 +31,10 @@ TPreviewPane::TPreviewPane(TKnowledgeBase& kb, TFrontEnd& frontEnd,
       selectedPost_(std::move(selectedPost)) {
   setReadOnly(true);
   setUndoRedoEnabled(false);
-  // A click may select text to copy; Tab never comes here, so the list keeps its keys.
-  setFocusPolicy(Qt::ClickFocus);
+  // A click or Tab brings the focus here, to select text to copy; arrowing in the list never
+  // does, so the list keeps its keys.
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(Tr("Preview pane"));
   viewport()->setMouseTracking(true);
   SettleTimer = new QTimer(this);
   SettleTimer->setSingleShot(true);

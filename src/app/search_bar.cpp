@@ -22,19 +22,25 @@ TSearchBar::TSearchBar(TKnowledgeBase& kb, TIndexStatus& index, QWidget* parent)
   setAutoFillBackground(true);
   setStyleSheet(QStringLiteral(
       "#PanelSearch { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef3fb, "
-      "stop:1 #d9e4f5); border-bottom: 1px solid #a9bbd8; }"));
+      "stop:1 #d9e4f5); border-bottom: 1px solid #a9bbd8; }"
+      "#PanelSearch QToolButton:focus, #PanelSearch QCheckBox:focus { border: 1px dotted "
+      "rgb(0,48,124); }"));
   auto* label1 = new QLabel(Tr("Find"), this);
   label1->setObjectName(QStringLiteral("Label1"));
   Edit1_ = new QLineEdit(this);
   Edit1_->setObjectName(QStringLiteral("Edit1"));
   Edit1_->setClearButtonEnabled(false);
+  Edit1_->setAccessibleName(Tr("Search words"));
+  Edit1_->setAccessibleDescription(Tr("The words to find; Down moves into the list"));
   sbGoSearch_ = new QToolButton(this);
   sbGoSearch_->setObjectName(QStringLiteral("sbGoSearch"));
   sbGoSearch_->setAutoRaise(true);
-  sbGoSearch_->setFocusPolicy(Qt::NoFocus);
+  sbGoSearch_->setFocusPolicy(Qt::TabFocus);
+  sbGoSearch_->setAccessibleName(Tr("Find"));
   sbGoSearch_->setToolTip(Tr("Find"));
   cbFullSearch_ = new QCheckBox(this);
   cbFullSearch_->setObjectName(QStringLiteral("cbFullSearch"));
+  cbFullSearch_->setAccessibleName(Tr("Find Post"));
   cbFullSearch_->setToolTip(Tr("搜索内容指打开每一篇文章查找其中内容，需花费较长时间"));
   auto* label2 = new QLabel(Tr("Find Post"), this);
   label2->setObjectName(QStringLiteral("Label2"));

@@ -21,7 +21,9 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const char* hint) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);  // a typed space must never press a tool button
+  // Tab reaches the buttons; a click leaves the focus where it is (in the search box).
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setAccessibleName(Tr(hint));
   button->setToolTip(Tr(hint));
   button->setIconSize(QSize(kToolIconSize, kToolIconSize));
   button->setFixedSize(kToolIconSize + 12, kToolIconSize + 10);
@@ -53,7 +55,8 @@ TToolRow::TToolRow(QWidget* parent) : QWidget(parent) {
   ToolBarMenu_->setStyleSheet(QStringLiteral(
       "QToolButton { color: rgb(255,255,62); font-family: Tahoma; font-weight: bold; "
       "font-size: 13px; min-width: 60px; max-width: 60px; min-height: 24px; max-height: 24px; "
-      "border: none; } QToolButton::menu-indicator { image: none; width: 0px; }"));
+      "border: none; } QToolButton:focus { border: 1px dotted rgb(255,255,62); } "
+      "QToolButton::menu-indicator { image: none; width: 0px; }"));
   auto* menuLayout = new QHBoxLayout(ToolBarMenu_);
   menuLayout->setContentsMargins(0, 0, 0, 0);
   menuLayout->setSpacing(0);
@@ -80,7 +83,9 @@ void TToolRow::SetSkinned(bool skinned) {
                                "transparent; border-radius: 3px; }"
                                "#ToolBand QToolButton:hover { background: rgba(255,255,255,40); "
                                "border-color: rgba(255,255,255,90); }"
-                               "#ToolBand QToolButton:pressed { background: rgba(0,0,0,60); }"));
+                               "#ToolBand QToolButton:pressed { background: rgba(0,0,0,60); }"
+                               "#ToolBand QToolButton:focus { border: 1px dotted rgb(255,255,62); "
+                               "background: rgba(255,255,255,40); }"));
   if (!skinned) {
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);

@@ -57,12 +57,16 @@ void TTopicListView::BuildTopicView(QWidget& window) {
   TopicView_->setSelectionBehavior(QAbstractItemView::SelectRows);
   TopicView_->setSelectionMode(QAbstractItemView::SingleSelection);
   TopicView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TopicView_->setFocusPolicy(Qt::ClickFocus);
+  TopicView_->setFocusPolicy(Qt::StrongFocus);
+  TopicView_->setTabKeyNavigation(false);  // Tab leaves the list rather than walk its cells
+  TopicView_->setAccessibleName(Tr("Posts"));
   TopicView_->setContextMenuPolicy(Qt::CustomContextMenu);
   TopicView_->setFrameShape(QFrame::NoFrame);
   TopicView_->setStyleSheet(
       QStringLiteral("QTableView { background: rgb(255,255,241); color: rgb(0,48,156); "
-                     "font-family: Tahoma; font-weight: bold; font-size: 16px; }"));
+                     "font-family: Tahoma; font-weight: bold; font-size: 16px; "
+                     "border: 1px solid transparent; }"
+                     "QTableView:focus { border: 1px dotted rgb(0,48,156); }"));
 
   EmptyHint_ = new QLabel(TopicView_->viewport());
   EmptyHint_->setObjectName(QStringLiteral("EmptyHint"));
@@ -212,6 +216,13 @@ void TTopicListView::FitNumberColumn() {
   const int width = std::max(kMinNumberColumn, metrics.horizontalAdvance(widest) + 16);
   if (TopicView_->columnWidth(TTopicModel::kNumberColumn) != width)
     TopicView_->setColumnWidth(TTopicModel::kNumberColumn, width);
+}
+
+void TTopicListView::PopupAtSelection() {
+  const int row = SelectedRow();
+  const QRect shown =
+      row < 0 ? QRect() : TopicView_->visualRect(model_->index(row, TTopicModel::kTitleColumn));
+  TopicViewContextPopup(shown.isValid() ? shown.bottomLeft() : QPoint(0, 0));
 }
 
 void TTopicListView::TopicViewContextPopup(const QPoint& pos) {

@@ -36,6 +36,8 @@ class TTopicListView final : public QObject {
   // The entries of the context menu that change posts follow the current group.
   void EnableChanges(bool writable);
 
+  // The context menu by keyboard: under the selected row, else at the list's top.
+  void PopupAtSelection();
   // Selects row `row` (-1: none), as a click does: the status line shows its post name.
   void SelectRow(int row);
   // Selects `row` without reporting it in the status line.

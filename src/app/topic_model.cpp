@@ -103,6 +103,21 @@ QVariant TTopicModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+QVariant TTopicModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    return QAbstractTableModel::headerData(section, orientation, role);
+  switch (section) {
+    case kNumberColumn:
+      return ui::Tr("Number");
+    case kTitleColumn:
+      return ui::Tr("Title");
+    case kNameColumn:
+      return ui::Tr("Post name");
+    default:
+      return {};
+  }
+}
+
 void TTopicDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
   // The selected row keeps a light background; its title turns red.

@@ -30,6 +30,8 @@ class TTopicModel final : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  // The columns' names (the header is hidden; a screen reader reads them).
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
   struct TRowText {

@@ -23,6 +23,7 @@
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_window_host.h"
+#include "ui/accessibility.h"
 #include "ui/text_bridge.h"
 #include "ui/vista_form.h"
 #include "util/files.h"
@@ -90,13 +91,14 @@ void TForm2::BuildLayout() {
   TopicPanel->setAutoFillBackground(true);
   TopicPanel->setStyleSheet(QStringLiteral(
       "#TopicPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dcebdc, "
-      "stop:1 rgb(198,221,198)); }"));
+      "stop:1 rgb(198,221,198)); } QToolButton:focus { border: 1px dotted navy; }"));
   LabelTopic = new QLabel(Tr("Title: "), TopicPanel);
   LabelTopic->setObjectName(QStringLiteral("LabelTopic"));
   LabelTopic->setFont(TahomaBold13());
   edTopic = new QLineEdit(TopicPanel);
   edTopic->setObjectName(QStringLiteral("edTopic"));
   edTopic->setFont(TahomaBold13());
+  edTopic->setAccessibleName(Tr("Title"));
   edTopic->setStyleSheet(
       QStringLiteral("QLineEdit { background: rgb(255,255,241); color: rgb(0,48,156); }"));
   sbFind = FlatButton(Tr("Find"), TopicPanel, "sbFind");
@@ -114,6 +116,7 @@ void TForm2::BuildLayout() {
 
   RichEdit1 = new QTextEdit(this);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+  RichEdit1->setAccessibleName(Tr("Text"));
 
   PanelButtons = new QFrame(this);
   PanelButtons->setObjectName(QStringLiteral("PanelButtons"));
@@ -121,7 +124,8 @@ void TForm2::BuildLayout() {
   PanelButtons->setStyleSheet(QStringLiteral(
       "#PanelButtons { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f9f4, "
       "stop:1 rgb(231,241,231)); } QToolButton { color: navy; font-weight: bold; "
-      "padding: 3px 18px; } QToolButton:disabled { color: #a0a8a0; }"));
+      "padding: 3px 18px; } QToolButton:disabled { color: #a0a8a0; } "
+      "QToolButton:focus { border: 1px dotted navy; }"));
   sbSave = FlatButton(Tr("Save"), PanelButtons, "sbSave");
   sbClose = FlatButton(Tr("Close"), PanelButtons, "sbClose");
   auto* buttonLayout = new QHBoxLayout(PanelButtons);
@@ -186,6 +190,7 @@ void TForm2::InitEditor() {
 
 void TForm2::ShowStatus(const QString& text) {
   StatusBar1->setText(QStringLiteral("  ") + text);
+  ui::AnnounceTextChange(*StatusBar1);
 }
 
 void TForm2::SetSaveEnabled(bool on) {

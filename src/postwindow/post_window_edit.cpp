@@ -14,6 +14,7 @@
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_window.h"
+#include "ui/context_menu_key.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/menu_skin.h"
 #include "ui/text_bridge.h"
@@ -202,6 +203,13 @@ void TForm2::SearchNext() {
 }
 
 bool TForm2::RichEdit1KeyDown(QKeyEvent* event) {
+  if (ui::IsContextMenuKey(*event)) {
+    const QRect cursor = RichEdit1->cursorRect();
+    LocateMouse(cursor.center());
+    PreparePopupMenu();
+    PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(cursor.bottomLeft()));
+    return true;
+  }
   if (event->key() == Qt::Key_Escape) {
     sbCloseClick();
     return true;

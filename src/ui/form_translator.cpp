@@ -56,8 +56,9 @@ void VisitMenu(QMenu* menu, const TVisit& visit) {
   }
 }
 
-// The text of a control that shows a fixed text; edits, lists and scrolling views hold the
-// user's data and are left alone.
+// The fixed texts of a control: the text a label, button or group box shows (edits, lists and
+// scrolling views hold the user's data and are left alone), and any control's tool tip and
+// the name and description a screen reader reads.
 void VisitControl(QWidget* control, const TVisit& visit) {
   if (auto* label = qobject_cast<QLabel*>(control)) {
     if (!label->text().isEmpty())
@@ -71,6 +72,10 @@ void VisitControl(QWidget* control, const TVisit& visit) {
   }
   if (!control->toolTip().isEmpty())
     control->setToolTip(visit(control->toolTip()));
+  if (!control->accessibleName().isEmpty())
+    control->setAccessibleName(visit(control->accessibleName()));
+  if (!control->accessibleDescription().isEmpty())
+    control->setAccessibleDescription(visit(control->accessibleDescription()));
 }
 
 }  // namespace

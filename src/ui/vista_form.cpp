@@ -14,6 +14,7 @@
 #include "look/frame_pixels.h"
 #include "ui/frame_pictures.h"
 #include "ui/multi_on_idle.h"
+#include "ui/text_bridge.h"
 #include "ui/vista_style_man.h"
 
 namespace brindle::ui {
@@ -75,6 +76,9 @@ TVistaForm::TVistaForm(QWidget* window) : QWidget(window), window_(window) {
   VistaForm_ImageMax = new TCaptionButton(QStringLiteral("VistaForm_ImageMax"), this);
   VistaForm_ImageClose = new TCaptionButton(QStringLiteral("VistaForm_ImageClose"), this);
   VistaForm_ImageClose->setFixedWidth(kCloseButtonWidth);
+  VistaForm_ImageMin->setAccessibleName(Tr("Minimize"));
+  VistaForm_ImageMax->setAccessibleName(Tr("Maximize"));
+  VistaForm_ImageClose->setAccessibleName(Tr("Close"));
   for (TCaptionButton* button : {VistaForm_ImageMin, VistaForm_ImageMax, VistaForm_ImageClose}) {
     connect(button, &TCaptionButton::pressed, this,
             [this, button] { ShowButton(button, TButtonState::Pressed); });

@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "app/preview_pane.h"
+#include "app/tool_row.h"
 #include "app/topic_model.h"
 #include "postwindow/post_window.h"
 #include "window_test_support.h"
@@ -58,26 +60,49 @@ class TMainWindowKeysTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void focusStartsInTheSearchBoxAndNoToolButtonTakesIt() {
+  void focusStartsInTheSearchBoxAndTabWalksEveryControl_data() {
+    QTest::addColumn<bool>("preview");
+    QTest::newRow("list alone") << false;
+    QTest::newRow("with the preview pane") << true;
+  }
+
+  void focusStartsInTheSearchBoxAndTabWalksEveryControl() {
+    QFETCH(bool, preview);
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
     TProgram program;
-    QVERIFY(QTest::qWaitForWindowActive(&program.form));
-    QCOMPARE(QApplication::focusWidget(), program.form.SearchBar().Edit1());
-    for (QToolButton* button : program.form.findChildren<QToolButton*>()) {
-      if (button->window() != &program.form)
-        continue;  // the dialogs' own buttons
-      QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
-    }
-    // Tab runs through the strip, never onto a tool button or the list.
-    for (int step = 0; step < 6; ++step) {
+    brindle::app::TForm1& form = program.form;
+    form.Menus().mnPreviewPane()->setChecked(preview);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.SearchBar().Edit1());
+
+    const brindle::app::TToolRow& tools = *form.ToolBand();
+    QList<QWidget*> expected = {form.SearchBar().cbFullSearch(), form.SearchBar().sbGoSearch(),
+                                form.List().TopicView()};
+    if (preview)
+      expected.append(form.Preview());
+    // Stop is disabled while nothing runs, Save hidden while no post window is open.
+    expected += {tools.sbQuit(),     tools.sbShowGroup(), tools.sbListAll(), tools.sbEditFile(),
+                 tools.sbViewFile(), tools.sbNew(),       tools.sbPaste()};
+    for (QToolButton* menuButton : tools.ToolBarMenu()->findChildren<QToolButton*>())
+      expected.append(menuButton);
+    expected.append(form.SearchBar().Edit1());
+    for (QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QWidget* focused = QApplication::focusWidget();
-      QVERIFY(qobject_cast<QToolButton*>(focused) == nullptr);
-      QVERIFY(focused != program.form.List().TopicView());
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
+    // Shift+Tab walks back the same way.
+    for (qsizetype step = expected.size() - 2; step >= 0; --step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+      QCOMPARE(QApplication::focusWidget(), expected[step]);
+    }
+    // A click on a tool button leaves the focus where it is.
+    for (QToolButton* button : form.findChildren<QToolButton*>()) {
+      if (button->window() == &form)
+        QVERIFY2(!(button->focusPolicy() & Qt::ClickFocus), qPrintable(button->objectName()));
     }
     // A space typed first goes into the search box; the program goes on.
-    program.form.SearchBar().Edit1()->setFocus();
+    form.SearchBar().Edit1()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(program.form.SearchBar().Edit1()->text(), QString(" "));
     QVERIFY(!program.frontEnd.EndRequested());
@@ -264,12 +289,8 @@ class TMainWindowKeysTest : public QObject {
     WriteGroup(folder);
     TProgram program;
     QCursor::setPos(program.form.List().TopicView()->mapToGlobal(QPoint(20, 20)));
-    QToolButton* fileButton = nullptr;
-    for (QToolButton* button :
-         program.form.ToolBand()->ToolBarMenu()->findChildren<QToolButton*>()) {
-      if (button->menu() == program.form.Menus().menuFile())
-        fileButton = button;
-    }
+    auto* fileButton =
+        program.form.ToolBand()->ToolBarMenu()->findChild<QToolButton*>("menuFileButton");
     QVERIFY(fileButton != nullptr);
     QCOMPARE(fileButton->text(), QString("&File "));
     fileButton->setAttribute(Qt::WA_UnderMouse, true);

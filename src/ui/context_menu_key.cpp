@@ -1,0 +1,14 @@
+#include "ui/context_menu_key.h"
+
+#include <QKeyEvent>
+
+namespace brindle::ui {
+
+bool IsContextMenuKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  if (key.key() == Qt::Key_Menu)
+    return modifiers == Qt::NoModifier;
+  return key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
+}
+
+}  // namespace brindle::ui
