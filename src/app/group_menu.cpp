@@ -60,7 +60,7 @@ void TGroupMenu::PopupUnder(const QWidget& button) {
     if (item->isChecked())
       current = item;
   }
-  PopupGroup_->popup(button.mapToGlobal(QPoint(0, button.height())), current);
+  PopupGroup_->popup(button.mapToGlobal(QPoint(0, button.height())));
   if (current != nullptr)
     PopupGroup_->setActiveAction(current);
 }

@@ -35,6 +35,7 @@ TPreviewPane::TPreviewPane(TKnowledgeBase& kb, TFrontEnd& frontEnd,
   // does, so the list keeps its keys.
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(Tr("Preview pane"));
+  setStyleSheet(QStringLiteral("QTextEdit:focus { border: 1px dotted rgb(0,48,156); }"));
   viewport()->setMouseTracking(true);
   SettleTimer = new QTimer(this);
   SettleTimer->setSingleShot(true);

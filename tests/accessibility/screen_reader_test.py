@@ -224,13 +224,14 @@ def dialog_by_menu(program, main, menu_button, entry, caption, close):
     return problems
 
 
-def run(program_path):
+def run(program_path, problems):
+    """Adds what is wrong to `problems`; raises Failure when the walk cannot go on."""
     home = tempfile.mkdtemp(prefix="brindle-a11y-")
     try:
         write_knowledge_base(home)
         program = Program(program_path, home)
         try:
-            return session(program, home)
+            session(program, home, problems)
         finally:
             program.end()
     finally:
@@ -266,10 +267,10 @@ def context_menu_keys(program, main, table):
     return problems
 
 
-def session(program, home):
+def session(program, home, problems):
     announced = Announcements()
     main = program.window("Brindle")
-    problems = check_tree(main)
+    problems += check_tree(main)
     problems += context_menu_keys(program, main, find(main, pyatspi.ROLE_TABLE, "Posts"))
 
     # The File menu, open: its entries are in the tree.
@@ -322,18 +323,19 @@ def session(program, home):
     wait_for("the post window to close", lambda: not any(
         w.name.startswith("Edit Post") for w in program.windows()))
 
-    return problems
-
 
 def main():
+    # A reply held back by a modal window is waited for 3 s, not the 15 s given to a program
+    # that is still starting.
+    Atspi.set_timeout(3000, 3000)
     if len(sys.argv) != 2:
         print(f"usage: {sys.argv[0]} PROGRAM", file=sys.stderr)
         return 2
+    problems = []
     try:
-        problems = run(sys.argv[1])
+        run(sys.argv[1], problems)
     except Failure as failure:
-        print("FAIL:", failure, file=sys.stderr)
-        return 1
+        problems.append(str(failure))
     for problem in problems:
         print("FAIL:", problem, file=sys.stderr)
     if not problems:

@@ -6,9 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QMessageBox>
+#include <QTableView>
 #include <QToolButton>
 
 #include "app/class_form.h"
@@ -80,6 +81,12 @@ class TTranslationTest : public QObject {
     QCOMPARE(Words(program.form.Menus().mnQuit()->text()), QString::fromUtf8("退出"));
     QCOMPARE(Words(program.form.Menus().mnAutoSearch()->text()), QString::fromUtf8("自动定位"));
     QCOMPARE(program.form.ToolBand()->sbListAll()->toolTip(), QString::fromUtf8("显示全部文章"));
+    // What a screen reader reads: names set before the language was known, and the columns.
+    QCOMPARE(program.form.ToolBand()->sbListAll()->accessibleName(),
+             QString::fromUtf8("显示全部文章"));
+    QCOMPARE(program.form.SearchBar().Edit1()->accessibleName(), QString::fromUtf8("搜索词"));
+    QCOMPARE(program.form.List().TopicView()->model()->headerData(1, Qt::Horizontal).toString(),
+             QString::fromUtf8("标题"));
     QStringList menuButtons;
     for (const QToolButton* button :
          program.form.ToolBand()->ToolBarMenu()->findChildren<QToolButton*>())
