@@ -154,7 +154,7 @@ TSaveResult SaveNewPost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges&
   post.TopicIndex = 1;
   if (post.Guarded)
     GuardOpenPost(post, title);
-  return {true, "New file has been saved to " + post.PostFileName};
+  return {true, kb.FrontEnd().TrFormat("New file has been saved to %s", {post.PostFileName})};
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& ch
       kb.TopicList.UpdateTopicEntry(lock, PostNameOf(post.PostFileName), title);
     if (post.Guarded)
       GuardOpenPost(post, title);
-    return {true, "File saved. " + post.PostFileName};
+    return {true, kb.FrontEnd().TrFormat("File saved. %s", {post.PostFileName})};
   }
 }
 
