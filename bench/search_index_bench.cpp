@@ -12,9 +12,9 @@
 #include <string>
 
 #include "catalogue/knowledge_base.h"
+#include "index/search_index.h"
 #include "quiet_frontend.h"
 #include "search/index_build.h"
-#include "index/search_index.h"
 #include "search/topic_search.h"
 #include "util/files.h"
 

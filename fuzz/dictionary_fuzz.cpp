@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_support.h"
 #include "fingerprint/fingerprint.h"
 #include "fingerprint/keyword_dictionary.h"
+#include "fuzz_support.h"
 #include "util/compression.h"
 #include "util/strlist.h"
 #include "util/strtools.h"

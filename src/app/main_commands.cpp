@@ -150,8 +150,8 @@ void TMainCommands::mnUserGuideClick() {
       return;
     }
   }
-  frontEnd_.ShowError(
-      frontEnd_.TrFormat("The user's guide was not found: %s", {folders.front() + "USER-GUIDE.md"}));
+  frontEnd_.ShowError(frontEnd_.TrFormat("The user's guide was not found: %s",
+                                         {folders.front() + "USER-GUIDE.md"}));
 }
 
 void TMainCommands::mnHomePageClick() {

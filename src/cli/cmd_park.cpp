@@ -1,6 +1,6 @@
 // brindle-cli park: "Park this group" on the current group (--yes answers its question).
-#include "cli/cli_session.h"
 #include "catalogue/parking.h"
+#include "cli/cli_session.h"
 
 namespace brindle::cli {
 namespace {

@@ -8,11 +8,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include <QSysInfo>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QSysInfo>
-#include <QTableView>
 #include <QToolButton>
 #include <cstdio>
 
@@ -267,7 +267,8 @@ class TMainWindowTest : public QObject {
   void theUsersGuideOpensInsideTheProgram_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("English") << "" << "Brindle";
+    QTest::newRow("English") << ""
+                             << "Brindle";
     QTest::newRow("Chinese") << "Chinese.lng" << QString::fromUtf8("用户指南");
   }
   void theUsersGuideOpensInsideTheProgram() {

@@ -93,8 +93,9 @@ class TWindowPlaceTest : public QObject {
     TProgram program;
     QVERIFY(program.kb.Catalogue.IsShareGroup());
     QVERIFY(program.form.List().EmptyHint()->isVisible());
-    QVERIFY(program.form.List().EmptyHint()->text().startsWith("No shared posts yet: File > "
-                                                               "Update Sharing Group"));
+    QVERIFY(
+        program.form.List().EmptyHint()->text().startsWith("No shared posts yet: File > "
+                                                           "Update Sharing Group"));
   }
 };
 

@@ -4,8 +4,8 @@
 
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
-#include "util/files.h"
 #include "util/codepage.h"
+#include "util/files.h"
 
 namespace brindle::test {
 namespace {

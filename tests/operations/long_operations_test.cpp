@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "catalogue/knowledge_base.h"
-#include "import/folder_import.h"
 #include "catalogue/parking.h"
+#include "import/folder_import.h"
 #include "search/duplicate_check.h"
 #include "search/index_build.h"
 #include "search/topic_search.h"
