@@ -33,10 +33,10 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb, TIndexBuildCaller caller)
       else
         frontEnd.SetStatus(frontEnd.TrFormat("%s The search reads every post.", {error.what()}));
     };
+    bool toldOfOtherBuilder = false;
     if (caller == TIndexBuildCaller::Command) {
-      bool told = false;
       work.WaitForOtherBuilder = [&] {
-        if (!std::exchange(told, true))
+        if (!std::exchange(toldOfOtherBuilder, true))
           frontEnd.SetStatus(frontEnd.Tr(
               "Another program is building this search index: waiting until it has finished."));
         frontEnd.ProcessPendingEvents();

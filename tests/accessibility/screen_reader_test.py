@@ -162,6 +162,10 @@ class Program:
     def __init__(self, program, home):
         env = dict(os.environ, BRINDLE_HOME=home, QT_QPA_PLATFORM="xcb",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        # Under AddressSanitizer: libxkbcommon-x11 passes strndup a length-bounded X reply
+        # that is not NUL-terminated, which strndup allows but the strict string checks flag.
+        if env.get("ASAN_OPTIONS"):
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         self.process = subprocess.Popen([program], env=env)
         self.app = wait_for("the program on the accessibility bus", self._find_app)
         # Read the tree afresh each time: no element is taken from a cache.
