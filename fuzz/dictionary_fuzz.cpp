@@ -31,7 +31,9 @@ void Exercise(std::string_view text, std::string_view sample) {
   lines.SetText(text);
   for (int i = 0; i < lines.Count() && i < 64; ++i) {
     const std::string lowered = brindle::LowerAscii(lines.Get(i));
-    Check(dictionary.LongestPrefix(lowered) <= lowered.size(), "prefix inside the text");
+    const brindle::TKeywordDictionary::TPhrase phrase = dictionary.LongestPhrase(lowered);
+    Check(phrase.length <= lowered.size(), "prefix inside the text");
+    Check((phrase.length == 0) == (phrase.id == 0), "a phrase has an id, and only a phrase");
   }
   Check(brindle::PostFingerprint(dictionary, sample).size() == 23, "fingerprint length");
 }
