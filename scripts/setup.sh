@@ -21,6 +21,8 @@ packages=(
   # The screen reader test: a session bus, the accessibility registry, its Python client, and
   # xdotool to give a window the keyboard on a display without a window manager.
   dbus dbus-x11 at-spi2-core python3-pyatspi xdotool
+  # The keyboard walk: a window manager, window pictures and places, a clipboard owner.
+  openbox x11-apps x11-utils xclip
 )
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)

@@ -131,6 +131,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (list_->piDelete()->isEnabled())
           commands_->piDeleteClick();
         return true;
+      // A table's Home and End move along the row; in the list of posts they go to the
+      // first and the last post.
+      case Qt::Key_Home:
+      case Qt::Key_End: {
+        const int rows = topicView->model()->rowCount();
+        if (rows > 0)
+          list_->SelectRow(key->key() == Qt::Key_Home ? 0 : rows - 1);
+        return true;
+      }
       default:
         return false;
     }

@@ -6,12 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QUrl>
 
 #include "ui/text_bridge.h"
@@ -45,9 +46,12 @@ void PrepareMessageBox(QMessageBox& box) {
     if (QAbstractButton* shown = box.button(button))
       shown->setText(Tr(text));
   }
+  // A row of its own under the others holds the width: a minimum width on the text itself
+  // would take the place of the text's own width, and cut a longer text.
   const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle());
-  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-    label->setMinimumWidth(captionWidth + 120);
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(captionWidth + 120, 0), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 // Shows a message box with one OK button.

@@ -134,6 +134,13 @@ class TMainWindowKeysTest : public QObject {
     QCOMPARE(form.Status()->text(), QString("  tip_0002"));
     QTest::keyClick(form.List().TopicView(), Qt::Key_Up);
     QCOMPARE(form.Status()->text(), QString("  tip_0003"));
+    // Home and End: the first and the last post.
+    QTest::keyClick(form.List().TopicView(), Qt::Key_End);
+    QCOMPARE(form.List().SelectedRow(), 3);
+    QCOMPARE(form.Status()->text(), QString("  tip_0001"));
+    QTest::keyClick(form.List().TopicView(), Qt::Key_Home);
+    QCOMPARE(form.List().SelectedRow(), 0);
+    QCOMPARE(form.Status()->text(), QString("  tip_0004"));
 
     QTest::keyClick(form.List().TopicView(), Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(QApplication::activeWindow(), &form);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -54,6 +55,41 @@ class TQtFrontEndTest : public QObject {
     std::string answer;
     frontEnd.AskText(caption.toStdString(), "Question: 1 + 2 = ?        ", answer, false);
     QVERIFY2(width > captionWidth + 100, qPrintable(QString("%1 %2").arg(width).arg(captionWidth)));
+  }
+
+  // The box is wide enough for its caption and never cuts its text.
+  void aMessageBoxShowsItsWholeCaptionAndText_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("long caption, short text") << "Please answer this question, the whole of it"
+                                              << "Find finished!";
+    QTest::newRow("short caption, longer text")
+        << ""
+        << "This group has been parked sucessfully, the posts are in the library now.";
+    QTest::newRow("a path") << "Confirmation"
+                            << "Move this post to the trash?\r\n/tmp/brindle-keyboard-walk-"
+                               "xv72k1/kb/Posts/Recipes/tip_0001.txt";
+  }
+
+  void aMessageBoxShowsItsWholeCaptionAndText() {
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    TQtFrontEnd frontEnd;
+    int boxWidth = 0, captionWidth = 0;
+    bool textFits = false;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      boxWidth = box->width();
+      captionWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+      const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      textFits = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                   : label->width() >= label->sizeHint().width();
+      box->accept();
+    });
+    frontEnd.ShowInfo(text.toStdString(), caption.toStdString());
+    QVERIFY2(textFits, qPrintable(text));
+    QVERIFY2(boxWidth > captionWidth + 100,
+             qPrintable(QString("%1 %2").arg(boxWidth).arg(captionWidth)));
   }
 
   void passwordPromptsHideTheTyping() {
