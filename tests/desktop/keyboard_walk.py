@@ -231,8 +231,13 @@ class Walk:
                         XDG_DATA_HOME=os.path.join(root, "data"),
                         XDG_CACHE_HOME=os.path.join(root, "cache"),
                         XDG_CONFIG_HOME=os.path.join(root, "config"), QT_QPA_PLATFORM="xcb")
+        if self.env.get("ASAN_OPTIONS"):
+            # libxkbcommon's bounded strndup reads past a string's end as strict checks see it.
+            self.env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         self.program = None
         self.server = None
+        self.database = os.path.join(root, "share.db")
+        self.main = None
 
     def shot(self, name):
         if not self.shots:
@@ -243,27 +248,24 @@ class Walk:
                         os.path.join(self.shots, f"{self.step_number:02d}-{name}.xwd"))
 
     def start_server(self):
-        database = os.path.join(self.root, "share.db")
-        subprocess.run([self.server_program, "user", "add", "alice", "secret", "--db", database],
-                       check=True, capture_output=True)
+        subprocess.run(
+            [self.server_program, "user", "add", "alice", "secret", "--db", self.database],
+            check=True, capture_output=True)
         self.server = subprocess.Popen(
-            [self.server_program, "--listen", "127.0.0.1:0", "--db", database],
+            [self.server_program, "--listen", "127.0.0.1:0", "--db", self.database],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self.server.stdout.readline()
         if not line.startswith("listening on "):
             raise Failure(f"the sharing server did not start: {line!r}")
         self.env["BRINDLE_SHARE_URL"] = "http://" + line.split()[-1]
-        self.database = database
 
     def start_program(self):
-        self.program = subprocess.Popen([self.brindle], env=self.env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.program = subprocess.Popen([self.brindle], env=self.env, stdout=subprocess.DEVNULL)
         main = wait_window("^Brindle")
         wait_shown(main, "the main window")
         if not active_window_name().startswith("Brindle"):
             xdotool("windowfocus", "--sync", str(main))
         self.main = main
-        return main
 
     def quit_program(self):
         keys("ctrl+q")
@@ -289,7 +291,8 @@ class Walk:
                               capture_output=True, text=True).stdout.strip()
 
     def answer_yes(self):
-        """Presses Yes in a question box, whichever of its buttons has the focus."""
+        """Presses Yes in a question box whose default is No (the questions that delete or
+        park)."""
         question = wait_window("^Confirmation")
         wait_shown(question, "the question")
         self.shot("question")
