@@ -278,6 +278,40 @@ compare_search_index_parked() {
   report "parked group of 20,000 posts, indexed search" "${times[0]}" "without the index" "${times[1]}"
 }
 
+# benchmark_counter PROGRAM FILTER COUNTER: a counter of one Google Benchmark (its mean).
+benchmark_counter() {
+  "$BUILD_DIR/bench/$1" --benchmark_filter="^$2\$" --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null |
+    python3 -c '
+import json, sys
+runs = json.load(sys.stdin)["benchmarks"]
+print(next(r for r in runs if r.get("aggregate_name") == "mean")[sys.argv[1]])' "$3"
+}
+
+# Showing a post of 3 MB as the post window does: the CPU time until its text is shown and
+# painted against the budget of 200 ms, and until the whole document is laid out (the window
+# idle) against 500 ms.
+compare_post_window() {
+  report "post of 3 MB, text shown" \
+    "$(benchmark_counter post_window_bench Post3MB/iterations:3 shown_cpu_ms)" "budget" 200
+  report "post of 3 MB, laid out and idle" \
+    "$(benchmark_counter post_window_bench Post3MB/iterations:3 full_layout_cpu_ms)" "budget" 500
+}
+
+# The desktop program started on a group of 150,000 posts, as a whole process until the topic
+# list is drawn (bench/desktop_start_window_bench, offscreen): the median CPU time of seven
+# starts against the budget of 300 ms.
+compare_desktop_start() {
+  local group ms
+  group=$(corpus posts-150k 150000)
+  # The first start warms the file cache.
+  ms=$(for run in 0 1 2 3 4 5 6 7; do
+    BRINDLE_HOME=$group-home "$BUILD_DIR/bench/desktop_start_window_bench" 2>/dev/null |
+      cut -d' ' -f1
+  done | tail -n +2 | sort -n | sed -n 4p)
+  report "desktop start, 150,000 posts, until the list is drawn" "$ms" "budget" 300
+}
+
 main() {
   local comparisons=("$@")
   if [[ ${#comparisons[@]} -eq 0 ]]; then

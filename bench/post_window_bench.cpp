@@ -3,7 +3,8 @@
 //
 // Post50k: 50,000 characters of Delphi code with three search words, both answer headings
 // and 20 attachment markers (10 of them pictures of 800 x 600, scaled to 400 x 300).
-// Post1MB: the same text repeated to 1 MB; its keywords are skipped by the length limit.
+// Post1MB, Post3MB: the same text repeated to 1 MB and to 3 MB; their keywords are skipped
+// by the length limit.
 // Preview1MB: that post as the main window's preview pane shows it: its first 64 KB, cut at a
 // line end (the cut itself, a copy, is left out of the time).
 #include <benchmark/benchmark.h>
@@ -114,6 +115,11 @@ void Post1MB(benchmark::State& state) {
   ShowDecorated(state, 1 << 20);
 }
 BENCHMARK(Post1MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void Post3MB(benchmark::State& state) {
+  ShowDecorated(state, 3 << 20);
+}
+BENCHMARK(Post3MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Preview1MB(benchmark::State& state) {
   ShowDecorated(state, 1 << 20, true);

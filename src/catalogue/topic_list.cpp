@@ -32,21 +32,31 @@ int64_t NumberAfter(std::string_view name, size_t prefixLength) {
 }
 
 // The part of an entry before its first blank, trimmed.
-std::string LeadingName(std::string_view entry) {
-  return Trim(CopyBefore(entry, ' '));
+std::string_view LeadingName(std::string_view entry) {
+  return TrimView(entry.substr(0, entry.find(' ')));
+}
+
+// Whether a leading name has the older form, a bare number of at most 4 characters.
+bool IsOldNumber(std::string_view leadingName) {
+  return leadingName.size() <= 4;
 }
 
 }  // namespace
 
 void ConvertOldIndex(TStrList& entries) {
-  if (entries.Count() == 0)
+  // The greatest entry is one of them: when none has an older name, it has none either, and
+  // the comparisons that find it are saved.
+  bool anyOld = false;
+  for (int i = 0; i < entries.Count() && !anyOld; ++i)
+    anyOld = IsOldNumber(LeadingName(entries.Get(i)));
+  if (!anyOld)
     return;
   int greatest = 0;
   for (int i = 1; i < entries.Count(); ++i) {
     if (entries.Compare(entries.Get(i), entries.Get(greatest)) > 0)
       greatest = i;
   }
-  if (LeadingName(entries.Get(greatest)).size() > 4)
+  if (!IsOldNumber(LeadingName(entries.Get(greatest))))
     return;
   for (int i = 0; i < entries.Count(); ++i) {
     std::string rest = entries.Get(i);
@@ -159,8 +169,8 @@ TTopicList::TPostNumber TTopicList::DerivedPostNumber() const {
   if (entries_.Count() == 0)
     return start;
   const std::string& greatest = entries_.Get(entries_.Ascending ? entries_.Count() - 1 : 0);
-  const std::string token = LeadingName(greatest);
-  if (token.size() <= 4) {
+  const std::string_view token = LeadingName(greatest);
+  if (IsOldNumber(token)) {
     // A bare number: every command reads such a name as "tip_" + the padded number, so the
     // new post is named that way too.
     return {kTipForm.prefix, kTipForm.width, NumberAfter(token, 0) + 1};

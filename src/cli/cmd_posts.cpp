@@ -66,13 +66,12 @@ std::string ListedName(TKnowledgeBase& kb, const std::string& name) {
 int Topics(TCliContext& context) {
   NoArgs(context);
   const auto kb = OpenKnowledgeBase(context);
-  std::string out;
+  TListingWriter out(StandardOutput());
   for (int row = 0; row < kb->TopicList.ViewRowCount(); ++row) {
-    if (const auto data = kb->TopicList.TopicViewData(row)) {
-      out += std::to_string(data->Number) + '\t' + data->PostName + '\t' + data->Title + '\n';
-    }
+    if (const auto data = kb->TopicList.TopicViewData(row))
+      out.Line({std::to_string(data->Number), data->PostName, data->Title});
   }
-  WriteOutput(out);
+  out.Finish();
   return kExitOk;
 }
 

@@ -13,16 +13,15 @@ namespace {
 // The rows of the topic view: number, mark, post name, title.
 void WriteViewRows(const TKnowledgeBase& kb) {
   const TTopicList& topics = kb.TopicList;
-  std::string out;
+  TListingWriter out(StandardOutput());
   for (int row = 0; row < topics.ViewRowCount(); ++row) {
     const auto data = topics.TopicViewData(row);
     if (!data)
       continue;
     const int mark = topics.Filtered() ? topics.Hits()[row].Mark : 0;
-    out += std::to_string(data->Number) + '\t' + std::to_string(mark) + '\t' + data->PostName +
-           '\t' + data->Title + '\n';
+    out.Line({std::to_string(data->Number), std::to_string(mark), data->PostName, data->Title});
   }
-  WriteOutput(out);
+  out.Finish();
 }
 
 int Search(TCliContext& context) {

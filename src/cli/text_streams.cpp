@@ -52,10 +52,40 @@ TTextStream::TTextStream(std::FILE* stream, TTextEncoding encoding, std::string 
 
 void TTextStream::Write(std::string_view bytes) {
   // A post or title may hold escape sequences; a terminal is shown them, never given them.
-  const std::string shown = terminal_ ? EscapeControlBytes(bytes, true) : std::string(bytes);
-  const std::string text = targetCharset_.empty() ? shown : ToCharset(shown, targetCharset_);
-  std::fwrite(text.data(), 1, text.size(), stream_);
+  std::string shown;
+  if (terminal_) {
+    shown = EscapeControlBytes(bytes, true);
+    bytes = shown;
+  }
+  std::string converted;
+  if (!targetCharset_.empty()) {
+    converted = ToCharset(bytes, targetCharset_);
+    bytes = converted;
+  }
+  std::fwrite(bytes.data(), 1, bytes.size(), stream_);
   std::fflush(stream_);
+}
+
+TListingWriter::TListingWriter(TTextStream& stream) : stream_(stream) {}
+
+void TListingWriter::Line(std::initializer_list<std::string_view> fields) {
+  bool first = true;
+  for (const std::string_view field : fields) {
+    if (!first)
+      block_ += '\t';
+    block_ += field;
+    first = false;
+  }
+  block_ += '\n';
+  if (block_.size() >= kBlockBytes) {
+    stream_.Write(block_);
+    block_.clear();
+  }
+}
+
+void TListingWriter::Finish() {
+  stream_.Write(block_);
+  block_.clear();
 }
 
 void SetTextEncoding(TTextEncoding encoding) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,24 @@ class TTextStream {
   std::FILE* stream_;
   bool terminal_;
   std::string targetCharset_;  // "" when bytes pass unchanged
+};
+
+// A listing of many lines for a stream, written in blocks of whole lines as it grows, so that
+// it is never held whole. A code-page character never spans a line end, so the blocks convert
+// as the whole would.
+class TListingWriter {
+ public:
+  explicit TListingWriter(TTextStream& stream);
+
+  // Adds the fields joined by tabs, and a line end.
+  void Line(std::initializer_list<std::string_view> fields);
+  // Writes the lines not yet written; call it once the listing is complete.
+  void Finish();
+
+ private:
+  static constexpr size_t kBlockBytes = 64 * 1024;
+  TTextStream& stream_;
+  std::string block_;
 };
 
 // Sets the encoding of both streams and of text arguments for the rest of the run; Auto

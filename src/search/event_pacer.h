@@ -1,9 +1,12 @@
 // Decides when a long loop lets the front end process its pending events: after the first
 // step, then whenever `interval` has passed since the last time. Often enough for typing and
-// Stop to feel immediate, rarely enough to cost nothing in a loop over 100,000 entries.
+// Stop to feel immediate, rarely enough to cost nothing in a loop over 100,000 entries (the
+// clock it reads is the kernel's tick, a few milliseconds coarse, ten times cheaper).
 #pragma once
 
 #include <chrono>
+
+#include "util/timing.h"
 
 namespace brindle {
 
@@ -16,7 +19,7 @@ class TEventPacer {
   bool Due() {
     if (interval_.count() == 0)
       return true;
-    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds now = CoarseMonotonicNow();
     if (started_ && now - last_ < interval_)
       return false;
     started_ = true;
@@ -27,7 +30,7 @@ class TEventPacer {
  private:
   std::chrono::milliseconds interval_;
   bool started_ = false;
-  std::chrono::steady_clock::time_point last_;
+  std::chrono::nanoseconds last_{};
 };
 
 }  // namespace brindle

@@ -1,12 +1,10 @@
 #include "sharing/http_base_thread.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "sharing/curl_library.h"
 #include "sharing/http_client.h"
 #include "sharing/http_settings.h"
 #include "sharing/share_settings.h"
@@ -16,11 +14,6 @@
 
 namespace brindle {
 namespace {
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The URL with every byte that cannot stand in a URL (blanks, control bytes, bytes of 128
 // and above) written as %XX, as the request line carries them. Query values are sent
@@ -44,10 +37,10 @@ std::string EscapeUrlBytes(std::string_view url) {
 
 class TCurlRequest {
  public:
-  TCurlRequest() : handle_(curl_easy_init()) {}
+  TCurlRequest() : handle_(Curl().easy_init()) {}
   ~TCurlRequest() {
     if (handle_ != nullptr)
-      curl_easy_cleanup(handle_);
+      Curl().easy_cleanup(handle_);
   }
   TCurlRequest(const TCurlRequest&) = delete;
   TCurlRequest& operator=(const TCurlRequest&) = delete;
@@ -72,12 +65,12 @@ class TCurlHeaders {
       block.remove_prefix(std::min(block.size(), end + 2));
     }
   }
-  ~TCurlHeaders() { curl_slist_free_all(list_); }
+  ~TCurlHeaders() { Curl().slist_free_all(list_); }
   TCurlHeaders(const TCurlHeaders&) = delete;
   TCurlHeaders& operator=(const TCurlHeaders&) = delete;
 
   void Add(const std::string& line) {
-    if (curl_slist* grown = curl_slist_append(list_, line.c_str()))
+    if (curl_slist* grown = Curl().slist_append(list_, line.c_str()))
       list_ = grown;
   }
   curl_slist* get() const { return list_; }
@@ -124,7 +117,7 @@ struct THttpBaseThread::TBodyReader {
 
   long Status() const {
     long status = 0;
-    curl_easy_getinfo(request, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(request, CURLINFO_RESPONSE_CODE, &status);
     return status;
   }
 
@@ -152,13 +145,13 @@ struct THttpBaseThread::TBodyReader {
       return {};
     if (result == CURLE_PARTIAL_FILE) {
       curl_off_t announced = -1;
-      curl_easy_getinfo(request, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      Curl().easy_getinfo(request, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
       if (announced >= 0) {
         worker.ReportError(tag, {std::to_string(body.size()), std::to_string(announced)});
       }
     } else if (result != CURLE_OK) {
       worker.ReportError(FromUtf8("连接错误 (错误码=%d): %s"),
-                         {std::to_string(result), curl_easy_strerror(result)});
+                         {std::to_string(result), Curl().easy_strerror(result)});
     }
     return body;
   }
@@ -187,14 +180,13 @@ struct THttpBaseThread::TBodyReader {
 
 THttpBaseThread::THttpBaseThread(TSyncCallQueue& calls, TFrontEnd& frontEnd)
     : calls_(calls), frontEnd_(frontEnd) {
-  InitCurlOnce();
-  hSession_ = curl_multi_init();
+  hSession_ = Curl().multi_init();
 }
 
 THttpBaseThread::~THttpBaseThread() {
   if (thread_.joinable()) {
     terminated_ = true;
-    curl_multi_wakeup(hSession_);
+    Curl().multi_wakeup(hSession_);
     // The worker may be waiting for one of its calls: keep running them until it ends.
     while (!finished_) {
       calls_.Drain();
@@ -203,7 +195,7 @@ THttpBaseThread::~THttpBaseThread() {
     thread_.join();
   }
   if (hSession_ != nullptr)
-    curl_multi_cleanup(hSession_);
+    Curl().multi_cleanup(hSession_);
 }
 
 void THttpBaseThread::Start() {
@@ -216,7 +208,7 @@ void THttpBaseThread::Abort() {
   AbortFlag = true;
   terminated_ = true;
   if (hSession_ != nullptr)
-    curl_multi_wakeup(hSession_);
+    Curl().multi_wakeup(hSession_);
 }
 
 void THttpBaseThread::Execute() {
@@ -259,48 +251,48 @@ void THttpBaseThread::ReportUnreachable(std::string_view format,
 }
 
 int THttpBaseThread::Transfer(CURL* request) {
-  curl_easy_setopt(request, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(request, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(request, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(
+  Curl().easy_setopt(request, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(request, CURLOPT_NOPROGRESS, 0L);
+  Curl().easy_setopt(request, CURLOPT_XFERINFODATA, this);
+  Curl().easy_setopt(
       request, CURLOPT_XFERINFOFUNCTION,
       +[](void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
         const auto& worker = *static_cast<THttpBaseThread*>(self);
         return worker.AbortFlag || worker.terminated_ ? 1 : 0;
       });
-  curl_easy_setopt(request, CURLOPT_USERAGENT, std::string(AgentName).c_str());
-  curl_easy_setopt(request, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout));
+  Curl().easy_setopt(request, CURLOPT_USERAGENT, std::string(AgentName).c_str());
+  Curl().easy_setopt(request, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout));
   const THttpPauses& deadlines = HttpPauses();
-  curl_easy_setopt(request, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlines.replyDeadline));
-  curl_easy_setopt(request, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(request, CURLOPT_LOW_SPEED_TIME, static_cast<long>(deadlines.stallSeconds));
+  Curl().easy_setopt(request, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlines.replyDeadline));
+  Curl().easy_setopt(request, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(request, CURLOPT_LOW_SPEED_TIME, static_cast<long>(deadlines.stallSeconds));
   // A private CA, besides the system's store (which libcurl keeps as its CA folder).
   if (const std::string caFile = SharingServerCaFile(); !caFile.empty())
-    curl_easy_setopt(request, CURLOPT_CAINFO, caFile.c_str());
+    Curl().easy_setopt(request, CURLOPT_CAINFO, caFile.c_str());
   // A loopback server is never reached through a proxy.
   if (IsLoopbackHost(UrlHost(Url)))
-    curl_easy_setopt(request, CURLOPT_PROXY, "");
+    Curl().easy_setopt(request, CURLOPT_PROXY, "");
 
-  if (curl_multi_add_handle(hSession_, request) != CURLM_OK)
+  if (Curl().multi_add_handle(hSession_, request) != CURLM_OK)
     return CURLE_FAILED_INIT;
   CURLcode result = CURLE_ABORTED_BY_CALLBACK;
   int running = 1;
   while (!AbortFlag && !terminated_) {
-    if (curl_multi_perform(hSession_, &running) != CURLM_OK) {
+    if (Curl().multi_perform(hSession_, &running) != CURLM_OK) {
       result = CURLE_FAILED_INIT;
       break;
     }
     if (running == 0) {
       int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(hSession_, &left)) {
+      while (CURLMsg* message = Curl().multi_info_read(hSession_, &left)) {
         if (message->msg == CURLMSG_DONE)
           result = message->data.result;
       }
       break;
     }
-    curl_multi_poll(hSession_, nullptr, 0, 1000, nullptr);
+    Curl().multi_poll(hSession_, nullptr, 0, 1000, nullptr);
   }
-  curl_multi_remove_handle(hSession_, request);
+  Curl().multi_remove_handle(hSession_, request);
   return result;
 }
 
@@ -320,22 +312,22 @@ std::string THttpBaseThread::DoGet() {
   headers.Add("Pragma: no-cache");
   char errorText[CURL_ERROR_SIZE] = {};
   TBodyReader reader(*this, request.get(), true, FromUtf8(FixedText("HTTP404错误: 文件没找到!")));
-  curl_easy_setopt(request.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(request.get(), CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(request.get(), CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(request.get(), CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(request.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(request.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(request.get(), CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(request.get(), CURLOPT_WRITEFUNCTION, &TBodyReader::Write);
-  curl_easy_setopt(request.get(), CURLOPT_WRITEDATA, &reader);
+  Curl().easy_setopt(request.get(), CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(request.get(), CURLOPT_HTTPHEADER, headers.get());
+  Curl().easy_setopt(request.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  Curl().easy_setopt(request.get(), CURLOPT_MAXREDIRS, 10L);
+  Curl().easy_setopt(request.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(request.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(request.get(), CURLOPT_ERRORBUFFER, errorText);
+  Curl().easy_setopt(request.get(), CURLOPT_WRITEFUNCTION, &TBodyReader::Write);
+  Curl().easy_setopt(request.get(), CURLOPT_WRITEDATA, &reader);
 
   const auto result = static_cast<CURLcode>(Transfer(request.get()));
   if (AbortFlag)
     return reader.Reply(CURLE_OK, {});
   if (reader.Status() == 0) {
     // The URL could not be opened: no reply at all.
-    const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+    const std::string detail = errorText[0] != '\0' ? errorText : Curl().easy_strerror(result);
     ReportUnreachable(FromUtf8("连接错误 (错误码=%d): %s"), {std::to_string(result), detail},
                       SchemeOf(Url));
     return {};
@@ -361,18 +353,18 @@ std::string THttpBaseThread::DoPost() {
   TCurlHeaders headers(Headers);
   headers.Add("Expect:");  // send the body at once, without waiting for "100 Continue"
   TBodyReader reader(*this, request.get(), false, FromUtf8(FixedText("404错误: 文件没找到!")));
-  curl_easy_setopt(request.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  if (curl_easy_setopt(request.get(), CURLOPT_URL, url.c_str()) != CURLE_OK || host.empty()) {
+  Curl().easy_setopt(request.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+  if (Curl().easy_setopt(request.get(), CURLOPT_URL, url.c_str()) != CURLE_OK || host.empty()) {
     ReportError(FromUtf8("错误: 打开网页请求时出错!"));
     return {};
   }
-  curl_easy_setopt(request.get(), CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(request.get(), CURLOPT_POST, 1L);
-  curl_easy_setopt(request.get(), CURLOPT_POSTFIELDS, PostData.data());
-  curl_easy_setopt(request.get(), CURLOPT_POSTFIELDSIZE_LARGE,
-                   static_cast<curl_off_t>(PostData.size()));
-  curl_easy_setopt(request.get(), CURLOPT_WRITEFUNCTION, &TBodyReader::Write);
-  curl_easy_setopt(request.get(), CURLOPT_WRITEDATA, &reader);
+  Curl().easy_setopt(request.get(), CURLOPT_HTTPHEADER, headers.get());
+  Curl().easy_setopt(request.get(), CURLOPT_POST, 1L);
+  Curl().easy_setopt(request.get(), CURLOPT_POSTFIELDS, PostData.data());
+  Curl().easy_setopt(request.get(), CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(PostData.size()));
+  Curl().easy_setopt(request.get(), CURLOPT_WRITEFUNCTION, &TBodyReader::Write);
+  Curl().easy_setopt(request.get(), CURLOPT_WRITEDATA, &reader);
 
   const auto result = static_cast<CURLcode>(Transfer(request.get()));
   if (AbortFlag)

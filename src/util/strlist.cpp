@@ -83,7 +83,9 @@ void ForEachFileLine(std::string_view data, Take take) {
   std::string withoutCr;
   while (!data.empty()) {
     const size_t end = std::min(data.find('\n'), data.size());
-    const std::string_view line = data.substr(0, end);
+    std::string_view line = data.substr(0, end);
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);  // a CR LF line end, copied only when more CRs follow
     if (line.find('\r') == std::string_view::npos) {
       take(line);
     } else {

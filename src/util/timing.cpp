@@ -1,5 +1,7 @@
 #include "util/timing.h"
 
+#include <time.h>
+
 #include <thread>
 
 namespace brindle {
@@ -26,6 +28,12 @@ void Delay(TFrontEnd& frontEnd, int64_t ms) {
 
 void DelayNoStop(TFrontEnd& frontEnd, int64_t ms) {
   Wait(frontEnd, ms, false);
+}
+
+std::chrono::nanoseconds CoarseMonotonicNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 int64_t TStopwatch::StopwatchMs() {

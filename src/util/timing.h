@@ -16,6 +16,11 @@ void Delay(TFrontEnd& frontEnd, int64_t ms);
 // The same wait, without looking at EndRequested().
 void DelayNoStop(TFrontEnd& frontEnd, int64_t ms);
 
+// The monotonic clock as of the kernel's last tick: a few milliseconds coarse, and about ten
+// times cheaper to read than steady_clock, for loops that only need to notice that an
+// interval of several milliseconds has passed. Only differences of its readings mean anything.
+std::chrono::nanoseconds CoarseMonotonicNow();
+
 // Measures elapsed milliseconds on the monotonic clock; starts when constructed.
 class TStopwatch {
  public:

@@ -84,6 +84,39 @@ TEST_F(TerminalCli, OutputIsConvertedOnATerminalAndStoredBytesOnAPipe) {
   }
 }
 
+TEST_F(TerminalCli, ListingOfManyBlocksIsWrittenWholeAndConverted) {
+  // Posts tip_1000 to tip_9999: far more than one block of output, with a two-byte character
+  // on every line; the list numbers them 9000 down to 1.
+  std::string index;
+  std::string stored;
+  std::string utf8;
+  for (int number = 9999; number >= 1000; --number) {
+    const std::string name = "tip_" + std::to_string(number);
+    const std::string row = std::to_string(number - 999) + "\t" + name + "\t";
+    index += name + " : " + kTitleGbk + " " + std::to_string(number) + "\r\n";
+    stored += row + kTitleGbk + " " + std::to_string(number) + "\n";
+    utf8 += row + kTitleUtf8 + " " + std::to_string(number) + "\n";
+  }
+  WriteBytes(home / "Posts/Index.txt", index);
+  const struct {
+    const char* what;
+    bool terminal;
+    std::vector<std::string> args;
+    const std::string& expected;
+  } cases[] = {
+      {"pipe", false, {"topics"}, stored},
+      {"pipe, --encoding locale", false, {"--encoding", "locale", "topics"}, utf8},
+      {"terminal", true, {"topics"}, utf8},
+  };
+  for (const auto& c : cases) {
+    const TCliRun run = c.terminal ? OnTerminal(c.args) : OnPipe(c.args);
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    // On a terminal the status lines come first.
+    ASSERT_TRUE(run.out.ends_with(c.expected)) << c.what;
+    EXPECT_EQ(run.out.find("9000\ttip_9999\t"), run.out.size() - c.expected.size()) << c.what;
+  }
+}
+
 TEST_F(TerminalCli, MessagesOnATerminalAreConvertedToo) {
   const TCliRun terminal = OnTerminal({"delete-post", "tip_0099"});
   EXPECT_EQ(terminal.status, 1);
