@@ -242,12 +242,13 @@ TFingerprinter::TFingerprinter(std::string dictionaryPath)
     : dictionaryPath_(std::move(dictionaryPath)) {}
 
 const TKeywordDictionary& TFingerprinter::Dictionary() {
-  if (!dictionary_) {
-    const std::string path =
-        dictionaryPath_.empty() ? DataFilePath("MD5Data.dat") : dictionaryPath_;
-    dictionary_.emplace(DecodeDictionary(ReadFileStr(path)));
-  }
+  if (!dictionary_)
+    dictionary_.emplace(DecodeDictionary(ReadFileStr(DictionaryPath())));
   return *dictionary_;
+}
+
+std::string TFingerprinter::DictionaryPath() const {
+  return dictionaryPath_.empty() ? DataFilePath("MD5Data.dat") : dictionaryPath_;
 }
 
 bool IsPostFingerprint(std::string_view text) {

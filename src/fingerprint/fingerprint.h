@@ -54,6 +54,8 @@ class TFingerprinter {
   // The dictionary, read on the first call. A file that does not decompress throws
   // "SDecomp: Data Error!" and is read again on the next call.
   const TKeywordDictionary& Dictionary();
+  // The dictionary file Dictionary() reads.
+  std::string DictionaryPath() const;
 
   std::string KeywordText(std::string_view text);
   std::string PostFingerprint(std::string_view text);

@@ -47,20 +47,6 @@ std::string StampText(const std::string& path) {
          std::to_string(stamp->CtimeNs) + " " + std::to_string(stamp->Inode);
 }
 
-// An index file name that says which group it serves and cannot collide between sources.
-std::string IndexFileName(const std::string& sourceKey) {
-  std::string base = ExtractFileName(WithoutTrailingSlash(sourceKey));
-  for (char& c : base) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '_' || c == '-';
-    if (!plain)
-      c = '_';
-  }
-  if (base.size() > 40)
-    base.resize(40);
-  return base + "-" + Md5Hex(sourceKey).substr(0, 16) + ".trigrams";
-}
-
 // Whether `name` is a post the index of a folder holds: a plain file name that is not the
 // topic list.
 bool IndexedPostName(const std::string& name) {
@@ -80,6 +66,21 @@ struct TGroupSearchIndex::TFolderDiff {
   size_t unsettled = 0;  // of `changed`: indexed too soon after a change to be trusted
   size_t Size() const { return changed.size() + removed.size(); }
 };
+
+std::string GroupCacheFilePath(const std::string& folder, const TIndexSource& source,
+                               std::string_view extension) {
+  const std::string sourceKey = SourceKey(source);
+  std::string base = ExtractFileName(WithoutTrailingSlash(sourceKey));
+  for (char& c : base) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '-';
+    if (!plain)
+      c = '_';
+  }
+  if (base.size() > 40)
+    base.resize(40);
+  return folder + base + "-" + Md5Hex(sourceKey).substr(0, 16) + std::string(extension);
+}
 
 std::string DefaultIndexFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
@@ -105,7 +106,7 @@ bool TCandidates::MayMatch(const std::string& postName) const {
 TGroupSearchIndex::TGroupSearchIndex(const std::string& indexFolder, TIndexSource source)
     : source_(std::move(source)),
       folder_(WithTrailingSlash(indexFolder)),
-      path_(folder_ + IndexFileName(SourceKey(source_))) {}
+      path_(GroupCacheFilePath(folder_, source_, ".trigrams")) {}
 
 TGroupSearchIndex::~TGroupSearchIndex() = default;
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct TIndexSource {
   std::string LibDataPath;
   bool operator==(const TIndexSource&) const = default;
 };
+
+// The file in `folder` (ending in "/") that keeps derived data of the group `source`: its name
+// says which group it serves, ends in `extension` (".trigrams" for the search index), and
+// never collides between groups.
+std::string GroupCacheFilePath(const std::string& folder, const TIndexSource& source,
+                               std::string_view extension);
 
 // The folder of index files: $XDG_CACHE_HOME/brindle/, else $HOME/.cache/brindle/ (ending in
 // "/"); empty when neither variable is set.

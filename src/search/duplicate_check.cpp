@@ -1,14 +1,19 @@
 #include "search/duplicate_check.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "catalogue/index_source.h"
 #include "catalogue/knowledge_base.h"
 #include "fingerprint/fingerprint.h"
 #include "index/post_reader.h"
+#include "index/post_stamps.h"
+#include "index/search_index.h"
 #include "library/biglib.h"
 #include "search/event_pacer.h"
+#include "search/fingerprint_cache.h"
 #include "search/read_ahead.h"
 #include "util/sizes.h"
 #include "util/strtools.h"
@@ -21,30 +26,71 @@ std::string CheckedPostName(const std::string& entry) {
   return SearchedPostName(CopyBefore(entry, ':'));
 }
 
+// The stamp of each post file of `names` in `folder`, read in one pass over the folder;
+// nullopt for a name that is not a plain post file there.
+std::vector<std::optional<TPostStamp>> PostStamps(const std::string& folder,
+                                                  const std::vector<std::string>& names) {
+  std::vector<std::optional<TPostStamp>> stamps(names.size());
+  const std::optional<TNamedStamps> files = ReadFolderStamps(folder);
+  if (!files)
+    return stamps;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const auto found = std::lower_bound(
+        files->begin(), files->end(), names[i],
+        [](const auto& file, const std::string& name) { return file.first < name; });
+    if (found != files->end() && found->first == names[i])
+      stamps[i] = found->second;
+  }
+  return stamps;
+}
+
 void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacing& pacing) {
   TTopicList& topics = kb.TopicList;
   TFrontEnd& frontEnd = kb.FrontEnd();
   TOperationRunner& operations = kb.Operations();
-  // Loaded here, so that a corrupt dictionary ends the check before it starts.
-  const TKeywordDictionary& dictionary = fingerprinter.Dictionary();
   topics.StartFilteredView();
 
   const TStrBasic& entries = topics.Entries();
   const int total = entries.Count();
-  // The fingerprint of a trimmed post text; empty for an empty post.
-  const auto fingerprintOf = [&dictionary](std::string_view text) {
-    const std::string_view trimmed = TrimView(text);
-    return trimmed.empty() ? std::string() : PostFingerprint(dictionary, trimmed);
-  };
+  std::vector<std::string> names(ToSize(total));
+  for (int i = 0; i < total; ++i)
+    names[ToSize(i)] = CheckedPostName(entries.Get(i));
   const bool parked = kb.Catalogue.IsParkedGroup();
-  const auto postPath = [&topics, &entries](int i) {
-    return topics.GroupFolder() + CheckedPostName(entries.Get(i)) + ".txt";
+
+  // A folder group's fingerprints are kept for the next check; a post whose file has the
+  // stamp it had then is not read again.
+  std::optional<TFingerprintCache> cache;
+  std::vector<std::optional<TPostStamp>> stamps(names.size());
+  std::vector<std::optional<std::string>> reused(names.size());
+  if (!parked && !kb.SearchIndexFolder.empty()) {
+    cache.emplace(
+        GroupCacheFilePath(kb.SearchIndexFolder, IndexSourceOf(kb.Catalogue), ".fingerprints"),
+        FingerprintDependencies(fingerprinter.DictionaryPath()));
+    stamps = PostStamps(topics.GroupFolder(), names);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (stamps[i])
+        reused[i] = cache->Reuse(names[i], *stamps[i]);
+    }
+  }
+  const bool reading = std::any_of(reused.begin(), reused.end(),
+                                   [](const auto& fingerprint) { return !fingerprint; });
+  // Loaded here, so that a corrupt dictionary ends the check before it starts.
+  const TKeywordDictionary* dictionary = reading ? &fingerprinter.Dictionary() : nullptr;
+  // The fingerprint of a trimmed post text; empty for an empty post.
+  const auto fingerprintOf = [dictionary](std::string_view text) {
+    const std::string_view trimmed = TrimView(text);
+    return trimmed.empty() ? std::string() : PostFingerprint(*dictionary, trimmed);
+  };
+  const auto postPath = [&topics, &names](size_t i) {
+    return topics.GroupFolder() + names[i] + ".txt";
   };
   std::optional<TReadAhead<std::string>> readAhead;
-  if (!parked && pacing.readerThreads > 0) {
-    std::vector<std::string> paths(static_cast<size_t>(total));
-    for (int i = 0; i < total; ++i)
-      paths[ToSize(i)] = postPath(i);
+  if (!parked && reading && pacing.readerThreads > 0) {
+    std::vector<std::string> paths(names.size());  // empty: a kept fingerprint, not read
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (!reused[i])
+        paths[i] = postPath(i);
+    }
     readAhead.emplace(std::move(paths), fingerprintOf, pacing.readerThreads);
   }
 
@@ -54,27 +100,36 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
   TPostReader reader;
   TEventPacer pacer(pacing.eventInterval);
   int duplicates = 0;
+  bool whole = true;
   for (int i = 0; i < total; ++i) {
     if (pacer.Due())
       frontEnd.ProcessPendingEvents();
-    if (stopping())
+    if (stopping()) {
+      whole = false;
       break;
-    const std::string& entry = entries.Get(i);
-    const std::string name = CheckedPostName(entry);
+    }
+    const size_t at = ToSize(i);
+    const std::string& name = names[at];
     std::string fingerprint;
-    if (readAhead) {
-      const std::string* result = readAhead->Get(static_cast<size_t>(i), [&] {
+    if (reused[at]) {
+      fingerprint = *reused[at];
+    } else if (readAhead) {
+      const std::string* result = readAhead->Get(at, [&] {
         frontEnd.ProcessPendingEvents();
         return !stopping();
       });
-      if (result == nullptr)
+      if (result == nullptr) {
+        whole = false;
         break;
+      }
       fingerprint = *result;
     } else if (parked) {
       fingerprint = fingerprintOf(kb.GroupLibrary().ReadByName(name));
     } else {
-      fingerprint = fingerprintOf(reader.Read(postPath(i)));
+      fingerprint = fingerprintOf(reader.Read(postPath(at)));
     }
+    if (cache && stamps[at] && !reused[at])
+      cache->Keep(name, *stamps[at], fingerprint);
     if (fingerprint.empty()) {
       frontEnd.SetStatus(frontEnd.Tr("Empty post."));
       continue;
@@ -92,10 +147,12 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
     ++duplicates;
     frontEnd.SetStatus(
         position + frontEnd.TrFormat(" Same MD5: %d / %d", {std::to_string(j), std::to_string(i)}) +
-        " * " + Trim(CopyAfter(entry, ':')));
+        " * " + Trim(CopyAfter(entries.Get(i), ':')));
     topics.ShowHitsSoFar();
   }
   readAhead.reset();
+  if (cache)
+    cache->Save(whole);
 
   frontEnd.SetStatus(
       frontEnd.TrFormat("Done! Total %d duplicate posts.", {std::to_string(duplicates)}));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fingerprint/fingerprint.h"
@@ -80,6 +83,53 @@ TEST(CheckDuplicates, DictionaryDecidesAndCorruptOneRaises) {
   test::WriteBytes(ProgramPath("MD5Data.dat"), std::string(40, '\x11'));
   TFingerprinter corrupt;
   EXPECT_THROW(CheckDuplicates(*kb, corrupt), std::runtime_error);
+}
+
+// With a cache folder a check keeps the fingerprints, and the next one reads only the posts
+// changed since; its results are those of a check that reads every post.
+TEST(CheckDuplicates, KeptFingerprintsAreReusedUntilTheirPostChanges) {
+  TGroupHome home;
+  home.AddPost("C_000001", "First", "alpha beta alpha beta");
+  home.AddPost("C_000002", "Other", "gamma delt gamma delt");
+  home.AddPost("C_000003", "Again", "alpha beta alpha beta");
+  // A stamp taken within two seconds of its file's change is never trusted: let them settle.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  TScriptedFrontEnd frontEnd;
+  const auto kb = home.Open(frontEnd);
+  const test::TTempDir cacheFolder;
+  const auto check = [&](const std::string& folder) {
+    kb->SearchIndexFolder = folder;
+    frontEnd.statuses.clear();
+    CheckDuplicates(*kb, kb->Fingerprints);
+    return frontEnd.statuses;
+  };
+  const std::vector<std::string> unique{"1/3 : C_000003", "2/3 : C_000002",
+                                        "3/3 Same MD5: 0 / 2 * First",
+                                        "Done! Total 1 duplicate posts."};
+  ASSERT_EQ(check(cacheFolder.Path()), unique);
+  EXPECT_EQ(check(cacheFolder.Path()), unique);
+
+  // The second check took C_000002's fingerprint from the cache file: a fingerprint changed
+  // there shows (the file is the user's own cache, trusted while the post's stamp holds).
+  std::vector<std::string> files;
+  for (const auto& file : std::filesystem::directory_iterator(cacheFolder.Path()))
+    files.push_back(file.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string& cacheFile = files[0];
+  std::string kept = test::ReadBytes(cacheFile);
+  const size_t first = kept.rfind('\n', kept.find("\tC_000001\n"));
+  const size_t other = kept.rfind('\n', kept.find("\tC_000002\n"));
+  kept.replace(other + 1, 23, kept.substr(first + 1, 23));
+  test::WriteBytes(cacheFile, kept);
+  EXPECT_EQ(
+      check(cacheFolder.Path()),
+      (std::vector<std::string>{"1/3 : C_000003", "2/3 Same MD5: 0 / 1 * Other",
+                                "3/3 Same MD5: 0 / 2 * First", "Done! Total 2 duplicate posts."}));
+
+  // A post changed since (same size) is read again, whatever the cache says.
+  test::WriteBytes(home.GroupFolder() + "C_000002.txt", "omega zeta omega zeta");
+  EXPECT_EQ(check(cacheFolder.Path()), unique);
+  EXPECT_EQ(check(""), unique);
 }
 
 }  // namespace

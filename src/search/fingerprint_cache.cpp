@@ -1,0 +1,129 @@
+#include "search/fingerprint_cache.h"
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "fingerprint/fingerprint.h"
+#include "index/post_stamps.h"
+#include "util/atomic_file.h"
+#include "util/codepage.h"
+#include "util/files.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// The file: a first line "Brindle fingerprints 1\t" + dependencies, then one line per post,
+// "FINGERPRINT\tSIZE MTIME CTIME INODE\tNAME" (FINGERPRINT empty for an empty post; NAME last,
+// as it may hold tabs and spaces; no name holds a line break).
+constexpr std::string_view kHeader = "Brindle fingerprints 1\t";
+
+std::string StampFields(const TPostStamp& stamp) {
+  return std::to_string(stamp.Size) + " " + std::to_string(stamp.MtimeNs) + " " +
+         std::to_string(stamp.CtimeNs) + " " + std::to_string(stamp.Inode);
+}
+
+// Takes the number at the start of `text` and the one space after it (none after the last).
+bool TakeNumber(std::string_view& text, int64_t& number, bool last) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc())
+    return false;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  if (last)
+    return text.empty();
+  if (text.empty() || text.front() != ' ')
+    return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+bool ParseStamp(std::string_view text, TPostStamp& stamp) {
+  return TakeNumber(text, stamp.Size, false) && TakeNumber(text, stamp.MtimeNs, false) &&
+         TakeNumber(text, stamp.CtimeNs, false) && TakeNumber(text, stamp.Inode, true);
+}
+
+}  // namespace
+
+TFingerprintCache::TFingerprintCache(std::string path, std::string dependencies)
+    : path_(std::move(path)), dependencies_(std::move(dependencies)) {
+  const std::string file = ReadFileStr(path_);
+  std::string_view rest = file;
+  const size_t headerEnd = rest.find('\n');
+  if (headerEnd == std::string_view::npos ||
+      rest.substr(0, headerEnd) != std::string(kHeader) + dependencies_)
+    return;
+  rest.remove_prefix(headerEnd + 1);
+  std::unordered_map<std::string, TEntry> entries;
+  while (!rest.empty()) {
+    const size_t lineEnd = rest.find('\n');
+    if (lineEnd == std::string_view::npos)
+      return;  // cut short: the whole file is doubtful
+    const std::string_view line = rest.substr(0, lineEnd);
+    rest.remove_prefix(lineEnd + 1);
+    const size_t stampStart = line.find('\t');
+    const size_t nameStart =
+        stampStart == std::string_view::npos ? stampStart : line.find('\t', stampStart + 1);
+    if (nameStart == std::string_view::npos)
+      return;
+    const std::string_view fingerprint = line.substr(0, stampStart);
+    TEntry entry;
+    if ((!fingerprint.empty() && !IsPostFingerprint(fingerprint)) ||
+        !ParseStamp(line.substr(stampStart + 1, nameStart - stampStart - 1), entry.stamp))
+      return;
+    entry.fingerprint = fingerprint;
+    entries.insert_or_assign(std::string(line.substr(nameStart + 1)), std::move(entry));
+  }
+  entries_ = std::move(entries);
+}
+
+std::optional<std::string> TFingerprintCache::Reuse(const std::string& name,
+                                                    const TPostStamp& stamp) {
+  const auto found = entries_.find(name);
+  if (found == entries_.end() || !(found->second.stamp == stamp))
+    return std::nullopt;
+  if (!found->second.used) {
+    found->second.used = true;
+    ++used_;
+  }
+  return found->second.fingerprint;
+}
+
+void TFingerprintCache::Keep(const std::string& name, const TPostStamp& stamp,
+                             std::string fingerprint) {
+  if (name.find('\n') != std::string::npos)
+    return;
+  TEntry& entry = entries_[name];
+  if (!entry.used)
+    ++used_;
+  // A stamp taken within a clock tick of the file's change never matches: the post is read
+  // again next time.
+  entry = TEntry{SettledStamp(stamp), std::move(fingerprint), true};
+  changed_ = true;
+}
+
+bool TFingerprintCache::Save(bool wholeCheck) {
+  const bool dropping = wholeCheck && used_ < entries_.size();
+  if (!changed_ && !dropping)
+    return true;
+  std::string file(kHeader);
+  file += dependencies_ + "\n";
+  for (const auto& [name, entry] : entries_) {
+    if (wholeCheck && !entry.used)
+      continue;
+    file += entry.fingerprint + "\t" + StampFields(entry.stamp) + "\t" + name + "\n";
+  }
+  const std::string folder = ExtractFilePath(path_);
+  if (!MakeDirPath(folder) || !ReplaceFileContents(path_, file))
+    return false;
+  changed_ = false;
+  return true;
+}
+
+std::string FingerprintDependencies(const std::string& dictionaryPath) {
+  const std::optional<TPostStamp> stamp = ReadFileStamp(dictionaryPath);
+  return "dictionary " + (stamp ? StampFields(*stamp) : std::string("-")) + " code page " +
+         CodePage();
+}
+
+}  // namespace brindle

@@ -1,0 +1,54 @@
+// The fingerprints of a folder group's posts kept from one duplicate check to the next, each
+// with the stamp (size, times, inode) of the post file it was taken from: a later check
+// fingerprints only the posts changed since. One file per group beside the search index, in
+// the user's cache folder. The file is derived data: one made with another dictionary or code
+// page, or one that does not read back whole, is not used, and a check that cannot write it
+// goes on without.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "index/index_store.h"
+
+namespace brindle {
+
+class TFingerprintCache {
+ public:
+  // Reads the cache file `path`; its fingerprints count only when it was written with the same
+  // `dependencies` (what a fingerprint depends on besides the post's text).
+  TFingerprintCache(std::string path, std::string dependencies);
+
+  // The fingerprint kept for post `name` when its file's stamp is still `stamp` (empty for an
+  // empty post).
+  std::optional<std::string> Reuse(const std::string& name, const TPostStamp& stamp);
+  // Keeps the fingerprint of post `name` taken from its file with `stamp` (the stamp read
+  // before the file: a change while it is read gives the next check a different stamp).
+  void Keep(const std::string& name, const TPostStamp& stamp, std::string fingerprint);
+
+  // Writes the file (as a whole, replacing the old one) when it changed: after a whole check
+  // with only the posts reused or kept in it, after an interrupted one with every fingerprint.
+  // False when it could not be written.
+  bool Save(bool wholeCheck);
+
+ private:
+  struct TEntry {
+    TPostStamp stamp;
+    std::string fingerprint;
+    bool used = false;  // reused or kept in this check
+  };
+
+  std::string path_;
+  std::string dependencies_;
+  std::unordered_map<std::string, TEntry> entries_;
+  size_t used_ = 0;
+  bool changed_ = false;
+};
+
+// The dependencies of the fingerprints for TFingerprintCache: the dictionary file's stamp and
+// the code page.
+std::string FingerprintDependencies(const std::string& dictionaryPath);
+
+}  // namespace brindle
