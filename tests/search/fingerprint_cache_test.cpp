@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -22,6 +24,15 @@ constexpr TPostStamp kOld{120, 1'000'000'000, 1'000'000'000, 42};
 std::string StampText(const TPostStamp& stamp) {
   return std::to_string(stamp.Size) + " " + std::to_string(stamp.MtimeNs) + " " +
          std::to_string(stamp.CtimeNs) + " " + std::to_string(stamp.Inode);
+}
+
+// Writes a cache file of the posts `kept` (name, fingerprint), all with the stamp kOld.
+void WriteCache(const std::string& path,
+                const std::vector<std::pair<std::string, std::string>>& kept) {
+  TFingerprintCache cache(path, "d");
+  for (const auto& [name, fingerprint] : kept)
+    cache.Keep(name, kOld, fingerprint);
+  ASSERT_TRUE(cache.Save(true));
 }
 
 TEST(FingerprintCache, KeptFingerprintsComeBackWhileTheStampHolds) {
@@ -67,12 +78,7 @@ TEST(FingerprintCache, AStampTakenRightAfterAChangeIsNeverReused) {
 TEST(FingerprintCache, AWholeCheckDropsThePostsItNoLongerHas) {
   TTempDir dir;
   const std::string path = dir / "group.fingerprints";
-  {
-    TFingerprintCache cache(path, "d");
-    cache.Keep("kept", kOld, kFingerprint);
-    cache.Keep("gone", kOld, kOther);
-    ASSERT_TRUE(cache.Save(true));
-  }
+  WriteCache(path, {{"kept", kFingerprint}, {"gone", kOther}});
   {
     // Interrupted after the first post: the other keeps its fingerprint.
     TFingerprintCache cache(path, "d");
@@ -91,10 +97,7 @@ TEST(FingerprintCache, AWholeCheckDropsThePostsItNoLongerHas) {
 TEST(FingerprintCache, ANameWithALineBreakIsNotKept) {
   TTempDir dir;
   const std::string path = dir / "group.fingerprints";
-  TFingerprintCache cache(path, "d");
-  cache.Keep("two\nlines", kOld, kFingerprint);
-  cache.Keep("plain", kOld, kOther);
-  ASSERT_TRUE(cache.Save(true));
+  WriteCache(path, {{"two\nlines", kFingerprint}, {"plain", kOther}});
   TFingerprintCache again(path, "d");
   EXPECT_EQ(again.Reuse("two\nlines", kOld), std::nullopt);
   EXPECT_EQ(again.Reuse("lines", kOld), std::nullopt);
