@@ -159,7 +159,8 @@ compare_search_titles() {
 }
 
 # The duplicate check of the 20,000 posts with the 50,000-entry dictionary (brindle-cli
-# dupcheck) against jdupes -r on the same folder.
+# dupcheck) against jdupes -r on the same folder: a check after an earlier one (which kept
+# every post's fingerprint), and a first check (no fingerprints kept).
 compare_dupcheck() {
   local group home times
   group=$(corpus posts-20k 20000)
@@ -169,7 +170,11 @@ compare_dupcheck() {
   read -r -a times < <(pair_ms \
     "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 dupcheck >/dev/null 2>&1" \
     "jdupes -r '$group' >/dev/null")
-  report "duplicate check, 20,000 posts" "${times[0]}" "jdupes -r" "${times[1]}"
+  report "duplicate check, 20,000 posts, checked before" "${times[0]}" "jdupes -r" "${times[1]}"
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 dupcheck >/dev/null 2>&1" \
+    "jdupes -r '$group' >/dev/null" "rm -f '$XDG_CACHE_HOME'/brindle/posts-20k-*.fingerprints" true)
+  report "duplicate check, 20,000 posts, first check" "${times[0]}" "jdupes -r" "${times[1]}"
 }
 
 # Importing 5,000 posts (brindle-cli import) into an empty group and into a group that lists
