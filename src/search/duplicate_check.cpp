@@ -44,6 +44,30 @@ std::vector<std::optional<TPostStamp>> PostStamps(const std::string& folder,
   return stamps;
 }
 
+// A folder group's fingerprints kept from the last check, and which of them still hold.
+struct TKeptFingerprints {
+  explicit TKeptFingerprints(size_t posts) : stamps(posts), reused(posts) {}
+  std::optional<TFingerprintCache> cache;
+  std::vector<std::optional<TPostStamp>> stamps;   // per post, read before its file
+  std::vector<std::optional<std::string>> reused;  // per post whose stamp still holds
+};
+
+// The fingerprints kept for the posts `names` of the current folder group: a post whose file
+// has the stamp it had then is not read again.
+TKeptFingerprints KeptFingerprints(const TKnowledgeBase& kb, const TFingerprinter& fingerprinter,
+                                   const std::vector<std::string>& names) {
+  TKeptFingerprints kept(names.size());
+  kept.cache.emplace(
+      GroupCacheFilePath(kb.SearchIndexFolder, IndexSourceOf(kb.Catalogue), ".fingerprints"),
+      FingerprintDependencies(fingerprinter.DictionaryPath()));
+  kept.stamps = PostStamps(kb.TopicList.GroupFolder(), names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (kept.stamps[i])
+      kept.reused[i] = kept.cache->Reuse(names[i], *kept.stamps[i]);
+  }
+  return kept;
+}
+
 void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacing& pacing) {
   TTopicList& topics = kb.TopicList;
   TFrontEnd& frontEnd = kb.FrontEnd();
@@ -57,21 +81,12 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
     names[ToSize(i)] = CheckedPostName(entries.Get(i));
   const bool parked = kb.Catalogue.IsParkedGroup();
 
-  // A folder group's fingerprints are kept for the next check; a post whose file has the
-  // stamp it had then is not read again.
-  std::optional<TFingerprintCache> cache;
-  std::vector<std::optional<TPostStamp>> stamps(names.size());
-  std::vector<std::optional<std::string>> reused(names.size());
-  if (!parked && !kb.SearchIndexFolder.empty()) {
-    cache.emplace(
-        GroupCacheFilePath(kb.SearchIndexFolder, IndexSourceOf(kb.Catalogue), ".fingerprints"),
-        FingerprintDependencies(fingerprinter.DictionaryPath()));
-    stamps = PostStamps(topics.GroupFolder(), names);
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (stamps[i])
-        reused[i] = cache->Reuse(names[i], *stamps[i]);
-    }
-  }
+  TKeptFingerprints kept(names.size());
+  if (!parked && !kb.SearchIndexFolder.empty())
+    kept = KeptFingerprints(kb, fingerprinter, names);
+  std::optional<TFingerprintCache>& cache = kept.cache;
+  const std::vector<std::optional<TPostStamp>>& stamps = kept.stamps;
+  const std::vector<std::optional<std::string>>& reused = kept.reused;
   const bool reading = std::any_of(reused.begin(), reused.end(),
                                    [](const auto& fingerprint) { return !fingerprint; });
   // Loaded here, so that a corrupt dictionary ends the check before it starts.
