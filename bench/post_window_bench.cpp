@@ -13,7 +13,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QImage>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <cstdio>
 #include <ctime>
@@ -22,12 +21,13 @@
 
 #include "posttext/post_preview.h"
 #include "postwindow/post_decoration.h"
+#include "postwindow/staged_post.h"
 #include "ui/text_bridge.h"
 
 namespace {
 
-using brindle::postwindow::DecoratePost;
 using brindle::postwindow::TDecorationSettings;
+using brindle::postwindow::TStagedPost;
 
 const std::string& AttachFolder() {
   static const std::string folder = [] {
@@ -78,8 +78,9 @@ double ThreadCpuMs() {
 }
 
 // Each run loads and decorates the post as the post window does and paints the visible part
-// ("shown" is the CPU time until then); "full_layout" adds the layout of the rest of the
-// document, which the editor otherwise does in steps while the program waits for input.
+// ("shown" is the CPU time until then); "full_layout" adds the rest of the post and the
+// layout of the whole document, which the window otherwise does in steps while the program
+// waits for input.
 void ShowDecorated(benchmark::State& state, size_t size, bool preview = false) {
   const std::string post = preview ? brindle::PreviewOf(MakePost(size)).Text : MakePost(size);
   TDecorationSettings settings;
@@ -92,11 +93,11 @@ void ShowDecorated(benchmark::State& state, size_t size, bool preview = false) {
   double full = 0;
   for (auto _ : state) {
     const double start = ThreadCpuMs();
-    editor.setPlainText(brindle::ui::EditorTextOf(post));
-    DecoratePost(*editor.document(), settings);
-    editor.setTextCursor(QTextCursor(editor.document()));
+    TStagedPost staged(editor, brindle::ui::EditorTextOf(post), settings,
+                       TStagedPost::kShownCharacters);
     benchmark::DoNotOptimize(editor.viewport()->grab());
     shown += ThreadCpuMs() - start;
+    staged.Finish();
     benchmark::DoNotOptimize(editor.document()->documentLayout()->documentSize());
     full += ThreadCpuMs() - start;
   }

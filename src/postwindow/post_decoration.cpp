@@ -4,6 +4,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "posttext/attachments.h"
 #include "postwindow/picture_loader.h"
@@ -63,32 +64,73 @@ void ApplyDecorationRuns(QTextCursor cursor, const std::vector<TDecorationRun>& 
   }
 }
 
-void DecoratePost(QTextDocument& document, const TDecorationSettings& settings) {
-  const QString text = ui::EditorTextOf(document);
+TPostDecoration PostDecorationOf(const QString& text, const TDecorationSettings& settings) {
   TDecorationRequest request;
   request.HighlightKeywords = settings.HighlightKeywords;
   request.SearchWords = EditorSearchWords(settings.SearchText);
-  const std::vector<TDecorationRun> runs = DecorationRuns(ui::EditorView(text), request);
-  const std::vector<TTextRange> markers = AttachmentMarkerRanges(ui::EditorView(text));
+  return {DecorationRuns(ui::EditorView(text), request),
+          AttachmentMarkerRanges(ui::EditorView(text))};
+}
 
-  const bool undo = document.isUndoRedoEnabled();
-  document.setUndoRedoEnabled(false);
+TUnrecordedEdit::TUnrecordedEdit(QTextDocument& document)
+    : document_(document), undo_(document.isUndoRedoEnabled()), block_(&document) {
+  document_.setUndoRedoEnabled(false);
+  block_.beginEditBlock();
+}
+
+TUnrecordedEdit::~TUnrecordedEdit() {
+  block_.endEditBlock();
+  document_.setUndoRedoEnabled(undo_);
+  document_.setModified(false);
+}
+
+int DecoratePart(QTextDocument& document, int at, const QString& text,
+                 const TPostDecoration& decoration, TTextRange part,
+                 const std::string& attachFolder) {
+  const int partEnd = part.Start + part.Length;
+  std::vector<TDecorationRun> runs;
+  // Runs neither overlap nor go back, so their ends rise in text order as their starts do.
+  for (auto run = std::ranges::partition_point(decoration.Runs,
+                                               [&part](const TDecorationRun& r) {
+                                                 return r.Range.Start + r.Range.Length <=
+                                                        part.Start;
+                                               });
+       run != decoration.Runs.end() && run->Range.Start < partEnd; ++run) {
+    const int start = std::max(run->Range.Start, part.Start);
+    const int end = std::min(run->Range.Start + run->Range.Length, partEnd);
+    TDecorationRun inPart = *run;
+    inPart.Range = {at + start - part.Start, end - start};
+    runs.push_back(inPart);
+  }
   QTextCursor cursor(&document);
-  cursor.beginEditBlock();
   ApplyDecorationRuns(cursor, runs);
-  // Last marker first, so that each picture leaves the earlier positions where they were.
-  for (auto marker = markers.rbegin(); marker != markers.rend(); ++marker) {
+  // A marker belongs to the part its picture's place (its start) is in. Last marker first,
+  // so that each picture leaves the earlier positions where they were.
+  const auto startsBefore = [](int position) {
+    return [position](const TTextRange& m) { return m.Start < position; };
+  };
+  const auto first = std::ranges::partition_point(decoration.Markers, startsBefore(part.Start));
+  auto marker = std::ranges::partition_point(decoration.Markers, startsBefore(partEnd));
+  int pictures = 0;
+  while (marker != first) {
+    --marker;
     const std::string file =
-        ExistingAttachmentOf(settings.AttachFolder, text.mid(marker->Start, marker->Length));
+        ExistingAttachmentOf(attachFolder, text.mid(marker->Start, marker->Length));
     if (file.empty())
       continue;
-    cursor.setPosition(marker->Start);
+    cursor.setPosition(at + marker->Start - part.Start);
     cursor.insertImage(AttachmentPictureFormat(document, file));
     cursor.clearSelection();
+    ++pictures;
   }
-  cursor.endEditBlock();
-  document.setUndoRedoEnabled(undo);
-  document.setModified(false);
+  return pictures;
+}
+
+void DecoratePost(QTextDocument& document, const TDecorationSettings& settings) {
+  const QString text = ui::EditorTextOf(document);
+  const TUnrecordedEdit edit(document);
+  DecoratePart(document, 0, text, PostDecorationOf(text, settings),
+               {0, static_cast<int>(text.size())}, settings.AttachFolder);
 }
 
 std::string AttachmentPathOf(const std::string& attachFolder, const QString& markerText) {

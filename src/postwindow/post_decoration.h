@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextCursor>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "posttext/post_links.h"
 
 class QImage;
-class QTextCursor;
 class QTextDocument;
 
 namespace brindle::postwindow {
@@ -25,6 +25,36 @@ struct TDecorationSettings {
   QString SearchText;             // the main window's search box
   std::string AttachFolder;       // the group's attachments folder, ending in "/"
 };
+
+// The decoration of a post's whole text (editor characters), worked out once: its runs and
+// its attachment markers, both in text order.
+struct TPostDecoration {
+  std::vector<TDecorationRun> Runs;
+  std::vector<TTextRange> Markers;
+};
+TPostDecoration PostDecorationOf(const QString& text, const TDecorationSettings& settings);
+
+// For its lifetime, the changes made to `document` are one edit block outside the undo
+// history (which is cleared), and leave the document unmodified.
+class TUnrecordedEdit {
+ public:
+  explicit TUnrecordedEdit(QTextDocument& document);
+  ~TUnrecordedEdit();
+  TUnrecordedEdit(const TUnrecordedEdit&) = delete;
+  TUnrecordedEdit& operator=(const TUnrecordedEdit&) = delete;
+
+ private:
+  QTextDocument& document_;
+  bool undo_;
+  QTextCursor block_;
+};
+
+// Decorates the document's characters from position `at` on, which hold `text`'s characters
+// of `part`: the runs inside `part` and a picture in front of each of its markers whose file
+// exists. Returns the number of pictures put in (each one position).
+int DecoratePart(QTextDocument& document, int at, const QString& text,
+                 const TPostDecoration& decoration, TTextRange part,
+                 const std::string& attachFolder);
 
 // Colours and pictures for the document's whole text. The undo history is cleared.
 void DecoratePost(QTextDocument& document, const TDecorationSettings& settings);

@@ -23,6 +23,7 @@
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_window_host.h"
+#include "postwindow/staged_post.h"
 #include "ui/accessibility.h"
 #include "ui/text_bridge.h"
 #include "ui/vista_form.h"
@@ -83,6 +84,8 @@ TForm2::TForm2(TKnowledgeBase& kb, TFrontEnd& frontEnd, TPostWindowHost& host, Q
   });
   addAction(save);
 }
+
+TForm2::~TForm2() = default;
 
 void TForm2::BuildLayout() {
   TopicPanel = new QFrame(this);
@@ -293,13 +296,17 @@ void TForm2::LoadPostText(const std::string& fileName) {
   frontEnd_.SetStatus("Reading file...");
   frontEnd_.ProcessPendingEvents();
   RichEdit1->setUpdatesEnabled(false);
-  ShowEditorText(ui::EditorTextOf(ReadFileStr(fileName)));
+  QString text = ui::EditorTextOf(ReadFileStr(fileName));
+  const int answer = FirstAnswerPosition(ui::EditorView(text));
   TDecorationSettings decoration;
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
   decoration.AttachFolder = AttachFolder();
-  DecoratePost(*RichEdit1->document(), decoration);
+  stagedPost_.reset();
+  stagedPost_ = std::make_unique<TStagedPost>(*RichEdit1, std::move(text), decoration,
+                                              std::max(answer, 0) + TStagedPost::kShownCharacters);
   RichEdit1->setUpdatesEnabled(true);
+  // The answer's line is in: the part put in ends at a line end after it.
   answerPosition_ = FirstAnswerPosition(ui::EditorView(ui::EditorTextOf(*RichEdit1->document())));
   QTextCursor cursor(RichEdit1->document());
   cursor.setPosition(std::max(answerPosition_, 0));
@@ -308,7 +315,13 @@ void TForm2::LoadPostText(const std::string& fileName) {
   frontEnd_.ProcessPendingEvents();
 }
 
+void TForm2::FinishPostText() {
+  if (stagedPost_)
+    stagedPost_->Finish();
+}
+
 void TForm2::ShowEditorText(const QString& text) {
+  stagedPost_.reset();
   // The editor types with the format of the character its cursor last stood after, also
   // into a cleared document: the text of the next post must not start in an earlier one's
   // colour.
@@ -382,6 +395,7 @@ void TForm2::RichEdit1Change(bool body) {
 }
 
 void TForm2::sbSaveClick() {
+  FinishPostText();
   const QString body = PostTextOf(*RichEdit1->document());
   // Before anything is written, the user hears of what the code page cannot hold.
   if (!AgreeToLoseCharacters(frontEnd_, ui::CharactersNotKept(edTopic->text() + body)))
@@ -445,6 +459,21 @@ void TForm2::sbWordWrapClick() {
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == RichEdit1 || watched == RichEdit1->viewport()) {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:  // shortcuts act before the key reaches the editor
+      case QEvent::InputMethod:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::DragEnter:
+      case QEvent::Drop:
+        FinishPostText();  // what the user does acts on the whole post
+        break;
+      default:
+        break;
+    }
+  }
   if (watched == RichEdit1->viewport() && HandleViewportEvent(event))
     return true;
   if ((watched == RichEdit1 || watched == RichEdit1->viewport()) && HandleDragEvent(event))

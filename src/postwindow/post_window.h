@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <memory>
 #include <string>
 
 #include "catalogue/post_operations.h"
@@ -35,11 +36,13 @@ namespace brindle::postwindow {
 
 class TFindBox;
 class TPostWindowHost;
+class TStagedPost;
 
 class TForm2 final : public QDialog {
   Q_OBJECT
  public:
   TForm2(TKnowledgeBase& kb, TFrontEnd& frontEnd, TPostWindowHost& host, QWidget* mainWindow);
+  ~TForm2() override;
 
   // The four ways of opening; each returns when the window has closed.
   void ViewPost(const std::string& fileName, const std::string& title);
@@ -130,8 +133,12 @@ class TForm2 final : public QDialog {
   void InitEditor();
   // Replaces the editor's text with `text` in the plain format.
   void ShowEditorText(const QString& text);
-  // Reads the post file into the editor and decorates it.
+  // Reads the post file into the editor and decorates it: the part up to the answer and a
+  // few screens at once, the rest while the program is idle.
   void LoadPostText(const std::string& fileName);
+  // Puts in the rest of a post still being put in: before anything edits, saves or searches
+  // the text.
+  void FinishPostText();
   // Puts the first whole-word "Accepted Answer" on the top line.
   void ScrollToAnswer();
   // Scrolls so that the line of editor position `position` is the top line.
@@ -159,8 +166,9 @@ class TForm2 final : public QDialog {
   TPostWindowHost& host_;
   QWidget* mainWindow_;
   TOpenPost post_;
-  bool trackChanges_ = false;  // TrackChanges: changes enable Save
-  bool bodyChanged_ = false;   // since the post was loaded
+  std::unique_ptr<TStagedPost> stagedPost_;  // the post being put into the editor
+  bool trackChanges_ = false;                // TrackChanges: changes enable Save
+  bool bodyChanged_ = false;                 // since the post was loaded
   bool titleChanged_ = false;
   int answerPosition_ = -1;  // where the view scrolls to when shown; -1: nowhere
   std::string linkAtMouse_;  // LinkAtMouse: code-page bytes, a full path for attachments

@@ -76,6 +76,7 @@ void TForm2::BuildPopupMenu() {
 }
 
 void TForm2::PreparePopupMenu() {
+  FinishPostText();  // each command of the menu acts on the whole post
   const bool selection = RichEdit1->textCursor().hasSelection();
   const bool editable = !RichEdit1->isReadOnly();
   pnSelectAll->setEnabled(true);
@@ -169,6 +170,7 @@ void TForm2::mnAnswerClick() {
 }
 
 void TForm2::sbFindClick() {
+  FinishPostText();
   QTextCursor cursor = RichEdit1->textCursor();
   if (cursor.hasSelection()) {
     FindBox->FindDialogText->setText(SelectionText(cursor).trimmed());
@@ -181,6 +183,7 @@ void TForm2::sbFindClick() {
 }
 
 void TForm2::SearchNext() {
+  FinishPostText();
   QTextCursor cursor = RichEdit1->textCursor();
   const QString text = ui::EditorTextOf(*RichEdit1->document());
   const int found =

@@ -175,6 +175,7 @@ void TForm2::pnOpenFileClick() {
 }
 
 void TForm2::DropFiles(const QStringList& paths, bool ctrl) {
+  FinishPostText();
   QTextCursor cursor = RichEdit1->textCursor();
   for (const QString& dropped : paths) {
     cursor.insertText(QStringLiteral("\n"));

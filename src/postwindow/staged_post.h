@@ -1,0 +1,52 @@
+// A post put into an editor in stages, so that a long post shows at once: the part up to a
+// given position (cut at a line end) goes in decorated now, the rest follows decorated in
+// steps of whole lines while the program is idle. The finished document is the one
+// DecoratePost gives for the whole text.
+//
+// Each step is outside the undo history and no change of the editor (its signals are held),
+// so the owner finishes the post (Finish) before anything edits, saves or searches the text.
+// Destroying it stops the steps; the text put in so far stays.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "postwindow/post_decoration.h"
+
+class QTextEdit;
+class QTimer;
+
+namespace brindle::postwindow {
+
+class TStagedPost final : public QObject {
+  Q_OBJECT
+ public:
+  // What goes in at once from where the view starts: many screens of lines.
+  static constexpr int kShownCharacters = 32768;
+  static constexpr int kStepCharacters = 65536;
+
+  // Replaces `editor`'s text with `text` (editor characters), puts in its start up to at
+  // least `shownEnd` (and its first line) and the caret at the start; the editor must outlive this
+  // object. Each later step puts in about `stepCharacters` more.
+  TStagedPost(QTextEdit& editor, QString text, const TDecorationSettings& settings, int shownEnd,
+              int stepCharacters = kStepCharacters);
+
+  bool Pending() const { return putIn_ < text_.size(); }
+  // Puts in the rest now.
+  void Finish();
+
+ private:
+  // Appends and decorates the text up to the first line end at or after `end`.
+  void PutInUpTo(qsizetype end);
+  void Step();
+
+  QTextEdit& editor_;
+  const QString text_;
+  const TPostDecoration decoration_;
+  const std::string attachFolder_;
+  const int stepCharacters_;
+  qsizetype putIn_ = 0;  // text_ before this is in the editor
+  QTimer* steps_;
+};
+
+}  // namespace brindle::postwindow
