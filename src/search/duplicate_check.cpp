@@ -17,7 +17,7 @@ namespace brindle {
 namespace {
 
 // The post name of an entry as the check reads it: the part before the first ":".
-std::string CheckedPostName(const std::string& entry) {
+std::string CheckedPostName(std::string_view entry) {
   return SearchedPostName(CopyBefore(entry, ':'));
 }
 
@@ -29,7 +29,7 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
   const TKeywordDictionary& dictionary = fingerprinter.Dictionary();
   topics.StartFilteredView();
 
-  const TStrBasic& entries = topics.Entries();
+  const TTopicEntries& entries = topics.Entries();
   const int total = entries.Count();
   // The fingerprint of a trimmed post text; empty for an empty post.
   const auto fingerprintOf = [&dictionary](std::string_view text) {
@@ -59,7 +59,7 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
       frontEnd.ProcessPendingEvents();
     if (stopping())
       break;
-    const std::string& entry = entries.Get(i);
+    const std::string_view entry = entries.Get(i);
     const std::string name = CheckedPostName(entry);
     std::string fingerprint;
     if (readAhead) {

@@ -132,7 +132,7 @@ std::vector<std::string> ShownHits(const TKnowledgeBase& kb) {
   std::vector<std::string> rows;
   for (int row = 0; row < kb.TopicList.ViewRowCount(); ++row) {
     const auto shown = kb.TopicList.TopicViewData(row);
-    rows.push_back(shown ? shown->PostName + (shown->Marked ? "*" : "") : "?");
+    rows.push_back(shown ? std::string(shown->PostName) + (shown->Marked ? "*" : "") : "?");
   }
   return rows;
 }
