@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "index/folded_find.h"
 #include "util/list_order.h"
 #include "util/strlist.h"
 #include "util/strtools.h"
@@ -94,6 +95,55 @@ bool TTopicEntries::StrictlyInOrder() const {
       return false;
   }
   return true;
+}
+
+bool TTopicEntries::InFileOrder() const {
+  const std::string_view bytes = file_.View();
+  const auto start = reinterpret_cast<uintptr_t>(bytes.data());
+  const uintptr_t end = start + bytes.size();
+  uintptr_t previousEnd = start;
+  for (const std::string_view item : items_) {
+    const auto at = reinterpret_cast<uintptr_t>(item.data());
+    if (at < previousEnd || at + item.size() > end)
+      return false;
+    previousEnd = at + item.size();
+  }
+  return true;
+}
+
+std::vector<uint8_t> TTopicEntries::EntriesHolding(std::string_view lowered) const {
+  std::vector<uint8_t> holding(items_.size(), lowered.empty() ? 1 : 0);
+  if (lowered.empty())
+    return holding;
+  if (!InFileOrder()) {
+    for (size_t i = 0; i < items_.size(); ++i)
+      holding[i] = FindFolded(items_[i], lowered) != std::string_view::npos;
+    return holding;
+  }
+  // Each occurrence in the bytes belongs to the last entry that starts at or before it, when
+  // it ends inside that entry (else it lies in a line end, a comment or a trimmed blank).
+  const std::string_view bytes = file_.View();
+  const auto offset = [&bytes](std::string_view item) {
+    return static_cast<size_t>(item.data() - bytes.data());
+  };
+  size_t from = 0;
+  for (;;) {
+    const size_t at = FindFolded(bytes, lowered, from);
+    if (at == std::string_view::npos)
+      break;
+    const auto after = std::upper_bound(
+        items_.begin(), items_.end(), at,
+        [&](size_t position, std::string_view item) { return position < offset(item); });
+    from = at + 1;
+    if (after == items_.begin())
+      continue;
+    const std::string_view item = *(after - 1);
+    if (at + lowered.size() <= offset(item) + item.size()) {
+      holding[static_cast<size_t>(after - 1 - items_.begin())] = 1;
+      from = offset(item) + item.size();
+    }
+  }
+  return holding;
 }
 
 void TTopicEntries::Sort() {

@@ -7,9 +7,11 @@
 // Clear, however the list changes meanwhile. Not thread-safe: one thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/file_lines.h"
 
@@ -47,6 +49,10 @@ class TTopicEntries {
   bool FindPrefix(std::string_view s, int& index) const;
   bool ContainsPrefix(std::string_view s) const;
 
+  // For every entry, whether it holds `lowered` (FindFolded's rule: ASCII case folded).
+  // Entries that lie in the file's bytes in list order are found in one scan of the bytes.
+  std::vector<uint8_t> EntriesHolding(std::string_view lowered) const;
+
   // Greatest first by Compare, with TStrList's quicksort (a list already strictly in order
   // stays as it is); sets Sorted.
   void Sort();
@@ -67,6 +73,8 @@ class TTopicEntries {
   std::string_view Keep(std::string_view entry);
   // Whether every entry sorts strictly before the next (greatest first).
   bool StrictlyInOrder() const;
+  // Whether every entry is a view into the file's bytes, each after the one before it.
+  bool InFileOrder() const;
 
   // A deque: an entry added at either end (a new greatest entry) moves no other entry.
   std::deque<std::string_view> items_;

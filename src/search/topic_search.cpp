@@ -55,6 +55,25 @@ class TSnapshotNames {
   std::vector<std::string> names_;
 };
 
+// For every entry, whether it matches the query. An entry can only match when it holds the
+// longest word the query requires: the entries holding it are found first (in one scan of the
+// index file's bytes where the list allows it), and only they are matched whole.
+std::vector<uint8_t> MatchingEntries(const TTopicEntries& entries, const TQuery& matcher,
+                                     bool charWise) {
+  const std::vector<std::string> required = matcher.RequiredWords();
+  const auto longest = std::max_element(
+      required.begin(), required.end(),
+      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  std::vector<uint8_t> matches = longest == required.end()
+                                     ? std::vector<uint8_t>(ToSize(entries.Count()), 1)
+                                     : entries.EntriesHolding(*longest);
+  for (int i = 0; i < entries.Count(); ++i) {
+    if (matches[ToSize(i)])
+      matches[ToSize(i)] = matcher.Matches(entries.Get(i), charWise);
+  }
+  return matches;
+}
+
 void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
             const TSearchPacing& pacing) {
   TTopicList& topics = kb.TopicList;
@@ -72,9 +91,7 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
 
   // The entries are in memory: matching them all first changes nothing that can be seen,
   // and tells the readers which posts they need not read. The loop works on this snapshot.
-  std::vector<uint8_t> entryMatches(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i)
-    entryMatches[ToSize(i)] = matcher.Matches(entries.Get(i), charWise);
+  const std::vector<uint8_t> entryMatches = MatchingEntries(entries, matcher, charWise);
   const TSnapshotNames names(entries, entryMatches, fullText);
   // Where the post of snapshot entry i stands in the list now; -1 when it is gone.
   const auto currentIndex = [&topics, &entries, &names](int i) {

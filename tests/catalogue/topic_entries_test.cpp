@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "index/folded_find.h"
 #include "support/temp_dir.h"
 #include "util/strlist.h"
 
@@ -26,10 +27,9 @@ void MakeReference(TStrBasic& reference, bool sorted) {
   reference.Ascending = false;
 }
 
-// Index files that a topic list must read exactly as TStrList reads them, in both loads: the
-// first of a run (file order, then sorted) and a later one (each line at its sorted place).
-TEST(TopicEntriesTest, ReadsAndWritesIndexFilesAsTheStringListDoes) {
-  const std::vector<std::string> files = {
+// Index files with the awkward parts of real ones, one or two in each.
+std::vector<std::string> AwkwardIndexFiles() {
+  return {
       "",
       "C_000003 : c\r\nC_000001 : a\r\nC_000002 : b\r\n",  // unsorted
       "C_000001 : a\nC_000002 : b\r\nC_000003 : c",        // LF, CR LF, no final line break
@@ -44,9 +44,14 @@ TEST(TopicEntriesTest, ReadsAndWritesIndexFilesAsTheStringListDoes) {
       "C_000001 : stray\rcr\r\nC_000002 : two\r\r\n",  // CRs that are no line end
       "c_000010 : lower\r\nC_000010 : upper\r\nC_00001 : short\r\nC_0000100 : long\r\n",
   };
+}
+
+// Index files that a topic list must read exactly as TStrList reads them, in both loads: the
+// first of a run (file order, then sorted) and a later one (each line at its sorted place).
+TEST(TopicEntriesTest, ReadsAndWritesIndexFilesAsTheStringListDoes) {
   TTempDir dir;
   const std::string path = dir / "Index.txt";
-  for (const std::string& file : files) {
+  for (const std::string& file : AwkwardIndexFiles()) {
     for (const bool sorted : {false, true}) {
       SCOPED_TRACE(testing::Message() << "sorted " << sorted << ": " << file);
       WriteBytes(path, file);
@@ -76,6 +81,37 @@ TEST(TopicEntriesTest, ReadsAndWritesIndexFilesAsTheStringListDoes) {
       const std::string saved = ReadBytes(path);
       entries.SaveToFile(path);
       EXPECT_EQ(ReadBytes(path), saved);
+    }
+  }
+}
+
+// The scan of the file's bytes finds the entries a search of each entry finds: in file order,
+// sorted (unsorted files then leave file order) and with an entry added.
+TEST(TopicEntriesTest, EntriesHoldingIsTheSearchOfEachEntry) {
+  const std::vector<std::string> needles = {
+      "c",      "c_0000",       "same",         "a : b", " : ",
+      ":",      "\r\nc",        "e\r",          "\n",    " ",
+      "twelve", "\xb0\x61",     "\x61",         "a\xb0", "\x5c",
+      "\x1a",   "after",        "padded  ",     "tab",   "comment",
+      "o",      "c_000002 : x", "c_000003 : c", ""};
+  TTempDir dir;
+  const std::string path = dir / "Index.txt";
+  for (const std::string& file : AwkwardIndexFiles()) {
+    WriteBytes(path, file);
+    TTopicEntries entries;
+    entries.ReadFile(path);
+    for (const int stage : {0, 1, 2}) {
+      if (stage == 1)
+        entries.Sort();
+      if (stage == 2)
+        entries.Add("c_000005 : Added entry");
+      for (const std::string& needle : needles) {
+        SCOPED_TRACE(testing::Message() << "stage " << stage << ", " << needle << " in " << file);
+        std::vector<uint8_t> expected;
+        for (int i = 0; i < entries.Count(); ++i)
+          expected.push_back(FindFolded(entries.Get(i), needle) != std::string_view::npos);
+        EXPECT_EQ(entries.EntriesHolding(needle), expected);
+      }
     }
   }
 }
