@@ -43,7 +43,7 @@ TParkingRun TakeRun(const TKnowledgeBase& kb) {
                   catalogue.GroupLibIndexPath(),
                   catalogue.GroupLibDataPath(),
                   {}};
-  const TStrList& entries = kb.TopicList.Entries();
+  const TTopicEntries& entries = kb.TopicList.Entries();
   run.posts.reserve(static_cast<size_t>(entries.Count()));
   for (int i = 0; i < entries.Count(); ++i) {
     const std::string entry = Trim(entries.Get(i));

@@ -5,17 +5,25 @@
 
 namespace brindle {
 
-std::string TopicPostName(std::string_view entry) {
+std::string_view TopicPostNameView(std::string_view entry) {
   const std::string_view trimmed = TrimView(entry);
-  return Trim(trimmed.substr(0, trimmed.find(' ')));
+  return TrimView(trimmed.substr(0, trimmed.find(' ')));
 }
 
-std::string TopicTitle(std::string_view entry) {
+std::string TopicPostName(std::string_view entry) {
+  return std::string(TopicPostNameView(entry));
+}
+
+std::string_view TopicTitleView(std::string_view entry) {
   const std::string_view trimmed = TrimView(entry);
   const size_t colon = trimmed.find(':');
   if (colon == std::string_view::npos)
-    return std::string(trimmed);
-  return Trim(trimmed.substr(colon + 1));
+    return trimmed;
+  return TrimView(trimmed.substr(colon + 1));
+}
+
+std::string TopicTitle(std::string_view entry) {
+  return std::string(TopicTitleView(entry));
 }
 
 std::string MakeTopicEntry(std::string_view name, std::string_view title) {

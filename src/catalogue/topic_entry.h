@@ -6,10 +6,13 @@
 
 namespace brindle {
 
-// The post name of an entry: the entry trimmed, up to its first blank, trimmed.
+// The post name of an entry: the entry trimmed, up to its first blank, trimmed. The view
+// lies in `entry`; TopicPostName copies it.
+std::string_view TopicPostNameView(std::string_view entry);
 std::string TopicPostName(std::string_view entry);
 // The title of an entry: the entry trimmed, after its first ":", trimmed; the whole trimmed
-// entry when it holds no ":".
+// entry when it holds no ":". The view lies in `entry`; TopicTitle copies it.
+std::string_view TopicTitleView(std::string_view entry);
 std::string TopicTitle(std::string_view entry);
 // name + " : " + title, made one line (a line break or byte 26 in the title becomes a
 // blank, so a title never adds an entry nor ends the index) and trimmed, as Index.txt gives

@@ -1,7 +1,5 @@
 #include "catalogue/topic_list.h"
 
-#include <algorithm>
-#include <numeric>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -43,7 +41,7 @@ bool IsOldNumber(std::string_view leadingName) {
 
 }  // namespace
 
-void ConvertOldIndex(TStrList& entries) {
+void ConvertOldIndex(TTopicEntries& entries) {
   // The greatest entry is one of them: when none has an older name, it has none either, and
   // the comparisons that find it are saved.
   bool anyOld = false;
@@ -53,13 +51,13 @@ void ConvertOldIndex(TStrList& entries) {
     return;
   int greatest = 0;
   for (int i = 1; i < entries.Count(); ++i) {
-    if (entries.Compare(entries.Get(i), entries.Get(greatest)) > 0)
+    if (TTopicEntries::Compare(entries.Get(i), entries.Get(greatest)) > 0)
       greatest = i;
   }
   if (!IsOldNumber(LeadingName(entries.Get(greatest))))
     return;
   for (int i = 0; i < entries.Count(); ++i) {
-    std::string rest = entries.Get(i);
+    std::string rest(entries.Get(i));
     const std::string number = Trim(CutToken(rest, ':'));
     entries.Put(i, MakeTopicEntry("tip_" + ZeroPad(number, 4), Trim(rest)));
   }
@@ -78,26 +76,7 @@ void TTopicList::LoadFromIndexFile(const std::string& groupFolder) {
 void TTopicList::ReadIndexFile() {
   // Stamped before reading: a change made while the file is read shows at the next CatchUp.
   indexStamp_ = TPinnedStamp(indexFile_);
-  entries_.Clear();
-  if (!entries_.Sorted) {
-    entries_.LoadFromFile(indexFile_);
-  } else {
-    // A sorted list takes each line at its sorted place, in front of the entries equal to it.
-    // A stable sort of the lines in reverse file order gives the same order in O(n log n).
-    TStrList lines;
-    lines.LoadFromFile(indexFile_);
-    std::vector<int> order(static_cast<size_t>(lines.Count()));
-    std::iota(order.rbegin(), order.rend(), 0);
-    const bool ascending = entries_.Ascending;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-      const int c = entries_.Compare(lines.Get(a), lines.Get(b));
-      return ascending ? c < 0 : c > 0;
-    });
-    entries_.SetSorted(false);
-    for (int i : order)
-      entries_.Add(lines.Get(i));
-    entries_.SetSorted(true);
-  }
+  entries_.ReadFile(indexFile_);
   SortEntries();
 }
 
@@ -133,19 +112,18 @@ void TTopicList::LoadFromLibraryIndex(const TStrList& index, const std::string& 
   indexFile_.clear();
   saveAllowed_ = false;
   entries_.Clear();
-  entries_.SetSorted(false);
+  entries_.Sorted = false;
   for (int i = 0; i < index.Count(); ++i) {
     const std::string& line = index.Get(i);
     entries_.Add(CopyBefore(line, '*') + " : " + CopyAfterNth(line, 3, '*'));
   }
-  entries_.SetSorted(true);
+  entries_.Sorted = true;
   SortEntries();
   RefreshTopicView(true);
 }
 
 void TTopicList::SortEntries() {
   ConvertOldIndex(entries_);
-  entries_.SetAscending(false);
   entries_.Sort();
 }
 
@@ -168,8 +146,7 @@ TTopicList::TPostNumber TTopicList::DerivedPostNumber() const {
   TPostNumber start{kCForm.prefix, kCForm.width, 1};
   if (entries_.Count() == 0)
     return start;
-  const std::string& greatest = entries_.Get(entries_.Ascending ? entries_.Count() - 1 : 0);
-  const std::string_view token = LeadingName(greatest);
+  const std::string_view token = LeadingName(entries_.Get(0));
   if (IsOldNumber(token)) {
     // A bare number: every command reads such a name as "tip_" + the padded number, so the
     // new post is named that way too.
@@ -220,7 +197,7 @@ int TTopicList::FindPostName(const std::string& name) const {
   if (!entries_.FindPrefix(name, at))
     return -1;
   const auto beginsWithName = [&](int i) {
-    return entries_.Compare(std::string_view(entries_.Get(i)).substr(0, name.size()), name) == 0;
+    return TTopicEntries::Compare(entries_.Get(i).substr(0, name.size()), name) == 0;
   };
   while (at > 0 && beginsWithName(at - 1))
     --at;
@@ -336,7 +313,8 @@ std::optional<TTopicRow> TTopicList::TopicViewData(int row) const {
   if (index < 0 || index >= entries_.Count())
     return std::nullopt;
   const std::string_view entry = TrimView(entries_.Get(index));
-  return TTopicRow{entries_.Count() - index, TopicTitle(entry), TopicPostName(entry), mark > 0};
+  return TTopicRow{entries_.Count() - index, TopicTitleView(entry), TopicPostNameView(entry),
+                   mark > 0};
 }
 
 std::string TPostNamer::Next() {

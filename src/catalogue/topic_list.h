@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "catalogue/hit_list.h"
+#include "catalogue/topic_entries.h"
 #include "util/file_stamp.h"
 #include "util/strlist.h"
 
@@ -19,12 +21,13 @@ namespace brindle {
 class TFrontEnd;
 class TWriteLock;
 
-// One row of the topic view.
+// One row of the topic view. The texts are views into the list's entries (valid while
+// TTopicEntries::Get's views are).
 struct TTopicRow {
-  int32_t Number;        // column 1: Count of TopicList minus the topic index
-  std::string Title;     // column 2
-  std::string PostName;  // column 3
-  bool Marked;           // highlighted (a search or duplicate hit)
+  int32_t Number;             // column 1: Count of TopicList minus the topic index
+  std::string_view Title;     // column 2
+  std::string_view PostName;  // column 3
+  bool Marked;                // highlighted (a search or duplicate hit)
 };
 
 class TTopicList {
@@ -123,7 +126,7 @@ class TTopicList {
   const std::string& IndexFile() const { return indexFile_; }
 
   // The entries, greatest name first once loaded.
-  const TStrBasic& Entries() const { return entries_; }
+  const TTopicEntries& Entries() const { return entries_; }
 
  private:
   friend class TPostNamer;
@@ -141,7 +144,7 @@ class TTopicList {
   void SetViewRowCount(int rows);
 
   TFrontEnd& frontEnd_;
-  TStrBasic entries_;
+  TTopicEntries entries_;
   THitList hits_;
   bool filtered_ = false;
   std::string groupFolder_;
@@ -169,6 +172,6 @@ class TPostNamer {
 // once sorted, greatest name first) is longer than 4 characters. Deciding by the greatest
 // entry rather than by the first line makes the result independent of the file's order, so
 // a list converts the same way before and after a save (which writes it sorted).
-void ConvertOldIndex(TStrList& entries);
+void ConvertOldIndex(TTopicEntries& entries);
 
 }  // namespace brindle

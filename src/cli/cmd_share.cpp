@@ -85,7 +85,7 @@ int Upload(TCliContext& context) {
                              kb->Catalogue.GroupName());
     return kExitFailed;
   }
-  const std::string& entry = kb->TopicList.Entries().Get(index);
+  const std::string_view entry = kb->TopicList.Entries().Get(index);
   RequireCredentials(*kb, args);
   piUploadOneClick(*kb, TopicPostName(entry), TopicTitle(entry));
   return kExitOk;

@@ -22,7 +22,7 @@ namespace brindle {
 namespace {
 
 // The post name of an entry as the check reads it: the part before the first ":".
-std::string CheckedPostName(const std::string& entry) {
+std::string CheckedPostName(std::string_view entry) {
   return SearchedPostName(CopyBefore(entry, ':'));
 }
 
@@ -74,7 +74,7 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
   TOperationRunner& operations = kb.Operations();
   topics.StartFilteredView();
 
-  const TStrBasic& entries = topics.Entries();
+  const TTopicEntries& entries = topics.Entries();
   const int total = entries.Count();
   std::vector<std::string> names(ToSize(total));
   for (int i = 0; i < total; ++i)

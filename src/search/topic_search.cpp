@@ -1,5 +1,6 @@
 #include "search/topic_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -24,6 +25,55 @@ std::string SearchedPostName(std::string_view name) {
 
 namespace {
 
+// The post names of the entries that can become hits, taken before the loop: the list itself
+// may change while events are processed (a post deleted or retitled). With full text every
+// entry can become one; otherwise only the entries that match do.
+class TSnapshotNames {
+ public:
+  TSnapshotNames(const TTopicEntries& entries, const std::vector<uint8_t>& entryMatches,
+                 bool everyEntry)
+      : everyEntry_(everyEntry) {
+    for (int i = 0; i < entries.Count(); ++i) {
+      if (everyEntry || entryMatches[ToSize(i)]) {
+        if (!everyEntry)
+          indices_.push_back(i);
+        names_.push_back(TopicPostName(entries.Get(i)));
+      }
+    }
+  }
+  // REQUIRES: entry i can become a hit.
+  const std::string& Of(int i) const {
+    if (everyEntry_)
+      return names_[ToSize(i)];
+    const auto at = std::lower_bound(indices_.begin(), indices_.end(), i);
+    return names_[static_cast<size_t>(at - indices_.begin())];
+  }
+
+ private:
+  bool everyEntry_;
+  std::vector<int> indices_;  // ascending: the entries named, unless everyEntry_
+  std::vector<std::string> names_;
+};
+
+// For every entry, whether it matches the query. An entry can only match when it holds the
+// longest word the query requires: the entries holding it are found first (in one scan of the
+// index file's bytes where the list allows it), and only they are matched whole.
+std::vector<uint8_t> MatchingEntries(const TTopicEntries& entries, const TQuery& matcher,
+                                     bool charWise) {
+  const std::vector<std::string> required = matcher.RequiredWords();
+  const auto longest = std::max_element(
+      required.begin(), required.end(),
+      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  std::vector<uint8_t> matches = longest == required.end()
+                                     ? std::vector<uint8_t>(ToSize(entries.Count()), 1)
+                                     : entries.EntriesHolding(*longest);
+  for (int i = 0; i < entries.Count(); ++i) {
+    if (matches[ToSize(i)])
+      matches[ToSize(i)] = matcher.Matches(entries.Get(i), charWise);
+  }
+  return matches;
+}
+
 void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
             const TSearchPacing& pacing) {
   TTopicList& topics = kb.TopicList;
@@ -32,7 +82,7 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
   topics.StartFilteredView();
   frontEnd.SetStatus("Start search...");
 
-  const TStrBasic& entries = topics.Entries();
+  const TTopicEntries& entries = topics.Entries();
   const int count = entries.Count();
   TStopwatch stopwatch;
   const bool charWise = !kb.Catalogue.IsSysGroup();
@@ -40,20 +90,14 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
   const TQuery matcher(query);
 
   // The entries are in memory: matching them all first changes nothing that can be seen,
-  // and tells the readers which posts they need not read. The loop works on this snapshot:
-  // the list itself may change while events are processed (a post deleted or retitled).
-  std::vector<uint8_t> entryMatches(static_cast<size_t>(count));
-  std::vector<std::string> names(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const std::string& entry = entries.Get(i);
-    entryMatches[ToSize(i)] = matcher.Matches(entry, charWise);
-    names[ToSize(i)] = TopicPostName(entry);
-  }
+  // and tells the readers which posts they need not read. The loop works on this snapshot.
+  const std::vector<uint8_t> entryMatches = MatchingEntries(entries, matcher, charWise);
+  const TSnapshotNames names(entries, entryMatches, fullText);
   // Where the post of snapshot entry i stands in the list now; -1 when it is gone.
   const auto currentIndex = [&topics, &entries, &names](int i) {
-    if (i < entries.Count() && SamePostName(TopicPostName(entries.Get(i)), names[ToSize(i)]))
+    if (i < entries.Count() && SamePostName(TopicPostNameView(entries.Get(i)), names.Of(i)))
       return i;
-    return topics.FindPostName(names[ToSize(i)]);
+    return topics.FindPostName(names.Of(i));
   };
   const auto addHit = [&](int i, int32_t mark) {
     const int index = currentIndex(i);
@@ -74,7 +118,7 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
   };
   // The file to read for snapshot entry i; empty when the post cannot match.
   const auto postPath = [&topics, &names, &mayMatch](int i) {
-    const std::string name = SearchedPostName(names[ToSize(i)]);
+    const std::string name = SearchedPostName(names.Of(i));
     return mayMatch(name) ? topics.GroupFolder() + name + ".txt" : std::string();
   };
   std::optional<TReadAhead<uint8_t>> readAhead;
@@ -116,7 +160,7 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
           break;
         textMatches = *result != 0;
       } else if (parked) {
-        const std::string name = SearchedPostName(names[ToSize(i)]);
+        const std::string name = SearchedPostName(names.Of(i));
         textMatches =
             mayMatch(name) && matcher.Matches(kb.GroupLibrary().ReadByName(name), charWise);
       } else {

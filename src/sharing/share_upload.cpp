@@ -102,7 +102,7 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     frontEnd.ProcessPendingEvents();
     if (context.stopRequested())
       break;
-    const std::string& entry = context.topics.Get(i);
+    const std::string entry(context.topics.Get(i));
     const TEntryPost post = EntryPost(entry);
     if (post.title.empty()) {
       log.Both(frontEnd.TrFormat("Skip empty title: %s", {entry}));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "catalogue/operation_runner.h"
+#include "catalogue/topic_entries.h"
 #include "catalogue/write_lock.h"
 
 #include "util/frontend.h"
@@ -20,10 +21,10 @@ class TKnowledgeBase;
 // What an upload works with: the current group and the files beside the program.
 struct TUploadContext {
   TFrontEnd& frontEnd;
-  std::string groupName;    // the current group's name (the record's key)
-  std::string groupFolder;  // its folder, ending in "/"
-  bool readOnly = false;    // IsReadOnlyGroup
-  const TStrList& topics;   // its topic list, greatest name first
+  std::string groupName;        // the current group's name (the record's key)
+  std::string groupFolder;      // its folder, ending in "/"
+  bool readOnly = false;        // IsReadOnlyGroup
+  const TTopicEntries& topics;  // its topic list, greatest name first
   TStrList& sharedFingerprints;
   std::string sharedListFile;  // ShareMD5List.ini
   std::string recordFile;      // UploadedList.ini

@@ -1,101 +1,18 @@
 #include "util/strlist.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <algorithm>
-#include <cerrno>
-#include <iterator>
-
-#include "util/atomic_file.h"
-#include "util/files.h"
+#include "util/file_lines.h"
+#include "util/list_order.h"
 #include "util/strtools.h"
 
 namespace brindle {
 
 namespace {
 
-struct TBisection {
-  int index;  // the match found, else the place where the key would go
-  bool found;
-};
-
-// Bisection over `count` sorted items; `compareAt(i)` tells how item i stands to the key
-// (below 0: before it; 0: a match; above 0: after it).
-template <class CompareAt>
-TBisection Bisect(int count, CompareAt compareAt) {
-  int lo = 0;
-  int hi = count - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = compareAt(mid);
-    if (c == 0)
-      return {mid, true};
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return {lo, false};
-}
-
 // Slots added or removed at once for a list of the given capacity.
 int CapacityStep(int capacity) {
   if (capacity > 64)
     return capacity / 4;
   return capacity > 8 ? 16 : 4;
-}
-
-// The whole of a regular file, or nothing when it is missing or cannot be read.
-std::string ReadWholeFile(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return {};
-  std::string data;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    // Read straight into the string, sized by the file (one byte more to see its end).
-    size_t size = 0;
-    data.resize(static_cast<size_t>(info.st_size) + 1);
-    for (;;) {
-      if (size == data.size())
-        data.resize(2 * size);
-      const ssize_t got = ::read(fd, data.data() + size, data.size() - size);
-      if (got < 0 && errno == EINTR)
-        continue;
-      if (got < 0)
-        size = 0;
-      if (got <= 0)
-        break;
-      size += static_cast<size_t>(got);
-    }
-    data.resize(size);
-  }
-  ::close(fd);
-  return data;
-}
-
-// Text-file lines: LF ends a line, other CRs are dropped, byte 26 ends the file, and the last
-// line needs no line break. `take` gets a view that lasts until it returns.
-template <typename Take>
-void ForEachFileLine(std::string_view data, Take take) {
-  data = data.substr(0, data.find('\x1a'));
-  std::string withoutCr;
-  while (!data.empty()) {
-    const size_t end = std::min(data.find('\n'), data.size());
-    std::string_view line = data.substr(0, end);
-    if (line.ends_with('\r'))
-      line.remove_suffix(1);  // a CR LF line end, copied only when more CRs follow
-    if (line.find('\r') == std::string_view::npos) {
-      take(line);
-    } else {
-      withoutCr.clear();
-      std::copy_if(line.begin(), line.end(), std::back_inserter(withoutCr),
-                   [](char c) { return c != '\r'; });
-      take(std::string_view(withoutCr));
-    }
-    data.remove_prefix(std::min(end + 1, data.size()));
-  }
 }
 
 }  // namespace
@@ -258,47 +175,8 @@ bool TStrList::ContainsPrefix(std::string_view s) const {
 int TStrList::FindInsertPos(std::string_view s) const {
   if (!Sorted)
     return Count();
-  int lo = 0;
-  int hi = Count() - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    if (Directed(Compare(items_[static_cast<size_t>(mid)].Str, s)) < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return lo;
-}
-
-template <typename CompareAt>
-void TStrList::QuickSort(int left, int right, CompareAt compareAt) {
-  int i = left;
-  do {
-    i = left;
-    int j = right;
-    int p = (left + right) / 2;
-    do {
-      // The bounds only matter for a comparison that is not a consistent order.
-      while (i < right && Directed(compareAt(i, p)) < 0)
-        ++i;
-      while (j > left && Directed(compareAt(j, p)) > 0)
-        --j;
-      if (i <= j) {
-        Exchange(i, j);
-        if (p == i) {
-          p = j;
-        } else if (p == j) {
-          p = i;
-        }
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (left < j)
-      QuickSort(left, j, compareAt);
-    left = i;
-  } while (i < right);
+  return LowerBound(
+      Count(), [&](int i) { return Directed(Compare(items_[static_cast<size_t>(i)].Str, s)) < 0; });
 }
 
 bool TStrList::StrictlyInOrder() const {
@@ -312,9 +190,13 @@ bool TStrList::StrictlyInOrder() const {
 void TStrList::Sort() {
   // QuickSort leaves a list that is strictly in order as it is; checking that costs one pass.
   if (Count() > 0 && !StrictlyInOrder()) {
-    QuickSort(0, Count() - 1, [this](int x, int p) {
-      return Compare(items_[static_cast<size_t>(x)].Str, items_[static_cast<size_t>(p)].Str);
-    });
+    QuickSortRange(
+        0, Count() - 1,
+        [this](int x, int p) {
+          return Directed(
+              Compare(items_[static_cast<size_t>(x)].Str, items_[static_cast<size_t>(p)].Str));
+        },
+        [this](int i, int j) { Exchange(i, j); });
   }
   Sorted = true;
 }
@@ -323,8 +205,10 @@ void TStrList::CustomSort(TIndexCompare compare, void* context) {
   IndexCompare = std::move(compare);
   IndexCompareContext = context;
   if (Count() > 0) {
-    QuickSort(0, Count() - 1,
-              [this](int x, int p) { return IndexCompare(IndexCompareContext, x, p); });
+    QuickSortRange(
+        0, Count() - 1,
+        [this](int x, int p) { return Directed(IndexCompare(IndexCompareContext, x, p)); },
+        [this](int i, int j) { Exchange(i, j); });
   }
   Sorted = true;
 }
@@ -375,8 +259,8 @@ void TStrList::AddText(std::string_view text, bool skipComments) {
 }
 
 void TStrList::LoadFromFile(const std::string& fileName) {
-  const std::string data = ReadWholeFile(fileName);
-  ForEachFileLine(data, [this](std::string_view line) {
+  const TFileBytes data = TFileBytes::Read(fileName);
+  ForEachFileLine(data.View(), [this](std::string_view line, bool) {
     const std::string_view trimmed = TrimView(line);
     if (!trimmed.empty() && trimmed[0] != ';')
       Add(std::string(trimmed));
@@ -384,23 +268,18 @@ void TStrList::LoadFromFile(const std::string& fileName) {
 }
 
 void TStrList::LoadRawFromFile(const std::string& fileName, bool skipBlank) {
-  const std::string data = ReadWholeFile(fileName);
-  ForEachFileLine(data, [this, skipBlank](std::string_view line) {
+  const TFileBytes data = TFileBytes::Read(fileName);
+  ForEachFileLine(data.View(), [this, skipBlank](std::string_view line, bool) {
     if (!skipBlank || !TrimView(line).empty())
       Add(std::string(line));
   });
 }
 
 void TStrList::SaveToFile(const std::string& fileName) const {
-  // An item holding a line break or byte 26 would become several lines or end the file.
   std::string text;
-  for (const TStrItem& item : items_) {
-    text += ListLine(item.Str);
-    text += "\r\n";
-  }
-  if (!ReplaceFileContents(fileName, text)) {
-    throw EFileError("TStrList: Can not write file!", fileName);
-  }
+  for (const TStrItem& item : items_)
+    AppendListFileLine(text, item.Str);
+  ReplaceListFile(fileName, text);
 }
 
 int TStrBasic::AddValue(std::string s, int value) {

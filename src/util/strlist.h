@@ -118,8 +118,6 @@ class TStrList {
   int Directed(int c) const { return Ascending ? c : -c; }
   // Whether every item sorts strictly before the next (Compare, Ascending).
   bool StrictlyInOrder() const;
-  template <typename CompareAt>
-  void QuickSort(int left, int right, CompareAt compareAt);
   void Grow();
   void ShrinkAfterDelete();
 

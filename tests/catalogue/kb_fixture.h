@@ -40,11 +40,12 @@ class TKbTest : public ::testing::Test {
   TWriteLocks locks;
 };
 
-// The entries of a topic list, in order.
-inline std::vector<std::string> EntriesOf(const TStrList& list) {
+// The entries of a topic list (or of a TStrList), in order.
+template <class List>
+std::vector<std::string> EntriesOf(const List& list) {
   std::vector<std::string> entries;
   for (int i = 0; i < list.Count(); ++i)
-    entries.push_back(list.Get(i));
+    entries.emplace_back(list.Get(i));
   return entries;
 }
 

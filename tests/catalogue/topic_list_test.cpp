@@ -26,7 +26,7 @@ class TopicListTest : public TKbTest {
     std::vector<std::string> titles;
     for (int row = 0; row < topics.ViewRowCount(); ++row) {
       const auto data = topics.TopicViewData(row);
-      titles.push_back(data ? std::to_string(data->Number) + " " + data->Title : "-");
+      titles.push_back(data ? std::to_string(data->Number) + " " + std::string(data->Title) : "-");
     }
     return titles;
   }
@@ -84,7 +84,7 @@ TEST_F(TopicListTest, MixedOlderIndexConvertsWhateverItsOrder) {
 TEST_F(TopicListTest, OddIndexLines) {
   // Comments and blank lines are no entries; a colon inside a title stays; an empty title;
   // an older entry without a colon; a line of blanks.
-  TStrList older;
+  TTopicEntries older;
   older.Add("7");
   older.Add(":x");
   ConvertOldIndex(older);

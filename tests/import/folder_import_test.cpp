@@ -23,7 +23,7 @@ using Lines = std::vector<std::string>;
 Lines Entries(const TKnowledgeBase& kb) {
   Lines entries;
   for (int i = 0; i < kb.TopicList.Entries().Count(); ++i) {
-    entries.push_back(kb.TopicList.Entries().Get(i));
+    entries.emplace_back(kb.TopicList.Entries().Get(i));
   }
   return entries;
 }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/knowledge_base.h"
 #include "catalogue/post_operations.h"
+#include "index/query.h"
 #include "support/group_home.h"
 #include "support/scripted_frontend.h"
 #include "util/strtools.h"
@@ -132,7 +134,7 @@ std::vector<std::string> ShownHits(const TKnowledgeBase& kb) {
   std::vector<std::string> rows;
   for (int row = 0; row < kb.TopicList.ViewRowCount(); ++row) {
     const auto shown = kb.TopicList.TopicViewData(row);
-    rows.push_back(shown ? shown->PostName + (shown->Marked ? "*" : "") : "?");
+    rows.push_back(shown ? std::string(shown->PostName) + (shown->Marked ? "*" : "") : "?");
   }
   return rows;
 }
@@ -199,6 +201,44 @@ TEST(TopicSearchCodePage, OnlySysGroupsMatchAcrossCharacters) {
     const auto kb = home.Open(frontEnd, group);
     SearchTopics(*kb, "\xA1\xB0", false);
     EXPECT_EQ(kb->TopicList.Hits().Count(), group == 1 ? 1 : 0) << "group " << group;
+  }
+}
+
+// A titles-only search finds first the entries holding the query's longest required word:
+// the hits are the entries that match the whole query, in a list read in file order (one scan
+// of the file's bytes) and in one whose entries were converted from older names.
+TEST(TopicSearchTitles, HitsAreTheEntriesMatchingTheQuery) {
+  const std::vector<std::string> indexes = {
+      "C_000009 : Form in a form\r\nC_000001 : FORM : a form\nC_000005 : \xB0\x61\xB0\x41 form\r\n"
+      "; form comment\r\nC_000003 :\r\nc_000009 : form in a FORM\r\nC_000004 : paint\x1a form",
+      "12 : Form twelve\r\n3 : paint the form\r\n7 :\r\n",
+  };
+  const std::vector<std::string> queries = {
+      "form",     "FORM a",      "form -paint",     "-form", "\x61",  "\xB0\x61",  "a form",
+      "c_000009", "\"form in\"", "tip_0012 twelve", ": a",   "9 : f", "form -form"};
+  for (const std::string& index : indexes) {
+    TGroupHome home({{"Sys", "SysPosts", "sys"}, {"Plain", "Plain", ""}});
+    for (const int group : {1, 2}) {
+      test::WriteBytes(home.GroupFolder(group) + "Index.txt", index);
+      TScriptedFrontEnd frontEnd;
+      const auto kb = home.Open(frontEnd, group);
+      const TTopicEntries& entries = kb->TopicList.Entries();
+      for (const std::string& query : queries) {
+        SCOPED_TRACE(testing::Message() << "group " << group << ", " << query << " in " << index);
+        std::vector<int> expected;
+        for (int i = 0; i < entries.Count(); ++i) {
+          if (MatchesQuery(query, entries.Get(i), !kb->Catalogue.IsSysGroup()))
+            expected.push_back(i);
+        }
+        SearchTopics(*kb, query, false);
+        std::vector<int> hits;
+        for (int i = 0; i < kb->TopicList.Hits().Count(); ++i) {
+          EXPECT_EQ(kb->TopicList.Hits()[i].Mark, 1);
+          hits.push_back(kb->TopicList.Hits()[i].TopicIndex);
+        }
+        EXPECT_EQ(hits, expected);
+      }
+    }
   }
 }
 

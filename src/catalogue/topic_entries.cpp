@@ -1,0 +1,201 @@
+#include "catalogue/topic_entries.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "index/folded_find.h"
+#include "util/list_order.h"
+#include "util/strlist.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// The list's direction: greatest first.
+int Directed(int c) {
+  return -c;
+}
+
+}  // namespace
+
+void TTopicEntries::CheckIndex(int index) const {
+  if (index < 0 || index >= Count())
+    throw EStrListError(index);
+}
+
+std::string_view TTopicEntries::Get(int index) const {
+  CheckIndex(index);
+  return items_[static_cast<size_t>(index)];
+}
+
+std::string_view TTopicEntries::Keep(std::string_view entry) {
+  return kept_.emplace_back(entry);
+}
+
+void TTopicEntries::Put(int index, std::string_view entry) {
+  CheckIndex(index);
+  items_[static_cast<size_t>(index)] = Keep(entry);
+  Sorted = false;
+}
+
+int TTopicEntries::Add(std::string_view entry) {
+  const std::string_view kept = Keep(entry);
+  if (!Sorted) {
+    items_.push_back(kept);
+    return Count() - 1;
+  }
+  const int position = LowerBound(
+      Count(), [&](int i) { return Directed(Compare(items_[static_cast<size_t>(i)], kept)) < 0; });
+  items_.insert(items_.begin() + position, kept);
+  return position;
+}
+
+void TTopicEntries::Delete(int index) {
+  CheckIndex(index);
+  items_.erase(items_.begin() + index);
+}
+
+void TTopicEntries::Clear() {
+  std::deque<std::string_view>().swap(items_);
+  std::deque<std::string>().swap(kept_);
+  file_ = TFileBytes();
+}
+
+int TTopicEntries::Compare(std::string_view a, std::string_view b) {
+  return CompareStrings(a, b, false);
+}
+
+bool TTopicEntries::FindPrefix(std::string_view s, int& index) const {
+  index = -1;
+  if (s.empty() || Count() == 0)
+    return false;
+  const auto candidate = [&](int i) { return items_[static_cast<size_t>(i)].substr(0, s.size()); };
+  if (!Sorted) {
+    for (int i = 0; i < Count(); ++i) {
+      if (Compare(candidate(i), s) == 0) {
+        index = i;
+        return true;
+      }
+    }
+    return false;
+  }
+  const TBisection at = Bisect(Count(), [&](int i) { return Directed(Compare(candidate(i), s)); });
+  index = at.index;
+  return at.found;
+}
+
+bool TTopicEntries::ContainsPrefix(std::string_view s) const {
+  int ignored = -1;
+  return FindPrefix(s, ignored);
+}
+
+bool TTopicEntries::StrictlyInOrder() const {
+  for (size_t i = 1; i < items_.size(); ++i) {
+    if (Directed(Compare(items_[i - 1], items_[i])) >= 0)
+      return false;
+  }
+  return true;
+}
+
+bool TTopicEntries::InFileOrder() const {
+  const std::string_view bytes = file_.View();
+  const auto start = reinterpret_cast<uintptr_t>(bytes.data());
+  const uintptr_t end = start + bytes.size();
+  uintptr_t previousEnd = start;
+  for (const std::string_view item : items_) {
+    const auto at = reinterpret_cast<uintptr_t>(item.data());
+    if (at < previousEnd || at + item.size() > end)
+      return false;
+    previousEnd = at + item.size();
+  }
+  return true;
+}
+
+std::vector<uint8_t> TTopicEntries::EntriesHolding(std::string_view lowered) const {
+  std::vector<uint8_t> holding(items_.size(), lowered.empty() ? 1 : 0);
+  if (lowered.empty())
+    return holding;
+  if (!InFileOrder()) {
+    for (size_t i = 0; i < items_.size(); ++i)
+      holding[i] = FindFolded(items_[i], lowered) != std::string_view::npos;
+    return holding;
+  }
+  // Each occurrence in the bytes belongs to the last entry that starts at or before it, when
+  // it ends inside that entry (else it lies in a line end, a comment or a trimmed blank).
+  const std::string_view bytes = file_.View();
+  const auto offset = [&bytes](std::string_view item) {
+    return static_cast<size_t>(item.data() - bytes.data());
+  };
+  size_t from = 0;
+  for (;;) {
+    const size_t at = FindFolded(bytes, lowered, from);
+    if (at == std::string_view::npos)
+      break;
+    const auto after = std::upper_bound(
+        items_.begin(), items_.end(), at,
+        [&](size_t position, std::string_view item) { return position < offset(item); });
+    from = at + 1;
+    if (after == items_.begin())
+      continue;
+    const std::string_view item = *(after - 1);
+    if (at + lowered.size() <= offset(item) + item.size()) {
+      holding[static_cast<size_t>(after - 1 - items_.begin())] = 1;
+      from = offset(item) + item.size();
+    }
+  }
+  return holding;
+}
+
+void TTopicEntries::Sort() {
+  if (Count() > 0 && !StrictlyInOrder()) {
+    QuickSortRange(
+        0, Count() - 1,
+        [this](int x, int p) {
+          return Directed(Compare(items_[static_cast<size_t>(x)], items_[static_cast<size_t>(p)]));
+        },
+        [this](int i, int j) {
+          std::swap(items_[static_cast<size_t>(i)], items_[static_cast<size_t>(j)]);
+        });
+  }
+  Sorted = true;
+}
+
+void TTopicEntries::ReadFile(const std::string& fileName) {
+  Clear();
+  file_ = TFileBytes::Read(fileName);
+  ForEachFileLine(file_.View(), [this](std::string_view line, bool inFile) {
+    const std::string_view trimmed = TrimView(line);
+    if (!trimmed.empty() && trimmed[0] != ';')
+      items_.push_back(inFile ? trimmed : Keep(trimmed));
+  });
+  if (Sorted) {
+    // Each line at its sorted place, in front of the entries equal to it: a stable sort of
+    // the lines in reverse file order gives that order in O(n log n).
+    std::reverse(items_.begin(), items_.end());
+    std::stable_sort(items_.begin(), items_.end(), [](std::string_view a, std::string_view b) {
+      return Directed(Compare(a, b)) < 0;
+    });
+  }
+}
+
+std::string TTopicEntries::GetText() const {
+  size_t size = 0;
+  for (const std::string_view item : items_)
+    size += item.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view item : items_) {
+    text += item;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TTopicEntries::SaveToFile(const std::string& fileName) const {
+  std::string text;
+  for (const std::string_view item : items_)
+    AppendListFileLine(text, item);
+  ReplaceListFile(fileName, text);
+}
+
+}  // namespace brindle

@@ -1,0 +1,59 @@
+// Text files read whole and taken apart into lines: the one line rule of the list files.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace brindle {
+
+// The bytes of a whole file, read once. They stay at one address for the object's life (a
+// move keeps them where they are), so views into them last as long as the object.
+class TFileBytes {
+ public:
+  TFileBytes() = default;
+  // The whole of a regular file; empty when it is missing or cannot be read.
+  static TFileBytes Read(const std::string& fileName);
+
+  std::string_view View() const { return {data_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+};
+
+// Text-file lines: LF ends a line, other CRs are dropped, byte 26 ends the file, and the last
+// line needs no line break. `take(line, inData)` gets each line; `inData` tells that the view
+// lies in `data` (else it lasts until `take` returns: a line that held a stray CR, copied
+// without it).
+template <typename Take>
+void ForEachFileLine(std::string_view data, Take take) {
+  data = data.substr(0, data.find('\x1a'));
+  std::string withoutCr;
+  while (!data.empty()) {
+    const size_t end = std::min(data.find('\n'), data.size());
+    std::string_view line = data.substr(0, end);
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);  // a CR LF line end, copied only when more CRs follow
+    if (line.find('\r') == std::string_view::npos) {
+      take(line, true);
+    } else {
+      withoutCr.clear();
+      std::copy_if(line.begin(), line.end(), std::back_inserter(withoutCr),
+                   [](char c) { return c != '\r'; });
+      take(std::string_view(withoutCr), false);
+    }
+    data.remove_prefix(std::min(end + 1, data.size()));
+  }
+}
+
+// Appends `item` as a line of a list file: made one line (ListLine), then CR LF.
+void AppendListFileLine(std::string& text, std::string_view item);
+// Replaces the list file `fileName` with `text`, keeping its permission bits. Throws
+// EFileError "TStrList: Can not write file!"; the old file then stays intact.
+void ReplaceListFile(const std::string& fileName, std::string_view text);
+
+}  // namespace brindle
