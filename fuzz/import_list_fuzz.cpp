@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const brindle::TImportCounts counts =
       brindle::ImportPosts(kb, home + "source", brindle::SplitSourceLines(indexText), log);
 
-  const brindle::TStrList& entries = kb.TopicList.Entries();
+  const brindle::TTopicEntries& entries = kb.TopicList.Entries();
   Check(counts.imported == entries.Count(), "one entry per imported post");
   for (int i = 0; i < entries.Count(); ++i) {
     const std::string name = brindle::Trim(brindle::CopyBefore(entries.Get(i), ':'));

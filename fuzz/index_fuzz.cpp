@@ -21,7 +21,7 @@ std::vector<std::string> Entries(const brindle::TTopicList& topics) {
   for (int row = 0; row < topics.ViewRowCount(); ++row) {
     const auto shown = topics.TopicViewData(row);
     Check(shown.has_value(), "every row of the whole list shows");
-    entries.push_back(shown->PostName + "\n" + shown->Title);
+    entries.push_back(std::string(shown->PostName) + "\n" + std::string(shown->Title));
   }
   return entries;
 }
