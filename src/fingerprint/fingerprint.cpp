@@ -247,6 +247,14 @@ const TKeywordDictionary& TFingerprinter::Dictionary() {
   return *dictionary_;
 }
 
+const TKeywordDictionary& TFingerprinter::Dictionary(const std::string& version) {
+  if (dictionary_ && version != version_)
+    dictionary_.reset();
+  const TKeywordDictionary& dictionary = Dictionary();
+  version_ = version;
+  return dictionary;
+}
+
 std::string TFingerprinter::DictionaryPath() const {
   return dictionaryPath_.empty() ? DataFilePath("MD5Data.dat") : dictionaryPath_;
 }

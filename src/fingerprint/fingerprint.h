@@ -54,6 +54,9 @@ class TFingerprinter {
   // The dictionary, read on the first call. A file that does not decompress throws
   // "SDecomp: Data Error!" and is read again on the next call.
   const TKeywordDictionary& Dictionary();
+  // The same, read again when `version` (what the caller knows of the file, such as its
+  // stamp) differs from the version it was last read with.
+  const TKeywordDictionary& Dictionary(const std::string& version);
   // The dictionary file Dictionary() reads.
   std::string DictionaryPath() const;
 
@@ -63,6 +66,7 @@ class TFingerprinter {
  private:
   std::string dictionaryPath_;  // empty: DataFilePath("MD5Data.dat")
   std::optional<TKeywordDictionary> dictionary_;
+  std::string version_;  // given when dictionary_ was read; empty when none was
 };
 
 }  // namespace brindle

@@ -54,12 +54,12 @@ struct TKeptFingerprints {
 
 // The fingerprints kept for the posts `names` of the current folder group: a post whose file
 // has the stamp it had then is not read again.
-TKeptFingerprints KeptFingerprints(const TKnowledgeBase& kb, const TFingerprinter& fingerprinter,
+TKeptFingerprints KeptFingerprints(const TKnowledgeBase& kb, const std::string& dependencies,
                                    const std::vector<std::string>& names) {
   TKeptFingerprints kept(names.size());
   kept.cache.emplace(
       GroupCacheFilePath(kb.SearchIndexFolder, IndexSourceOf(kb.Catalogue), ".fingerprints"),
-      FingerprintDependencies(fingerprinter.DictionaryPath()));
+      dependencies);
   kept.stamps = PostStamps(kb.TopicList.GroupFolder(), names);
   for (size_t i = 0; i < names.size(); ++i) {
     if (kept.stamps[i])
@@ -81,16 +81,20 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
     names[ToSize(i)] = CheckedPostName(entries.Get(i));
   const bool parked = kb.Catalogue.IsParkedGroup();
 
+  // The dictionary file as it is now: the fingerprints kept are those of this dictionary,
+  // which is read again when the file changed since it was last read.
+  const std::string dependencies = FingerprintDependencies(fingerprinter.DictionaryPath());
   TKeptFingerprints kept(names.size());
   if (!parked && !kb.SearchIndexFolder.empty())
-    kept = KeptFingerprints(kb, fingerprinter, names);
+    kept = KeptFingerprints(kb, dependencies, names);
   std::optional<TFingerprintCache>& cache = kept.cache;
   const std::vector<std::optional<TPostStamp>>& stamps = kept.stamps;
   const std::vector<std::optional<std::string>>& reused = kept.reused;
   const bool reading = std::any_of(reused.begin(), reused.end(),
                                    [](const auto& fingerprint) { return !fingerprint; });
   // Loaded here, so that a corrupt dictionary ends the check before it starts.
-  const TKeywordDictionary* dictionary = reading ? &fingerprinter.Dictionary() : nullptr;
+  const TKeywordDictionary* dictionary =
+      reading ? &fingerprinter.Dictionary(dependencies) : nullptr;
   // The fingerprint of a trimmed post text; empty for an empty post.
   const auto fingerprintOf = [dictionary](std::string_view text) {
     const std::string_view trimmed = TrimView(text);

@@ -80,6 +80,15 @@ TEST(CheckDuplicates, DictionaryDecidesAndCorruptOneRaises) {
   CheckDuplicates(*kb, kb->Fingerprints);
   EXPECT_EQ(HitTexts(*kb), (std::vector<std::string>{"1:0", "2:1"}));
 
+  // A dictionary file replaced while the program runs is read again by the next check.
+  test::WriteBytes(ProgramPath("MD5Data.dat"), EncodeDictionary(""));
+  CheckDuplicates(*kb, kb->Fingerprints);
+  const std::vector<std::string> withTheNewDictionary = HitTexts(*kb);
+  EXPECT_NE(withTheNewDictionary, (std::vector<std::string>{"1:0", "2:1"}));
+  TFingerprinter fresh;
+  CheckDuplicates(*kb, fresh);
+  EXPECT_EQ(HitTexts(*kb), withTheNewDictionary);
+
   test::WriteBytes(ProgramPath("MD5Data.dat"), std::string(40, '\x11'));
   TFingerprinter corrupt;
   EXPECT_THROW(CheckDuplicates(*kb, corrupt), std::runtime_error);
