@@ -39,11 +39,7 @@ int main(int argc, char** argv) {
   TKnowledgeBase kb(frontEnd);
   kb.SearchIndexFolder = DefaultIndexFolder();
   app::TForm1 form(kb, frontEnd);
-  qtFrontEnd.SetDialogParent(&form);
-  qtFrontEnd.SetStatusSink([&form](const QString& text) { form.SetStatus(text); });
-  qtFrontEnd.SetGroupChangedSink([&form] { form.GroupChanged(); });
-  qtFrontEnd.SetTopicViewSink([&form] { form.TopicViewChanged(); });
-  qtFrontEnd.SetLongOperationSink([&form] { form.LongOperationChanged(); });
+  app::ShowFrontEndIn(qtFrontEnd, form);
   form.FormCreate();
   form.PlaceOnScreen();
   form.show();

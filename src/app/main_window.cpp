@@ -39,6 +39,7 @@
 #include "ui/form_translator.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/menu_skin.h"
+#include "ui/qt_frontend.h"
 #include "ui/text_bridge.h"
 #include "ui/translate.h"
 #include "ui/vista_form.h"
@@ -408,6 +409,14 @@ void TForm1::RestoreFromTray() {
   raise();
   activateWindow();
   trayIcon_->hide();
+}
+
+void ShowFrontEndIn(ui::TQtFrontEnd& frontEnd, TForm1& form) {
+  frontEnd.SetDialogParent(&form);
+  frontEnd.SetStatusSink([&form](const QString& text) { form.SetStatus(text); });
+  frontEnd.SetGroupChangedSink([&form] { form.GroupChanged(); });
+  frontEnd.SetTopicViewSink([&form] { form.TopicViewChanged(); });
+  frontEnd.SetLongOperationSink([&form] { form.LongOperationChanged(); });
 }
 
 }  // namespace brindle::app

@@ -26,6 +26,7 @@ class TKnowledgeBase;
 
 namespace brindle::ui {
 class TFormTranslator;
+class TQtFrontEnd;
 class TVistaForm;
 }  // namespace brindle::ui
 
@@ -151,5 +152,9 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   // Reloads the list and the group menu when other programs change them.
   TOutsideChanges* outsideChanges_ = nullptr;
 };
+
+// Makes `frontEnd` ask its questions over `form` and show its status texts, group, list and
+// long-operation changes in it.
+void ShowFrontEndIn(ui::TQtFrontEnd& frontEnd, TForm1& form);
 
 }  // namespace brindle::app

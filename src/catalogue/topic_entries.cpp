@@ -70,16 +70,8 @@ bool TTopicEntries::FindPrefix(std::string_view s, int& index) const {
   if (s.empty() || Count() == 0)
     return false;
   const auto candidate = [&](int i) { return items_[static_cast<size_t>(i)].substr(0, s.size()); };
-  if (!Sorted) {
-    for (int i = 0; i < Count(); ++i) {
-      if (Compare(candidate(i), s) == 0) {
-        index = i;
-        return true;
-      }
-    }
-    return false;
-  }
-  const TBisection at = Bisect(Count(), [&](int i) { return Directed(Compare(candidate(i), s)); });
+  const TBisection at =
+      FindInList(Count(), Sorted, [&](int i) { return Directed(Compare(candidate(i), s)); });
   index = at.index;
   return at.found;
 }

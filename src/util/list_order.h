@@ -29,6 +29,20 @@ TBisection Bisect(int count, CompareAt compareAt) {
   return {lo, false};
 }
 
+// An item equal to the key by `compareAt(i)` (as for Bisect): on a list that is not
+// sorted the first such item (index -1 when none), on a sorted one the match Bisect finds
+// (index: the place where the key would go when none).
+template <class CompareAt>
+TBisection FindInList(int count, bool sorted, CompareAt compareAt) {
+  if (sorted)
+    return Bisect(count, compareAt);
+  for (int i = 0; i < count; ++i) {
+    if (compareAt(i) == 0)
+      return {i, true};
+  }
+  return {-1, false};
+}
+
 // The first of `count` sorted items that `before(i)` does not put before the key: the place
 // in front of the items equal to it.
 template <class Before>

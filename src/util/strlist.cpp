@@ -153,16 +153,8 @@ bool TStrList::FindPrefix(std::string_view s, int& index) const {
   const auto candidate = [&](int i) {
     return std::string_view(items_[static_cast<size_t>(i)].Str).substr(0, s.size());
   };
-  if (!Sorted) {
-    for (int i = 0; i < Count(); ++i) {
-      if (Compare(candidate(i), s) == 0) {
-        index = i;
-        return true;
-      }
-    }
-    return false;
-  }
-  const TBisection at = Bisect(Count(), [&](int i) { return Directed(Compare(candidate(i), s)); });
+  const TBisection at =
+      FindInList(Count(), Sorted, [&](int i) { return Directed(Compare(candidate(i), s)); });
   index = at.index;
   return at.found;
 }

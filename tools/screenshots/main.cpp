@@ -96,10 +96,7 @@ int main(int argc, char** argv) {
   ui::TQtFrontEnd frontEnd;
   TKnowledgeBase kb(frontEnd);
   app::TForm1 form(kb, frontEnd);
-  frontEnd.SetDialogParent(&form);
-  frontEnd.SetStatusSink([&form](const QString& text) { form.SetStatus(text); });
-  frontEnd.SetGroupChangedSink([&form] { form.GroupChanged(); });
-  frontEnd.SetTopicViewSink([&form] { form.TopicViewChanged(); });
+  app::ShowFrontEndIn(frontEnd, form);
   form.FormCreate();
   form.move(40, 30);
   form.show();
