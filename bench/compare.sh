@@ -300,7 +300,7 @@ compare_post_window() {
   report "post of 3 MB, text shown" \
     "$(benchmark_counter post_window_bench Post3MB/iterations:3 shown_cpu_ms)" "budget" 200
   report "post of 3 MB, laid out and idle" \
-    "$(benchmark_counter post_window_bench Post3MB/iterations:3 full_layout_cpu_ms)" "budget" 500
+    "$(benchmark_counter post_window_bench Post3MB/iterations:3 idle_cpu_ms)" "budget" 500
 }
 
 # The desktop program started on a group of 150,000 posts, as a whole process until the topic

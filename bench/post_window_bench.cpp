@@ -21,6 +21,7 @@
 
 #include "posttext/post_preview.h"
 #include "postwindow/post_decoration.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/staged_post.h"
 #include "ui/text_bridge.h"
 
@@ -77,34 +78,67 @@ double ThreadCpuMs() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Each run loads and decorates the post as the post window does and paints the visible part
-// ("shown" is the CPU time until then); "full_layout" adds the rest of the post and the
-// layout of the whole document, which the window otherwise does in steps while the program
-// waits for input.
-void ShowDecorated(benchmark::State& state, size_t size, bool preview = false) {
-  const std::string post = preview ? brindle::PreviewOf(MakePost(size)).Text : MakePost(size);
+// The CPU time of one run, as counters: until the visible part is painted ("shown") and
+// until the editor has nothing left to do ("idle").
+struct TRunTimes {
+  double shown = 0;
+  double idle = 0;
+};
+
+void Report(benchmark::State& state, const TRunTimes& total, const QTextDocument& document) {
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["chars"] = static_cast<double>(document.characterCount());
+  state.counters["shown_cpu_ms"] = total.shown / runs;
+  state.counters["idle_cpu_ms"] = total.idle / runs;
+}
+
+// Each run loads and decorates the post as the post window does and paints the visible part;
+// "idle" adds the rest of the post, which the window otherwise puts in while the program
+// waits for input, and the paint after it.
+void ShowDecorated(benchmark::State& state, size_t size) {
+  const std::string post = MakePost(size);
   TDecorationSettings settings;
   settings.SearchText = "ListBox1 \"Memo1.Lines\" data";
   settings.AttachFolder = AttachFolder();
-  QTextEdit editor;
+  brindle::postwindow::TPostEditor editor;
   editor.resize(900, 600);
   editor.show();
-  double shown = 0;
-  double full = 0;
+  TRunTimes total;
   for (auto _ : state) {
     const double start = ThreadCpuMs();
     TStagedPost staged(editor, brindle::ui::EditorTextOf(post), settings,
                        TStagedPost::kShownCharacters);
     benchmark::DoNotOptimize(editor.viewport()->grab());
-    shown += ThreadCpuMs() - start;
+    total.shown += ThreadCpuMs() - start;
     staged.Finish();
-    benchmark::DoNotOptimize(editor.document()->documentLayout()->documentSize());
-    full += ThreadCpuMs() - start;
+    benchmark::DoNotOptimize(editor.viewport()->grab());
+    QCoreApplication::processEvents();
+    total.idle += ThreadCpuMs() - start;
   }
-  const auto runs = static_cast<double>(state.iterations());
-  state.counters["chars"] = static_cast<double>(editor.document()->characterCount());
-  state.counters["shown_cpu_ms"] = shown / runs;
-  state.counters["full_layout_cpu_ms"] = full / runs;
+  Report(state, total, *editor.document());
+}
+
+// The preview pane's way: the text at once, decorated, in a rich-text view that lays out
+// all of it ("idle": the layout of the whole document).
+void ShowPreview(benchmark::State& state, size_t size) {
+  const QString text = brindle::ui::EditorTextOf(brindle::PreviewOf(MakePost(size)).Text);
+  TDecorationSettings settings;
+  settings.SearchText = "ListBox1 \"Memo1.Lines\" data";
+  settings.AttachFolder = AttachFolder();
+  QTextEdit view;
+  view.resize(900, 600);
+  view.show();
+  TRunTimes total;
+  for (auto _ : state) {
+    const double start = ThreadCpuMs();
+    view.setPlainText(text);
+    brindle::postwindow::DecoratePost(*view.document(), settings);
+    benchmark::DoNotOptimize(view.viewport()->grab());
+    total.shown += ThreadCpuMs() - start;
+    benchmark::DoNotOptimize(view.document()->documentLayout()->documentSize());
+    total.idle += ThreadCpuMs() - start;
+  }
+  Report(state, total, *view.document());
 }
 
 void Post50k(benchmark::State& state) {
@@ -123,7 +157,7 @@ void Post3MB(benchmark::State& state) {
 BENCHMARK(Post3MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Preview1MB(benchmark::State& state) {
-  ShowDecorated(state, 1 << 20, true);
+  ShowPreview(state, 1 << 20);
 }
 BENCHMARK(Preview1MB)->Unit(benchmark::kMillisecond);
 

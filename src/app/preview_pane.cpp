@@ -91,8 +91,8 @@ std::string TPreviewPane::AttachFolder() const {
 }
 
 void TPreviewPane::mouseDoubleClickEvent(QMouseEvent* event) {
-  const postwindow::TPointedText pointed =
-      postwindow::PointedTextAt(*this, event->position().toPoint(), AttachFolder());
+  const postwindow::TPointedText pointed = postwindow::PointedTextAt(
+      *document(), postwindow::HitAt(*this, event->position().toPoint()), AttachFolder());
   if (pointed.Link.empty()) {
     QTextEdit::mouseDoubleClickEvent(event);  // selects the word
     return;
@@ -106,7 +106,9 @@ void TPreviewPane::mouseDoubleClickEvent(QMouseEvent* event) {
 void TPreviewPane::mouseMoveEvent(QMouseEvent* event) {
   QTextEdit::mouseMoveEvent(event);
   const bool overLink =
-      !postwindow::PointedTextAt(*this, event->position().toPoint(), AttachFolder()).Link.empty();
+      !postwindow::PointedTextAt(*document(), postwindow::HitAt(*this, event->position().toPoint()),
+                                 AttachFolder())
+           .Link.empty();
   viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 

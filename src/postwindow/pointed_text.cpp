@@ -13,24 +13,27 @@
 
 namespace brindle::postwindow {
 
-TPointedText PointedTextAt(const QTextEdit& view, const QPoint& viewportPos,
+TTextHit HitAt(const QTextEdit& view, const QPoint& viewportPos) {
+  const QPointF documentPos = QPointF(viewportPos) + QPointF(view.horizontalScrollBar()->value(),
+                                                             view.verticalScrollBar()->value());
+  const QAbstractTextDocumentLayout& layout = *view.document()->documentLayout();
+  const int exact = layout.hitTest(documentPos, Qt::ExactHit);
+  return {exact, exact >= 0 ? exact : std::max(layout.hitTest(documentPos, Qt::FuzzyHit), 0)};
+}
+
+TPointedText PointedTextAt(const QTextDocument& document, const TTextHit& hit,
                            const std::string& attachFolder) {
   TPointedText pointed;
   // The character under the point; beside the text, the nearest place for line and column.
-  const QPointF documentPos = QPointF(viewportPos) + QPointF(view.horizontalScrollBar()->value(),
-                                                             view.verticalScrollBar()->value());
-  const QTextDocument* document = view.document();
-  const int hit = document->documentLayout()->hitTest(documentPos, Qt::ExactHit);
-  const int position =
-      hit >= 0 ? hit : document->documentLayout()->hitTest(documentPos, Qt::FuzzyHit);
-  const QTextBlock block = document->findBlock(std::max(position, 0));
+  const int position = hit.Exact >= 0 ? hit.Exact : hit.Nearest;
+  const QTextBlock block = document.findBlock(position);
   pointed.Line = block.blockNumber() + 1;
-  pointed.Column = std::max(position, 0) - block.position() + 1;
+  pointed.Column = position - block.position() + 1;
   // Only a point over a character, not beyond the end of its line, has a word.
-  if (hit < 0 || !block.isValid() || hit - block.position() >= block.length() - 1)
+  if (hit.Exact < 0 || !block.isValid() || hit.Exact - block.position() >= block.length() - 1)
     return pointed;
   const QString lineText = block.text();
-  const TLinkAt at = LinkAtPosition(ui::EditorView(lineText), hit - block.position());
+  const TLinkAt at = LinkAtPosition(ui::EditorView(lineText), hit.Exact - block.position());
   const QString part = lineText.mid(at.Range.Start, at.Range.Length);
   pointed.Word = part;
   if (at.Kind == TLinkKind::Attachment) {

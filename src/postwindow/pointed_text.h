@@ -8,6 +8,7 @@
 #include "posttext/post_links.h"
 
 class QPoint;
+class QTextDocument;
 class QTextEdit;
 
 namespace brindle::postwindow {
@@ -20,8 +21,17 @@ struct TPointedText {
   TLinkKind Kind = TLinkKind::None;  // None when Link is empty
 };
 
-// The text under `viewportPos` of `view`; attachment markers name files in `attachFolder`.
-TPointedText PointedTextAt(const QTextEdit& view, const QPoint& viewportPos,
+// Where a point of a view lies in its document.
+struct TTextHit {
+  int Exact = -1;   // the character under the point; -1 beside the text
+  int Nearest = 0;  // the place nearest the point
+};
+
+// The positions under `viewportPos` of a rich-text view.
+TTextHit HitAt(const QTextEdit& view, const QPoint& viewportPos);
+
+// The text at `hit` of `document`; attachment markers name files in `attachFolder`.
+TPointedText PointedTextAt(const QTextDocument& document, const TTextHit& hit,
                            const std::string& attachFolder);
 
 }  // namespace brindle::postwindow

@@ -1,6 +1,5 @@
 #include "postwindow/post_window.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -10,8 +9,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +19,7 @@
 #include "posttext/post_colours.h"
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window_host.h"
 #include "postwindow/staged_post.h"
 #include "ui/accessibility.h"
@@ -117,7 +115,7 @@ void TForm2::BuildLayout() {
   topicLayout->addWidget(sbFind);
   topicLayout->addWidget(sbWordWrap);
 
-  RichEdit1 = new QTextEdit(this);
+  RichEdit1 = new TPostEditor(this);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setAccessibleName(Tr("Text"));
 
@@ -171,18 +169,17 @@ void TForm2::BuildLayout() {
   connect(sbSave, &QToolButton::clicked, this, &TForm2::sbSaveClick);
   connect(sbClose, &QToolButton::clicked, this, &TForm2::sbCloseClick);
   connect(sbWordWrap, &QToolButton::clicked, this, &TForm2::sbWordWrapClick);
-  connect(RichEdit1, &QTextEdit::textChanged, this, [this] { RichEdit1Change(true); });
+  connect(RichEdit1, &TPostEditor::textChanged, this, [this] { RichEdit1Change(true); });
   connect(edTopic, &QLineEdit::textChanged, this, [this] { RichEdit1Change(false); });
 }
 
 void TForm2::InitEditor() {
-  RichEdit1->setAcceptRichText(false);
-  RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
+  RichEdit1->setLineWrapMode(TPostEditor::WidgetWidth);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->document()->setDocumentMargin(10);
   RichEdit1->setStyleSheet(
-      QStringLiteral("QTextEdit { background: rgb(255,255,241); color: rgb(17,94,148); }"));
+      QStringLiteral("QPlainTextEdit { background: rgb(255,255,241); color: rgb(17,94,148); }"));
   RichEdit1->viewport()->setMouseTracking(true);
   RichEdit1->viewport()->installEventFilter(this);
   RichEdit1->installEventFilter(this);
@@ -340,17 +337,7 @@ void TForm2::ScrollToAnswer() {
     RichEdit1->verticalScrollBar()->setValue(0);
     return;
   }
-  ScrollLineToTop(answerPosition_);
-}
-
-void TForm2::ScrollLineToTop(int position) {
-  const QTextBlock block = RichEdit1->document()->findBlock(position);
-  const int lineInBlock =
-      block.layout()->lineForTextPosition(position - block.position()).lineNumber();
-  const QTextLine line = block.layout()->lineAt(std::max(lineInBlock, 0));
-  const qreal blockTop = RichEdit1->document()->documentLayout()->blockBoundingRect(block).top();
-  RichEdit1->verticalScrollBar()->setValue(static_cast<int>(
-      blockTop + (line.isValid() ? line.y() : 0) - RichEdit1->document()->documentMargin()));
+  RichEdit1->ScrollLineToTop(answerPosition_);
 }
 
 void TForm2::ShowPostWindow() {
@@ -367,7 +354,7 @@ void TForm2::ResetEditState() {
   lastFindText_.clear();
   bodyChanged_ = false;
   titleChanged_ = false;
-  sbWordWrap->setChecked(RichEdit1->lineWrapMode() != QTextEdit::NoWrap);
+  sbWordWrap->setChecked(RichEdit1->lineWrapMode() != TPostEditor::NoWrap);
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -452,8 +439,8 @@ void TForm2::reject() {
 
 void TForm2::sbWordWrapClick() {
   trackChanges_ = false;
-  const bool wrap = RichEdit1->lineWrapMode() == QTextEdit::NoWrap;
-  RichEdit1->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  const bool wrap = RichEdit1->lineWrapMode() == TPostEditor::NoWrap;
+  RichEdit1->setLineWrapMode(wrap ? TPostEditor::WidgetWidth : TPostEditor::NoWrap);
   sbWordWrap->setChecked(wrap);
   trackChanges_ = true;
 }

@@ -20,7 +20,6 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QTextEdit;
 class QToolButton;
 
 namespace brindle::ui {
@@ -35,6 +34,7 @@ class TKnowledgeBase;
 namespace brindle::postwindow {
 
 class TFindBox;
+class TPostEditor;
 class TPostWindowHost;
 class TStagedPost;
 
@@ -96,7 +96,7 @@ class TForm2 final : public QDialog {
   QLineEdit* edTopic = nullptr;
   QToolButton* sbFind = nullptr;
   QToolButton* sbWordWrap = nullptr;
-  QTextEdit* RichEdit1 = nullptr;
+  TPostEditor* RichEdit1 = nullptr;
   QFrame* PanelButtons = nullptr;
   QToolButton* sbSave = nullptr;
   QToolButton* sbClose = nullptr;
@@ -141,8 +141,6 @@ class TForm2 final : public QDialog {
   void FinishPostText();
   // Puts the first whole-word "Accepted Answer" on the top line.
   void ScrollToAnswer();
-  // Scrolls so that the line of editor position `position` is the top line.
-  void ScrollLineToTop(int position);
   std::string AttachFolder() const;
   // Handles a key of the editor; true when it was consumed.
   bool RichEdit1KeyDown(QKeyEvent* event);

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
-#include <QTextEdit>
 #include <QToolButton>
 
 #include "catalogue/knowledge_base.h"
@@ -13,6 +12,7 @@
 #include "posttext/post_colours.h"
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "ui/context_menu_key.h"
 #include "ui/menu_mnemonics.h"
@@ -202,7 +202,7 @@ void TForm2::SearchNext() {
   cursor.setPosition(found);
   cursor.setPosition(found + static_cast<int>(lastFindText_.size()), QTextCursor::KeepAnchor);
   RichEdit1->setTextCursor(cursor);
-  ScrollLineToTop(found);
+  RichEdit1->ScrollLineToTop(found);
 }
 
 bool TForm2::RichEdit1KeyDown(QKeyEvent* event) {

@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTextEdit>
 #include <QUrl>
 #include <chrono>
 #include <stdexcept>
@@ -16,6 +15,7 @@
 #include "postwindow/picture_loader.h"
 #include "postwindow/pointed_text.h"
 #include "postwindow/post_decoration.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "ui/text_bridge.h"
 #include "util/files.h"
@@ -128,7 +128,8 @@ void TForm2::dropEvent(QDropEvent* event) {
 }
 
 void TForm2::LocateMouse(const QPoint& viewportPos) {
-  const TPointedText pointed = PointedTextAt(*RichEdit1, viewportPos, AttachFolder());
+  const TPointedText pointed =
+      PointedTextAt(*RichEdit1->document(), RichEdit1->HitAt(viewportPos), AttachFolder());
   linkAtMouse_ = pointed.Link;
   linkKindAtMouse_ = pointed.Kind;
   wordAtMouse_ = pointed.Word;

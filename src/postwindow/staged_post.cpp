@@ -1,15 +1,15 @@
 #include "postwindow/staged_post.h"
 
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 
 namespace brindle::postwindow {
 
-TStagedPost::TStagedPost(QTextEdit& editor, QString text, const TDecorationSettings& settings,
+TStagedPost::TStagedPost(QPlainTextEdit& editor, QString text, const TDecorationSettings& settings,
                          int shownEnd, int stepCharacters)
     : editor_(editor),
       text_(std::move(text)),

@@ -13,7 +13,7 @@
 
 #include "postwindow/post_decoration.h"
 
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
 
 namespace brindle::postwindow {
@@ -28,8 +28,8 @@ class TStagedPost final : public QObject {
   // Replaces `editor`'s text with `text` (editor characters), puts in its start up to at
   // least `shownEnd` (and its first line) and the caret at the start; the editor must outlive this
   // object. Each later step puts in about `stepCharacters` more.
-  TStagedPost(QTextEdit& editor, QString text, const TDecorationSettings& settings, int shownEnd,
-              int stepCharacters = kStepCharacters);
+  TStagedPost(QPlainTextEdit& editor, QString text, const TDecorationSettings& settings,
+              int shownEnd, int stepCharacters = kStepCharacters);
 
   bool Pending() const { return putIn_ < text_.size(); }
   // Puts in the rest now.
@@ -40,7 +40,7 @@ class TStagedPost final : public QObject {
   void PutInUpTo(qsizetype end);
   void Step();
 
-  QTextEdit& editor_;
+  QPlainTextEdit& editor_;
   const QString text_;
   const TPostDecoration decoration_;
   const std::string attachFolder_;

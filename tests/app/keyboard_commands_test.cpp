@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
-#include <QTextEdit>
 
 #include "app/group_menu.h"
 #include "app/main_menus.h"
 #include "app/preview_pane.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "window_test_support.h"
 

@@ -4,10 +4,10 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTextEdit>
 #include <QToolButton>
 
 #include "catalogue/post_operations.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "window_test_support.h"
 

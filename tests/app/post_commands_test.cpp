@@ -9,10 +9,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QToolButton>
 
 #include "postwindow/find_box.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "ui/text_bridge.h"
 #include "window_test_support.h"

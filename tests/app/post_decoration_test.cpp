@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QToolButton>
 
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "ui/text_bridge.h"
 #include "window_test_support.h"
@@ -173,6 +173,27 @@ class TPostDecorationTest : public QObject {
   // Pictures are decoded off the UI thread: the post shows at once with the pictures' places,
   // and each picture arrives when it is decoded; a picture past the sane pixel count is never
   // decoded and shows as an icon with its size.
+  // The editor lays out only what it shows, and the pictures are drawn by the window's own
+  // handler: each stands in its line at the fitted size, drawn once decoded.
+  void picturesAreDrawnInTheirLinesAtTheirSize() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    OpenForEditing(program, [](TForm2* window) {
+      window->resize(900, 700);
+      const int picture = DocumentText(window).indexOf("[at:\"tip_0041_1") - 1;
+      QTextCursor cursor(window->RichEdit1->document());
+      cursor.setPosition(picture);
+      const QRect line = window->RichEdit1->cursorRect(cursor);
+      QVERIFY2(line.height() >= 300, qPrintable(QString::number(line.height())));
+      // The picture sits on the line's base, from the caret's place.
+      const QPoint middle(line.left() + 200, line.bottom() - 150);
+      QVERIFY(window->RichEdit1->viewport()->rect().contains(middle));
+      QTRY_COMPARE(window->RichEdit1->viewport()->grab().toImage().pixelColor(middle),
+                   QColor(Qt::darkGreen));
+    });
+  }
+
   void picturesArriveWithoutHoldingTheWindow() {
     TKnowledgeBaseFolder folder;
     folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QToolButton>
 #include <map>
 
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "support/character_table.h"
 #include "window_test_support.h"
@@ -33,7 +33,7 @@ TForm2* PostWindowOf(QWidget* modal) {
   return window;
 }
 
-void TypeAtEnd(QTextEdit* editor, const QString& text) {
+void TypeAtEnd(QPlainTextEdit* editor, const QString& text) {
   editor->moveCursor(QTextCursor::End);
   editor->insertPlainText(text);
 }

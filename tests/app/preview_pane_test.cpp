@@ -9,6 +9,7 @@
 
 #include "app/preview_pane.h"
 #include "posttext/post_preview.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "window_test_support.h"
 

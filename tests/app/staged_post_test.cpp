@@ -3,6 +3,7 @@
 // Find, closing) acts on the whole post, with the rest's decoration in its place.
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -10,6 +11,7 @@
 
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "postwindow/staged_post.h"
 #include "ui/text_bridge.h"
@@ -148,7 +150,7 @@ class TStagedPostTest : public QObject {
     atOnce.setPlainText(text);
     DecoratePost(*atOnce.document(), settings);
 
-    QTextEdit staged;
+    QPlainTextEdit staged;
     staged.document()->setPlainText("an earlier post\n");
     TStagedPost post(staged, text, settings, shownEnd, step);
     // At once: at least the asked part, in whole lines, without the earlier post.

@@ -1,0 +1,80 @@
+#include "postwindow/post_editor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextObjectInterface>
+#include <algorithm>
+
+namespace brindle::postwindow {
+namespace {
+
+QImage PictureOf(const QTextDocument& document, const QTextImageFormat& format) {
+  return document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+}
+
+// Sizes and draws the document's inline pictures, which the plain-text layout leaves to a
+// handler: at the format's size when it has one, else at the picture's own.
+class TPictureObjects final : public QObject, public QTextObjectInterface {
+  Q_OBJECT
+  Q_INTERFACES(QTextObjectInterface)
+
+ public:
+  using QObject::QObject;
+
+  QSizeF intrinsicSize(QTextDocument* document, int /*position*/,
+                       const QTextFormat& format) override {
+    const QTextImageFormat image = format.toImageFormat();
+    if (image.hasProperty(QTextFormat::ImageWidth) && image.hasProperty(QTextFormat::ImageHeight))
+      return {image.width(), image.height()};
+    return PictureOf(*document, image).size();
+  }
+
+  void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int /*position*/,
+                  const QTextFormat& format) override {
+    const QImage picture = PictureOf(*document, format.toImageFormat());
+    if (!picture.isNull())
+      painter->drawImage(rect, picture);
+  }
+};
+
+}  // namespace
+
+TPostEditor::TPostEditor(QWidget* parent) : QPlainTextEdit(parent) {
+  document()->documentLayout()->registerHandler(QTextFormat::ImageObject,
+                                                new TPictureObjects(this));
+}
+
+TTextHit TPostEditor::HitAt(const QPoint& viewportPos) const {
+  const QTextCursor nearest = cursorForPosition(viewportPos);
+  TTextHit hit{-1, nearest.position()};
+  // Over a character: inside one of its block's lines, between the line's ends.
+  const QTextBlock block = nearest.block();
+  const QPointF inBlock =
+      QPointF(viewportPos) - blockBoundingGeometry(block).translated(contentOffset()).topLeft();
+  const QTextLayout& layout = *block.layout();
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    const QRectF box = line.naturalTextRect();
+    if (inBlock.y() < box.top() || inBlock.y() >= box.bottom())
+      continue;
+    if (inBlock.x() >= box.left() && inBlock.x() <= box.right())
+      hit.Exact = block.position() + line.xToCursor(inBlock.x(), QTextLine::CursorOnCharacter);
+    break;
+  }
+  return hit;
+}
+
+void TPostEditor::ScrollLineToTop(int position) {
+  const QTextBlock block = document()->findBlock(position);
+  blockBoundingRect(block);  // lays the block out: its lines are counted below
+  const int line = block.layout()->lineForTextPosition(position - block.position()).lineNumber();
+  // The scroll bar counts the lines shown (every line of a wrapped block).
+  verticalScrollBar()->setValue(block.firstLineNumber() + std::max(line, 0));
+}
+
+}  // namespace brindle::postwindow
+
+#include "post_editor.moc"
