@@ -336,12 +336,23 @@ class TPostWindowTest : public QObject {
     QCOMPARE(program.Titles(), QStringList({"first  tip_0099 : injected", "Old title"}));
   }
 
+  // Lines before the answer that wrap into several shown lines count as those.
+  void theAcceptedAnswerLineOpensAtTheTop_data() {
+    QTest::addColumn<int>("lineLength");
+    QTest::newRow("short lines") << 10;
+    QTest::newRow("wrapped lines") << 1000;
+  }
+
   void theAcceptedAnswerLineOpensAtTheTop() {
+    QFETCH(int, lineLength);
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
     std::string body;
     for (int line = 1; line <= 200; ++line) {
-      body += line == 150 ? "the accepted answer:\r\n" : "line " + std::to_string(line) + "\r\n";
+      std::string text = "line " + std::to_string(line) + " ";
+      while (text.size() < static_cast<size_t>(lineLength))
+        text += "word ";
+      body += (line == 150 ? std::string("the accepted answer:") : text) + "\r\n";
     }
     body += "Not Accepted Answers here\r\n";
     folder.Write("Posts/tip_0041.txt", body);
