@@ -1,10 +1,13 @@
 #include "util/file_lines.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "util/atomic_file.h"
 #include "util/files.h"
@@ -12,6 +15,47 @@
 #include "util/unique_fd.h"
 
 namespace brindle {
+namespace {
+
+// The transparent huge page of x86-64 and of 4 KB-page ARM kernels; elsewhere the mapping
+// simply gets small pages.
+constexpr size_t kHugePage = size_t{2} << 20;
+// From this size on, a buffer is a mapping of whole huge pages: the bytes past the file's
+// end cost at most one page's clearing, less than faulting in the file's 4 KB pages one by one.
+constexpr size_t kMappedFrom = kHugePage / 2;
+
+size_t RoundUp(size_t n, size_t unit) {
+  return (n + unit - 1) / unit * unit;
+}
+
+}  // namespace
+
+void TFileBytes::TRelease::operator()(char* bytes) const {
+  if (mappedLength != 0)
+    ::munmap(bytes, mappedLength);
+  else
+    delete[] bytes;
+}
+
+TFileBytes::TBuffer TFileBytes::Allocate(size_t capacity) {
+  if (capacity < kMappedFrom)
+    return TBuffer(new char[capacity], TRelease{0});
+  // Mapped one huge page larger than needed, and cut to start at a huge page boundary.
+  const size_t length = RoundUp(capacity, kHugePage);
+  void* mapping = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED)
+    throw std::bad_alloc();
+  auto* const start = static_cast<char*>(mapping);
+  const size_t lead =
+      RoundUp(reinterpret_cast<uintptr_t>(start), kHugePage) - reinterpret_cast<uintptr_t>(start);
+  if (lead != 0)
+    ::munmap(start, lead);
+  ::munmap(start + lead + length, kHugePage - lead);
+  // Only advice: without huge pages (switched off, none free) the mapping has small ones.
+  ::madvise(start + lead, length, MADV_HUGEPAGE);
+  return TBuffer(start + lead, TRelease{length});
+}
 
 TFileBytes TFileBytes::Read(const std::string& fileName) {
   const TUniqueFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
@@ -22,10 +66,10 @@ TFileBytes TFileBytes::Read(const std::string& fileName) {
   // Read straight into a buffer sized by the file (one byte more to see its end); the bytes
   // are not cleared first, as the read overwrites them.
   size_t capacity = static_cast<size_t>(info.st_size) + 1;
-  bytes.data_ = std::make_unique_for_overwrite<char[]>(capacity);
+  bytes.data_ = Allocate(capacity);
   for (;;) {
     if (bytes.size_ == capacity) {
-      auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity);
+      TBuffer larger = Allocate(2 * capacity);
       std::memcpy(larger.get(), bytes.data_.get(), bytes.size_);
       bytes.data_ = std::move(larger);
       capacity *= 2;

@@ -11,7 +11,10 @@
 namespace brindle {
 
 // The bytes of a whole file, read once. They stay at one address for the object's life (a
-// move keeps them where they are), so views into them last as long as the object.
+// move keeps them where they are), so views into them last as long as the object. A large
+// file's bytes lie in memory mapped for them alone, on huge pages where the kernel gives them:
+// a few faults instead of one per 4 KB page. The file itself is never mapped (another program
+// truncating it would fault the reader).
 class TFileBytes {
  public:
   TFileBytes() = default;
@@ -21,7 +24,17 @@ class TFileBytes {
   std::string_view View() const { return {data_.get(), size_}; }
 
  private:
-  std::unique_ptr<char[]> data_;
+  // Frees a buffer from new[], or a mapping of `mappedLength` bytes when that is not zero
+  // (a value-initialised one frees from new[]).
+  struct TRelease {
+    size_t mappedLength;
+    void operator()(char* bytes) const;
+  };
+  using TBuffer = std::unique_ptr<char[], TRelease>;
+  // An uninitialised buffer of at least `capacity` bytes. Throws std::bad_alloc.
+  static TBuffer Allocate(size_t capacity);
+
+  TBuffer data_;
   size_t size_ = 0;
 };
 
