@@ -155,11 +155,16 @@ void TTopicEntries::Sort() {
 void TTopicEntries::ReadFile(const std::string& fileName) {
   Clear();
   file_ = TFileBytes::Read(fileName);
-  ForEachFileLine(file_.View(), [this](std::string_view line, bool inFile) {
+  const auto take = [this](std::string_view line, bool inFile) {
     const std::string_view trimmed = TrimView(line);
     if (!trimmed.empty() && trimmed[0] != ';')
       items_.push_back(inFile ? trimmed : Keep(trimmed));
-  });
+  };
+  // An index file's CRs are those of its line ends: one vectorised pass finds its lines.
+  if (!ForEachPlainFileLine(file_.View(), [&take](std::string_view line) { take(line, true); })) {
+    items_.clear();
+    ForEachFileLine(file_.View(), take);
+  }
   if (Sorted) {
     // Each line at its sorted place, in front of the entries equal to it: a stable sort of
     // the lines in reverse file order gives that order in O(n log n).

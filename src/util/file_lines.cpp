@@ -1,6 +1,9 @@
 #include "util/file_lines.h"
 
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +30,27 @@ constexpr size_t kMappedFrom = kHugePage / 2;
 size_t RoundUp(size_t n, size_t unit) {
   return (n + unit - 1) / unit * unit;
 }
+
+// A line without the CR of its CR LF end (or of the file's last byte).
+std::string_view WithoutFinalCr(std::string_view line) {
+  if (line.ends_with('\r'))
+    line.remove_suffix(1);
+  return line;
+}
+
+#if defined(__SSE2__)
+// One bit per byte of the 64 at `bytes`: set where the byte is `c`.
+uint64_t BytesEqual(const char* bytes, char c) {
+  const __m128i wanted = _mm_set1_epi8(c);
+  uint64_t mask = 0;
+  for (unsigned part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
+    mask |= uint64_t{bits} << (16 * part);
+  }
+  return mask;
+}
+#endif
 
 }  // namespace
 
@@ -84,6 +108,59 @@ TFileBytes TFileBytes::Read(const std::string& fileName) {
     bytes.size_ += static_cast<size_t>(got);
   }
   return bytes;
+}
+
+TPlainFileLines::TPlainFileLines(std::string_view data)
+    : data_(data.substr(0, data.find('\x1a'))) {}
+
+bool TPlainFileLines::Next(std::string_view& line) {
+  while (breaks_ == 0) {
+    if (unsure_)
+      return false;
+    if (nextBlock_ >= data_.size()) {
+      // The last line, when it has no line break.
+      if (lineStart_ >= data_.size())
+        return false;
+      line = WithoutFinalCr(data_.substr(lineStart_));
+      lineStart_ = data_.size();
+      return true;
+    }
+    unsure_ = !ScanBlock();
+  }
+  const size_t end = block_ + static_cast<size_t>(__builtin_ctzll(breaks_));
+  breaks_ &= breaks_ - 1;
+  line = WithoutFinalCr(data_.substr(lineStart_, end - lineStart_));
+  lineStart_ = end + 1;
+  return true;
+}
+
+bool TPlainFileLines::ScanBlock() {
+#if defined(__SSE2__)
+  const size_t size = data_.size();
+  const size_t start = nextBlock_;
+  const char* bytes = data_.data() + start;
+  char padded[64] = {};  // the last bytes, followed by zeros, which match neither CR nor LF
+  if (size - start < sizeof padded) {
+    std::memcpy(padded, bytes, size - start);
+    bytes = padded;
+  }
+  const uint64_t lineFeeds = BytesEqual(bytes, '\n');
+  const uint64_t returns = BytesEqual(bytes, '\r');
+  // Where a CR may stand: in front of an LF of this block or of the next, or as the last byte.
+  uint64_t crPlaces = lineFeeds >> 1;
+  if (size - start > 64 && data_[start + 64] == '\n')
+    crPlaces |= uint64_t{1} << 63;
+  if (size - start <= 64)
+    crPlaces |= uint64_t{1} << (size - 1 - start);
+  if ((returns & ~crPlaces) != 0)
+    return false;
+  block_ = start;
+  breaks_ = lineFeeds;
+  nextBlock_ = start + 64;
+  return true;
+#else
+  return false;
+#endif
 }
 
 void AppendListFileLine(std::string& text, std::string_view item) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -61,6 +62,42 @@ void ForEachFileLine(std::string_view data, Take take) {
     }
     data.remove_prefix(std::min(end + 1, data.size()));
   }
+}
+
+// The lines of a file that ForEachFileLine gives all as views into its bytes: CRs only in
+// front of an LF or as the last byte. One vectorised pass over the bytes finds the line
+// breaks 64 bytes at a time; a CR anywhere else, or a machine without SSE2, makes it unsure.
+class TPlainFileLines {
+ public:
+  explicit TPlainFileLines(std::string_view data);
+
+  // The next line, as ForEachFileLine would give it; false at the end, and when unsure.
+  bool Next(std::string_view& line);
+  // Whether it stopped for a line it cannot give as a view (the lines given so far are
+  // ForEachFileLine's, but not all of them).
+  bool Unsure() const { return unsure_; }
+
+ private:
+  // Finds the line breaks of the next 64 bytes; false when they hold a CR that ends no line.
+  bool ScanBlock();
+
+  std::string_view data_;  // up to the first byte 26
+  size_t lineStart_ = 0;
+  size_t nextBlock_ = 0;  // the first byte not yet scanned
+  size_t block_ = 0;      // the first byte of the block that breaks_ belongs to
+  uint64_t breaks_ = 0;   // the block's LFs not yet passed, one bit per byte
+  bool unsure_ = false;
+};
+
+// ForEachFileLine's lines through TPlainFileLines: take(line) for each. False when it was
+// unsure, after taking some lines or none: the caller starts over with ForEachFileLine.
+template <typename Take>
+bool ForEachPlainFileLine(std::string_view data, Take take) {
+  TPlainFileLines lines(data);
+  std::string_view line;
+  while (lines.Next(line))
+    take(line);
+  return !lines.Unsure();
 }
 
 // Appends `item` as a line of a list file: made one line (ListLine), then CR LF.

@@ -42,6 +42,9 @@ std::vector<std::string> AwkwardIndexFiles() {
       "C_000003 : \xB0\x61\r\n",  // GBK characters whose second byte is ASCII
       "; comment\r\n\r\n   \r\n  C_000001 : padded  \r\n\tC_000002 : tab\r\n",
       "C_000001 : stray\rcr\r\nC_000002 : two\r\r\n",  // CRs that are no line end
+      // a CR that is no line end after lines of earlier 64-byte blocks
+      "C_000004 : a title of some length\r\nC_000003 : another title of some length\r\n"
+      "C_000002 : and a third one of some length\r\nC_000001 : stray\rcr\r\n",
       "c_000010 : lower\r\nC_000010 : upper\r\nC_00001 : short\r\nC_0000100 : long\r\n",
   };
 }
