@@ -1,5 +1,6 @@
 #include "catalogue/topic_list.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -39,6 +40,16 @@ bool IsOldNumber(std::string_view leadingName) {
   return leadingName.size() <= 4;
 }
 
+// Whether the leading name of `entry` has the older form. Five leading bytes of which none is
+// a blank or a byte that trimming removes begin a leading name too long for it: most entries
+// are decided by them alone.
+bool HasOldName(std::string_view entry) {
+  const auto kept = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+  if (entry.size() >= 5 && std::all_of(entry.begin(), entry.begin() + 5, kept))
+    return false;
+  return IsOldNumber(LeadingName(entry));
+}
+
 }  // namespace
 
 void ConvertOldIndex(TTopicEntries& entries) {
@@ -46,7 +57,7 @@ void ConvertOldIndex(TTopicEntries& entries) {
   // the comparisons that find it are saved.
   bool anyOld = false;
   for (int i = 0; i < entries.Count() && !anyOld; ++i)
-    anyOld = IsOldNumber(LeadingName(entries.Get(i)));
+    anyOld = HasOldName(entries.Get(i));
   if (!anyOld)
     return;
   int greatest = 0;
@@ -54,7 +65,7 @@ void ConvertOldIndex(TTopicEntries& entries) {
     if (TTopicEntries::Compare(entries.Get(i), entries.Get(greatest)) > 0)
       greatest = i;
   }
-  if (!IsOldNumber(LeadingName(entries.Get(greatest))))
+  if (!HasOldName(entries.Get(greatest)))
     return;
   for (int i = 0; i < entries.Count(); ++i) {
     std::string rest(entries.Get(i));
