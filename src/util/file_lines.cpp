@@ -39,16 +39,25 @@ std::string_view WithoutFinalCr(std::string_view line) {
 }
 
 #if defined(__SSE2__)
-// One bit per byte of the 64 at `bytes`: set where the byte is `c`.
-uint64_t BytesEqual(const char* bytes, char c) {
-  const __m128i wanted = _mm_set1_epi8(c);
-  uint64_t mask = 0;
+// The LFs and the CRs of the 64 bytes at `bytes`, one bit per byte.
+struct TBreakMasks {
+  uint64_t lineFeeds = 0;
+  uint64_t returns = 0;
+};
+TBreakMasks FindBreaks(const char* bytes) {
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  TBreakMasks masks;
   for (unsigned part = 0; part < 4; ++part) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
-    mask |= uint64_t{bits} << (16 * part);
+    const auto lineFeeds =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
+    const auto returns =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturn)));
+    masks.lineFeeds |= uint64_t{lineFeeds} << (16 * part);
+    masks.returns |= uint64_t{returns} << (16 * part);
   }
-  return mask;
+  return masks;
 }
 #endif
 
@@ -138,24 +147,24 @@ bool TPlainFileLines::ScanBlock() {
 #if defined(__SSE2__)
   const size_t size = data_.size();
   const size_t start = nextBlock_;
-  const char* bytes = data_.data() + start;
-  char padded[64] = {};  // the last bytes, followed by zeros, which match neither CR nor LF
-  if (size - start < sizeof padded) {
-    std::memcpy(padded, bytes, size - start);
-    bytes = padded;
+  TBreakMasks masks;
+  if (size - start >= 64) {
+    masks = FindBreaks(data_.data() + start);
+  } else {
+    char padded[64] = {};  // the last bytes, followed by zeros, which are neither CR nor LF
+    std::memcpy(padded, data_.data() + start, size - start);
+    masks = FindBreaks(padded);
   }
-  const uint64_t lineFeeds = BytesEqual(bytes, '\n');
-  const uint64_t returns = BytesEqual(bytes, '\r');
   // Where a CR may stand: in front of an LF of this block or of the next, or as the last byte.
-  uint64_t crPlaces = lineFeeds >> 1;
+  uint64_t crPlaces = masks.lineFeeds >> 1;
   if (size - start > 64 && data_[start + 64] == '\n')
     crPlaces |= uint64_t{1} << 63;
   if (size - start <= 64)
     crPlaces |= uint64_t{1} << (size - 1 - start);
-  if ((returns & ~crPlaces) != 0)
+  if ((masks.returns & ~crPlaces) != 0)
     return false;
   block_ = start;
-  breaks_ = lineFeeds;
+  breaks_ = masks.lineFeeds;
   nextBlock_ = start + 64;
   return true;
 #else
