@@ -82,11 +82,10 @@ bool TTopicEntries::ContainsPrefix(std::string_view s) const {
 }
 
 bool TTopicEntries::StrictlyInOrder() const {
-  for (size_t i = 1; i < items_.size(); ++i) {
-    if (Directed(Compare(items_[i - 1], items_[i])) >= 0)
-      return false;
-  }
-  return true;
+  return std::adjacent_find(items_.begin(), items_.end(),
+                            [](std::string_view a, std::string_view b) {
+                              return Directed(Compare(a, b)) >= 0;
+                            }) == items_.end();
 }
 
 bool TTopicEntries::InFileOrder() const {

@@ -29,6 +29,9 @@ class TTopicEntries {
   bool Sorted = false;
 
   int Count() const { return static_cast<int>(items_.size()); }
+  // The entries in list order, as Get gives them.
+  auto begin() const { return items_.cbegin(); }
+  auto end() const { return items_.cend(); }
   // Throws EStrListError unless 0 <= index < Count().
   std::string_view Get(int index) const;
   // Replaces an entry (EStrListError on a bad index) and clears Sorted.

@@ -55,10 +55,7 @@ bool HasOldName(std::string_view entry) {
 void ConvertOldIndex(TTopicEntries& entries) {
   // The greatest entry is one of them: when none has an older name, it has none either, and
   // the comparisons that find it are saved.
-  bool anyOld = false;
-  for (int i = 0; i < entries.Count() && !anyOld; ++i)
-    anyOld = HasOldName(entries.Get(i));
-  if (!anyOld)
+  if (std::none_of(entries.begin(), entries.end(), HasOldName))
     return;
   int greatest = 0;
   for (int i = 1; i < entries.Count(); ++i) {

@@ -1,6 +1,7 @@
 #include "util/strtools.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,9 @@ size_t FirstDifference(std::string_view a, std::string_view b, size_t from, size
     uint64_t y = 0;
     std::memcpy(&x, a.data() + i, 8);
     std::memcpy(&y, b.data() + i, 8);
+    // On a little-endian machine the lowest differing bit lies in the first differing byte.
+    if (x != y && std::endian::native == std::endian::little)
+      return i + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;
     if (x != y)
       break;
   }
