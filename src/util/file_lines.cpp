@@ -4,32 +4,21 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "util/atomic_file.h"
 #include "util/files.h"
+#include "util/large_pages.h"
 #include "util/strtools.h"
 #include "util/unique_fd.h"
 
 namespace brindle {
 namespace {
-
-// The transparent huge page of x86-64 and of 4 KB-page ARM kernels; elsewhere the mapping
-// simply gets small pages.
-constexpr size_t kHugePage = size_t{2} << 20;
-// From this size on, a buffer is a mapping of whole huge pages: the bytes past the file's
-// end cost at most one page's clearing, less than faulting in the file's 4 KB pages one by one.
-constexpr size_t kMappedFrom = kHugePage / 2;
-
-size_t RoundUp(size_t n, size_t unit) {
-  return (n + unit - 1) / unit * unit;
-}
 
 // A line without the CR of its CR LF end (or of the file's last byte).
 std::string_view WithoutFinalCr(std::string_view line) {
@@ -64,30 +53,11 @@ TBreakMasks FindBreaks(const char* bytes) {
 }  // namespace
 
 void TFileBytes::TRelease::operator()(char* bytes) const {
-  if (mappedLength != 0)
-    ::munmap(bytes, mappedLength);
-  else
-    delete[] bytes;
+  FreeLarge(bytes, capacity);
 }
 
 TFileBytes::TBuffer TFileBytes::Allocate(size_t capacity) {
-  if (capacity < kMappedFrom)
-    return TBuffer(new char[capacity], TRelease{0});
-  // Mapped one huge page larger than needed, and cut to start at a huge page boundary.
-  const size_t length = RoundUp(capacity, kHugePage);
-  void* mapping = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED)
-    throw std::bad_alloc();
-  auto* const start = static_cast<char*>(mapping);
-  const size_t lead =
-      RoundUp(reinterpret_cast<uintptr_t>(start), kHugePage) - reinterpret_cast<uintptr_t>(start);
-  if (lead != 0)
-    ::munmap(start, lead);
-  ::munmap(start + lead + length, kHugePage - lead);
-  // Only advice: without huge pages (switched off, none free) the mapping has small ones.
-  ::madvise(start + lead, length, MADV_HUGEPAGE);
-  return TBuffer(start + lead, TRelease{length});
+  return TBuffer(static_cast<char*>(AllocateLarge(capacity)), TRelease{capacity});
 }
 
 TFileBytes TFileBytes::Read(const std::string& fileName) {
@@ -117,6 +87,29 @@ TFileBytes TFileBytes::Read(const std::string& fileName) {
     bytes.size_ += static_cast<size_t>(got);
   }
   return bytes;
+}
+
+size_t CountLineFeeds(std::string_view data) {
+  size_t count = 0;
+  size_t at = 0;
+#if defined(__SSE2__)
+  // Each block of 16 bytes subtracts its LF matches (-1) from 16 byte counters, which are
+  // summed before any of them can pass 255.
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  while (data.size() - at >= 16) {
+    const size_t blocks = std::min<size_t>((data.size() - at) / 16, 255);
+    __m128i counters = _mm_setzero_si128();
+    for (size_t block = 0; block < blocks; ++block, at += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + at));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(chunk, lineFeed));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  return count + static_cast<size_t>(
+                     std::count(data.begin() + static_cast<std::ptrdiff_t>(at), data.end(), '\n'));
 }
 
 TPlainFileLines::TPlainFileLines(std::string_view data)

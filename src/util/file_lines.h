@@ -13,9 +13,8 @@ namespace brindle {
 
 // The bytes of a whole file, read once. They stay at one address for the object's life (a
 // move keeps them where they are), so views into them last as long as the object. A large
-// file's bytes lie in memory mapped for them alone, on huge pages where the kernel gives them:
-// a few faults instead of one per 4 KB page. The file itself is never mapped (another program
-// truncating it would fault the reader).
+// file's bytes lie on huge pages (util/large_pages.h). The file itself is never mapped
+// (another program truncating it would fault the reader).
 class TFileBytes {
  public:
   TFileBytes() = default;
@@ -25,14 +24,13 @@ class TFileBytes {
   std::string_view View() const { return {data_.get(), size_}; }
 
  private:
-  // Frees a buffer from new[], or a mapping of `mappedLength` bytes when that is not zero
-  // (a value-initialised one frees from new[]).
+  // Frees a buffer of `capacity` bytes from AllocateLarge.
   struct TRelease {
-    size_t mappedLength;
+    size_t capacity;
     void operator()(char* bytes) const;
   };
   using TBuffer = std::unique_ptr<char[], TRelease>;
-  // An uninitialised buffer of at least `capacity` bytes. Throws std::bad_alloc.
+  // An uninitialised buffer of `capacity` bytes. Throws std::bad_alloc.
   static TBuffer Allocate(size_t capacity);
 
   TBuffer data_;
@@ -63,6 +61,9 @@ void ForEachFileLine(std::string_view data, Take take) {
     data.remove_prefix(std::min(end + 1, data.size()));
   }
 }
+
+// The number of LFs in `data`: a file has at most one line more.
+size_t CountLineFeeds(std::string_view data);
 
 // The lines of a file that ForEachFileLine gives all as views into its bytes: CRs only in
 // front of an LF or as the last byte. One vectorised pass over the bytes finds the line

@@ -153,6 +153,33 @@ TEST(TopicEntriesTest, ViewsOutliveChangesUntilTheNextRead) {
   EXPECT_EQ(moved.Get(0), "C_2 : retitled");
 }
 
+// A list of a large file lies on huge pages: it grows past what was read and shrinks again
+// with every entry where it belongs.
+TEST(TopicEntriesTest, LargeListKeepsItsEntriesThroughChanges) {
+  constexpr int kEntries = 70000;  // past 1 MB of entries
+  const auto entry = [](int n) {
+    std::string number = std::to_string(n);
+    return "C_" + std::string(6 - number.size(), '0') + number + " : title " + number;
+  };
+  std::string file;
+  for (int n = kEntries; n >= 1; --n)
+    file += entry(n) + "\r\n";
+  TTempDir dir;
+  WriteBytes(dir / "Index.txt", file);
+  TTopicEntries entries;
+  entries.Sorted = true;
+  entries.ReadFile(dir / "Index.txt");
+  entries.Sort();
+  EXPECT_EQ(entries.Add(entry(kEntries + 1)), 0);
+  EXPECT_EQ(entries.Add(entry(0)), kEntries + 1);
+  entries.Delete(1);
+  ASSERT_EQ(entries.Count(), kEntries + 1);
+  for (int i = 0; i < entries.Count(); ++i) {
+    const int n = i == 0 ? kEntries + 1 : kEntries - i;
+    ASSERT_EQ(entries.Get(i), entry(n)) << i;
+  }
+}
+
 // Random changes give the same list as a TStrBasic given the same changes.
 TEST(TopicEntriesTest, RandomChangesMatchTheStringList) {
   std::mt19937 random(25);
