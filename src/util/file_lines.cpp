@@ -20,13 +20,6 @@
 namespace brindle {
 namespace {
 
-// A line without the CR of its CR LF end (or of the file's last byte).
-std::string_view WithoutFinalCr(std::string_view line) {
-  if (line.ends_with('\r'))
-    line.remove_suffix(1);
-  return line;
-}
-
 #if defined(__SSE2__)
 // The LFs and the CRs of the 64 bytes at `bytes`, one bit per byte.
 struct TBreakMasks {
@@ -115,7 +108,7 @@ size_t CountLineFeeds(std::string_view data) {
 TPlainFileLines::TPlainFileLines(std::string_view data)
     : data_(data.substr(0, data.find('\x1a'))) {}
 
-bool TPlainFileLines::Next(std::string_view& line) {
+bool TPlainFileLines::NextOfLaterBlock(std::string_view& line) {
   while (breaks_ == 0) {
     if (unsure_)
       return false;
@@ -129,10 +122,7 @@ bool TPlainFileLines::Next(std::string_view& line) {
     }
     unsure_ = !ScanBlock();
   }
-  const size_t end = block_ + static_cast<size_t>(__builtin_ctzll(breaks_));
-  breaks_ &= breaks_ - 1;
-  line = WithoutFinalCr(data_.substr(lineStart_, end - lineStart_));
-  lineStart_ = end + 1;
+  TakeLine(line);
   return true;
 }
 

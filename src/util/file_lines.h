@@ -73,14 +73,35 @@ class TPlainFileLines {
   explicit TPlainFileLines(std::string_view data);
 
   // The next line, as ForEachFileLine would give it; false at the end, and when unsure.
-  bool Next(std::string_view& line);
+  bool Next(std::string_view& line) {
+    if (breaks_ == 0)
+      return NextOfLaterBlock(line);
+    TakeLine(line);
+    return true;
+  }
   // Whether it stopped for a line it cannot give as a view (the lines given so far are
   // ForEachFileLine's, but not all of them).
   bool Unsure() const { return unsure_; }
 
  private:
+  // Next when the block's LFs are passed: scans the blocks that follow up to one with an LF,
+  // or gives the last line when it has no line break.
+  bool NextOfLaterBlock(std::string_view& line);
   // Finds the line breaks of the next 64 bytes; false when they hold a CR that ends no line.
   bool ScanBlock();
+  // The line up to the block's next LF.
+  void TakeLine(std::string_view& line) {
+    const size_t end = block_ + static_cast<size_t>(__builtin_ctzll(breaks_));
+    breaks_ &= breaks_ - 1;
+    line = WithoutFinalCr(std::string_view(data_.data() + lineStart_, end - lineStart_));
+    lineStart_ = end + 1;
+  }
+  // A line without the CR of its CR LF end (or of the file's last byte).
+  static std::string_view WithoutFinalCr(std::string_view line) {
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
+    return line;
+  }
 
   std::string_view data_;  // up to the first byte 26
   size_t lineStart_ = 0;
