@@ -41,11 +41,10 @@ bool IsOldNumber(std::string_view leadingName) {
 }
 
 // Whether the leading name of `entry` has the older form. Five leading bytes of which none is
-// a blank or a byte that trimming removes begin a leading name too long for it: most entries
-// are decided by them alone.
+// blank (IsBlank: none that trimming removes) begin a leading name too long for it: most
+// entries are decided by them alone.
 bool HasOldName(std::string_view entry) {
-  const auto kept = [](char c) { return static_cast<unsigned char>(c) > ' '; };
-  if (entry.size() >= 5 && std::all_of(entry.begin(), entry.begin() + 5, kept))
+  if (entry.size() >= 5 && std::none_of(entry.begin(), entry.begin() + 5, IsBlank))
     return false;
   return IsOldNumber(LeadingName(entry));
 }

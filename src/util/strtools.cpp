@@ -29,10 +29,6 @@ size_t FirstDifference(std::string_view a, std::string_view b, size_t from, size
   return i;
 }
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
-
 std::string_view TrimLeftView(std::string_view s) {
   size_t first = 0;
   while (first < s.size() && IsBlank(s[first]))
@@ -101,14 +97,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
       return false;
   }
   return true;
-}
-
-std::string_view TrimView(std::string_view s) {
-  s = TrimLeftView(s);
-  size_t end = s.size();
-  while (end > 0 && IsBlank(s[end - 1]))
-    --end;
-  return s.substr(0, end);
 }
 
 std::string Trim(std::string_view s) {
