@@ -1,8 +1,6 @@
 #include "catalogue/protected_text.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "util/crypto_library.h"
 #include "util/encoding.h"
 #include "util/files.h"
 #include "util/user_folders.h"
@@ -29,7 +28,7 @@ constexpr std::string_view kAssociatedData = "brindle settings password v1";
 using TKey = std::array<unsigned char, kKeyBytes>;
 
 struct TCipherContextFree {
-  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+  void operator()(EVP_CIPHER_CTX* context) const { Crypto().EVP_CIPHER_CTX_free(context); }
 };
 using TCipherContext = std::unique_ptr<EVP_CIPHER_CTX, TCipherContextFree>;
 
@@ -77,7 +76,7 @@ TKey LoadOrCreateKey() {
   if (ReadKey(path, key))
     return key;
   MakePrivateFolder(PrivateConfigFolder());
-  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+  if (Crypto().RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
     throw std::runtime_error("Password key: no random bytes for " + path);
   }
   // A damaged key file protects nothing any more; it is replaced.
@@ -112,24 +111,26 @@ std::string ProtectText(const std::string& plain) {
   if (plain.empty())
     return {};
   const TKey key = LoadOrCreateKey();
+  const TCryptoLibrary& crypto = Crypto();
   std::string sealed(kNonceBytes + plain.size() + kTagBytes, '\0');
   auto* out = reinterpret_cast<unsigned char*>(sealed.data());
-  if (RAND_bytes(out, kNonceBytes) != 1)
+  if (crypto.RAND_bytes(out, kNonceBytes) != 1)
     throw std::runtime_error("Password: no random nonce");
 
-  TCipherContext context(EVP_CIPHER_CTX_new());
+  TCipherContext context(crypto.EVP_CIPHER_CTX_new());
   int length = 0;
   int final = 0;
   const bool ok =
       context &&
-      EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), out) == 1 &&
-      EVP_EncryptUpdate(context.get(), nullptr, &length, Bytes(kAssociatedData),
-                        static_cast<int>(kAssociatedData.size())) == 1 &&
-      EVP_EncryptUpdate(context.get(), out + kNonceBytes, &length, Bytes(plain),
-                        static_cast<int>(plain.size())) == 1 &&
-      EVP_EncryptFinal_ex(context.get(), out + kNonceBytes + length, &final) == 1 &&
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes,
-                          out + kNonceBytes + plain.size()) == 1;
+      crypto.EVP_EncryptInit_ex(context.get(), crypto.EVP_aes_256_gcm(), nullptr, key.data(),
+                                out) == 1 &&
+      crypto.EVP_EncryptUpdate(context.get(), nullptr, &length, Bytes(kAssociatedData),
+                               static_cast<int>(kAssociatedData.size())) == 1 &&
+      crypto.EVP_EncryptUpdate(context.get(), out + kNonceBytes, &length, Bytes(plain),
+                               static_cast<int>(plain.size())) == 1 &&
+      crypto.EVP_EncryptFinal_ex(context.get(), out + kNonceBytes + length, &final) == 1 &&
+      crypto.EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes,
+                                 out + kNonceBytes + plain.size()) == 1;
   if (!ok)
     throw std::runtime_error("Password: encryption failed");
   return kProtectedPrefix + Radix64Encode(sealed);
@@ -152,18 +153,20 @@ std::optional<std::string> UnprotectText(const std::string& stored) {
   std::array<unsigned char, kTagBytes> tag{};
   std::memcpy(tag.data(), in + kNonceBytes + cipherBytes, kTagBytes);
 
-  TCipherContext context(EVP_CIPHER_CTX_new());
+  const TCryptoLibrary& crypto = Crypto();
+  TCipherContext context(crypto.EVP_CIPHER_CTX_new());
   int length = 0;
   int final = 0;
   const bool ok =
       context &&
-      EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), in) == 1 &&
-      EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(kAssociatedData),
-                        static_cast<int>(kAssociatedData.size())) == 1 &&
-      EVP_DecryptUpdate(context.get(), out, &length, in + kNonceBytes,
-                        static_cast<int>(cipherBytes)) == 1 &&
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1 &&
-      EVP_DecryptFinal_ex(context.get(), out + length, &final) == 1;
+      crypto.EVP_DecryptInit_ex(context.get(), crypto.EVP_aes_256_gcm(), nullptr, key.data(), in) ==
+          1 &&
+      crypto.EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(kAssociatedData),
+                               static_cast<int>(kAssociatedData.size())) == 1 &&
+      crypto.EVP_DecryptUpdate(context.get(), out, &length, in + kNonceBytes,
+                               static_cast<int>(cipherBytes)) == 1 &&
+      crypto.EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1 &&
+      crypto.EVP_DecryptFinal_ex(context.get(), out + length, &final) == 1;
   if (!ok)
     return std::nullopt;
   return plain;

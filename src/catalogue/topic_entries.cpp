@@ -56,7 +56,7 @@ void TTopicEntries::Delete(int index) {
 }
 
 void TTopicEntries::Clear() {
-  std::deque<std::string_view>().swap(items_);
+  decltype(items_)().swap(items_);
   std::deque<std::string>().swap(kept_);
   file_ = TFileBytes();
 }
@@ -82,11 +82,10 @@ bool TTopicEntries::ContainsPrefix(std::string_view s) const {
 }
 
 bool TTopicEntries::StrictlyInOrder() const {
-  for (size_t i = 1; i < items_.size(); ++i) {
-    if (Directed(Compare(items_[i - 1], items_[i])) >= 0)
-      return false;
-  }
-  return true;
+  return std::adjacent_find(items_.begin(), items_.end(),
+                            [](std::string_view a, std::string_view b) {
+                              return Directed(Compare(a, b)) >= 0;
+                            }) == items_.end();
 }
 
 bool TTopicEntries::InFileOrder() const {
@@ -155,11 +154,17 @@ void TTopicEntries::Sort() {
 void TTopicEntries::ReadFile(const std::string& fileName) {
   Clear();
   file_ = TFileBytes::Read(fileName);
-  ForEachFileLine(file_.View(), [this](std::string_view line, bool inFile) {
+  items_.reserve(CountLineFeeds(file_.View()) + 1);
+  const auto take = [this](std::string_view line, bool inFile) {
     const std::string_view trimmed = TrimView(line);
     if (!trimmed.empty() && trimmed[0] != ';')
       items_.push_back(inFile ? trimmed : Keep(trimmed));
-  });
+  };
+  // An index file's CRs are those of its line ends: one vectorised pass finds its lines.
+  if (!ForEachPlainFileLine(file_.View(), [&take](std::string_view line) { take(line, true); })) {
+    items_.clear();
+    ForEachFileLine(file_.View(), take);
+  }
   if (Sorted) {
     // Each line at its sorted place, in front of the entries equal to it: a stable sort of
     // the lines in reverse file order gives that order in O(n log n).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "util/file_lines.h"
+#include "util/large_pages.h"
 
 namespace brindle {
 
@@ -29,6 +30,9 @@ class TTopicEntries {
   bool Sorted = false;
 
   int Count() const { return static_cast<int>(items_.size()); }
+  // The entries in list order, as Get gives them.
+  auto begin() const { return items_.cbegin(); }
+  auto end() const { return items_.cend(); }
   // Throws EStrListError unless 0 <= index < Count().
   std::string_view Get(int index) const;
   // Replaces an entry (EStrListError on a bad index) and clears Sorted.
@@ -76,8 +80,9 @@ class TTopicEntries {
   // Whether every entry is a view into the file's bytes, each after the one before it.
   bool InFileOrder() const;
 
-  // A deque: an entry added at either end (a new greatest entry) moves no other entry.
-  std::deque<std::string_view> items_;
+  // Read once for a whole index file, on huge pages when large (a list of 100,000 entries
+  // fills 1.6 MB).
+  std::vector<std::string_view, TLargePageAllocator<std::string_view>> items_;
   TFileBytes file_;
   std::deque<std::string> kept_;  // elements never move, so views into them stay valid
 };

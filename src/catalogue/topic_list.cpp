@@ -1,5 +1,6 @@
 #include "catalogue/topic_list.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -39,22 +40,28 @@ bool IsOldNumber(std::string_view leadingName) {
   return leadingName.size() <= 4;
 }
 
+// Whether the leading name of `entry` has the older form. Five leading bytes of which none is
+// blank (IsBlank: none that trimming removes) begin a leading name too long for it: most
+// entries are decided by them alone.
+bool HasOldName(std::string_view entry) {
+  if (entry.size() >= 5 && std::none_of(entry.begin(), entry.begin() + 5, IsBlank))
+    return false;
+  return IsOldNumber(LeadingName(entry));
+}
+
 }  // namespace
 
 void ConvertOldIndex(TTopicEntries& entries) {
   // The greatest entry is one of them: when none has an older name, it has none either, and
   // the comparisons that find it are saved.
-  bool anyOld = false;
-  for (int i = 0; i < entries.Count() && !anyOld; ++i)
-    anyOld = IsOldNumber(LeadingName(entries.Get(i)));
-  if (!anyOld)
+  if (std::none_of(entries.begin(), entries.end(), HasOldName))
     return;
   int greatest = 0;
   for (int i = 1; i < entries.Count(); ++i) {
     if (TTopicEntries::Compare(entries.Get(i), entries.Get(greatest)) > 0)
       greatest = i;
   }
-  if (!IsOldNumber(LeadingName(entries.Get(greatest))))
+  if (!HasOldName(entries.Get(greatest)))
     return;
   for (int i = 0; i < entries.Count(); ++i) {
     std::string rest(entries.Get(i));

@@ -1,10 +1,14 @@
 #include "index/folded_find.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace brindle {
@@ -47,6 +51,45 @@ inline __m128i FoldBlock(__m128i block) {
 }
 #endif
 
+#if defined(__x86_64__)
+// FoldBlock for 32 bytes, on processors with AVX2.
+__attribute__((target("avx2"))) inline __m256i FoldBlock32(__m256i block) {
+  const __m256i capital = _mm256_and_si256(_mm256_cmpgt_epi8(block, _mm256_set1_epi8('A' - 1)),
+                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('Z' + 1), block));
+  return _mm256_or_si256(block, _mm256_and_si256(capital, _mm256_set1_epi8(0x20)));
+}
+
+// The search of FindFolded's SSE2 loop, 32 positions at once, on processors with AVX2: the
+// first occurrence from `at` on among the positions that whole blocks of 32 reach; else npos,
+// with `at` at the first position left to look at.
+__attribute__((target("avx2"))) size_t FindInBlocksOf32(const unsigned char* text, size_t last,
+                                                        const unsigned char* needle, size_t length,
+                                                        size_t& at) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(needle[0]));
+  const __m256i final = _mm256_set1_epi8(static_cast<char>(needle[length - 1]));
+  for (; at + 32 <= last + 1; at += 32) {
+    const __m256i head =
+        FoldBlock32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at)));
+    const __m256i tail =
+        FoldBlock32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + length - 1)));
+    auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, final))));
+    while (mask != 0) {
+      const size_t candidate = at + static_cast<size_t>(__builtin_ctz(mask));
+      if (length <= 2 || EqualsFoldedAt(text + candidate + 1, needle + 1, length - 2))
+        return candidate;
+      mask &= mask - 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
+
 }  // namespace
 
 size_t FindFolded(std::string_view textView, std::string_view needleView, size_t from) {
@@ -62,6 +105,13 @@ size_t FindFolded(std::string_view textView, std::string_view needleView, size_t
   const auto* needle = reinterpret_cast<const unsigned char*>(needleView.data());
   const size_t last = size - length;  // the last position an occurrence can start at
   size_t at = from;
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    const size_t found = FindInBlocksOf32(text, last, needle, length, at);
+    if (found != std::string_view::npos)
+      return found;
+  }
+#endif
 #if defined(__SSE2__)
   // Compares the first and the last byte of the needle at 16 positions at once, and checks the
   // bytes between only where both agree.

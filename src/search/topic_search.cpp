@@ -32,14 +32,21 @@ class TSnapshotNames {
  public:
   TSnapshotNames(const TTopicEntries& entries, const std::vector<uint8_t>& entryMatches,
                  bool everyEntry)
-      : everyEntry_(everyEntry) {
-    for (int i = 0; i < entries.Count(); ++i) {
+      : everyEntry_(everyEntry), count_(entries.Count()) {
+    for (int i = 0; i < count_; ++i) {
       if (everyEntry || entryMatches[ToSize(i)]) {
         if (!everyEntry)
           indices_.push_back(i);
         names_.push_back(TopicPostName(entries.Get(i)));
       }
     }
+  }
+  // The first entry at or after `i` that can become a hit; the entry count when none is left.
+  int Next(int i) const {
+    if (everyEntry_)
+      return i;
+    const auto at = std::lower_bound(indices_.begin(), indices_.end(), i);
+    return at == indices_.end() ? count_ : *at;
   }
   // REQUIRES: entry i can become a hit.
   const std::string& Of(int i) const {
@@ -51,6 +58,7 @@ class TSnapshotNames {
 
  private:
   bool everyEntry_;
+  int count_;
   std::vector<int> indices_;  // ascending: the entries named, unless everyEntry_
   std::vector<std::string> names_;
 };
@@ -145,7 +153,10 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
   TEventPacer pacer(pacing.eventInterval);
   int entryHits = 0;
   int textHits = 0;
-  for (int i = 0; i < count; ++i) {
+  // The loop visits the entries that can become hits: every entry with the post texts, else
+  // only the matching ones. Progress shows when it reaches a new thousand of entries.
+  int shownThousand = -1;
+  for (int i = names.Next(0); i < count; i = names.Next(i + 1)) {
     if (entryMatches[ToSize(i)]) {
       if (addHit(i, 1))
         ++entryHits;
@@ -170,7 +181,8 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
       if (textMatches && addHit(i, 2))
         ++textHits;
     }
-    if (i % 1000 == 0) {
+    if (i / 1000 != shownThousand) {
+      shownThousand = i / 1000;
       topics.ShowHitsSoFar();
       kb.Operations().SetProgress(i, count);
       frontEnd.SetStatus("Searching (" + std::to_string(i) + "/" + std::to_string(count) + ") ...");

@@ -1,9 +1,6 @@
 #include "sharing/curl_library.h"
 
-#include <dlfcn.h>
-
-#include <stdexcept>
-#include <string>
+#include "util/shared_library.h"
 
 namespace brindle {
 namespace {
@@ -11,28 +8,8 @@ namespace {
 // libcurl's run-time name; its ABI has kept this number since 2006.
 constexpr const char* kCurlSoname = "libcurl.so.4";
 
-class TCurlLoader {
- public:
-  TCurlLoader() : handle_(dlopen(kCurlSoname, RTLD_NOW | RTLD_LOCAL)) {
-    if (handle_ == nullptr)
-      throw std::runtime_error(std::string("Cannot load ") + kCurlSoname + ": " + dlerror());
-  }
-
-  // Sets `function` to the library's `name`.
-  template <typename Function>
-  void Resolve(Function& function, const char* name) const {
-    void* address = dlsym(handle_, name);
-    if (address == nullptr)
-      throw std::runtime_error(std::string(kCurlSoname) + " lacks " + name);
-    function = reinterpret_cast<Function>(address);
-  }
-
- private:
-  void* handle_;  // never closed: libcurl's threads and handles may outlive any owner
-};
-
 TCurlLibrary LoadCurl() {
-  const TCurlLoader loader;
+  const TSharedLibrary loader(kCurlSoname);
   TCurlLibrary curl{};
   CURLcode (*globalInit)(long) = nullptr;
   loader.Resolve(globalInit, "curl_global_init");

@@ -1,17 +1,57 @@
 #include "util/file_lines.h"
 
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "util/atomic_file.h"
 #include "util/files.h"
+#include "util/large_pages.h"
 #include "util/strtools.h"
 #include "util/unique_fd.h"
 
 namespace brindle {
+namespace {
+
+#if defined(__SSE2__)
+// The LFs and the CRs of the 64 bytes at `bytes`, one bit per byte.
+struct TBreakMasks {
+  uint64_t lineFeeds = 0;
+  uint64_t returns = 0;
+};
+TBreakMasks FindBreaks(const char* bytes) {
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  TBreakMasks masks;
+  for (unsigned part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    const auto lineFeeds =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
+    const auto returns =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturn)));
+    masks.lineFeeds |= uint64_t{lineFeeds} << (16 * part);
+    masks.returns |= uint64_t{returns} << (16 * part);
+  }
+  return masks;
+}
+#endif
+
+}  // namespace
+
+void TFileBytes::TRelease::operator()(char* bytes) const {
+  FreeLarge(bytes, capacity);
+}
+
+TFileBytes::TBuffer TFileBytes::Allocate(size_t capacity) {
+  return TBuffer(static_cast<char*>(AllocateLarge(capacity)), TRelease{capacity});
+}
 
 TFileBytes TFileBytes::Read(const std::string& fileName) {
   const TUniqueFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
@@ -22,10 +62,10 @@ TFileBytes TFileBytes::Read(const std::string& fileName) {
   // Read straight into a buffer sized by the file (one byte more to see its end); the bytes
   // are not cleared first, as the read overwrites them.
   size_t capacity = static_cast<size_t>(info.st_size) + 1;
-  bytes.data_ = std::make_unique_for_overwrite<char[]>(capacity);
+  bytes.data_ = Allocate(capacity);
   for (;;) {
     if (bytes.size_ == capacity) {
-      auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity);
+      TBuffer larger = Allocate(2 * capacity);
       std::memcpy(larger.get(), bytes.data_.get(), bytes.size_);
       bytes.data_ = std::move(larger);
       capacity *= 2;
@@ -40,6 +80,79 @@ TFileBytes TFileBytes::Read(const std::string& fileName) {
     bytes.size_ += static_cast<size_t>(got);
   }
   return bytes;
+}
+
+size_t CountLineFeeds(std::string_view data) {
+  size_t count = 0;
+  size_t at = 0;
+#if defined(__SSE2__)
+  // Each block of 16 bytes subtracts its LF matches (-1) from 16 byte counters, which are
+  // summed before any of them can pass 255.
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  while (data.size() - at >= 16) {
+    const size_t blocks = std::min<size_t>((data.size() - at) / 16, 255);
+    __m128i counters = _mm_setzero_si128();
+    for (size_t block = 0; block < blocks; ++block, at += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + at));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(chunk, lineFeed));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  return count + static_cast<size_t>(
+                     std::count(data.begin() + static_cast<std::ptrdiff_t>(at), data.end(), '\n'));
+}
+
+TPlainFileLines::TPlainFileLines(std::string_view data)
+    : data_(data.substr(0, data.find('\x1a'))) {}
+
+bool TPlainFileLines::NextOfLaterBlock(std::string_view& line) {
+  while (breaks_ == 0) {
+    if (unsure_)
+      return false;
+    if (nextBlock_ >= data_.size()) {
+      // The last line, when it has no line break.
+      if (lineStart_ >= data_.size())
+        return false;
+      line = WithoutFinalCr(data_.substr(lineStart_));
+      lineStart_ = data_.size();
+      return true;
+    }
+    unsure_ = !ScanBlock();
+  }
+  TakeLine(line);
+  return true;
+}
+
+bool TPlainFileLines::ScanBlock() {
+#if defined(__SSE2__)
+  const size_t size = data_.size();
+  const size_t start = nextBlock_;
+  TBreakMasks masks;
+  if (size - start >= 64) {
+    masks = FindBreaks(data_.data() + start);
+  } else {
+    char padded[64] = {};  // the last bytes, followed by zeros, which are neither CR nor LF
+    std::memcpy(padded, data_.data() + start, size - start);
+    masks = FindBreaks(padded);
+  }
+  // Where a CR may stand: in front of an LF of this block or of the next, or as the last byte.
+  uint64_t crPlaces = masks.lineFeeds >> 1;
+  if (size - start > 64 && data_[start + 64] == '\n')
+    crPlaces |= uint64_t{1} << 63;
+  if (size - start <= 64)
+    crPlaces |= uint64_t{1} << (size - 1 - start);
+  if ((masks.returns & ~crPlaces) != 0)
+    return false;
+  block_ = start;
+  breaks_ = masks.lineFeeds;
+  nextBlock_ = start + 64;
+  return true;
+#else
+  return false;
+#endif
 }
 
 void AppendListFileLine(std::string& text, std::string_view item) {

@@ -1,8 +1,8 @@
 #include "util/md5.h"
 
-#include <openssl/evp.h>
-
 #include <stdexcept>
+
+#include "util/crypto_library.h"
 
 namespace brindle {
 
@@ -10,7 +10,9 @@ std::string Md5Digest(std::string_view data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   // The one-shot form allocates no context; it fails only when the digest is unavailable.
-  if (EVP_Digest(data.data(), data.size(), digest, &size, EVP_md5(), nullptr) != 1 || size != 16) {
+  const TCryptoLibrary& crypto = Crypto();
+  if (crypto.EVP_Digest(data.data(), data.size(), digest, &size, crypto.EVP_md5(), nullptr) != 1 ||
+      size != 16) {
     throw std::runtime_error("Md5Digest: the MD5 digest of OpenSSL is not available");
   }
   return std::string(reinterpret_cast<const char*>(digest), size);

@@ -1,6 +1,7 @@
 #include "util/strtools.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -17,16 +18,15 @@ size_t FirstDifference(std::string_view a, std::string_view b, size_t from, size
     uint64_t y = 0;
     std::memcpy(&x, a.data() + i, 8);
     std::memcpy(&y, b.data() + i, 8);
+    // On a little-endian machine the lowest differing bit lies in the first differing byte.
+    if (x != y && std::endian::native == std::endian::little)
+      return i + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;
     if (x != y)
       break;
   }
   while (i < length && a[i] == b[i])
     ++i;
   return i;
-}
-
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
 }
 
 std::string_view TrimLeftView(std::string_view s) {
@@ -97,14 +97,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
       return false;
   }
   return true;
-}
-
-std::string_view TrimView(std::string_view s) {
-  s = TrimLeftView(s);
-  size_t end = s.size();
-  while (end > 0 && IsBlank(s[end - 1]))
-    --end;
-  return s.substr(0, end);
 }
 
 std::string Trim(std::string_view s) {

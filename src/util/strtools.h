@@ -9,10 +9,22 @@
 
 namespace brindle {
 
-// Trimming removes every leading and trailing byte whose value is 32 or less.
+// Trimming removes every leading and trailing byte whose value is 32 or less: a blank.
+inline bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 std::string Trim(std::string_view s);
-// The same as a view into s (valid as long as s's bytes are).
-std::string_view TrimView(std::string_view s);
+// The same as a view into s (valid as long as s's bytes are). Inline: the topic list trims
+// every line of its index file.
+inline std::string_view TrimView(std::string_view s) {
+  size_t first = 0;
+  while (first < s.size() && IsBlank(s[first]))
+    ++first;
+  size_t end = s.size();
+  while (end > first && IsBlank(s[end - 1]))
+    --end;
+  return s.substr(first, end - first);
+}
 
 // Cutting at one character.
 std::string CopyBefore(std::string_view s, char c);        // all of s when c is absent

@@ -42,6 +42,9 @@ std::vector<std::string> AwkwardIndexFiles() {
       "C_000003 : \xB0\x61\r\n",  // GBK characters whose second byte is ASCII
       "; comment\r\n\r\n   \r\n  C_000001 : padded  \r\n\tC_000002 : tab\r\n",
       "C_000001 : stray\rcr\r\nC_000002 : two\r\r\n",  // CRs that are no line end
+      // a CR that is no line end after lines of earlier 64-byte blocks
+      "C_000004 : a title of some length\r\nC_000003 : another title of some length\r\n"
+      "C_000002 : and a third one of some length\r\nC_000001 : stray\rcr\r\n",
       "c_000010 : lower\r\nC_000010 : upper\r\nC_00001 : short\r\nC_0000100 : long\r\n",
   };
 }
@@ -148,6 +151,33 @@ TEST(TopicEntriesTest, ViewsOutliveChangesUntilTheNextRead) {
   EXPECT_EQ(read, "C_1 : a");
   EXPECT_EQ(added, "C_2 : b");
   EXPECT_EQ(moved.Get(0), "C_2 : retitled");
+}
+
+// A list of a large file lies on huge pages: it grows past what was read and shrinks again
+// with every entry where it belongs.
+TEST(TopicEntriesTest, LargeListKeepsItsEntriesThroughChanges) {
+  constexpr int kEntries = 70000;  // past 1 MB of entries
+  const auto entry = [](int n) {
+    std::string number = std::to_string(n);
+    return "C_" + std::string(6 - number.size(), '0') + number + " : title " + number;
+  };
+  std::string file;
+  for (int n = kEntries; n >= 1; --n)
+    file += entry(n) + "\r\n";
+  TTempDir dir;
+  WriteBytes(dir / "Index.txt", file);
+  TTopicEntries entries;
+  entries.Sorted = true;
+  entries.ReadFile(dir / "Index.txt");
+  entries.Sort();
+  EXPECT_EQ(entries.Add(entry(kEntries + 1)), 0);
+  EXPECT_EQ(entries.Add(entry(0)), kEntries + 1);
+  entries.Delete(1);
+  ASSERT_EQ(entries.Count(), kEntries + 1);
+  for (int i = 0; i < entries.Count(); ++i) {
+    const int n = i == 0 ? kEntries + 1 : kEntries - i;
+    ASSERT_EQ(entries.Get(i), entry(n)) << i;
+  }
 }
 
 // Random changes give the same list as a TStrBasic given the same changes.

@@ -98,6 +98,33 @@ TEST_F(TopicListTest, OddIndexLines) {
   EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "C_000002 : Why a:b fails\r\nC_000001 :\r\n");
 }
 
+// The older form is a leading name (up to the first blank, trimmed) of at most 4 bytes, also
+// when bytes that trimming removes stand among the first five.
+TEST(ConvertOldIndexTest, OlderNamesAreShortLeadingNames) {
+  const struct {
+    const char* entry;
+    const char* converted;
+  } cases[] = {
+      {"1234 : a", "tip_1234 : a"},
+      {"12345 : a", "12345 : a"},
+      {"C_000001 : a", "C_000001 : a"},
+      {"123\x01 : a", "tip_0123 : a"},
+      {"\x01"
+       "1234 : a",
+       "tip_1234 : a"},
+      {"12\t45 : a", "12\t45 : a"},
+      {"abcd\x01xyz : a", "abcd\x01xyz : a"},
+      {"7", "tip_0007 :"},
+      {"12345", "12345"},
+  };
+  for (const auto& c : cases) {
+    TTopicEntries entries;
+    entries.Add(c.entry);
+    ConvertOldIndex(entries);
+    EXPECT_EQ(entries.Get(0), c.converted) << c.entry;
+  }
+}
+
 TEST_F(TopicListTest, NextPostNames) {
   struct Case {
     const char* index;

@@ -89,16 +89,16 @@ TEST(MatchesQuery, CharWiseNeverStartsOnASecondByte) {
   }
 }
 
-// The vectorised search against a plain scan, on texts of all lengths around the block size,
-// with capitals, high bytes and needles of every length.
+// The vectorised search against a plain scan, on texts of all lengths around the block sizes
+// (16 and 32 bytes), with capitals, high bytes and needles of every length.
 TEST(FindFolded, AgreesWithAPlainScan) {
   std::mt19937 random(12345);
   const std::string alphabet = "aAbB\x81\xC1\xE1 zZ";
-  for (int round = 0; round < 20000; ++round) {
-    std::string text(random() % 70, ' ');
+  for (int round = 0; round < 40000; ++round) {
+    std::string text(random() % 140, ' ');
     for (char& c : text)
       c = alphabet[random() % alphabet.size()];
-    std::string needle(1 + random() % 5, ' ');
+    std::string needle(1 + random() % (round % 10 == 0 ? 40 : 5), ' ');
     for (char& c : needle)
       c = alphabet[random() % alphabet.size()];
     needle = LowerAscii(needle);

@@ -85,32 +85,61 @@ TEST_F(TopicSearch, LargePostIsSearchedWhole) {
   EXPECT_EQ(HitTexts(*kb), std::vector<std::string>{"2:2"});
 }
 
-TEST(TopicSearchProgress, StatusAtEveryThousandthEntry) {
+// Progress shows when the loop reaches a new thousand of entries: with the post texts it
+// visits every entry, else only those whose titles match (C_000700, C_001400 and C_002100 are
+// entries 1800, 1100 and 400).
+TEST(TopicSearchProgress, StatusAtEachNewThousandOfEntries) {
   TGroupHome home;
   std::string index;
   for (int i = 1; i <= 2500; ++i)
-    index += "C_" + ZeroPad(std::to_string(i), 6) + " : t\r\n";
+    index += "C_" + ZeroPad(std::to_string(i), 6) + (i % 700 == 0 ? " : needle\r\n" : " : t\r\n");
   test::WriteBytes(home.GroupFolder() + "Index.txt", index);
   TScriptedFrontEnd frontEnd;
   const auto kb = home.Open(frontEnd);
-  frontEnd.statuses.clear();
-  SearchTopics(*kb, "zzz", true);
-  ASSERT_EQ(frontEnd.statuses.size(), 5u);
-  EXPECT_EQ(frontEnd.statuses[0], "Start search...");
-  EXPECT_EQ(frontEnd.statuses[1], "Searching (0/2500) ...");
-  EXPECT_EQ(frontEnd.statuses[2], "Searching (1000/2500) ...");
-  EXPECT_EQ(frontEnd.statuses[3], "Searching (2000/2500) ...");
+  const struct {
+    const char* query;
+    bool fullText;
+    std::vector<std::string> progress;
+  } cases[] = {
+      {"zzz",
+       true,
+       {"Searching (0/2500) ...", "Searching (1000/2500) ...", "Searching (2000/2500) ..."}},
+      {"needle", false, {"Searching (400/2500) ...", "Searching (1100/2500) ..."}},
+      {"zzz", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    frontEnd.statuses.clear();
+    SearchTopics(*kb, c.query, c.fullText);
+    ASSERT_EQ(frontEnd.statuses.size(), c.progress.size() + 2);
+    EXPECT_EQ(frontEnd.statuses.front(), "Start search...");
+    EXPECT_EQ(std::vector<std::string>(frontEnd.statuses.begin() + 1, frontEnd.statuses.end() - 1),
+              c.progress);
+    EXPECT_TRUE(frontEnd.statuses.back().starts_with("Search finished!  "))
+        << frontEnd.statuses.back();
+  }
 }
 
 // Stop keeps the hits found so far; All shows the whole list. Both end the loop at the next
-// entry, with and without the post texts.
+// entry it visits: with the post texts every entry, else only the entries whose titles match.
 TEST_F(TopicSearch, StopAndShowAllMidRun) {
   const auto kb = home.Open(frontEnd);
-  for (const bool fullText : {false, true}) {
+  const struct {
+    bool fullText;
+    int stopAtCall;  // the events of the entry the loop visits in this turn end it
+    std::vector<std::string> hits;
+  } cases[] = {
+      // Title hits at entries 2 and 3: the loop ends after entry 2.
+      {false, 1, {"2:1"}},
+      // Entries 0 and 1 were looked at (1 holds "form" in its text), 2 and 3 were not.
+      {true, 2, {"1:2"}},
+  };
+  for (const auto& c : cases) {
     for (const bool stop : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "full text " << c.fullText << ", stop " << stop);
       frontEnd.pendingEventCalls = 0;
       frontEnd.onPendingEvents = [&](int call) {
-        if (call != 2)
+        if (call != c.stopAtCall)
           return;
         if (stop) {
           kb->Operations().RequestStop();
@@ -118,13 +147,10 @@ TEST_F(TopicSearch, StopAndShowAllMidRun) {
           kb->Operations().RequestListAll();
         }
       };
-      SearchTopics(*kb, "create", fullText, {std::chrono::milliseconds(0), 0});
-      // Entries 0 and 1 were looked at, entry 3 (a title hit) was not.
-      const std::vector<std::string> expected =
-          fullText ? std::vector<std::string>{"0:2"} : std::vector<std::string>{};
-      EXPECT_EQ(HitTexts(*kb), expected);
+      SearchTopics(*kb, "form", c.fullText, {std::chrono::milliseconds(0), 0});
+      EXPECT_EQ(HitTexts(*kb), c.hits);
       EXPECT_EQ(kb->TopicList.Filtered(), stop);
-      EXPECT_EQ(kb->TopicList.ViewRowCount(), stop ? static_cast<int>(expected.size()) : 4);
+      EXPECT_EQ(kb->TopicList.ViewRowCount(), stop ? static_cast<int>(c.hits.size()) : 4);
     }
   }
 }

@@ -391,14 +391,22 @@ int CompareBytewise(std::string_view a, std::string_view b, bool caseSensitive) 
 
 TEST(StrToolsTest, CompareStringsMatchesBytewiseComparisonAtEveryPosition) {
   // Long shared prefixes with one changed byte (a case difference, a letter, a byte above
-  // 127, a length) at every position, around the eight-byte steps of the comparison.
+  // 127, a length) at every position, around the eight-byte steps of the comparison; and a
+  // second change of the other direction three bytes later, which must not decide.
   const std::string base = "C_000123 : Reading Posts \xB0\xA1 twenty-one bytes more";
   const std::string changes = "cAz\xFF_ \x01";
   for (size_t at = 0; at < base.size(); ++at) {
     for (const char change : changes) {
       std::string other = base;
       other[at] = change;
-      for (const std::string& b : {other, base.substr(0, at), other.substr(0, at + 1)}) {
+      std::string twoChanges = other;
+      if (at + 3 < base.size()) {
+        const bool lower =
+            static_cast<unsigned char>(change) < static_cast<unsigned char>(base[at]);
+        twoChanges[at + 3] = lower ? '\xFF' : '\x01';
+      }
+      for (const std::string& b :
+           {other, base.substr(0, at), other.substr(0, at + 1), twoChanges}) {
         for (const bool caseSensitive : {false, true}) {
           SCOPED_TRACE(testing::Message() << at << " " << b << " " << caseSensitive);
           EXPECT_EQ(CompareStrings(base, b, caseSensitive),
