@@ -56,7 +56,7 @@ void TTopicEntries::Delete(int index) {
 }
 
 void TTopicEntries::Clear() {
-  decltype(items_)().swap(items_);
+  std::deque<std::string_view>().swap(items_);
   std::deque<std::string>().swap(kept_);
   file_ = TFileBytes();
 }
@@ -154,7 +154,6 @@ void TTopicEntries::Sort() {
 void TTopicEntries::ReadFile(const std::string& fileName) {
   Clear();
   file_ = TFileBytes::Read(fileName);
-  items_.reserve(CountLineFeeds(file_.View()) + 1);
   const auto take = [this](std::string_view line, bool inFile) {
     const std::string_view trimmed = TrimView(line);
     if (!trimmed.empty() && trimmed[0] != ';')

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "util/file_lines.h"
-#include "util/large_pages.h"
 
 namespace brindle {
 
@@ -80,9 +79,8 @@ class TTopicEntries {
   // Whether every entry is a view into the file's bytes, each after the one before it.
   bool InFileOrder() const;
 
-  // Read once for a whole index file, on huge pages when large (a list of 100,000 entries
-  // fills 1.6 MB).
-  std::vector<std::string_view, TLargePageAllocator<std::string_view>> items_;
+  // A deque: an entry added at either end (a new greatest entry) moves no other entry.
+  std::deque<std::string_view> items_;
   TFileBytes file_;
   std::deque<std::string> kept_;  // elements never move, so views into them stay valid
 };

@@ -44,7 +44,8 @@ bool IsOldNumber(std::string_view leadingName) {
 // blank (IsBlank: none that trimming removes) begin a leading name too long for it: most
 // entries are decided by them alone.
 bool HasOldName(std::string_view entry) {
-  if (entry.size() >= 5 && std::none_of(entry.begin(), entry.begin() + 5, IsBlank))
+  if (entry.size() >= 5 &&
+      std::none_of(entry.begin(), entry.begin() + 5, [](char c) { return IsBlank(c); }))
     return false;
   return IsOldNumber(LeadingName(entry));
 }

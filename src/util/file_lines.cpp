@@ -6,7 +6,6 @@
 #endif
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -80,29 +79,6 @@ TFileBytes TFileBytes::Read(const std::string& fileName) {
     bytes.size_ += static_cast<size_t>(got);
   }
   return bytes;
-}
-
-size_t CountLineFeeds(std::string_view data) {
-  size_t count = 0;
-  size_t at = 0;
-#if defined(__SSE2__)
-  // Each block of 16 bytes subtracts its LF matches (-1) from 16 byte counters, which are
-  // summed before any of them can pass 255.
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  while (data.size() - at >= 16) {
-    const size_t blocks = std::min<size_t>((data.size() - at) / 16, 255);
-    __m128i counters = _mm_setzero_si128();
-    for (size_t block = 0; block < blocks; ++block, at += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + at));
-      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(chunk, lineFeed));
-    }
-    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  }
-#endif
-  return count + static_cast<size_t>(
-                     std::count(data.begin() + static_cast<std::ptrdiff_t>(at), data.end(), '\n'));
 }
 
 TPlainFileLines::TPlainFileLines(std::string_view data)

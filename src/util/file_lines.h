@@ -62,9 +62,6 @@ void ForEachFileLine(std::string_view data, Take take) {
   }
 }
 
-// The number of LFs in `data`: a file has at most one line more.
-size_t CountLineFeeds(std::string_view data);
-
 // The lines of a file that ForEachFileLine gives all as views into its bytes: CRs only in
 // front of an LF or as the last byte. One vectorised pass over the bytes finds the line
 // breaks 64 bytes at a time; a CR anywhere else, or a machine without SSE2, makes it unsure.

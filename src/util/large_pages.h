@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <new>
 
 namespace brindle {
 
@@ -13,24 +12,5 @@ namespace brindle {
 void* AllocateLarge(size_t bytes);
 // Frees memory from AllocateLarge(bytes).
 void FreeLarge(void* memory, size_t bytes) noexcept;
-
-// A standard allocator over AllocateLarge, for containers that grow large.
-template <typename T>
-struct TLargePageAllocator {
-  using value_type = T;
-
-  TLargePageAllocator() = default;
-  template <typename U>
-  explicit TLargePageAllocator(const TLargePageAllocator<U>&) {}
-
-  T* allocate(size_t n) {
-    if (n > static_cast<size_t>(-1) / sizeof(T))
-      throw std::bad_array_new_length();
-    return static_cast<T*>(AllocateLarge(n * sizeof(T)));
-  }
-  void deallocate(T* memory, size_t n) noexcept { FreeLarge(memory, n * sizeof(T)); }
-
-  friend bool operator==(const TLargePageAllocator&, const TLargePageAllocator&) { return true; }
-};
 
 }  // namespace brindle

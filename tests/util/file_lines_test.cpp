@@ -50,25 +50,6 @@ TEST(FileBytesTest, MissingFilesAndFoldersReadEmpty) {
   EXPECT_TRUE(TFileBytes::Read(dir.Path()).View().empty());
 }
 
-// Around the 16-byte blocks and the 255 blocks after which the vectorised count sums up, with
-// an LF in every byte (each byte counter at its limit) and between other bytes.
-TEST(CountLineFeedsTest, CountsEveryLineFeed) {
-  for (const size_t size :
-       {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{255 * 16 - 1},
-        size_t{255 * 16}, size_t{255 * 16 + 1}, size_t{2 * 255 * 16 + 33}}) {
-    SCOPED_TRACE(size);
-    EXPECT_EQ(CountLineFeeds(std::string(size, '\n')), size);
-    std::string mixed = PatternBytes(size);
-    size_t lineFeeds = 0;
-    for (size_t i = 0; i < size; ++i) {
-      if (i % 3 == 0)
-        mixed[i] = '\n';
-      lineFeeds += mixed[i] == '\n';
-    }
-    EXPECT_EQ(CountLineFeeds(mixed), lineFeeds);
-  }
-}
-
 struct TLines {
   std::vector<std::string> lines;
   bool allInData = true;  // ForEachFileLine gave every line as a view into the data
