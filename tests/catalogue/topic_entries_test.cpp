@@ -153,10 +153,10 @@ TEST(TopicEntriesTest, ViewsOutliveChangesUntilTheNextRead) {
   EXPECT_EQ(moved.Get(0), "C_2 : retitled");
 }
 
-// A list of a large file lies on huge pages: it grows past what was read and shrinks again
-// with every entry where it belongs.
+// A list read from a large file grows past what was read and shrinks again with every entry
+// where it belongs.
 TEST(TopicEntriesTest, LargeListKeepsItsEntriesThroughChanges) {
-  constexpr int kEntries = 70000;  // past 1 MB of entries
+  constexpr int kEntries = 70000;
   const auto entry = [](int n) {
     std::string number = std::to_string(n);
     return "C_" + std::string(6 - number.size(), '0') + number + " : title " + number;
