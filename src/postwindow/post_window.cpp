@@ -157,8 +157,8 @@ void TForm2::BuildLayout() {
   });
   BuildPopupMenu();
   Frame = ui::FrameChildWindow(*this, TCaptionButtons{true, true, true}, true);
-  // Tab goes from the title to the text (where Tab is typed, Ctrl+Tab goes on), then to
-  // the buttons: the first word typed after the title never lands on a button.
+  // Tab goes from the title to the text (where Tab is typed; Shift+Tab goes back to the
+  // title), then to the buttons: the first word typed after the title never lands on a button.
   setTabOrder(edTopic, RichEdit1);
   setTabOrder(RichEdit1, sbSave);
   setTabOrder(sbSave, sbClose);
