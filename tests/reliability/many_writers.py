@@ -163,7 +163,11 @@ class GroupWriter(Worker):
                 self.ledger.fail(f"group {name} was added but is not listed")
                 continue
             code, _out, _err = self.run_cli(["delete-group"], group=number, yes=True)
-            (self.gone if code == 0 else self.added).append(name)
+            if code == 0:
+                self.gone.append(name)
+            elif code is not None:
+                self.added.append(name)  # refused: the group stays
+            # Killed, the group may or may not be gone.
 
     def group_number(self, name):
         result = self.cli.run(["groups"])
