@@ -14,6 +14,7 @@
 #include <liburing.h>
 #endif
 
+#include "util/post_files.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -125,10 +126,7 @@ std::optional<TNamedStamps> ReadFolderStamps(const std::string& folder) {
   std::vector<std::string> files;
   while (const struct dirent* entry = ::readdir(dir.get())) {
     const std::string_view name(entry->d_name);
-    if (name.size() <= 4 || !name.ends_with(".txt"))
-      continue;
-    // The group's topic list is no post.
-    if (EqualNoCase(name, "Index.txt"))
+    if (PostNameOfFile(name).empty())
       continue;
     if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
       continue;
@@ -139,7 +137,7 @@ std::optional<TNamedStamps> ReadFolderStamps(const std::string& folder) {
   stamps.reserve(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     if (found[i]) {
-      files[i].resize(files[i].size() - 4);
+      files[i].resize(files[i].size() - kPostFileExtension.size());
       stamps.emplace_back(std::move(files[i]), *found[i]);
     }
   }

@@ -20,6 +20,7 @@
 #include "library/biglib.h"
 #include "util/files.h"
 #include "util/md5.h"
+#include "util/post_files.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -50,8 +51,7 @@ std::string StampText(const std::string& path) {
 // Whether `name` is a post the index of a folder holds: a plain file name that is not the
 // topic list.
 bool IndexedPostName(const std::string& name) {
-  return !name.empty() && name.find_first_of(std::string("/\0", 2)) == std::string::npos &&
-         !EqualNoCase(name, "Index");
+  return IsPostFileName(name) && !EqualNoCase(name, "Index");
 }
 
 std::string SourceKey(const TIndexSource& source) {
@@ -243,7 +243,7 @@ bool TGroupSearchIndex::Apply(const TFolderDiff& diff, const TIndexWork& work) {
   size_t batchBytes = 0;
   for (const auto& [name, stamp] : diff.changed) {
     // The stamp was taken before the read: a change after it shows at the next comparison.
-    const std::string_view text = reader.Read(source_.Folder + name + ".txt");
+    const std::string_view text = reader.Read(PostFilePath(source_.Folder, name));
     store.PutPost(name, SettledStamp(stamp), IndexedText(text));
     ++done;
     ++batchPosts;
@@ -361,7 +361,7 @@ bool TGroupSearchIndex::Refresh(int entryCount) {
     }
     TFolderDiff diff;
     for (const std::string& name : dirty_) {
-      if (const auto stamp = ReadFileStamp(source_.Folder + name + ".txt"))
+      if (const auto stamp = ReadFileStamp(PostFilePath(source_.Folder, name)))
         diff.changed.emplace_back(name, *stamp);
       else
         diff.removed.push_back(name);
@@ -461,7 +461,7 @@ void TGroupSearchIndex::PostsWritten(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
       if (!IndexedPostName(name))
         continue;
-      if (const auto stamp = ReadFileStamp(source_.Folder + name + ".txt"))
+      if (const auto stamp = ReadFileStamp(PostFilePath(source_.Folder, name)))
         diff.changed.emplace_back(name, *stamp);
       else
         diff.removed.push_back(name);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/post_files.h"
+
 namespace brindle {
 
 TFolderWatch::TFolderWatch(const std::string& folder)
@@ -39,8 +41,8 @@ TFolderChanges TFolderWatch::ReadChanges() {
       if (event->len == 0)
         continue;
       const std::string_view name(event->name, ::strnlen(event->name, event->len));
-      if (name.size() > 4 && name.ends_with(".txt"))
-        changes.posts.emplace_back(name.substr(0, name.size() - 4));
+      if (const std::string_view post = PostNameOfFile(name); !post.empty())
+        changes.posts.emplace_back(post);
     }
   }
   return changes;
