@@ -35,7 +35,11 @@ TKnowledgeBase::TKnowledgeBase(TFrontEnd& frontEnd)
     : TopicList(frontEnd),
       frontEnd_(frontEnd),
       operations_(frontEnd, TopicList),
-      groupLibrary_(std::make_unique<TBigLib>()) {}
+      groupLibrary_(std::make_unique<TBigLib>()),
+      posts_(frontEnd, TopicList,
+             [this](const std::string& folder, const std::vector<std::string>& names) {
+               PostFilesChanged(folder, names);
+             }) {}
 
 TKnowledgeBase::~TKnowledgeBase() = default;
 
@@ -50,15 +54,31 @@ std::string TKnowledgeBase::TempEditFile() const {
 }
 
 TWriteLock TKnowledgeBase::LockForWriting() {
-  return writeLocks_.Acquire(ProgramFolder(), frontEnd_, TWriteLocks::kPatience);
+  TWriteLock lock = writeLocks_.Acquire(ProgramFolder(), frontEnd_, TWriteLocks::kPatience);
+  posts_.Recover(lock);
+  return lock;
 }
 
 std::optional<TWriteLock> TKnowledgeBase::TryLockForWriting() {
   try {
-    return writeLocks_.Acquire(ProgramFolder(), frontEnd_, std::chrono::milliseconds(0));
+    TWriteLock lock = writeLocks_.Acquire(ProgramFolder(), frontEnd_, std::chrono::milliseconds(0));
+    posts_.Recover(lock);
+    return lock;
   } catch (const EKnowledgeBaseBusy&) {
     return std::nullopt;
   }
+}
+
+void TKnowledgeBase::RecoverFromEndedWriters() {
+  try {
+    TryLockForWriting();
+  } catch (const std::exception&) {
+    // A knowledge base this user may only read: nothing to mend from here.
+  }
+}
+
+TPostGroup TKnowledgeBase::CurrentPostGroup() {
+  return {Catalogue.GroupFolder(), Catalogue.IsParkedGroup() ? groupLibrary_.get() : nullptr};
 }
 
 void TKnowledgeBase::PrepareUserDataFolder() {
@@ -78,6 +98,7 @@ void TKnowledgeBase::PrepareUserDataFolder() {
 
 void TKnowledgeBase::Start(std::optional<int32_t> group) {
   PrepareUserDataFolder();
+  RecoverFromEndedWriters();
   // The group libraries of this installation use the group table's key.
   SetLibraryKey(std::string(kGroupLibraryKey));
   groupLibrary_->Key = LibraryKey();

@@ -20,6 +20,7 @@
 
 #include "catalogue/group_catalogue.h"
 #include "catalogue/operation_runner.h"
+#include "catalogue/post_store.h"
 #include "catalogue/settings.h"
 #include "catalogue/topic_list.h"
 #include "catalogue/write_lock.h"
@@ -97,7 +98,8 @@ class TKnowledgeBase {
 
   TFrontEnd& FrontEnd() const { return frontEnd_; }
   // The write lock of this knowledge base's list files (write_lock.h), held until the
-  // result is destroyed. Throws EKnowledgeBaseBusy when another writer keeps it.
+  // result is destroyed; a change of posts that a killed writer left unfinished is settled
+  // first (TPostStore::Recover). Throws EKnowledgeBaseBusy when another writer keeps it.
   TWriteLock LockForWriting();
   // The write lock when no other writer holds it now; nullopt otherwise.
   std::optional<TWriteLock> TryLockForWriting();
@@ -115,6 +117,10 @@ class TKnowledgeBase {
   const TOperationRunner& Operations() const { return operations_; }
   // The library pair of the current group while it is parked (open after LoadTopicList).
   TBigLib& GroupLibrary() { return *groupLibrary_; }
+  // The posts: where they live, reading them, and every change of their files and lists.
+  TPostStore& Posts() { return posts_; }
+  // The current group as its posts are read (TPostStore::ReadPost).
+  TPostGroup CurrentPostGroup();
   // The full-text search index of the current group (index/search_index.h); nullptr when
   // SearchIndexFolder is empty or no group is current.
   TGroupSearchIndex* SearchIndex();
@@ -142,12 +148,15 @@ class TKnowledgeBase {
 
  private:
   void PrepareUserDataFolder();
+  // Settles what a writer killed midway left, when no other writer runs now.
+  void RecoverFromEndedWriters();
   void ShowGroupInCaption(const std::string& name);
 
   TFrontEnd& frontEnd_;
   TOperationRunner operations_;
   TWriteLocks writeLocks_;
   std::unique_ptr<TBigLib> groupLibrary_;
+  TPostStore posts_;
   std::unique_ptr<TGroupSearchIndex> searchIndex_;  // of the group it was last asked for
   std::string searchIndexFolder_;                   // the folder searchIndex_ lives in
   int32_t checkedGroup_ = 0;                        // 0: no menu item checked

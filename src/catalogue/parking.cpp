@@ -50,7 +50,7 @@ TParkingRun TakeRun(const TKnowledgeBase& kb) {
     TParkedPost post;
     post.name = ExpandOldPostName(Trim(CopyBefore(entry, ':')));
     post.title = Trim(CopyAfter(entry, ':'));
-    post.path = run.groupFolder + post.name + ".txt";
+    post.path = TPostStore::PostPath(run.groupFolder, post.name);
     run.posts.push_back(std::move(post));
   }
   return run;
@@ -72,6 +72,12 @@ bool StillCurrent(const TKnowledgeBase& kb, const TParkingRun& run) {
          catalogue.GroupLibIndexPath() == run.indexPath;
 }
 
+// A post file that exists but cannot be read (a folder in its place, no permission).
+class EUnreadablePost : public EFileError {
+ public:
+  using EFileError::EFileError;
+};
+
 // Writes every post of the run into `library`, the last topic entry first. Returns false when
 // the run ended early: a post that could not be stored (its message was shown), Stop, the
 // All command, a group change or the program's end.
@@ -85,12 +91,26 @@ bool WritePosts(TKnowledgeBase& kb, const TParkingRun& run, TBigLib& library) {
       run.posts.size(),
       [&run, &library, total](size_t k) {
         const TParkedPost& post = run.posts[static_cast<size_t>(total - 1) - k];
-        return library.TransformRecord(ReadFileStr(post.path), true);
+        // A missing post is stored empty; one that is there but cannot be read stops the
+        // parking rather than become an empty record.
+        const TPostText text = TPostStore::ReadPostFile(post.path);
+        if (text.State == TPostState::Unreadable)
+          throw EUnreadablePost("Cannot read the post", post.path, text.Error);
+        return library.TransformRecord(text.Text, true);
       },
       TOrderedPool::DefaultWorkers());
   for (int n = total - 1; n >= 0; --n) {
     const TParkedPost& post = run.posts[static_cast<size_t>(n)];
-    if (const auto error = library.AddStoredRecord(post.name, records.Next(), post.title)) {
+    std::string record;
+    try {
+      record = records.Next();
+    } catch (const EUnreadablePost& error) {
+      frontEnd.ShowError(
+          frontEnd.TrFormat("The post %s cannot be read (%s); the group was not parked.",
+                            {error.Path(), error.Reason()}));
+      return false;
+    }
+    if (const auto error = library.AddStoredRecord(post.name, std::move(record), post.title)) {
       frontEnd.ShowError(frontEnd.TrFormat(error->text, {error->file}));
       return false;
     }

@@ -9,19 +9,13 @@
 namespace brindle {
 namespace {
 
-std::string PostFile(const TKnowledgeBase& kb, const std::string& name) {
-  return kb.Catalogue.GroupFolder() + name + ".txt";
+std::string CurrentPostPath(const TKnowledgeBase& kb, const std::string& name) {
+  return TPostStore::PostPath(kb.Catalogue.GroupFolder(), name);
 }
 
-// The search index of the group holding the post file `fileName` learns that it was written
-// or removed. The folder is the file's own: a post window may hold a post of a group that was
-// current when it opened.
-void TellPostWritten(TKnowledgeBase& kb, const std::string& fileName) {
-  const size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos || !fileName.ends_with(".txt"))
-    return;
-  kb.PostFilesChanged(fileName.substr(0, slash + 1),
-                      {fileName.substr(slash + 1, fileName.size() - slash - 5)});
+// The folder of a post file (ending in "/") and its post name.
+std::pair<std::string, std::string> FolderAndName(const std::string& fileName) {
+  return {ExtractFilePath(fileName), PostNameOf(fileName)};
 }
 
 }  // namespace
@@ -29,27 +23,20 @@ void TellPostWritten(TKnowledgeBase& kb, const std::string& fileName) {
 TPostToOpen PostToView(TKnowledgeBase& kb, const std::string& rowName) {
   const std::string name = ExpandOldPostName(rowName);
   if (!kb.Catalogue.IsParkedGroup())
-    return {PostFile(kb, name), true};
+    return {CurrentPostPath(kb, name), true};
   const std::string fileName = kb.TempEditFile();
-  WriteFileStr(kb.GroupLibrary().ReadByName(name), fileName);
+  WriteFileStr(TPostStore::ReadPost(kb.CurrentPostGroup(), name).Text, fileName);
   return {fileName, true};
 }
 
 TPostToOpen PostToEdit(TKnowledgeBase& kb, const std::string& rowName) {
   if (kb.Catalogue.IsParkedGroup())
     return PostToView(kb, rowName);
-  return {PostFile(kb, ExpandOldPostName(rowName)), false};
+  return {CurrentPostPath(kb, ExpandOldPostName(rowName)), false};
 }
 
 std::string ReadPostText(TKnowledgeBase& kb, const std::string& rowName, size_t maxBytes) {
-  const std::string name = ExpandOldPostName(rowName);
-  if (kb.Catalogue.IsParkedGroup()) {
-    std::string text = kb.GroupLibrary().ReadByName(name);
-    if (maxBytes > 0 && text.size() > maxBytes)
-      text.resize(maxBytes);
-    return text;
-  }
-  return ReadFileStr(PostFile(kb, name), false, static_cast<int64_t>(maxBytes));
+  return TPostStore::ReadPost(kb.CurrentPostGroup(), ExpandOldPostName(rowName), maxBytes).Text;
 }
 
 bool MayChangePosts(TKnowledgeBase& kb) {
@@ -65,7 +52,7 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
   const std::string name = Trim(rowName);
   if (kb.TopicList.FindPostName(name) < 0)
     return false;
-  const std::string fileName = PostFile(kb, name);
+  const std::string fileName = CurrentPostPath(kb, name);
   TFrontEnd& frontEnd = kb.FrontEnd();
   const bool fileExists = PathExists(fileName);
   if (!fileExists) {
@@ -76,13 +63,14 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
     return false;
   }
   const TWriteLock lock = kb.LockForWriting();
-  if (fileExists && PathExists(fileName) && !frontEnd.MoveToTrash(fileName)) {
+  if (kb.TopicList.FindPostName(name) < 0)
+    return false;  // another program deleted it meanwhile
+  if (!kb.Posts().DeletePost(lock, kb.Catalogue.GroupFolder(), name)) {
     frontEnd.ShowError(frontEnd.TrFormat(
         "The post %s could not be moved to the trash; it stays where it is.", {fileName}));
     return false;
   }
-  TellPostWritten(kb, fileName);
-  return kb.TopicList.DeleteTopicEntry(lock, name);
+  return true;
 }
 
 void GuardOpenPost(TOpenPost& post, const std::string& title) {
@@ -145,12 +133,8 @@ TOutsideChange SettleOutsideChange(TKnowledgeBase& kb, const TOpenPost& post,
 TSaveResult SaveNewPost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& changes,
                         const std::string& title) {
   const TWriteLock lock = kb.LockForWriting();
-  kb.TopicList.CatchUp();
-  const std::string name = kb.TopicList.NextPostName();
-  post.PostFileName = PostFile(kb, name);
-  WriteFileStr(changes.Body, post.PostFileName);
-  TellPostWritten(kb, post.PostFileName);
-  kb.TopicList.UpdateTopicEntry(lock, name, title);
+  const std::string name = kb.Posts().AddPost(lock, title, changes.Body);
+  post.PostFileName = CurrentPostPath(kb, name);
   post.TopicIndex = 1;
   if (post.Guarded)
     GuardOpenPost(post, title);
@@ -198,12 +182,11 @@ TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& ch
     // Changed once more while the user answered: the question is asked again.
     if (post.Guarded && FileStampOf(post.PostFileName) != seen)
       continue;
-    if (changes.BodyChanged) {
-      WriteFileStr(changes.Body, post.PostFileName);
-      TellPostWritten(kb, post.PostFileName);
-    }
-    if (changes.TitleChanged)
-      kb.TopicList.UpdateTopicEntry(lock, PostNameOf(post.PostFileName), title);
+    const auto [folder, name] = FolderAndName(post.PostFileName);
+    kb.Posts().ChangePost(
+        lock, folder, name,
+        changes.BodyChanged ? std::optional<std::string_view>(changes.Body) : std::nullopt,
+        changes.TitleChanged ? std::optional<std::string>(title) : std::nullopt);
     if (post.Guarded)
       GuardOpenPost(post, title);
     return {true, kb.FrontEnd().TrFormat("File saved. %s", {post.PostFileName})};

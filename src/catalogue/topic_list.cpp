@@ -5,9 +5,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "catalogue/post_store.h"
 #include "catalogue/topic_entry.h"
 #include "util/files.h"
 #include "util/frontend.h"
+#include "util/post_files.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -71,6 +73,52 @@ void ConvertOldIndex(TTopicEntries& entries) {
   }
 }
 
+int FindPostEntry(const TTopicEntries& entries, const std::string& name) {
+  const auto named = [&](int i) { return SamePostName(TopicPostName(entries.Get(i)), name); };
+  if (!entries.Sorted || name.empty()) {
+    for (int i = 0; i < entries.Count(); ++i) {
+      if (named(i))
+        return i;
+    }
+    return -1;
+  }
+  // Sorted, and entries begin with their post name: only the entries that begin with `name`
+  // can be its entry, and they stand together. The first of them in list order is the one.
+  int at = -1;
+  if (!entries.FindPrefix(name, at))
+    return -1;
+  const auto beginsWithName = [&](int i) {
+    return TTopicEntries::Compare(entries.Get(i).substr(0, name.size()), name) == 0;
+  };
+  while (at > 0 && beginsWithName(at - 1))
+    --at;
+  for (; at < entries.Count() && beginsWithName(at); ++at) {
+    if (named(at))
+      return at;
+  }
+  return -1;
+}
+
+bool ApplyEntryChanges(TTopicEntries& entries, const std::vector<TEntryChange>& changes) {
+  bool added = false;
+  for (const TEntryChange& change : changes) {
+    const int index = FindPostEntry(entries, change.Name);
+    if (change.Entry.empty()) {
+      if (index >= 0)
+        entries.Delete(index);
+    } else if (index >= 0) {
+      entries.Put(index, change.Entry);
+      entries.Sort();
+    } else {
+      entries.Add(change.Entry);
+      added = true;
+    }
+  }
+  if (!entries.Sorted)
+    entries.Sort();
+  return added;
+}
+
 TTopicList::TTopicList(TFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
 
 void TTopicList::LoadFromIndexFile(const std::string& groupFolder) {
@@ -88,25 +136,34 @@ void TTopicList::ReadIndexFile() {
   SortEntries();
 }
 
-bool TTopicList::CatchUp() {
-  if (!saveAllowed_ || indexStamp_.Matches(indexFile_))
-    return false;
-  std::vector<std::pair<std::string, int32_t>> shownHits;
-  if (filtered_) {
-    shownHits.reserve(static_cast<size_t>(hits_.Count()));
-    for (int i = 0; i < hits_.Count(); ++i) {
-      const THit& hit = hits_[i];
-      if (hit.TopicIndex >= 0 && hit.TopicIndex < entries_.Count())
-        shownHits.emplace_back(TopicPostName(entries_.Get(hit.TopicIndex)), hit.Mark);
-    }
+std::vector<std::pair<std::string, int32_t>> TTopicList::ShownHitNames() const {
+  std::vector<std::pair<std::string, int32_t>> shown;
+  if (!filtered_)
+    return shown;
+  shown.reserve(static_cast<size_t>(hits_.Count()));
+  for (int i = 0; i < hits_.Count(); ++i) {
+    const THit& hit = hits_[i];
+    if (hit.TopicIndex >= 0 && hit.TopicIndex < entries_.Count())
+      shown.emplace_back(TopicPostName(entries_.Get(hit.TopicIndex)), hit.Mark);
   }
-  ReadIndexFile();
+  return shown;
+}
+
+void TTopicList::ShowHitsNamed(const std::vector<std::pair<std::string, int32_t>>& shown) {
   hits_.ClearHits();
-  for (const auto& [name, mark] : shownHits) {
+  for (const auto& [name, mark] : shown) {
     const int index = FindPostName(name);
     if (index >= 0)
       hits_.AddHit(index, mark);
   }
+}
+
+bool TTopicList::CatchUp() {
+  if (!saveAllowed_ || indexStamp_.Matches(indexFile_))
+    return false;
+  const auto shown = ShownHitNames();
+  ReadIndexFile();
+  ShowHitsNamed(shown);
   RefreshTopicView(false);
   return true;
 }
@@ -178,7 +235,7 @@ TTopicList::TPostNumber TTopicList::FirstFreeFrom(TPostNumber start) const {
   do {
     ++start.number;
   } while (listed.contains(LowerAscii(start.Name())) ||
-           PathExists(groupFolder_ + start.Name() + ".txt"));
+           PathExists(PostFilePath(groupFolder_, start.Name())));
   return start;
 }
 
@@ -187,33 +244,11 @@ std::string TTopicList::NextPostName() const {
 }
 
 bool TTopicList::NameTaken(const std::string& name) const {
-  return FindPostName(name) >= 0 || PathExists(groupFolder_ + name + ".txt");
+  return FindPostName(name) >= 0 || PathExists(PostFilePath(groupFolder_, name));
 }
 
 int TTopicList::FindPostName(const std::string& name) const {
-  const auto named = [&](int i) { return SamePostName(TopicPostName(entries_.Get(i)), name); };
-  if (!entries_.Sorted || name.empty()) {
-    for (int i = 0; i < entries_.Count(); ++i) {
-      if (named(i))
-        return i;
-    }
-    return -1;
-  }
-  // Sorted, and entries begin with their post name: only the entries that begin with `name`
-  // can be its entry, and they stand together. The first of them in list order is the one.
-  int at = -1;
-  if (!entries_.FindPrefix(name, at))
-    return -1;
-  const auto beginsWithName = [&](int i) {
-    return TTopicEntries::Compare(entries_.Get(i).substr(0, name.size()), name) == 0;
-  };
-  while (at > 0 && beginsWithName(at - 1))
-    --at;
-  for (; at < entries_.Count() && beginsWithName(at); ++at) {
-    if (named(at))
-      return at;
-  }
-  return -1;
+  return FindPostEntry(entries_, name);
 }
 
 bool TTopicList::HasTitle(const std::string& title) const {
@@ -224,19 +259,19 @@ bool TTopicList::HasTitle(const std::string& title) const {
   return false;
 }
 
+void TTopicList::ChangeTopicEntries(const TWriteLock& lock,
+                                    const std::vector<TEntryChange>& changes) {
+  CatchUp();
+  const auto shown = ShownHitNames();
+  const bool added = ApplyEntryChanges(entries_, changes);
+  SaveTopicIndex(lock);
+  ShowHitsNamed(shown);
+  RefreshTopicView(added);
+}
+
 void TTopicList::UpdateTopicEntry(const TWriteLock& lock, const std::string& name,
                                   const std::string& title) {
-  CatchUp();
-  const int index = FindPostName(name);
-  if (index >= 0) {
-    entries_.Put(index, MakeTopicEntry(name, title));
-    entries_.Sort();
-    RefreshTopicView(false);
-  } else {
-    entries_.Add(MakeTopicEntry(name, title));
-    RefreshTopicView(true);
-  }
-  SaveTopicIndex(lock);
+  ChangeTopicEntries(lock, {{name, MakeTopicEntry(name, title)}});
 }
 
 void TTopicList::AddTopicEntry(const TWriteLock& lock, const std::string& name,
@@ -249,27 +284,22 @@ void TTopicList::AddTopicEntry(const TWriteLock& lock, const std::string& name,
 
 bool TTopicList::DeleteTopicEntry(const TWriteLock& lock, const std::string& name) {
   CatchUp();
-  const int index = FindPostName(name);
-  if (index < 0)
+  if (FindPostName(name) < 0)
     return false;
-  entries_.Delete(index);
-  SaveTopicIndex(lock);
-  if (filtered_)
-    hits_.RemoveHit(index);
-  RefreshTopicView(false);
+  ChangeTopicEntries(lock, {{name, {}}});
   return true;
 }
 
-void TTopicList::AddImportedEntry(const std::string& entry) {
+void TTopicList::AddAppendedEntry(const std::string& entry) {
   entries_.Add(entry);
   RefreshTopicView(true);
 }
 
-void TTopicList::SaveTopicIndex(const TWriteLock&) {
+void TTopicList::SaveTopicIndex(const TWriteLock& lock) {
   if (!saveAllowed_) {
     throw std::logic_error("SaveTopicIndex: the topic list of a parked group or of no group");
   }
-  entries_.SaveToFile(indexFile_);
+  SaveTopicIndexFile(lock, entries_, indexFile_);
   IndexFileWritten();
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/hit_list.h"
 #include "catalogue/topic_entries.h"
@@ -20,6 +21,19 @@ namespace brindle {
 
 class TFrontEnd;
 class TWriteLock;
+
+// A change of one entry of a list: `Entry` replaces the entry of the post `Name` (ASCII case
+// ignored), or is added when none has that name; an empty `Entry` removes it.
+struct TEntryChange {
+  std::string Name;
+  std::string Entry;
+};
+
+// Applies `changes` in order and sorts the entries; true when one of them added an entry.
+bool ApplyEntryChanges(TTopicEntries& entries, const std::vector<TEntryChange>& changes);
+
+// The index of the first entry whose post name is exactly `name` (ASCII case ignored); -1.
+int FindPostEntry(const TTopicEntries& entries, const std::string& name);
 
 // One row of the topic view. The texts are views into the list's entries (valid while
 // TTopicEntries::Get's views are).
@@ -65,8 +79,13 @@ class TTopicList {
 
   // --- Changes ---
   // Each is made while the caller holds the write lock: the list first catches up with
-  // Index.txt (CatchUp), then changes and writes it. Throws EStrListError/EFileError like
-  // SaveToFile.
+  // Index.txt (CatchUp), then changes and writes it (through the post store, its one
+  // writer). Throws EFileError when it cannot be written. A post's file and its entry
+  // together change through the post store (post_store.h), which calls these.
+
+  // Applies `changes` (ApplyEntryChanges) and writes the list once. A filtered view keeps
+  // the rows of the posts still listed; a change that added an entry shows the whole list.
+  void ChangeTopicEntries(const TWriteLock& lock, const std::vector<TEntryChange>& changes);
 
   // Retitles the entry whose post name is exactly `name` (ASCII case ignored), keeping a
   // filtered view filtered; or adds a new entry and shows the whole list.
@@ -92,9 +111,9 @@ class TTopicList {
   // Whether some entry's title equals `title` byte for byte.
   bool HasTitle(const std::string& title) const;
 
-  // An imported post's entry, already appended to Index.txt: listed at the end, and the
+  // A new post's entry, already appended to Index.txt by the post store: listed, and the
   // whole list shown.
-  void AddImportedEntry(const std::string& entry);
+  void AddAppendedEntry(const std::string& entry);
 
   // --- The topic view ---
 
@@ -132,6 +151,10 @@ class TTopicList {
   friend class TPostNamer;
   // Fills Entries from indexFile_ (missing: empty), sorted and converted, and stamps it.
   void ReadIndexFile();
+  // The post names and marks of the rows a filtered view shows, and the hits again from them
+  // after the entries changed (in their order; the names no longer listed are dropped).
+  std::vector<std::pair<std::string, int32_t>> ShownHitNames() const;
+  void ShowHitsNamed(const std::vector<std::pair<std::string, int32_t>>& shown);
   // The number NextPostName starts from before it skips taken names.
   TPostNumber DerivedPostNumber() const;
   // The first free name of `start`'s form whose number is `start.number` or greater.

@@ -1,7 +1,9 @@
 // brindle-cli topics | next-name | read NAME | new-post | edit-post | delete-post NAME
+#include <cstring>
 #include <optional>
 
 #include "catalogue/post_operations.h"
+#include "catalogue/post_store.h"
 #include "catalogue/topic_entry.h"
 #include "cli/cli_session.h"
 #include "cli/text_streams.h"
@@ -86,19 +88,27 @@ int Read(TCliContext& context) {
   const std::string given = ExpandOldPostName(OneName(context));
   const auto kb = OpenKnowledgeBase(context);
   const std::string name = ListedName(*kb, given);
-  if (kb->Catalogue.IsParkedGroup()) {
-    if (!kb->GroupLibrary().HasName(name)) {
-      kb->FrontEnd().ShowError("No post named " + name + " in the library " +
-                               kb->Catalogue.GroupLibIndexPath());
+  const TPostText post = TPostStore::ReadPost(kb->CurrentPostGroup(), name);
+  const std::string path = TPostStore::PostPath(kb->Catalogue.GroupFolder(), name);
+  TFrontEnd& frontEnd = kb->FrontEnd();
+  switch (post.State) {
+    case TPostState::Found:
+      WriteOutput(post.Text);
+      return kExitOk;
+    case TPostState::Missing:
+      if (kb->Catalogue.IsParkedGroup()) {
+        frontEnd.ShowError("No post named " + name + " in the library " +
+                           kb->Catalogue.GroupLibIndexPath());
+      } else {
+        frontEnd.ShowError(frontEnd.Tr("File does not exist!") + " " + path);
+      }
       return kExitFailed;
-    }
-  } else if (!PathExists(kb->Catalogue.GroupFolder() + name + ".txt")) {
-    kb->FrontEnd().ShowError(kb->FrontEnd().Tr("File does not exist!") + " " +
-                             kb->Catalogue.GroupFolder() + name + ".txt");
-    return kExitFailed;
+    case TPostState::Unreadable:
+      frontEnd.ShowError(
+          frontEnd.TrFormat("The post %s cannot be read: %s.", {path, std::strerror(post.Error)}));
+      return kExitFailed;
   }
-  WriteOutput(ReadPostText(*kb, name));
-  return kExitOk;
+  return kExitFailed;
 }
 
 // Saves through the post window's Save and reports its status text.
@@ -138,7 +148,7 @@ int EditPost(TCliContext& context) {
     return kExitFailed;
   TOpenPost post;
   // What the post window saves to (a parked group's post is refused by the save).
-  post.PostFileName = kb->Catalogue.GroupFolder() + name + ".txt";
+  post.PostFileName = TPostStore::PostPath(kb->Catalogue.GroupFolder(), name);
   post.TopicIndex = kb->TopicList.FindPostName(name);
   TPostChanges changes;
   if (args.title) {

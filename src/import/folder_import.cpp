@@ -1,22 +1,19 @@
 #include "import/folder_import.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
 #include "catalogue/knowledge_base.h"
-#include "catalogue/post_writes.h"
 #include "catalogue/topic_entry.h"
 #include "import/source_folder.h"
 #include "util/files.h"
+#include "util/post_files.h"
 #include "util/strtools.h"
-#include "util/unique_fd.h"
 
 namespace brindle {
 namespace {
@@ -31,67 +28,16 @@ std::string SourcePostName(const std::string& line) {
 }
 
 // Posts imported under one hold of the write lock: other writers wait for at most one batch.
-constexpr int kBatchPosts = 200;
+constexpr size_t kBatchPosts = 200;
 
-// Appends entries to the group's Index.txt, one line each, as they are added to the list,
-// during one batch (while the write lock is held). Index.txt is read sorted whatever the
-// order of its lines, so the appended file lists what the list in memory holds.
-class TIndexAppender {
- public:
-  TIndexAppender(TTopicList& topics, const TWriteLock& lock) : topics_(topics), lock_(lock) {}
-  // The file holds what was appended.
-  ~TIndexAppender() {
-    if (fd_)
-      topics_.IndexFileWritten();
-  }
-  TIndexAppender(const TIndexAppender&) = delete;
-  TIndexAppender& operator=(const TIndexAppender&) = delete;
-
-  // Called before the batch's first post is copied: writes the whole list once, when
-  // `rewrite` (the first batch, or one after another writer changed the file), as every
-  // save of the list does (a read-only index stays read-only; an index of the older
-  // number-only form is rewritten in the form the appended lines have), then opens the file
-  // for appending. Throws the list's write error.
-  void Prepare(bool rewrite) {
-    if (fd_)
-      return;
-    if (rewrite)
-      topics_.SaveTopicIndex(lock_);
-    const std::string path = topics_.IndexFile();
-    // A read-only index is made writable only while it is opened.
-    const int mode = ResetFileAttr(path);
-    fd_ = std::make_unique<TUniqueFd>(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    SetFileAttr(path, mode);
-    if (!fd_->Valid())
-      Fail();
-  }
-
-  // A line that cannot be written whole is cut off again, so the index never names a post
-  // by part of a line.
-  void Append(const std::string& entry) {
-    const off_t before = ::lseek(fd_->Get(), 0, SEEK_END);
-    const std::string bytes = entry + "\r\n";
-    for (size_t done = 0; done < bytes.size();) {
-      const ssize_t put = ::write(fd_->Get(), bytes.data() + done, bytes.size() - done);
-      if (put < 0 && errno == EINTR)
-        continue;
-      if (put <= 0) {
-        // Best effort: if even the cut fails, the error below still names the index.
-        [[maybe_unused]] const int cut = before < 0 ? -1 : ::ftruncate(fd_->Get(), before);
-        Fail();
-      }
-      done += static_cast<size_t>(put);
-    }
-  }
-
- private:
-  [[noreturn]] void Fail() const {
-    throw EFileError("TStrList: Can not write file!", topics_.IndexFile());
-  }
-
-  TTopicList& topics_;
-  const TWriteLock& lock_;
-  std::unique_ptr<TUniqueFd> fd_;
+// What the import does with one line of the source index.
+struct TLinePlan {
+  size_t line = 0;
+  std::string title;    // as the list will hold it
+  std::string file;     // the source's post file name
+  std::string from;     // the source file found; empty: none
+  bool listed = false;  // the title is listed already
+  int post = -1;        // the index of its post among the batch's planned posts
 };
 
 }  // namespace
@@ -149,59 +95,67 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       titles.insert(TopicTitle(topics.Entries().Get(i)));
   };
   TPostNamer names(topics);
-  TPostWrites written(kb, kb.Catalogue.GroupFolder());
   const std::string lineCount = std::to_string(sourceLines.size());
   bool firstBatch = true;
   size_t i = 0;
   while (i < sourceLines.size()) {
-    // One batch: the list catches up with what other writers left in Index.txt, then up to
-    // kBatchPosts posts are copied and appended.
+    // One batch: the list catches up with what other writers left in Index.txt, the next
+    // kBatchPosts posts to import are named, then copied and listed one by one.
     const TWriteLock lock = kb.LockForWriting();
     const bool reread = topics.CatchUp();
     if (firstBatch || reread)
       takeListedTitles();
-    TIndexAppender index(topics, lock);
-    for (int imported = 0; i < sourceLines.size() && imported < kBatchPosts; ++i) {
+    std::vector<TLinePlan> plans;
+    std::vector<TNewPost> planned;
+    std::unordered_set<std::string> plannedTitles;
+    for (; i < sourceLines.size() && planned.size() < kBatchPosts; ++i) {
       const std::string& line = sourceLines[i];
-      // The title as the list will hold it, so that a listed title is recognised.
-      const std::string title = Trim(ListLine(CopyAfter(line, ':')));
-      const std::string file = SourcePostName(line) + ".txt";
-      if (titles.contains(title)) {
+      TLinePlan plan;
+      plan.line = i;
+      plan.title = Trim(ListLine(CopyAfter(line, ':')));
+      plan.file = PostFilePath("", SourcePostName(line));
+      plan.listed = titles.contains(plan.title) || plannedTitles.contains(plan.title);
+      if (!plan.listed) {
+        plan.from = plan.file.empty() ? std::string() : source.Find(plan.file);
+        if (!plan.from.empty() && !IsRegularFile(plan.from))
+          plan.from.clear();
+      }
+      if (!plan.listed && !plan.from.empty()) {
+        plan.post = static_cast<int>(planned.size());
+        planned.push_back({names.Next(), plan.title});
+        plannedTitles.insert(plan.title);
+      }
+      plans.push_back(std::move(plan));
+    }
+    std::optional<TPostStore::TNewPosts> batch;
+    for (const TLinePlan& plan : plans) {
+      const std::string& line = sourceLines[plan.line];
+      if (plan.listed) {
         ++counts.ignored;
         continue;
       }
-      const std::string from = source.Find(file);
-      if (from.empty() || !IsRegularFile(from)) {
+      if (plan.post < 0) {
         log.Add(CopyBefore(line, ':') + " " + frontEnd.Tr("Failed: no such file."));
         ++counts.ignored;
         ++counts.failed;
         continue;
       }
-      index.Prepare(firstBatch || reread);
-      const std::string newName = names.Next();
-      const std::string target = kb.Catalogue.GroupFolder() + newName + ".txt";
-      if (!CopyRegularFile(from, target, true)) {
-        log.Add(frontEnd.Tr("Copy file failed: ") + file);
+      if (!batch)
+        batch.emplace(kb.Posts(), lock, kb.Catalogue.GroupFolder(), planned, firstBatch || reread);
+      const bool copied = batch->Add(
+          static_cast<size_t>(plan.post),
+          [&plan](const std::string& target) { return CopyRegularFile(plan.from, target, true); });
+      if (!copied) {
+        log.Add(frontEnd.Tr("Copy file failed: ") + plan.file);
         ++counts.failed;
         continue;
       }
-      const std::string entry = MakeTopicEntry(newName, title);
-      try {
-        index.Append(entry);
-      } catch (...) {
-        // Not listed, so not imported: no file is left that no entry names.
-        ::unlink(target.c_str());
-        throw;
-      }
       ++counts.imported;
-      ++imported;
-      written.Add(newName);
-      topics.AddImportedEntry(entry);
-      titles.insert(title);
+      titles.insert(plan.title);
       log.Add(line);
-      kb.Operations().SetProgress(static_cast<int64_t>(i) + 1,
+      kb.Operations().SetProgress(static_cast<int64_t>(plan.line) + 1,
                                   static_cast<int64_t>(sourceLines.size()));
-      kb.FrontEnd().SetStatus(std::to_string(i + 1) + "/" + lineCount);
+      kb.FrontEnd().SetStatus(std::to_string(plan.line + 1) + "/" + lineCount);
       kb.FrontEnd().ProcessPendingEvents();
       // Every post copied so far is listed: stopping here loses nothing.
       if (kb.Operations().StopRequested()) {
@@ -215,8 +169,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
   }
   {
     const TWriteLock lock = kb.LockForWriting();
-    topics.CatchUp();
-    topics.SaveTopicIndex(lock);
+    kb.Posts().SaveIndex(lock, kb.Catalogue.GroupFolder());
   }
 
   log.Add("");

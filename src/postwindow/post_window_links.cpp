@@ -170,8 +170,9 @@ void TForm2::pnOpenFileClick() {
     OpenLocalPath(linkAtMouse_);
     return;
   }
-  const std::string file = kb_.Catalogue.GroupFolder() + LinkedPostName(linkAtMouse_) + ".txt";
-  if (PathExists(file))
+  const std::string file =
+      TPostStore::PostPath(kb_.Catalogue.GroupFolder(), LinkedPostName(linkAtMouse_));
+  if (!file.empty() && PathExists(file))
     ViewPost(file, file);
 }
 

@@ -7,6 +7,7 @@
 
 #include "catalogue/index_source.h"
 #include "catalogue/knowledge_base.h"
+#include "catalogue/post_store.h"
 #include "fingerprint/fingerprint.h"
 #include "index/post_reader.h"
 #include "index/post_stamps.h"
@@ -80,6 +81,7 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
   for (int i = 0; i < total; ++i)
     names[ToSize(i)] = CheckedPostName(entries.Get(i));
   const bool parked = kb.Catalogue.IsParkedGroup();
+  const TPostGroup postGroup = kb.CurrentPostGroup();
 
   // The dictionary file as it is now: the fingerprints kept are those of this dictionary,
   // which is read again when the file changed since it was last read.
@@ -101,7 +103,7 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
     return trimmed.empty() ? std::string() : PostFingerprint(*dictionary, trimmed);
   };
   const auto postPath = [&topics, &names](size_t i) {
-    return topics.GroupFolder() + names[i] + ".txt";
+    return TPostStore::PostPath(topics.GroupFolder(), names[i]);
   };
   std::optional<TReadAhead<std::string>> readAhead;
   if (!parked && reading && pacing.readerThreads > 0) {
@@ -143,7 +145,7 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
       }
       fingerprint = *result;
     } else if (parked) {
-      fingerprint = fingerprintOf(kb.GroupLibrary().ReadByName(name));
+      fingerprint = fingerprintOf(TPostStore::ReadPost(postGroup, name).Text);
     } else {
       fingerprint = fingerprintOf(reader.Read(postPath(at)));
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/knowledge_base.h"
+#include "catalogue/post_store.h"
 #include "catalogue/topic_entry.h"
 #include "index/post_reader.h"
 #include "index/query.h"
@@ -95,6 +96,7 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
   TStopwatch stopwatch;
   const bool charWise = !kb.Catalogue.IsSysGroup();
   const bool parked = kb.Catalogue.IsParkedGroup();
+  const TPostGroup postGroup = kb.CurrentPostGroup();
   const TQuery matcher(query);
 
   // The entries are in memory: matching them all first changes nothing that can be seen,
@@ -127,7 +129,7 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
   // The file to read for snapshot entry i; empty when the post cannot match.
   const auto postPath = [&topics, &names, &mayMatch](int i) {
     const std::string name = SearchedPostName(names.Of(i));
-    return mayMatch(name) ? topics.GroupFolder() + name + ".txt" : std::string();
+    return mayMatch(name) ? TPostStore::PostPath(topics.GroupFolder(), name) : std::string();
   };
   std::optional<TReadAhead<uint8_t>> readAhead;
   if (fullText && !parked && pacing.readerThreads > 0) {
@@ -173,7 +175,7 @@ void Search(TKnowledgeBase& kb, const std::string& query, bool fullText,
       } else if (parked) {
         const std::string name = SearchedPostName(names.Of(i));
         textMatches =
-            mayMatch(name) && matcher.Matches(kb.GroupLibrary().ReadByName(name), charWise);
+            mayMatch(name) && matcher.Matches(TPostStore::ReadPost(postGroup, name).Text, charWise);
       } else {
         const std::string path = postPath(i);
         textMatches = !path.empty() && matcher.Matches(reader.Read(path), charWise);

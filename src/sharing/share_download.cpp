@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "catalogue/knowledge_base.h"
-#include "catalogue/post_writes.h"
 #include "catalogue/topic_entry.h"
 #include "sharing/forum_user.h"
 #include "sharing/http_client.h"
@@ -117,26 +116,41 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
 
 bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& sharingFolder, const std::string& errorLog,
-                         const TLockForWriting& lockForWriting, const TStopCheck& stopRequested,
-                         const std::string& user, const std::string& pass,
-                         const std::function<void(const std::string&)>& postWritten) {
+                         TPostStore& posts, const TLockForWriting& lockForWriting,
+                         const TStopCheck& stopRequested, const std::string& user,
+                         const std::string& pass) {
   MakeDirPath(sharingFolder);
-  const std::string indexFile = FindFileIgnoringCase(sharingFolder, "Index.txt");
   TStrList topics;
-  LoadSharingIndex(topics, indexFile);
-  // The entries downloaded since Index.txt was last written; they are added to the file as
-  // another writer may have left it.
-  std::vector<std::string> unsaved;
-  const auto saveIndex = [&] {
-    if (unsaved.empty())
-      return;
+  LoadSharingIndex(topics, FindFileIgnoringCase(sharingFolder, "Index.txt"));
+  // The posts fetched since the last ones were stored.
+  std::vector<TSharedPost> fetched;
+  // Stores the posts fetched, as one step under the write lock; false (after the message)
+  // when a post file could not be written.
+  const auto storeFetched = [&] {
+    if (fetched.empty())
+      return true;
+    std::vector<TNewPost> planned;
+    for (const TSharedPost& post : fetched)
+      planned.push_back({SharedPostName(post.id), post.title});
     const TWriteLock lock = lockForWriting();
-    TStrList current;
-    LoadSharingIndex(current, indexFile);
-    for (const std::string& entry : unsaved)
-      current.Add(entry);
-    current.SaveToFile(indexFile);
-    unsaved.clear();
+    bool stored = true;
+    {
+      TPostStore::TNewPosts batch(posts, lock, sharingFolder, planned, true);
+      for (size_t i = 0; i < fetched.size() && stored; ++i) {
+        try {
+          batch.Add(i,
+                    [&](const std::string& path) { return WriteFileStr(fetched[i].text, path); });
+        } catch (const EFileError& error) {
+          // The posts stored before stay listed.
+          frontEnd.ShowError(std::string(error.what()) + " " + ExtractFileName(error.Path()) +
+                             ": " + error.Reason());
+          stored = false;
+        }
+      }
+    }
+    fetched.clear();
+    posts.SaveIndex(lock, sharingFolder);
+    return stored;
   };
 
   const std::string firstId = FirstPostId(topics);
@@ -197,7 +211,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
     }
     if (data.outcome == TReplyOutcome::ServerError) {
       ShowServerError(frontEnd, reply);
-      saveIndex();
+      storeFetched();
       return false;
     }
     if (data.outcome == TReplyOutcome::Unexpected) {
@@ -220,27 +234,19 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
     }
 
     const std::string postName = SharedPostName(post.id);
-    try {
-      WriteFileStr(post.text, sharingFolder + postName + ".txt");
-    } catch (const EFileError& error) {
-      // The posts fetched before stay listed: the list is saved below.
-      frontEnd.ShowError(std::string(error.what()) + " " + postName + ".txt: " + error.Reason());
-      failed = true;
-      break;
-    }
-    if (postWritten)
-      postWritten(postName);
-    const std::string entry = MakeTopicEntry(postName, post.title);
-    topics.Add(entry);
-    unsaved.push_back(entry);
+    topics.Add(MakeTopicEntry(postName, post.title));
     frontEnd.SetStatus(frontEnd.TrFormat(
         "Download successful: %s + %d/%d : %s = %s",
         {firstId, std::to_string(k), std::to_string(total), postName, post.title}));
+    fetched.push_back(std::move(post));
     ++k;
-    if (k % 10 == 0)
-      saveIndex();
+    if (k % 10 == 0 && !storeFetched()) {
+      failed = true;
+      break;
+    }
   }
-  saveIndex();
+  if (!storeFetched())
+    failed = true;
   if (stopRequested() && !frontEnd.EndRequested()) {
     frontEnd.SetStatus(
         frontEnd.TrFormat("User aborted! %d/%d", {std::to_string(k), std::to_string(total)}));
@@ -266,13 +272,11 @@ void mnShareDownloadClick(TKnowledgeBase& kb) {
     return;
   bool done = false;
   kb.Operations().Run(TOperationKind::Download, [&] {
-    TPostWrites written(kb, kb.Catalogue.PathsOf(sharingGroup).Folder);
     done = DownloadSharedPosts(
         frontEnd, SharingScriptUrl(kb.Settings.SharingServer), kb.Catalogue.SharingGroupFolder(),
-        ProgramPath("Error.Log"), [&kb] { return kb.LockForWriting(); },
+        ProgramPath("Error.Log"), kb.Posts(), [&kb] { return kb.LockForWriting(); },
         [&kb] { return kb.Operations().StopRequested(); }, kb.Settings.ForumUser,
-        PasswordDigest(kb.Settings.ForumPassword),
-        [&written](const std::string& name) { written.Add(name); });
+        PasswordDigest(kb.Settings.ForumPassword));
   });
   if (done) {
     frontEnd.ShowInfo(frontEnd.Tr("Download Done!"));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "catalogue/operation_runner.h"
+#include "catalogue/post_store.h"
 #include "catalogue/write_lock.h"
 #include "util/frontend.h"
 #include "util/strlist.h"
@@ -37,19 +38,18 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
                               const std::string& pass);
 
 // Downloads the posts of the pool that `sharingFolder` (ending in "/") does not list yet,
-// writing each as "S_" + six-digit id + ".txt" and listing it in the folder's Index.txt
-// (the entries are added to the file as it is then, under the write lock, every 10 posts
-// and at the end). False (after a message) when the run failed; a
-// run stopped by the user counts as a success. Posts downloaded before a failure stay
-// listed; a post file that cannot be written ends the run with an error naming the file and
-// the reason, and that post is not listed.
+// each named "S_" + six-digit id. The posts fetched are kept until 10 are in, then stored
+// through `posts` under the write lock (their files written and listed in the folder's
+// Index.txt as it is then), and the rest at the end. False (after a message) when the run
+// failed; a run stopped by the user counts as a success. Posts downloaded before a failure
+// are stored; a post file that cannot be written ends the run with an error naming the file
+// and the reason, and that post is not listed.
 // Unexpected replies, ids that are not decimal numbers included, are kept in `errorLog`.
-// `postWritten` (may be empty) is given the name of every post file written.
 bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& sharingFolder, const std::string& errorLog,
-                         const TLockForWriting& lockForWriting, const TStopCheck& stopRequested,
-                         const std::string& user, const std::string& pass,
-                         const std::function<void(const std::string&)>& postWritten = {});
+                         TPostStore& posts, const TLockForWriting& lockForWriting,
+                         const TStopCheck& stopRequested, const std::string& user,
+                         const std::string& pass);
 
 // "Update Sharing Group": asks, makes sure the forum user is set, downloads as the knowledge
 // base's long operation, and on success says so and makes the sharing group current. Without

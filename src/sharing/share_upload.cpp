@@ -1,6 +1,6 @@
 #include "sharing/share_upload.h"
-
 #include "catalogue/knowledge_base.h"
+#include "catalogue/post_store.h"
 #include "catalogue/topic_entry.h"
 #include "sharing/forum_user.h"
 #include "sharing/http_client.h"
@@ -114,7 +114,7 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
       log.Both(frontEnd.TrFormat("Skip: %s", {progress}));
       continue;
     }
-    const std::string text = Trim(ReadFileStr(context.groupFolder + post.name + ".txt"));
+    const std::string text = Trim(TPostStore::ReadPost({context.groupFolder}, post.name).Text);
     if (text.empty()) {
       frontEnd.SetStatus(frontEnd.Tr("Empty post."));
       continue;
@@ -181,7 +181,7 @@ void UploadOnePost(TUploadContext& context, const std::string& name, const std::
   };
   if (record.Contains(context.groupName, name)) {
     setStatus(frontEnd.TrFormat("Skip: %s", {post}));
-  } else if (const std::string text = Trim(ReadFileStr(context.groupFolder + name + ".txt"));
+  } else if (const std::string text = Trim(TPostStore::ReadPost({context.groupFolder}, name).Text);
              text.empty()) {
     setStatus(frontEnd.Tr("Empty post."));
   } else {

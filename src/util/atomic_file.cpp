@@ -1,9 +1,13 @@
 #include "util/atomic_file.h"
 #include "util/unique_fd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <memory>
 
 #include <atomic>
 #include <cerrno>
@@ -70,12 +74,15 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Between a target's name and the writer's process id in the name of its temporary file.
+constexpr std::string_view kTemporaryMark = ".tmp~";
+
 // Opens a new, uniquely named file beside target; the kernel applies the umask to 0666.
 std::optional<TTempFile> CreateTempBeside(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name =
-        target + ".tmp~" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    std::string name = target + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+                       std::to_string(counter.fetch_add(1));
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0)
       return std::optional<TTempFile>(std::in_place, fd, std::move(name));
@@ -150,6 +157,38 @@ std::string MoveFilesInPlace(const std::vector<std::pair<std::string, std::strin
     SyncFolder(FolderOf(to));
   }
   return {};
+}
+
+long TemporaryFileWriter(std::string_view fileName) {
+  const size_t mark = fileName.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0)
+    return 0;
+  const std::string_view rest = fileName.substr(mark + kTemporaryMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size())
+    return 0;
+  const auto digits = [](std::string_view s) {
+    return s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9)
+    return 0;
+  return std::stol(std::string(rest.substr(0, dash)));
+}
+
+int RemoveTemporaryFilesOfEndedWriters(const std::string& folder) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir)
+    return 0;
+  int removed = 0;
+  while (const struct dirent* entry = ::readdir(dir.get())) {
+    const long writer = TemporaryFileWriter(entry->d_name);
+    // EPERM: the process runs, as another user.
+    if (writer <= 0 || ::kill(static_cast<pid_t>(writer), 0) == 0 || errno != ESRCH)
+      continue;
+    if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0)
+      ++removed;
+  }
+  return removed;
 }
 
 }  // namespace brindle

@@ -25,7 +25,7 @@ class ShareDownloadTest : public TShareTest {
 
   bool Download() {
     return DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/", home / "Error.Log",
-                               lockForWriting, stopRequested, "alice", kAlice);
+                               postStore, lockForWriting, stopRequested, "alice", kAlice);
   }
 };
 
@@ -50,13 +50,13 @@ TEST_F(ShareDownloadTest, FillsAnEmptySharingGroup) {
 TEST_F(ShareDownloadTest, EntriesAnotherWriterAddsMeanwhileStay) {
   SeedPost("First", "one", Fp("FP1"));
   SeedPost("Second", "two", Fp("FP2"));
-  const auto otherWriter = [this](const std::string& name) {
-    if (name == "S_000001")
-      WriteBytes(home / "Shared/Index.txt", "S_900000 : Theirs\r\n");
+  const TLockForWriting afterOtherWriter = [this] {
+    WriteBytes(home / "Shared/Index.txt", "S_900000 : Theirs\r\n");
+    return lockForWriting();
   };
   EXPECT_TRUE(DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/",
-                                  home / "Error.Log", lockForWriting, stopRequested, "alice",
-                                  kAlice, otherWriter));
+                                  home / "Error.Log", postStore, afterOtherWriter, stopRequested,
+                                  "alice", kAlice));
   EXPECT_EQ(
       FileLines(home / "Shared/Index.txt"),
       (std::vector<std::string>{"S_900000 : Theirs", "S_000002 : Second", "S_000001 : First"}));
@@ -110,8 +110,8 @@ TEST_F(ShareDownloadTest, ServerStoppedMidwayKeepsWhatArrived) {
 TEST_F(ShareDownloadTest, WrongPasswordShowsTheServersRefusal) {
   SeedPost("T", "x", Fp("FP"));
   EXPECT_FALSE(DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/",
-                                   home / "Error.Log", lockForWriting, stopRequested, "alice",
-                                   "0000"));
+                                   home / "Error.Log", postStore, lockForWriting, stopRequested,
+                                   "alice", "0000"));
   EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Wrong user name or password."});
   EXPECT_FALSE(PathExists(home / "Shared/S_000001.txt"));
 }

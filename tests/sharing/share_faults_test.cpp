@@ -51,7 +51,7 @@ class ShareFaultTest : public TShareTest {
 
   bool Download() {
     return DownloadSharedPosts(frontEnd, SharingScriptUrl(""), home / "Shared/", home / "Error.Log",
-                               lockForWriting, stopRequested, "alice", "ff");
+                               postStore, lockForWriting, stopRequested, "alice", "ff");
   }
 
   // brindle-cli against the canned server, as alice.
@@ -140,7 +140,8 @@ TEST_F(ShareFaultTest, BadPostRepliesStopTheDownloadAndKeepEarlierPosts) {
 }
 
 // A post file that cannot be written (an id too long for a file name) ends the run with an
-// error naming the file and the reason; the posts fetched before it stay listed.
+// error naming the file and the reason; the posts before it stay listed, those after it are
+// not stored.
 TEST_F(ShareFaultTest, PostThatCannotBeWrittenKeepsEarlierPostsListed) {
   const std::string longId(300, '7');
   Serve({{"getindex 0", "INDEXLIST=1\r\n2\r\n3\r\n4\r\n5\r\n" + kEnd},
@@ -154,7 +155,8 @@ TEST_F(ShareFaultTest, PostThatCannotBeWrittenKeepsEarlierPostsListed) {
                                                         ".txt: File name too long"});
   EXPECT_EQ(FileLines(home / "Shared/Index.txt"),
             (std::vector<std::string>{"S_000003 : Three", "S_000002 : Two", "S_000001 : One"}));
-  EXPECT_EQ(canned->Requests().size(), 5u);  // post 5 was never asked for
+  EXPECT_EQ(canned->Requests().size(), 6u);  // post 5 came with the batch of post 4
+  EXPECT_FALSE(PathExists(home / "Shared/S_000005.txt"));
 }
 
 TEST_F(ShareFaultTest, ListedPostsAreSkippedAndReplyIdsNameTheFiles) {

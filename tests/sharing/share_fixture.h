@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "catalogue/knowledge_base.h"
+#include "catalogue/post_store.h"
 #include "sharing/http_client.h"
 #include "sharing/http_settings.h"
 #include "sharing/share_protocol.h"
@@ -215,6 +216,9 @@ class TShareTest : public ::testing::Test {
   TLockForWriting lockForWriting = [this] {
     return locks.Acquire(home.Path(), frontEnd, TWriteLocks::kPatience);
   };
+  // The post store of the transfers a test runs without a knowledge base: no group current.
+  TTopicList noCurrentList{frontEnd};
+  TPostStore postStore{frontEnd, noCurrentList, {}};
   // Stop, for the transfers a test runs without a knowledge base: `stopPressed` or the
   // program's end.
   bool stopPressed = false;

@@ -23,7 +23,7 @@ class ShareUploadTest : public TShareTest {
   std::vector<std::string> ServerTitles() {
     TScriptedFrontEnd quiet;
     TTempDir mirror;
-    DownloadSharedPosts(quiet, SharingScriptUrl(""), mirror.Path(), mirror / "Error.Log",
+    DownloadSharedPosts(quiet, SharingScriptUrl(""), mirror.Path(), mirror / "Error.Log", postStore,
                         lockForWriting, stopRequested, "alice", PasswordDigest("secret"));
     return FileLines(mirror / "Index.txt");
   }

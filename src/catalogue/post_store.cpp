@@ -1,0 +1,346 @@
+#include "catalogue/post_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "catalogue/topic_entry.h"
+#include "library/biglib.h"
+#include "util/atomic_file.h"
+#include "util/file_stamp.h"
+#include "util/files.h"
+#include "util/frontend.h"
+#include "util/post_files.h"
+
+namespace brindle {
+namespace {
+
+constexpr const char* kJournalFileName = ".brindle-journal";
+constexpr const char* kIndexFileName = "Index.txt";
+
+// `text` cut to its first `maxBytes` bytes when maxBytes > 0.
+std::string FirstBytes(std::string text, size_t maxBytes) {
+  if (maxBytes > 0 && text.size() > maxBytes)
+    text.resize(maxBytes);
+  return text;
+}
+
+TPostText Unreadable(int error) {
+  return {TPostState::Unreadable, {}, error};
+}
+
+// Whether `now` is still the file `before` was: the same file, unchanged.
+bool SameFile(const TFileStamp& now, const TFileStamp& before) {
+  return now == before;
+}
+
+}  // namespace
+
+void SaveTopicIndexFile(const TWriteLock&, const TTopicEntries& entries,
+                        const std::string& indexFile) {
+  WriteFileStr(entries.GetText(), indexFile);
+}
+
+TPostStore::TPostStore(TFrontEnd& frontEnd, TTopicList& currentList, TPostFilesChanged changed)
+    : frontEnd_(frontEnd),
+      currentList_(currentList),
+      changed_(std::move(changed)),
+      journal_(ProgramPath(kJournalFileName)) {}
+
+std::string TPostStore::PostPath(std::string_view folder, std::string_view name) {
+  return PostFilePath(folder, name);
+}
+
+TPostText TPostStore::ReadPostFile(const std::string& path, size_t maxBytes) {
+  if (path.empty())
+    return {};
+  // Not blocking: a pipe in a post's place must not stop the reader.
+  const TUniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.Valid())
+    return errno == ENOENT || errno == ENOTDIR ? TPostText{} : Unreadable(errno);
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0)
+    return Unreadable(errno);
+  if (S_ISDIR(info.st_mode))
+    return Unreadable(EISDIR);
+  if (!S_ISREG(info.st_mode))
+    return Unreadable(EINVAL);
+  size_t size = static_cast<size_t>(info.st_size);
+  if (maxBytes > 0 && size > maxBytes)
+    size = maxBytes;
+  TPostText post{TPostState::Found, std::string(size, '\0'), 0};
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n =
+        ::pread(file.Get(), post.Text.data() + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return Unreadable(errno);
+    if (n == 0)
+      break;  // another program shortened it meanwhile
+    got += static_cast<size_t>(n);
+  }
+  post.Text.resize(got);
+  return post;
+}
+
+TPostText TPostStore::ReadPost(const TPostGroup& group, const std::string& name, size_t maxBytes) {
+  if (group.Library == nullptr)
+    return ReadPostFile(PostPath(group.Folder, name), maxBytes);
+  if (!group.Library->HasName(name))
+    return {};
+  return {TPostState::Found, FirstBytes(group.Library->ReadByName(name), maxBytes), 0};
+}
+
+TTopicList* TPostStore::CurrentListOf(const std::string& folder) const {
+  const bool current = !currentList_.IndexFile().empty() && currentList_.GroupFolder() == folder;
+  return current ? &currentList_ : nullptr;
+}
+
+std::string TPostStore::IndexFileOf(const std::string& folder) const {
+  if (const TTopicList* list = CurrentListOf(folder))
+    return list->IndexFile();
+  return FindFileIgnoringCase(folder, kIndexFileName);
+}
+
+void TPostStore::ChangeEntries(const TWriteLock& lock, const std::string& folder,
+                               const std::vector<TEntryChange>& changes) {
+  if (TTopicList* list = CurrentListOf(folder)) {
+    list->ChangeTopicEntries(lock, changes);
+    return;
+  }
+  const std::string indexFile = IndexFileOf(folder);
+  TTopicEntries entries;
+  entries.ReadFile(indexFile);
+  ConvertOldIndex(entries);
+  ApplyEntryChanges(entries, changes);
+  SaveTopicIndexFile(lock, entries, indexFile);
+}
+
+void TPostStore::SaveIndex(const TWriteLock& lock, const std::string& folder) {
+  if (TTopicList* list = CurrentListOf(folder)) {
+    list->CatchUp();
+    list->SaveTopicIndex(lock);
+  } else {
+    ChangeEntries(lock, folder, {});
+  }
+}
+
+void TPostStore::TellChanged(const std::string& folder,
+                             const std::vector<std::string>& names) const {
+  if (changed_ && !names.empty())
+    changed_(folder, names);
+}
+
+std::string TPostStore::AddPost(const TWriteLock& lock, const std::string& title,
+                                std::string_view text) {
+  TTopicList& list = currentList_;
+  if (list.IndexFile().empty())
+    throw std::logic_error("AddPost: the current group is parked, or there is none");
+  list.CatchUp();
+  const std::string folder = list.GroupFolder();
+  const std::string name = list.NextPostName();
+  const std::string path = PostPath(folder, name);
+  const std::string entry = MakeTopicEntry(name, title);
+  journal_.Begin(
+      {folder, list.IndexFile(), std::nullopt, {{TPostChange::TKind::Add, name, entry, {}}}});
+  try {
+    WriteFileStr(text, path);
+  } catch (...) {
+    journal_.End();
+    throw;
+  }
+  TellChanged(folder, {name});
+  try {
+    list.ChangeTopicEntries(lock, {{name, entry}});
+  } catch (...) {
+    // Not listed, so not saved: no file is left that no entry names.
+    ::unlink(path.c_str());
+    TellChanged(folder, {name});
+    journal_.End();
+    throw;
+  }
+  journal_.End();
+  return name;
+}
+
+void TPostStore::ChangePost(const TWriteLock& lock, const std::string& folder,
+                            const std::string& name, const std::optional<std::string_view>& text,
+                            const std::optional<std::string>& title) {
+  const std::string path = PostPath(folder, name);
+  if (path.empty())
+    throw EFileError("Writing file error!", folder + name, EINVAL);
+  const std::string entry = title ? MakeTopicEntry(name, *title) : std::string();
+  if (text && title) {
+    journal_.Begin({folder,
+                    IndexFileOf(folder),
+                    std::nullopt,
+                    {{TPostChange::TKind::Edit, name, entry, FileStampOf(path)}}});
+    try {
+      WriteFileStr(*text, path);
+    } catch (...) {
+      journal_.End();
+      throw;
+    }
+    TellChanged(folder, {name});
+    // Should the list not be written now, the journal stays: the next writer lists the new
+    // title with the new text.
+    ChangeEntries(lock, folder, {{name, entry}});
+    journal_.End();
+  } else if (text) {
+    WriteFileStr(*text, path);
+    TellChanged(folder, {name});
+  } else if (title) {
+    ChangeEntries(lock, folder, {{name, entry}});
+  }
+}
+
+bool TPostStore::DeletePost(const TWriteLock& lock, const std::string& folder,
+                            const std::string& name) {
+  const std::string path = PostPath(folder, name);
+  const TFileStamp before = FileStampOf(path);
+  journal_.Begin({folder,
+                  IndexFileOf(folder),
+                  std::nullopt,
+                  {{TPostChange::TKind::Delete, name, {}, before}}});
+  if (before.Exists && PathExists(path) && !frontEnd_.MoveToTrash(path)) {
+    journal_.End();
+    return false;
+  }
+  TellChanged(folder, {name});
+  ChangeEntries(lock, folder, {{name, {}}});
+  journal_.End();
+  return true;
+}
+
+void TPostStore::Settle(const TWriteLock& lock, const TJournalledChange& change) {
+  if (change.AppendedTo) {
+    // Lines appended after the journal was written may end cut short; the posts they named
+    // are listed again below, each whole or not at all.
+    const TFileStamp now = FileStampOf(change.IndexFile);
+    const TFileStamp& before = *change.AppendedTo;
+    if (now.Exists && now.Device == before.Device && now.Inode == before.Inode &&
+        now.Size > before.Size &&
+        ::truncate(change.IndexFile.c_str(), static_cast<off_t>(before.Size)) != 0) {
+      throw EFileError("Writing file error!", change.IndexFile, errno);
+    }
+  }
+  std::vector<TEntryChange> entries;
+  std::vector<std::string> names;
+  for (const TPostChange& post : change.Posts) {
+    const TFileStamp now = FileStampOf(PostPath(change.Folder, post.Name));
+    names.push_back(post.Name);
+    switch (post.Kind) {
+      case TPostChange::TKind::Add:
+        if (now.Exists)
+          entries.push_back({post.Name, post.Entry});
+        break;
+      case TPostChange::TKind::Edit:
+        if (!SameFile(now, post.FileBefore))
+          entries.push_back({post.Name, post.Entry});
+        break;
+      case TPostChange::TKind::Delete:
+        if (!now.Exists)
+          entries.push_back({post.Name, {}});
+        break;
+    }
+  }
+  if (!entries.empty() || change.AppendedTo)
+    ChangeEntries(lock, change.Folder, entries);
+  TellChanged(change.Folder, names);
+}
+
+void TPostStore::Recover(const TWriteLock& lock) {
+  if (!PathExists(journal_.Path()))
+    return;
+  try {
+    const std::optional<TJournalledChange> change = journal_.Pending();
+    // A file of another form is no change of this program's: it goes.
+    if (change && FolderExists(change->Folder))
+      Settle(lock, *change);
+    journal_.End();
+    // The writer that left the journal was killed: its temporary files stay behind too.
+    RemoveTemporaryFilesOfEndedWriters(ProgramFolder());
+    if (change)
+      RemoveTemporaryFilesOfEndedWriters(change->Folder);
+  } catch (const std::exception&) {
+    // Left for the next writer: the journal still says what to mend.
+  }
+}
+
+TPostStore::TNewPosts::TNewPosts(TPostStore& store, const TWriteLock& lock, std::string folder,
+                                 std::vector<TNewPost> planned, bool rewrite)
+    : store_(store),
+      list_(store.CurrentListOf(folder)),
+      folder_(std::move(folder)),
+      planned_(std::move(planned)),
+      indexFile_(store.IndexFileOf(folder_)) {
+  if (rewrite || !PathExists(indexFile_))
+    store.SaveIndex(lock, folder_);
+  TJournalledChange change{folder_, indexFile_, FileStampOf(indexFile_), {}};
+  for (const TNewPost& post : planned_) {
+    change.Posts.push_back(
+        {TPostChange::TKind::Add, post.Name, MakeTopicEntry(post.Name, post.Title), {}});
+  }
+  store.journal_.Begin(change);
+  // A read-only index is made writable only while it is opened.
+  const int mode = ResetFileAttr(indexFile_);
+  index_ = TUniqueFd(::open(indexFile_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  const int error = errno;
+  SetFileAttr(indexFile_, mode);
+  if (!index_.Valid()) {
+    store.journal_.End();
+    throw EFileError("Writing file error!", indexFile_, error);
+  }
+}
+
+TPostStore::TNewPosts::~TNewPosts() {
+  if (list_ != nullptr)
+    list_->IndexFileWritten();
+  index_ = TUniqueFd(-1);
+  if (indexWhole_)
+    store_.journal_.End();
+  store_.TellChanged(folder_, written_);
+}
+
+void TPostStore::TNewPosts::Append(const std::string& entry) {
+  const off_t before = ::lseek(index_.Get(), 0, SEEK_END);
+  const std::string bytes = entry + "\r\n";
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t put = ::write(index_.Get(), bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0) {
+      const int error = put < 0 ? errno : ENOSPC;
+      if (before < 0 || ::ftruncate(index_.Get(), before) != 0)
+        indexWhole_ = false;
+      throw EFileError("Writing file error!", indexFile_, error);
+    }
+    done += static_cast<size_t>(put);
+  }
+}
+
+bool TPostStore::TNewPosts::Add(size_t i,
+                                const std::function<bool(const std::string& path)>& writeFile) {
+  const TNewPost& post = planned_.at(i);
+  const std::string path = PostPath(folder_, post.Name);
+  if (path.empty() || !writeFile(path))
+    return false;
+  const std::string entry = MakeTopicEntry(post.Name, post.Title);
+  try {
+    Append(entry);
+  } catch (...) {
+    ::unlink(path.c_str());
+    throw;
+  }
+  written_.push_back(post.Name);
+  if (list_ != nullptr)
+    list_->AddAppendedEntry(entry);
+  return true;
+}
+
+}  // namespace brindle

@@ -1,0 +1,158 @@
+// TPostStore: where the posts of a knowledge base live, how they are read, and the one writer
+// of their files and of every group's Index.txt.
+//
+// A post of a folder group is the file of its name in the group's folder (util/post_files.h)
+// and its entry ("name : title") in the folder's Index.txt; a parked group's posts are records
+// of its library pair, read-only. A change of a post's text and its entry together is one
+// step that a kill at any instant leaves either before or after: it is journalled
+// (change_journal.h) before its first write and the journal goes after its last; whoever
+// takes the write lock next completes it or takes it back (Recover). Every post file written
+// or removed is told to the search index (the `PostFilesChanged` function).
+//
+// When the folder changed is the current group's, its topic list (TTopicList) makes the list
+// change, so that the list in memory and its view follow; any other folder's Index.txt is read
+// for the change and written back.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/change_journal.h"
+#include "catalogue/topic_entries.h"
+#include "catalogue/topic_list.h"
+#include "util/unique_fd.h"
+
+namespace brindle {
+
+class TBigLib;
+class TFrontEnd;
+class TWriteLock;
+
+// What reading a post found.
+enum class TPostState { Found, Missing, Unreadable };
+
+struct TPostText {
+  TPostState State = TPostState::Missing;
+  std::string Text;  // empty unless Found
+  int Error = 0;     // the errno of an unreadable post
+};
+
+// A group as its posts are read: a folder group, or a parked group's open library.
+struct TPostGroup {
+  std::string Folder;          // ending in "/"
+  TBigLib* Library = nullptr;  // set for a parked group
+};
+
+// A new post of a batch (an import, a download).
+struct TNewPost {
+  std::string Name;
+  std::string Title;
+};
+
+// Writes `entries` as the Index.txt `indexFile` (each entry one line, CR LF), replacing it
+// whole. The only writer of a group's list. Throws EFileError "Writing file error!".
+void SaveTopicIndexFile(const TWriteLock& lock, const TTopicEntries& entries,
+                        const std::string& indexFile);
+
+// The folder's posts changed: `names` were written or removed.
+using TPostFilesChanged =
+    std::function<void(const std::string& folder, const std::vector<std::string>& names)>;
+
+class TPostStore {
+ public:
+  // `currentList` is the current group's topic list; `changed` (may be empty) hears of every
+  // post file written or removed. The journal is ".brindle-journal" of the knowledge base
+  // folder (ProgramFolder).
+  TPostStore(TFrontEnd& frontEnd, TTopicList& currentList, TPostFilesChanged changed);
+
+  // --- Where posts live, and reading them ---
+
+  // The post file of `name` in `folder` (ending in "/"); "" when the name cannot name one.
+  static std::string PostPath(std::string_view folder, std::string_view name);
+  // A post file's bytes (at most `maxBytes` of its first when > 0): Missing when there is no
+  // such file, Unreadable (with the reason) when it exists but cannot be read, a folder in
+  // its place among them. Safe on any thread.
+  static TPostText ReadPostFile(const std::string& path, size_t maxBytes = 0);
+  // A post of `group`: its file, or its record of the parked group's library (a record the
+  // library lacks is Missing).
+  static TPostText ReadPost(const TPostGroup& group, const std::string& name, size_t maxBytes = 0);
+
+  // --- Changes: each made while the caller holds the write lock ---
+
+  // Completes or takes back the change a writer killed midway left in the journal, and
+  // removes the temporary files that writer left; call it whenever the lock is taken. Never
+  // throws: what cannot be mended now is left for the next writer.
+  void Recover(const TWriteLock& lock);
+
+  // A new post of the current group's folder: named NextPostName, its file written, listed
+  // with `title`. Returns the name. On an error nothing of it is left.
+  std::string AddPost(const TWriteLock& lock, const std::string& title, std::string_view text);
+  // Changes an existing post of `folder`: its text, its title, or both at once.
+  void ChangePost(const TWriteLock& lock, const std::string& folder, const std::string& name,
+                  const std::optional<std::string_view>& text,
+                  const std::optional<std::string>& title);
+  // Writes the list of `folder` whole and in order (lines that TNewPosts appended stand in the
+  // order of their posts' arrival until then).
+  void SaveIndex(const TWriteLock& lock, const std::string& folder);
+  // Moves the post's file to the trash (when there is one) and removes its entry. False,
+  // with nothing changed, when the file could not be moved; true when its entry went.
+  bool DeletePost(const TWriteLock& lock, const std::string& folder, const std::string& name);
+
+  // New posts added one by one under one hold of the lock (an import, a download): each
+  // entry is appended to Index.txt as its file is written, and a kill at any point leaves
+  // every planned post either listed with its file or absent.
+  class TNewPosts {
+   public:
+    // Journals `planned` (names free in `folder`, chosen under this lock). `rewrite`: the
+    // list is written whole first (the first batch of a run, or after another writer changed
+    // the file), so that it ends in a whole line of the form the appended lines have.
+    TNewPosts(TPostStore& store, const TWriteLock& lock, std::string folder,
+              std::vector<TNewPost> planned, bool rewrite);
+    // The journal goes once every appended line is whole.
+    ~TNewPosts();
+    TNewPosts(const TNewPosts&) = delete;
+    TNewPosts& operator=(const TNewPosts&) = delete;
+
+    // Writes planned post `i` through `writeFile` (given the post's path; false when it
+    // could not, leaving no file) and lists it. False when the file was not written. Throws
+    // the list's write error (the post's file then removed) and what `writeFile` throws.
+    bool Add(size_t i, const std::function<bool(const std::string& path)>& writeFile);
+
+   private:
+    // Appends `entry` as one line of Index.txt; a line that cannot be written whole is cut
+    // off again, so the list never names a post by part of a line. Throws EFileError.
+    void Append(const std::string& entry);
+
+    TPostStore& store_;
+    TTopicList* const list_;  // the folder's topic list when it is the current group's
+    const std::string folder_;
+    const std::vector<TNewPost> planned_;
+    std::string indexFile_;
+    TUniqueFd index_{-1};
+    bool indexWhole_ = true;  // false once a cut line could not be removed again
+    std::vector<std::string> written_;
+  };
+
+ private:
+  // The list of `folder` as a change sees it: the current topic list when it is that folder's.
+  TTopicList* CurrentListOf(const std::string& folder) const;
+  // The Index.txt of `folder`.
+  std::string IndexFileOf(const std::string& folder) const;
+  // Applies entry changes to `folder`'s list and writes it.
+  void ChangeEntries(const TWriteLock& lock, const std::string& folder,
+                     const std::vector<TEntryChange>& changes);
+  void TellChanged(const std::string& folder, const std::vector<std::string>& names) const;
+  // Completes or takes back `change`.
+  void Settle(const TWriteLock& lock, const TJournalledChange& change);
+
+  TFrontEnd& frontEnd_;
+  TTopicList& currentList_;
+  TPostFilesChanged changed_;
+  TChangeJournal journal_;
+};
+
+}  // namespace brindle
