@@ -1,5 +1,6 @@
 #include "catalogue/parking.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -225,6 +226,22 @@ TEST_F(ParkingTest, MissingPostFileIsStoredAsAnEmptyPost) {
   EXPECT_TRUE(kb->GroupLibrary().HasName(PostName(7)));
   EXPECT_EQ(kb->GroupLibrary().ReadByName(PostName(7)), "");
   EXPECT_EQ(kb->GroupLibrary().ReadByName(PostName(8)), PostBody(8));
+}
+
+// A post file that is there but cannot be read is no empty post: the parking stops and says
+// which post it is.
+TEST_F(ParkingTest, UnreadablePostFileStopsTheParkingNamingIt) {
+  MakePosts(150);
+  const std::string unreadable = GroupFolder() + PostName(40) + ".txt";
+  ASSERT_EQ(::unlink(unreadable.c_str()), 0);
+  MakeDirPath(unreadable);
+  Start();
+  frontEnd.yesNoAnswers = {true};
+  EXPECT_EQ(ParkCurrentGroup(*kb), TParkResult::Failed);
+  ASSERT_EQ(frontEnd.messages.size(), 1u);
+  EXPECT_THAT(frontEnd.messages[0], ::testing::HasSubstr(unreadable));
+  ExpectNothingParked();
+  EXPECT_FALSE(PathExists(DataPath() + ".tmp~park"));
 }
 
 // Records are encoded on several threads; the files must be those of a plain loop.
