@@ -13,6 +13,7 @@
 
 #include "catalogue/knowledge_base.h"
 #include "catalogue/post_operations.h"
+#include "catalogue/post_store.h"
 #include "catalogue/topic_entry.h"
 #include "quiet_frontend.h"
 #include "util/files.h"
@@ -74,7 +75,8 @@ void BM_AddPostFromTheCopyInMemory(benchmark::State& state) {
   entries.SetSorted(true);
   for (auto _ : state) {
     const std::string name = topics.NextPostName();
-    brindle::WriteFileStr("Its text\r\n", group.Kb().Catalogue.GroupFolder() + name + ".txt");
+    brindle::WriteFileStr("Its text\r\n",
+                          brindle::TPostStore::PostPath(group.Kb().Catalogue.GroupFolder(), name));
     entries.Add(brindle::MakeTopicEntry(name, "A new post"));
     entries.SaveToFile(group.IndexFile());
     topics.RefreshTopicView(true);

@@ -5,6 +5,7 @@
 #include "catalogue/index_source.h"
 #include "library/biglib.h"
 #include "util/codepage.h"
+#include "util/atomic_file.h"
 #include "util/files.h"
 #include "util/language_file.h"
 #include "util/scramble_keys.h"
@@ -70,6 +71,9 @@ std::optional<TWriteLock> TKnowledgeBase::TryLockForWriting() {
 }
 
 void TKnowledgeBase::RecoverFromEndedWriters() {
+  // Setting.ini, the groups file and the sharing lists are written here: a writer killed
+  // midway leaves its temporary file beside them.
+  RemoveTemporaryFilesOfEndedWriters(ProgramFolder());
   try {
     TryLockForWriting();
   } catch (const std::exception&) {
@@ -98,7 +102,6 @@ void TKnowledgeBase::PrepareUserDataFolder() {
 
 void TKnowledgeBase::Start(std::optional<int32_t> group) {
   PrepareUserDataFolder();
-  RecoverFromEndedWriters();
   // The group libraries of this installation use the group table's key.
   SetLibraryKey(std::string(kGroupLibraryKey));
   groupLibrary_->Key = LibraryKey();
@@ -124,6 +127,7 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
   captionGroup_.reset();
 
   Catalogue.LoadGroups(GroupsFile());
+  RecoverFromEndedWriters();
   if (Catalogue.HiddenGroupCount() > 0) {
     frontEnd_.ShowInfo(frontEnd_.TrFormat(
         "The groups file holds %d groups more than the %d shown; they stay in the file "

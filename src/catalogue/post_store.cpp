@@ -41,7 +41,7 @@ bool SameFile(const TFileStamp& now, const TFileStamp& before) {
 
 void SaveTopicIndexFile(const TWriteLock&, const TTopicEntries& entries,
                         const std::string& indexFile) {
-  WriteFileStr(entries.GetText(), indexFile);
+  entries.SaveToFile(indexFile);
 }
 
 TPostStore::TPostStore(TFrontEnd& frontEnd, TTopicList& currentList, TPostFilesChanged changed)

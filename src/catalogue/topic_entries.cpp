@@ -188,7 +188,11 @@ std::string TTopicEntries::GetText() const {
 }
 
 void TTopicEntries::SaveToFile(const std::string& fileName) const {
+  size_t size = 0;
+  for (const std::string_view item : items_)
+    size += item.size() + 2;
   std::string text;
+  text.reserve(size);
   for (const std::string_view item : items_)
     AppendListFileLine(text, item);
   ReplaceListFile(fileName, text);

@@ -6,6 +6,7 @@
 #endif
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -133,7 +134,12 @@ bool TPlainFileLines::ScanBlock() {
 
 void AppendListFileLine(std::string& text, std::string_view item) {
   // An item holding a line break or byte 26 would become several lines or end the file.
-  text += ListLine(item);
+  const bool oneLine = std::none_of(item.begin(), item.end(),
+                                    [](char c) { return c == '\r' || c == '\n' || c == '\x1a'; });
+  if (oneLine)
+    text += item;
+  else
+    text += ListLine(item);
   text += "\r\n";
 }
 

@@ -74,7 +74,7 @@ TEST_F(ImportCliTest, TargetIndexAndRefusals) {
        [&] { std::filesystem::create_directories(target + "Index.txt"); },
        "src",
        1,
-       "error: Writing file error!",
+       "error: TStrList: Can not write file!",
        {},
        ""},
       {"parked group",
