@@ -2,7 +2,7 @@
 // lock between writers (the entry added to the list in memory, the whole list written), and
 // through SavePost, which takes the knowledge base's write lock and catches the list up with
 // Index.txt first: at the cost of one stat when no other program wrote it, of one read when
-// another one did.
+// another one did. And saving an edited post of that group, its text and title at once.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -92,6 +92,22 @@ void BM_AddPostUnderTheLock(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AddPostUnderTheLock)->Unit(benchmark::kMillisecond);
+
+// The post window's Save of a post whose text and title both changed: the two change together
+// as one step.
+void BM_SaveEditedPost(benchmark::State& state) {
+  TBigGroup group;
+  brindle::TOpenPost post;
+  brindle::SavePost(group.Kb(), post, NewPost());
+  brindle::TPostChanges changes = NewPost();
+  int edit = 0;
+  for (auto _ : state) {
+    changes.Title = "Edited " + std::to_string(++edit);
+    changes.Body = "Its text, edited " + std::to_string(edit) + "\r\n";
+    benchmark::DoNotOptimize(brindle::SavePost(group.Kb(), post, changes).Saved);
+  }
+}
+BENCHMARK(BM_SaveEditedPost)->Unit(benchmark::kMillisecond);
 
 // Another program wrote Index.txt before every add: the list is read again.
 void BM_AddPostAfterAnotherWriter(benchmark::State& state) {
