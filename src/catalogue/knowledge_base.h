@@ -124,7 +124,7 @@ class TKnowledgeBase {
   // The full-text search index of the current group (index/search_index.h); nullptr when
   // SearchIndexFolder is empty or no group is current.
   TGroupSearchIndex* SearchIndex();
-  // This program wrote or removed the post files `names` (each + ".txt") of the folder group
+  // This program wrote or removed the files of the posts `names` of the folder group
   // in `folder` (ending in "/"): the group's search index, when a complete one exists, learns
   // them at once (TGroupSearchIndex::PostsWritten). Never throws; leaves a folder of
   // SearchIndexBusyFolders to the index's next check instead of waiting for its worker.

@@ -114,7 +114,7 @@ class TGroupSearchIndex {
   // made to it, so that a search need not compare every stamp once the index has been
   // refreshed.
   void SetWatched(bool watched);
-  // The post file `name` + ".txt" may have changed.
+  // The post file of `name` may have changed.
   void PostChanged(const std::string& name);
   // Anything in the folder may have changed: the next search compares every stamp.
   void FolderChanged();
@@ -130,7 +130,7 @@ class TGroupSearchIndex {
   // reported changed since the check began.
   void CheckEnded(bool upToDate);
 
-  // This program wrote or removed the post files `names` (each + ".txt") of the folder: a
+  // This program wrote or removed the files of the posts `names` of the folder: a
   // complete index indexes them again, or forgets them, now, recording their new stamps, so
   // that the next search finds the index fresh. A missing or half-built index is left alone
   // (its next update finds them); while another builder writes it, the next search compares
