@@ -92,7 +92,7 @@ TUnnamedCopy CopyUnnamed(int from, const std::string& to) {
 // Copies `from` under a temporary name in the folder of `to` and renames it into place when
 // whole, so that an interrupted copy never leaves a truncated file under the target's name.
 bool CopyThroughTemporary(int from, const std::string& to, bool replace) {
-  const std::string temp = to + ".tmp~copy" + std::to_string(::getpid());
+  const std::string temp = to + ".tmp~" + std::to_string(::getpid()) + "-copy";
   TUniqueFd target(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (target.Get() < 0)
     return false;

@@ -165,14 +165,11 @@ long TemporaryFileWriter(std::string_view fileName) {
     return 0;
   const std::string_view rest = fileName.substr(mark + kTemporaryMark.size());
   const size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size())
+  const std::string_view pid = rest.substr(0, dash);
+  if (dash == std::string_view::npos || dash + 1 == rest.size() || pid.empty() || pid.size() > 9 ||
+      pid.find_first_not_of("0123456789") != std::string_view::npos)
     return 0;
-  const auto digits = [](std::string_view s) {
-    return s.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9)
-    return 0;
-  return std::stol(std::string(rest.substr(0, dash)));
+  return std::stol(std::string(pid));
 }
 
 int RemoveTemporaryFilesOfEndedWriters(const std::string& folder) {

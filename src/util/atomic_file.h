@@ -21,11 +21,11 @@ bool ReplaceFileContents(const std::string& path, std::string_view data);
 // where they were.
 std::string MoveFilesInPlace(const std::vector<std::pair<std::string, std::string>>& moves);
 
-// The process that made `fileName` as a temporary file of ReplaceFileContents
-// ("NAME.tmp~PID-N"); 0 for any other name.
+// The process that made `fileName` as a temporary file ("NAME.tmp~PID-TAG": ReplaceFileContents
+// tags its files with a count, other writers with a word of their own); 0 for any other name.
 long TemporaryFileWriter(std::string_view fileName);
 
-// Removes the temporary files of ReplaceFileContents in `folder` (ending in "/") whose writer
+// Removes the temporary files (TemporaryFileWriter) in `folder` (ending in "/") whose writer
 // no longer runs: a writer killed midway leaves its temporary file behind. A live writer's
 // file is never touched. Returns how many were removed; a missing folder has none.
 int RemoveTemporaryFilesOfEndedWriters(const std::string& folder);

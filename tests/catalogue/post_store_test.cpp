@@ -72,6 +72,7 @@ TEST(TemporaryFilesTest, OnlyThoseOfEndedWritersAreRemoved) {
   EXPECT_EQ(TemporaryFileWriter(endedTemp), ended);
   EXPECT_EQ(TemporaryFileWriter("x.tmp~12a-1"), 0);
   EXPECT_EQ(TemporaryFileWriter("Big.Lib.tmp~park"), 0);
+  EXPECT_EQ(TemporaryFileWriter("C_000003.txt.tmp~" + std::to_string(ended) + "-copy"), ended);
   EXPECT_EQ(RemoveTemporaryFilesOfEndedWriters(dir.Path() + "/"), 1);
   EXPECT_FALSE(PathExists(dir / endedTemp));
   EXPECT_TRUE(PathExists(dir / liveTemp));
