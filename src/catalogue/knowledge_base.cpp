@@ -49,14 +49,16 @@ std::string TKnowledgeBase::TempEditFile() const {
   return ProgramPath("TempEdit.txt");
 }
 
-TWriteLock TKnowledgeBase::LockForWriting() {
-  return writeLocks_.Acquire(ProgramFolder(), frontEnd_, TWriteLocks::kPatience);
+TWriteLock TKnowledgeBase::LockForWriting(std::string_view purpose) {
+  return writeLocks_.Acquire(ProgramFolder(), frontEnd_, TWriteLocks::kPatience, purpose);
 }
 
 std::optional<TWriteLock> TKnowledgeBase::TryLockForWriting() {
   try {
     return writeLocks_.Acquire(ProgramFolder(), frontEnd_, std::chrono::milliseconds(0));
   } catch (const EKnowledgeBaseBusy&) {
+    return std::nullopt;
+  } catch (const EFileError&) {
     return std::nullopt;
   }
 }

@@ -178,7 +178,7 @@ TParkResult WriteLibrary(TKnowledgeBase& kb, const TParkingRun& run, const TWrit
     const std::string failed = MoveFilesInPlace(
         {{library.DataFileName, run.dataPath}, {library.IndexFileName, run.indexPath}});
     if (!failed.empty())
-      throw EFileError("Writing file error!", failed);
+      throw EFileError("Writing file error!", failed, errno);
     MarkParked(kb, run, lock);
   } catch (...) {
     library.Discard();
@@ -250,7 +250,7 @@ TParkResult Park(TKnowledgeBase& kb) {
   int32_t group = 0;
   TParkResult result = TParkResult::Refused;
   kb.Operations().Run(TOperationKind::Park, [&] {
-    const TWriteLock lock = kb.LockForWriting();
+    const TWriteLock lock = kb.LockForWriting(kParkingPurpose);
     if (!catalogue.ReloadGroups(kb.GroupsFile()) || catalogue.IsParkedGroup()) {
       frontEnd.SetStatus(frontEnd.Tr("Another program changed this group; it was not parked."));
       result = TParkResult::Failed;

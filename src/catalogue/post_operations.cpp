@@ -96,11 +96,16 @@ namespace {
 // How the user settles a post that another program changed or deleted since it was opened.
 enum class TOutsideChange { None, Keep, TakeOther, SaveAsNew, Cancel };
 
-// Whether the listed title of the guarded `post` is no longer the one it was opened with.
-bool ListedTitleChanged(TKnowledgeBase& kb, const TOpenPost& post) {
+// Whether the listed title of the guarded `post` is no longer the one it was opened with,
+// nor `title`, the one this save writes (which a save that failed to write the list keeps
+// in the list in memory).
+bool ListedTitleChanged(TKnowledgeBase& kb, const TOpenPost& post, const std::string& title) {
   kb.TopicList.CatchUp();
   const int index = kb.TopicList.FindPostName(PostNameOf(post.PostFileName));
-  return index >= 0 && Trim(TopicTitle(kb.TopicList.Entries().Get(index))) != post.ListedTitle;
+  if (index < 0)
+    return false;
+  const std::string listed = Trim(TopicTitle(kb.TopicList.Entries().Get(index)));
+  return listed != post.ListedTitle && listed != title;
 }
 
 // Compares the guarded `post` with its file as it is now (`now`) and asks the user when
@@ -120,7 +125,8 @@ TOutsideChange SettleOutsideChange(TKnowledgeBase& kb, const TOpenPost& post,
                : TOutsideChange::Cancel;
   }
   const bool fileChanged = changes.BodyChanged && now != post.FileStamp;
-  const bool titleChanged = changes.TitleChanged && ListedTitleChanged(kb, post);
+  const bool titleChanged =
+      changes.TitleChanged && ListedTitleChanged(kb, post, Trim(changes.Title));
   if (!fileChanged && !titleChanged)
     return TOutsideChange::None;
   const int choice = frontEnd.AskChoice(
@@ -200,6 +206,9 @@ TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& ch
       continue;
     if (changes.BodyChanged) {
       WriteFileStr(changes.Body, post.PostFileName);
+      // The file holds this text now, also when the list cannot be written below.
+      if (post.Guarded)
+        post.FileStamp = FileStampOf(post.PostFileName);
       TellPostWritten(kb, post.PostFileName);
     }
     if (changes.TitleChanged)

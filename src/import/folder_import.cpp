@@ -61,9 +61,10 @@ class TIndexAppender {
     // A read-only index is made writable only while it is opened.
     const int mode = ResetFileAttr(path);
     fd_ = std::make_unique<TUniqueFd>(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    const int error = errno;
     SetFileAttr(path, mode);
     if (!fd_->Valid())
-      Fail();
+      Fail(error);
   }
 
   // A line that cannot be written whole is cut off again, so the index never names a post
@@ -76,17 +77,18 @@ class TIndexAppender {
       if (put < 0 && errno == EINTR)
         continue;
       if (put <= 0) {
+        const int error = put < 0 ? errno : ENOSPC;
         // Best effort: if even the cut fails, the error below still names the index.
         [[maybe_unused]] const int cut = before < 0 ? -1 : ::ftruncate(fd_->Get(), before);
-        Fail();
+        Fail(error);
       }
       done += static_cast<size_t>(put);
     }
   }
 
  private:
-  [[noreturn]] void Fail() const {
-    throw EFileError("TStrList: Can not write file!", topics_.IndexFile());
+  [[noreturn]] void Fail(int error) const {
+    throw EFileError("Writing file error!", topics_.IndexFile(), error);
   }
 
   TTopicList& topics_;

@@ -11,6 +11,7 @@
 #include "sharing/http_client.h"
 #include "sharing/share_protocol.h"
 #include "sharing/share_settings.h"
+#include "util/error_text.h"
 #include "util/files.h"
 #include "util/strtools.h"
 
@@ -224,7 +225,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
       WriteFileStr(post.text, sharingFolder + postName + ".txt");
     } catch (const EFileError& error) {
       // The posts fetched before stay listed: the list is saved below.
-      frontEnd.ShowError(std::string(error.what()) + " " + postName + ".txt: " + error.Reason());
+      frontEnd.ShowError(UserErrorText(error, frontEnd));
       failed = true;
       break;
     }
