@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "util/files.h"
+#include "util/error_text.h"
 #include "util/frontend.h"
 
 namespace brindle::app {
@@ -14,7 +14,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& error) {
     if (frontEnd_ != nullptr)
-      frontEnd_->ShowError(ErrorText(error));
+      frontEnd_->ShowError(UserErrorText(error, *frontEnd_));
   }
   return false;
 }

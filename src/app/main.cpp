@@ -12,6 +12,7 @@
 #include "catalogue/knowledge_base.h"
 #include "index/search_index.h"
 #include "ui/qt_frontend.h"
+#include "util/error_text.h"
 #include "util/files.h"
 
 int main(int argc, char** argv) {
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
   try {
     form.FormCreate();
   } catch (const std::exception& error) {
-    frontEnd.ShowError(ErrorText(error));
+    frontEnd.ShowError(UserErrorText(error, frontEnd));
   }
   int result = 0;
   if (!frontEnd.EndRequested()) {

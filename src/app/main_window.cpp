@@ -44,6 +44,7 @@
 #include "ui/translate.h"
 #include "ui/vista_form.h"
 #include "ui/vista_style_man.h"
+#include "util/error_text.h"
 #include "util/files.h"
 #include "util/program_folder.h"
 #include "util/version.h"
@@ -252,7 +253,7 @@ void TForm1::FormDestroy() {
   try {
     kb_.Shutdown();
   } catch (const std::exception& error) {
-    frontEnd_.ShowError(error.what());
+    frontEnd_.ShowError(UserErrorText(error, frontEnd_));
   }
 }
 

@@ -4,8 +4,8 @@
 
 #include "catalogue/index_source.h"
 #include "library/biglib.h"
-#include "util/codepage.h"
 #include "util/atomic_file.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/language_file.h"
 #include "util/scramble_keys.h"
@@ -54,26 +54,45 @@ std::string TKnowledgeBase::TempEditFile() const {
   return ProgramPath("TempEdit.txt");
 }
 
-TWriteLock TKnowledgeBase::LockForWriting() {
-  TWriteLock lock = writeLocks_.Acquire(ProgramFolder(), frontEnd_, TWriteLocks::kPatience);
-  posts_.Recover(lock);
+TWriteLock TKnowledgeBase::LockForWriting(std::string_view purpose) {
+  TWriteLock lock =
+      writeLocks_.Acquire(ProgramFolder(), frontEnd_, TWriteLocks::kPatience, purpose);
+  SettleEndedWriter(lock);
   return lock;
 }
 
 std::optional<TWriteLock> TKnowledgeBase::TryLockForWriting() {
   try {
     TWriteLock lock = writeLocks_.Acquire(ProgramFolder(), frontEnd_, std::chrono::milliseconds(0));
-    posts_.Recover(lock);
+    SettleEndedWriter(lock);
     return lock;
   } catch (const EKnowledgeBaseBusy&) {
+    return std::nullopt;
+  } catch (const EFileError&) {
     return std::nullopt;
   }
 }
 
-void TKnowledgeBase::RecoverFromEndedWriters() {
-  // Setting.ini, the groups file and the sharing lists are written here: a writer killed
-  // midway leaves its temporary file beside them.
+void TKnowledgeBase::SettleEndedWriter(const TWriteLock& lock) {
+  posts_.Recover(lock);
+  if (!lock.PreviousHolderDied())
+    return;
+  // The writer before was killed while it wrote: its temporary files stay behind, beside the
+  // lists of the knowledge base folder or in a group's folder.
   RemoveTemporaryFilesOfEndedWriters(ProgramFolder());
+  for (int number = 1; number <= Catalogue.GroupCount(); ++number)
+    RemoveTemporaryFilesOfEndedWriters(Catalogue.PathsOf(number).Folder);
+}
+
+void TKnowledgeBase::RecoverFromEndedWriters() {
+  // Setting.ini, the groups file and the sharing lists are written here, some of them without
+  // the lock: a writer killed midway leaves its temporary file beside them.
+  RemoveTemporaryFilesOfEndedWriters(ProgramFolder());
+  // A killed writer leaves its journal, or its record in the lock file; without either, no
+  // lock need be taken (a start that only reads changes nothing).
+  const std::string lockFile = ProgramPath(std::string(TFolderLock::kLockFileName));
+  if (!posts_.ChangePending() && GetFileSize64(lockFile) <= 0)
+    return;
   try {
     TryLockForWriting();
   } catch (const std::exception&) {

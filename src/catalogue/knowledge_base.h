@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/group_catalogue.h"
@@ -97,11 +98,13 @@ class TKnowledgeBase {
   // --- The state ---
 
   TFrontEnd& FrontEnd() const { return frontEnd_; }
-  // The write lock of this knowledge base's list files (write_lock.h), held until the
-  // result is destroyed; a change of posts that a killed writer left unfinished is settled
-  // first (TPostStore::Recover). Throws EKnowledgeBaseBusy when another writer keeps it.
-  TWriteLock LockForWriting();
-  // The write lock when no other writer holds it now; nullopt otherwise.
+  // The write lock of this knowledge base's list files (write_lock.h) for `purpose`, held
+  // until the result is destroyed; a change of posts that a killed writer left unfinished is
+  // settled first (TPostStore::Recover). Throws EKnowledgeBaseBusy when another writer keeps
+  // it, EFileError when its lock file cannot be opened.
+  TWriteLock LockForWriting(std::string_view purpose = kWritingPurpose);
+  // The write lock when no other writer holds it now; nullopt otherwise, and when this user
+  // may not open the lock file (a knowledge base it may only read).
   std::optional<TWriteLock> TryLockForWriting();
   // Whether an operation of this run holds the write lock now.
   bool WriteLockHeld() const { return writeLocks_.Held(); }
@@ -150,6 +153,9 @@ class TKnowledgeBase {
   void PrepareUserDataFolder();
   // Settles what a writer killed midway left, when no other writer runs now.
   void RecoverFromEndedWriters();
+  // Under a lock just taken: settles the change a killed writer left in the journal and, when
+  // the lock's last holder was killed, removes the temporary files of ended writers.
+  void SettleEndedWriter(const TWriteLock& lock);
   void ShowGroupInCaption(const std::string& name);
 
   TFrontEnd& frontEnd_;

@@ -10,6 +10,7 @@
 #include "library/biglib.h"
 #include "library/ordered_pool.h"
 #include "util/atomic_file.h"
+#include "util/error_text.h"
 #include "util/files.h"
 #include "util/strtools.h"
 
@@ -107,7 +108,7 @@ bool WritePosts(TKnowledgeBase& kb, const TParkingRun& run, TBigLib& library) {
     } catch (const EUnreadablePost& error) {
       frontEnd.ShowError(
           frontEnd.TrFormat("The post %s cannot be read (%s); the group was not parked.",
-                            {error.Path(), error.Reason()}));
+                            {error.Path(), frontEnd.Tr(SystemErrorReason(error.SystemError()))}));
       return false;
     }
     if (const auto error = library.AddStoredRecord(post.name, std::move(record), post.title)) {
@@ -198,7 +199,7 @@ TParkResult WriteLibrary(TKnowledgeBase& kb, const TParkingRun& run, const TWrit
     const std::string failed = MoveFilesInPlace(
         {{library.DataFileName, run.dataPath}, {library.IndexFileName, run.indexPath}});
     if (!failed.empty())
-      throw EFileError("Writing file error!", failed);
+      throw EFileError("Writing file error!", failed, errno);
     MarkParked(kb, run, lock);
   } catch (...) {
     library.Discard();
@@ -270,7 +271,7 @@ TParkResult Park(TKnowledgeBase& kb) {
   int32_t group = 0;
   TParkResult result = TParkResult::Refused;
   kb.Operations().Run(TOperationKind::Park, [&] {
-    const TWriteLock lock = kb.LockForWriting();
+    const TWriteLock lock = kb.LockForWriting(kParkingPurpose);
     if (!catalogue.ReloadGroups(kb.GroupsFile()) || catalogue.IsParkedGroup()) {
       frontEnd.SetStatus(frontEnd.Tr("Another program changed this group; it was not parked."));
       result = TParkResult::Failed;

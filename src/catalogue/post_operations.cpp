@@ -84,11 +84,16 @@ namespace {
 // How the user settles a post that another program changed or deleted since it was opened.
 enum class TOutsideChange { None, Keep, TakeOther, SaveAsNew, Cancel };
 
-// Whether the listed title of the guarded `post` is no longer the one it was opened with.
-bool ListedTitleChanged(TKnowledgeBase& kb, const TOpenPost& post) {
+// Whether the listed title of the guarded `post` is no longer the one it was opened with,
+// nor `title`, the one this save writes (which a save that failed to write the list keeps
+// in the list in memory).
+bool ListedTitleChanged(TKnowledgeBase& kb, const TOpenPost& post, const std::string& title) {
   kb.TopicList.CatchUp();
   const int index = kb.TopicList.FindPostName(PostNameOf(post.PostFileName));
-  return index >= 0 && Trim(TopicTitle(kb.TopicList.Entries().Get(index))) != post.ListedTitle;
+  if (index < 0)
+    return false;
+  const std::string listed = Trim(TopicTitle(kb.TopicList.Entries().Get(index)));
+  return listed != post.ListedTitle && listed != title;
 }
 
 // Compares the guarded `post` with its file as it is now (`now`) and asks the user when
@@ -108,7 +113,8 @@ TOutsideChange SettleOutsideChange(TKnowledgeBase& kb, const TOpenPost& post,
                : TOutsideChange::Cancel;
   }
   const bool fileChanged = changes.BodyChanged && now != post.FileStamp;
-  const bool titleChanged = changes.TitleChanged && ListedTitleChanged(kb, post);
+  const bool titleChanged =
+      changes.TitleChanged && ListedTitleChanged(kb, post, Trim(changes.Title));
   if (!fileChanged && !titleChanged)
     return TOutsideChange::None;
   const int choice = frontEnd.AskChoice(
@@ -183,10 +189,19 @@ TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& ch
     if (post.Guarded && FileStampOf(post.PostFileName) != seen)
       continue;
     const auto [folder, name] = FolderAndName(post.PostFileName);
-    kb.Posts().ChangePost(
-        lock, folder, name,
-        changes.BodyChanged ? std::optional<std::string_view>(changes.Body) : std::nullopt,
-        changes.TitleChanged ? std::optional<std::string>(title) : std::nullopt);
+    try {
+      kb.Posts().ChangePost(
+          lock, folder, name,
+          changes.BodyChanged ? std::optional<std::string_view>(changes.Body) : std::nullopt,
+          changes.TitleChanged ? std::optional<std::string>(title) : std::nullopt);
+    } catch (...) {
+      // The file may hold this text now although the list could not be written: the next
+      // save must not take that for another program's change. (Under the lock, the file is
+      // this text or the one `seen` stamped.)
+      if (post.Guarded && changes.BodyChanged)
+        post.FileStamp = FileStampOf(post.PostFileName);
+      throw;
+    }
     if (post.Guarded)
       GuardOpenPost(post, title);
     return {true, kb.FrontEnd().TrFormat("File saved. %s", {post.PostFileName})};

@@ -130,6 +130,19 @@ void TPostStore::SaveIndex(const TWriteLock& lock, const std::string& folder) {
   }
 }
 
+void TPostStore::BeginChange(const TJournalledChange& change) const {
+  try {
+    journal_.Begin(change);
+  } catch (const EFileError& error) {
+    // The journal is the store's own business: the user hears of the post (or the list, for
+    // a batch) that could not be saved, and why.
+    const std::string shown = change.AppendedTo || change.Posts.size() != 1
+                                  ? change.IndexFile
+                                  : PostPath(change.Folder, change.Posts.front().Name);
+    throw EFileError(error.what(), shown, error.SystemError());
+  }
+}
+
 void TPostStore::TellChanged(const std::string& folder,
                              const std::vector<std::string>& names) const {
   if (changed_ && !names.empty())
@@ -146,7 +159,7 @@ std::string TPostStore::AddPost(const TWriteLock& lock, const std::string& title
   const std::string name = list.NextPostName();
   const std::string path = PostPath(folder, name);
   const std::string entry = MakeTopicEntry(name, title);
-  journal_.Begin(
+  BeginChange(
       {folder, list.IndexFile(), std::nullopt, {{TPostChange::TKind::Add, name, entry, {}}}});
   try {
     WriteFileStr(text, path);
@@ -176,10 +189,10 @@ void TPostStore::ChangePost(const TWriteLock& lock, const std::string& folder,
     throw EFileError("Writing file error!", folder + name, EINVAL);
   const std::string entry = title ? MakeTopicEntry(name, *title) : std::string();
   if (text && title) {
-    journal_.Begin({folder,
-                    IndexFileOf(folder),
-                    std::nullopt,
-                    {{TPostChange::TKind::Edit, name, entry, FileStampOf(path)}}});
+    BeginChange({folder,
+                 IndexFileOf(folder),
+                 std::nullopt,
+                 {{TPostChange::TKind::Edit, name, entry, FileStampOf(path)}}});
     try {
       WriteFileStr(*text, path);
     } catch (...) {
@@ -203,10 +216,10 @@ bool TPostStore::DeletePost(const TWriteLock& lock, const std::string& folder,
                             const std::string& name) {
   const std::string path = PostPath(folder, name);
   const TFileStamp before = FileStampOf(path);
-  journal_.Begin({folder,
-                  IndexFileOf(folder),
-                  std::nullopt,
-                  {{TPostChange::TKind::Delete, name, {}, before}}});
+  BeginChange({folder,
+               IndexFileOf(folder),
+               std::nullopt,
+               {{TPostChange::TKind::Delete, name, {}, before}}});
   if (before.Exists && PathExists(path) && !frontEnd_.MoveToTrash(path)) {
     journal_.End();
     return false;
@@ -254,8 +267,12 @@ void TPostStore::Settle(const TWriteLock& lock, const TJournalledChange& change)
   TellChanged(change.Folder, names);
 }
 
+bool TPostStore::ChangePending() const {
+  return PathExists(journal_.Path());
+}
+
 void TPostStore::Recover(const TWriteLock& lock) {
-  if (!PathExists(journal_.Path()))
+  if (!ChangePending())
     return;
   try {
     const std::optional<TJournalledChange> change = journal_.Pending();
@@ -286,7 +303,7 @@ TPostStore::TNewPosts::TNewPosts(TPostStore& store, const TWriteLock& lock, std:
     change.Posts.push_back(
         {TPostChange::TKind::Add, post.Name, MakeTopicEntry(post.Name, post.Title), {}});
   }
-  store.journal_.Begin(change);
+  store.BeginChange(change);
   // A read-only index is made writable only while it is opened.
   const int mode = ResetFileAttr(indexFile_);
   index_ = TUniqueFd(::open(indexFile_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));

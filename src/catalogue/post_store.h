@@ -87,6 +87,8 @@ class TPostStore {
   // removes the temporary files that writer left; call it whenever the lock is taken. Never
   // throws: what cannot be mended now is left for the next writer.
   void Recover(const TWriteLock& lock);
+  // Whether a journal waits for Recover.
+  bool ChangePending() const;
 
   // A new post of the current group's folder: named NextPostName, its file written, listed
   // with `title`. Returns the name. On an error nothing of it is left.
@@ -146,6 +148,9 @@ class TPostStore {
   void ChangeEntries(const TWriteLock& lock, const std::string& folder,
                      const std::vector<TEntryChange>& changes);
   void TellChanged(const std::string& folder, const std::vector<std::string>& names) const;
+  // Journals `change` before its first write. Throws EFileError naming what the change was
+  // to write (the post, or the list of a batch).
+  void BeginChange(const TJournalledChange& change) const;
   // Completes or takes back `change`.
   void Settle(const TWriteLock& lock, const TJournalledChange& change);
 

@@ -67,7 +67,7 @@ class TTopicEntries {
   // Every entry followed by CR LF.
   std::string GetText() const;
   // As TStrList::SaveToFile: each entry made one line (ListLine) and CR LF; throws EFileError
-  // "TStrList: Can not write file!" with the old file intact.
+  // "Writing file error!" with the old file intact.
   void SaveToFile(const std::string& fileName) const;
 
  private:

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "util/folder_lock.h"
 
@@ -28,6 +29,11 @@ class EKnowledgeBaseBusy : public std::runtime_error {
 
 class TWriteLock;
 
+// What a holder of the lock is doing, as its record in the lock file says (folder_lock.h):
+// a waiter that gives up tells the user.
+inline constexpr std::string_view kWritingPurpose = "writing";
+inline constexpr std::string_view kParkingPurpose = "parking";
+
 // The write lock of one knowledge base folder (its groups file's folder), held by at most
 // one operation of one process at a time.
 class TWriteLocks {
@@ -35,11 +41,14 @@ class TWriteLocks {
   // How long a writer waits for another one before it gives up.
   static constexpr std::chrono::milliseconds kPatience{5000};
 
-  // Takes the lock of `folder` (ending in "/" or not). Throws EKnowledgeBaseBusy when this
-  // process already holds it (an operation that processes pending events is still running) or
-  // another process keeps it past `patience`; EFileError when the folder cannot be opened.
+  // Takes the lock of `folder` (ending in "/" or not) for `purpose`. Throws
+  // EKnowledgeBaseBusy when this process already holds it (an operation that processes
+  // pending events is still running) or another process keeps it past `patience` (the text
+  // names that process and its user when the system tells them); EFileError when the lock
+  // file cannot be opened.
   TWriteLock Acquire(const std::string& folder, const TFrontEnd& frontEnd,
-                     std::chrono::milliseconds patience);
+                     std::chrono::milliseconds patience,
+                     std::string_view purpose = kWritingPurpose);
   // Whether an operation of this process holds the lock now.
   bool Held() const { return held_; }
 
@@ -55,6 +64,10 @@ class TWriteLock {
   TWriteLock& operator=(TWriteLock&&) = delete;
   TWriteLock(const TWriteLock&) = delete;
   ~TWriteLock();
+
+  // Whether the holder before this one ended while it held the lock (TFolderLock): a change
+  // it was making may be unfinished.
+  bool PreviousHolderDied() const { return lock_->PreviousHolderDied(); }
 
  private:
   friend class TWriteLocks;

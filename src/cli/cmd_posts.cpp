@@ -1,5 +1,4 @@
 // brindle-cli topics | next-name | read NAME | new-post | edit-post | delete-post NAME
-#include <cstring>
 #include <optional>
 
 #include "catalogue/post_operations.h"
@@ -8,6 +7,7 @@
 #include "cli/cli_session.h"
 #include "cli/text_streams.h"
 #include "library/biglib.h"
+#include "util/error_text.h"
 #include "util/files.h"
 #include "util/strtools.h"
 
@@ -104,8 +104,8 @@ int Read(TCliContext& context) {
       }
       return kExitFailed;
     case TPostState::Unreadable:
-      frontEnd.ShowError(
-          frontEnd.TrFormat("The post %s cannot be read: %s.", {path, std::strerror(post.Error)}));
+      frontEnd.ShowError(frontEnd.TrFormat("The post %s cannot be read: %s.",
+                                           {path, frontEnd.Tr(SystemErrorReason(post.Error))}));
       return kExitFailed;
   }
   return kExitFailed;

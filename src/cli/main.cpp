@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/text_streams.h"
 #include "util/codepage.h"
+#include "util/error_text.h"
 #include "util/files.h"
 #include "util/strtools.h"
 #include "util/version.h"
@@ -140,7 +141,7 @@ int Run(int argc, char** argv) {
   } catch (const TUsageError& error) {
     return UsageError(command->name + ": " + error.message);
   } catch (const std::exception& error) {
-    frontEnd.ShowError(ErrorText(error), {});
+    frontEnd.ShowError(UserErrorText(error, frontEnd), {});
     return kExitFailed;
   }
 }

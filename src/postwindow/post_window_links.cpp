@@ -18,6 +18,7 @@
 #include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "ui/text_bridge.h"
+#include "util/error_text.h"
 #include "util/files.h"
 #include "util/frontend.h"
 #include "util/strtools.h"
@@ -190,7 +191,7 @@ void TForm2::DropFiles(const QStringList& paths, bool ctrl) {
         target = AddAttachment(AttachFolder(), AttachmentBaseName(kb_.TopicList, post_), item,
                                TickCount(), copied);
       } catch (const std::runtime_error& error) {
-        frontEnd_.ShowError(error.what());
+        frontEnd_.ShowError(UserErrorText(error, frontEnd_));
         break;
       }
       if (!copied)

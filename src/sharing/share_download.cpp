@@ -10,6 +10,7 @@
 #include "sharing/http_client.h"
 #include "sharing/share_protocol.h"
 #include "sharing/share_settings.h"
+#include "util/error_text.h"
 #include "util/files.h"
 #include "util/strtools.h"
 
@@ -142,8 +143,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                     [&](const std::string& path) { return WriteFileStr(fetched[i].text, path); });
         } catch (const EFileError& error) {
           // The posts stored before stay listed.
-          frontEnd.ShowError(std::string(error.what()) + " " + ExtractFileName(error.Path()) +
-                             ": " + error.Reason());
+          frontEnd.ShowError(UserErrorText(error, frontEnd));
           stored = false;
         }
       }

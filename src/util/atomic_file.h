@@ -17,8 +17,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view data);
 
 // Syncs every file `from` of `moves` to disk, then renames each to its `to` (replacing a file
 // there), in order, so that no `to` is ever seen half written. Returns the empty string, or
-// the path that could not be written: the moves stop there, the files not yet moved stay
-// where they were.
+// the path that could not be written, with errno telling why: the moves stop there, the
+// files not yet moved stay where they were.
 std::string MoveFilesInPlace(const std::vector<std::pair<std::string, std::string>>& moves);
 
 // The process that made `fileName` as a temporary file ("NAME.tmp~PID-TAG": ReplaceFileContents

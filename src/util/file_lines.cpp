@@ -15,6 +15,7 @@
 #include "util/files.h"
 #include "util/large_pages.h"
 #include "util/strtools.h"
+#include "util/translate_engine.h"
 #include "util/unique_fd.h"
 
 namespace brindle {
@@ -145,7 +146,7 @@ void AppendListFileLine(std::string& text, std::string_view item) {
 
 void ReplaceListFile(const std::string& fileName, std::string_view text) {
   if (!ReplaceFileContents(fileName, text))
-    throw EFileError("TStrList: Can not write file!", fileName);
+    throw EFileError(FixedText("Writing file error!"), fileName, errno);
 }
 
 }  // namespace brindle

@@ -122,7 +122,7 @@ bool ForEachPlainFileLine(std::string_view data, Take take) {
 // Appends `item` as a line of a list file: made one line (ListLine), then CR LF.
 void AppendListFileLine(std::string& text, std::string_view item);
 // Replaces the list file `fileName` with `text`, keeping its permission bits. Throws
-// EFileError "TStrList: Can not write file!"; the old file then stays intact.
+// EFileError "Writing file error!" with the system's errno; the old file then stays intact.
 void ReplaceListFile(const std::string& fileName, std::string_view text);
 
 }  // namespace brindle

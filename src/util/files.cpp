@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "util/atomic_file.h"
 #include "util/codepage.h"
 #include "util/strtools.h"
+#include "util/translate_engine.h"
 #include "util/unique_fd.h"
 
 namespace brindle {
@@ -142,19 +142,8 @@ std::string ReadFileStr(const std::string& fileName, bool fromEnd, int64_t maxLe
   return result;
 }
 
-std::string ErrorText(const std::exception& error) {
-  const auto* fileError = dynamic_cast<const EFileError*>(&error);
-  if (fileError == nullptr || fileError->Path().empty())
-    return error.what();
-  return std::string(error.what()) + " " + fileError->Path();
-}
-
 void IgnoreFileSizeSignal() {
   std::signal(SIGXFSZ, SIG_IGN);
-}
-
-std::string EFileError::Reason() const {
-  return systemError_ != 0 ? std::strerror(systemError_) : "unknown reason";
 }
 
 bool WriteFileStr(std::string_view data, const std::string& fileName) {
@@ -164,7 +153,7 @@ bool WriteFileStr(std::string_view data, const std::string& fileName) {
   const int error = errno;
   SetFileAttr(fileName, oldMode);
   if (!written)
-    throw EFileError("Writing file error!", fileName, error);
+    throw EFileError(FixedText("Writing file error!"), fileName, error);
   return true;
 }
 
@@ -175,13 +164,18 @@ int ResetFileAttr(const std::string& fileName) {
   const int oldMode = static_cast<int>(info.st_mode & 07777);
   if ((info.st_mode & S_IWUSR) == 0 &&
       ::chmod(fileName.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0) {
-    throw EFileError("ResetFileAttr: Can not write file!", fileName, errno);
+    throw EFileError(FixedText("ResetFileAttr: Can not write file!"), fileName, errno);
   }
   return oldMode;
 }
 
 bool SetFileAttr(const std::string& fileName, int mode) {
   if (mode == kPlainFileMode)
+    return true;
+  // A chmod that changes nothing still changes the file's change time, which tells others
+  // (the post window's guard) that the file changed.
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) == 0 && static_cast<int>(info.st_mode & 07777) == mode)
     return true;
   return ::chmod(fileName.c_str(), static_cast<mode_t>(mode)) == 0;
 }

@@ -17,8 +17,8 @@
 namespace brindle {
 
 // A file write or permission change failed ("Writing file error!",
-// "ResetFileAttr: Can not write file!"). SystemError() is the errno value of the failed
-// step, 0 when unknown.
+// "ResetFileAttr: Can not write file!"). The message is a fixed text, translated where it is
+// shown (error_text.h). SystemError() is the errno value of the failed step, 0 when unknown.
 class EFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -27,17 +27,11 @@ class EFileError : public std::runtime_error {
   // The file the failed write was for; empty when not known.
   const std::string& Path() const { return path_; }
   int SystemError() const { return systemError_; }
-  // The system's text for SystemError(), "unknown reason" when there is none.
-  std::string Reason() const;
 
  private:
   std::string path_;
   int systemError_ = 0;
 };
-
-// The text of an error for the user: its message, followed by the file it concerns when it
-// is a file error that knows its file.
-std::string ErrorText(const std::exception& error);
 
 // Makes a write past the file-size limit (`ulimit -f`) fail like any other write instead of
 // ending the program, so that the failed write reports its file. Called once at start-up.
@@ -82,10 +76,10 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext);
 std::string ReadFileStr(const std::string& fileName, bool fromEnd = false, int64_t maxLen = -1);
 
 // Writes `data` as the whole file. ResetFileAttr first (its error propagates), then
-// ReplaceFileContents (atomic_file.h), then the old permission bits are put back. Throws EFileError
-// "Writing file error!" (with the system's reason) when the file could not be written; the old
-// file is then intact.
-// Returns true.
+// ReplaceFileContents (atomic_file.h), then the old permission bits are put back. Throws
+// EFileError "Writing file error!" (with the system's errno) when the file could not be
+// written; the old file is then intact and, unless its bits had to be changed for the write,
+// untouched: its stamp (file_stamp.h) is what it was. Returns true.
 bool WriteFileStr(std::string_view data, const std::string& fileName);
 
 // Returned by ResetFileAttr for a missing file: there are no permission bits to put back,
@@ -96,7 +90,8 @@ inline constexpr int kPlainFileMode = -1;
 // missing file gives kPlainFileMode and changes nothing. Throws EFileError
 // "ResetFileAttr: Can not write file!" when the bits cannot be changed.
 int ResetFileAttr(const std::string& fileName);
-// Puts back permission bits returned by ResetFileAttr; false when that failed.
+// Puts back permission bits returned by ResetFileAttr; false when that failed. A file that
+// has them still is left alone (its change time too).
 bool SetFileAttr(const std::string& fileName, int mode);
 
 // The size of a file, or -1 when it cannot be opened for reading.

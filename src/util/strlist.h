@@ -109,8 +109,8 @@ class TStrList {
   // Adds each line as read; with skipBlank not the lines that are empty after trimming.
   void LoadRawFromFile(const std::string& fileName, bool skipBlank = false);
   // Replaces the file with every item made one line (ListLine) and CR LF, keeping its
-  // permission bits. The old file
-  // stays intact on failure, which throws std::runtime_error "TStrList: Can not write file!".
+  // permission bits. The old file stays intact on failure, which throws EFileError
+  // "Writing file error!" (a std::runtime_error) with the system's errno.
   void SaveToFile(const std::string& fileName) const;
 
  private:

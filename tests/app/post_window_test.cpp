@@ -171,6 +171,45 @@ class TPostWindowTest : public QObject {
     QCOMPARE(program.Titles(), QStringList({"Renamed", "Old title"}));
   }
 
+  // A save that fails keeps the user's text in the window, still to be saved; once the
+  // failure is gone, saving again asks nothing: the failed save changed nothing it compares.
+  void aFailedSaveKeepsTheTextAndSavingAgainAsksNothing() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    program.form.List().SelectRow(0);
+    WhenModalOpens([&folder](QWidget* modal) {
+      TForm2* window = PostWindowOf(modal);
+      window->edTopic->setText("New title");
+      TypeAtEnd(window->RichEdit1, "third line");
+      // The post is written, its list cannot be: a folder stands in its place.
+      const QString index = QString::fromStdString(folder.FilePath("Posts/Index.txt"));
+      QVERIFY(QFile::remove(index) && QDir().mkdir(index));
+      bool failed = false;
+      try {
+        window->sbSave->click();
+      } catch (const brindle::EFileError&) {
+        failed = true;
+      }
+      QVERIFY(failed);
+      QVERIFY(window->sbSave->isEnabled());
+      QCOMPARE(window->edTopic->text(), QString("New title"));
+      QVERIFY(window->RichEdit1->toPlainText().endsWith("third line"));
+
+      QVERIFY(QDir().rmdir(index));
+      folder.Write("Posts/Index.txt", "tip_0041 : Old title\r\n");
+      window->sbSave->click();
+      QVERIFY(!window->sbSave->isEnabled());
+      window->sbClose->click();
+    });
+    program.form.Commands().piEditClick();
+    QCOMPARE(folder.Read("Posts/Index.txt"), std::string("tip_0041 : New title\r\n"));
+    QCOMPARE(folder.Read("Posts/tip_0041.txt"),
+             std::string("first line\r\nsecond line\r\nthird line\r\n"));
+    QVERIFY(program.frontEnd.EventsStartingWith("choice:").empty());
+    QVERIFY(program.frontEnd.EventsStartingWith("question:").empty());
+  }
+
   // Every opening starts clean: no status left from the post before, and the keyboard in the
   // field where typing belongs. Ctrl+S saves.
   void eachOpeningClearsTheStatusAndFocusesWhereTypingGoes() {
@@ -468,7 +507,8 @@ class TPostWindowTest : public QObject {
     }
     QCOMPARE(saved, 11);
     std::map<QString, QByteArray> after = FilesBelow(folder.Path());
-    after.erase("Setting.ini");  // written at shutdown only; not there before
+    after.erase("Setting.ini");    // written at shutdown only; not there before
+    after.erase(".brindle-lock");  // the write lock's file, made by the first save
     QCOMPARE(after.size(), before.size());
     for (const auto& [name, bytes] : before)
       QVERIFY2(after[name] == bytes, qPrintable(name));

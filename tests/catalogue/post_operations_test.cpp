@@ -3,10 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "catalogue/topic_entry.h"
 #include "kb_fixture.h"
+#include "support/tmpfs_mount.h"
+#include "util/error_text.h"
+#include "util/file_stamp.h"
 
 namespace brindle::test {
 namespace {
@@ -332,6 +339,96 @@ TEST_F(GuardedSaveTest, ASaveWhileTheLockIsHeldIsRefusedWithoutWriting) {
   const TWriteLock held = kb->LockForWriting();
   EXPECT_THROW(SaveMine(), EKnowledgeBaseBusy);
   EXPECT_EQ(ReadBytes(File()), "opened text\r\n");
+}
+
+// Whether any question was asked (a Yes/No box or a choice).
+bool AskedAnything(const TScriptedFrontEnd& frontEnd) {
+  for (const std::string& event : frontEnd.events) {
+    if (event.starts_with("question:") || event.starts_with("choice:"))
+      return true;
+  }
+  return false;
+}
+
+// The post was written, then its list could not be: the retry takes the written post for
+// its own, not for another program's change.
+TEST_F(GuardedSaveTest, AListThatCouldNotBeWrittenAsksNothingWhenSavedAgain) {
+  std::filesystem::remove(Folder() + "Index.txt");
+  std::filesystem::create_directory(Folder() + "Index.txt");
+  TPostChanges changes;
+  changes.Title = "my title";
+  changes.Body = "my text\r\n";
+  changes.BodyChanged = changes.TitleChanged = true;
+  EXPECT_THROW(SavePost(*kb, post, changes), EFileError);
+  EXPECT_EQ(ReadBytes(File()), "my text\r\n");
+  std::filesystem::remove(Folder() + "Index.txt");
+  WriteBytes(Folder() + "Index.txt", "C_000001 : first\r\n");
+
+  EXPECT_TRUE(SavePost(*kb, post, changes).Saved);
+  EXPECT_EQ(ReadBytes(Folder() + "Index.txt"), "C_000001 : my title\r\n");
+  EXPECT_EQ(post.PostFileName, File());
+  EXPECT_FALSE(AskedAnything(frontEnd));
+}
+
+// A knowledge base on a small file system of its own, which a test fills up.
+class FullDiskSaveTest : public GuardedSaveTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0)
+      GTEST_SKIP() << "mounting a small file system needs root";
+    mount = std::make_unique<TTmpfsMount>(home.Path(), 1 << 20);
+    if (!mount->Mounted())
+      GTEST_SKIP() << mount->Failure();
+    GuardedSaveTest::SetUp();
+  }
+
+  std::unique_ptr<TTmpfsMount> mount;
+};
+
+// A save that failed on a full disk changed nothing the next save compares: once space is
+// freed, saving again writes the text without asking.
+TEST_F(FullDiskSaveTest, ASaveThatFailedOnAFullDiskIsSavedAgainWithoutAQuestion) {
+  const struct {
+    const char* what;
+    bool body, title;
+  } cases[] = {{"text", true, false}, {"title", false, true}, {"text and title", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(Folder() + "Index.txt", "C_000001 : first\r\n");
+    WriteBytes(File(), "opened text\r\n");
+    kb = StartKb();
+    post = Opened();
+    frontEnd.events.clear();
+    const TFileStamp postStamp = FileStampOf(File());
+    const TFileStamp indexStamp = FileStampOf(Folder() + "Index.txt");
+    TPostChanges changes;
+    changes.Title = c.title ? "my title" : "first";
+    changes.Body = "my text\r\n";
+    changes.BodyChanged = c.body;
+    changes.TitleChanged = c.title;
+    // The change time's clock ticks coarsely: a touch after this would show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    mount->Fill();
+    try {
+      SavePost(*kb, post, changes);
+      ADD_FAILURE() << "saved on a full disk";
+    } catch (const EFileError& error) {
+      EXPECT_EQ(
+          UserErrorText(error, frontEnd),
+          "Writing file error! " + (c.body ? File() : Folder() + "Index.txt") + " (disk full)");
+    }
+    EXPECT_EQ(FileStampOf(File()), postStamp);
+    EXPECT_EQ(FileStampOf(Folder() + "Index.txt"), indexStamp);
+    mount->Free();
+
+    const TSaveResult saved = SavePost(*kb, post, changes);
+    EXPECT_TRUE(saved.Saved);
+    EXPECT_EQ(ReadBytes(File()), c.body ? "my text\r\n" : "opened text\r\n");
+    EXPECT_EQ(ReadBytes(Folder() + "Index.txt"),
+              c.title ? "C_000001 : my title\r\n" : "C_000001 : first\r\n");
+    EXPECT_FALSE(AskedAnything(frontEnd));
+  }
 }
 
 }  // namespace

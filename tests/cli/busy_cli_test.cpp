@@ -2,16 +2,19 @@
 // brindle-cli started meanwhile waits its turn, then fails with an error line that says why,
 // and leaves every file as it was. Reading commands go on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <string>
 #include <vector>
 
+#include "catalogue/write_lock.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 #include "util/files.h"
 #include "util/folder_lock.h"
+#include "util/lock_holder.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -53,7 +56,7 @@ TEST(BusyCliTest, WritersFailWithAReasonWhileAnotherProcessHoldsTheKnowledgeBase
   std::vector<std::future<TCliRun>> runs;
   {
     // What a parking in another process holds while it writes the library.
-    const TFolderLock held(home.Path(), std::chrono::milliseconds(0));
+    const TFolderLock held(home.Path(), std::chrono::milliseconds(0), kParkingPurpose);
     for (const auto& command : writers) {
       std::vector<std::string> args = {"--home", home.Path()};
       args.insert(args.end(), command.begin(), command.end());
@@ -71,8 +74,12 @@ TEST(BusyCliTest, WritersFailWithAReasonWhileAnotherProcessHoldsTheKnowledgeBase
     SCOPED_TRACE(writers[i].back());
     const TCliRun run = runs[i].get();
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("error: Another program is changing the knowledge base"),
-              std::string::npos)
+    // The error names the holder, this test's process.
+    EXPECT_NE(
+        run.err.find("error: Another program (process " + std::to_string(::getpid()) + " of user " +
+                     UserName(::getuid()) + ") is parking a group of the knowledge base " +
+                     home.Path() + "; try again when it has finished."),
+        std::string::npos)
         << run.err;
   }
   EXPECT_EQ(ReadBytes(home / "Brindle.ini"), groups);

@@ -74,7 +74,7 @@ TEST_F(ImportCliTest, TargetIndexAndRefusals) {
        [&] { std::filesystem::create_directories(target + "Index.txt"); },
        "src",
        1,
-       "error: TStrList: Can not write file!",
+       "error: Writing file error! " + target + "Index.txt (is a folder)",
        {},
        ""},
       {"parked group",

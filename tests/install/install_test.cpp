@@ -240,8 +240,9 @@ TEST_F(InstalledInHome, FirstStartKeepsTheKnowledgeBaseApartFromTheShippedData) 
   ASSERT_FALSE(shippedData_.empty());
   const TCliRun run = Run({"new-post", "--title", "First", "-"}, "text");
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::vector<std::string> userFiles = {"Brindle.ini", "Posts/Notes/C_000001.txt",
-                                              "Posts/Notes/Index.txt"};
+  // The write lock's file is the knowledge base's too.
+  const std::vector<std::string> userFiles = {".brindle-lock", "Brindle.ini",
+                                              "Posts/Notes/C_000001.txt", "Posts/Notes/Index.txt"};
   EXPECT_EQ(FilesBelow(SharedBrindle() + "knowledge-base"), userFiles);
   std::vector<std::string> added;
   for (const std::string& file : userFiles)

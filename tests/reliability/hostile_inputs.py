@@ -114,7 +114,8 @@ def huge_post(cases):
     source = cases.work / "huge-post.txt"
     source.write_bytes(body)
     cases.check("edit a 50 MB post", cli, ["edit-post", "tip_0001", "--body", str(source)], 600,
-                changes=("Notes/tip_0001.txt", "Notes/Index.txt", "Setting.ini"))
+                changes=("Notes/tip_0001.txt", "Notes/Index.txt", "Setting.ini",
+                         ".brindle-lock"))
 
 
 def long_title(cases):

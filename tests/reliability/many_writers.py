@@ -9,11 +9,18 @@ the groups file that was not deleted remains byte for byte.
 that succeeded must still be whole and listed, and a kill must never leave the write lock
 held (the next writer gets it at once).
 
+Run as root, it also has the user "nobody", who may only read the knowledge base, lock the
+folder itself and try its lock file: a writer must still get the write lock.
+
 Prints one line of figures; exits 1 when an invariant failed.
 """
 import argparse
+import os
 import pathlib
 import random
+import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 import threading
@@ -244,6 +251,39 @@ def check(home, ledger, importers, group_writer, kept_sections, killing):
     return len(entries), len(orphans)
 
 
+def reader_cannot_block(cli, home, work, ledger):
+    """A user who may only read the knowledge base locks its folder, and tries its lock file,
+    with flock(1): neither keeps a writer out."""
+    if os.geteuid() != 0 or shutil.which("runuser") is None:
+        print("many writers: another user's lock not tried (needs root and runuser)")
+        return
+    os.chmod(work, 0o755)
+    nobody = ["runuser", "-u", "nobody", "--"]
+    tried = subprocess.run(nobody + ["flock", "-x", "-n", str(home / ".brindle-lock"), "true"],
+                           capture_output=True)
+    if tried.returncode == 0:
+        ledger.fail("the user nobody locked the knowledge base's lock file")
+    holder = subprocess.Popen(nobody + ["flock", "-x", str(home), "sh", "-c",
+                                        "echo held; exec sleep 60"],
+                              stdout=subprocess.PIPE, start_new_session=True)
+    try:
+        if holder.stdout.readline().strip() != b"held":
+            ledger.fail("the user nobody could not lock the folder itself")
+            return
+        body = pathlib.Path(work) / "reader.txt"
+        body.write_bytes(b"written while another user locks the folder\r\n")
+        ledger.bodies.add(hs.digest(body.read_bytes()))
+        result = cli.run(["new-post", "--title", "beside a reader", str(body)], group=1)
+        if result.returncode != 0:
+            ledger.fail("another user's lock of the folder kept a writer out: "
+                        + result.stderr.decode(errors="replace"))
+        else:
+            ledger.posts[b"beside a reader"] = (result.stdout.decode().strip(), body.read_bytes())
+    finally:
+        os.killpg(holder.pid, signal.SIGKILL)
+        holder.wait()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cli", required=True)
@@ -286,6 +326,8 @@ def main():
                         + result.stderr.decode(errors="replace"))
         else:
             ledger.posts[b"probe"] = (result.stdout.decode().strip(), b"probe\r\n")
+
+        reader_cannot_block(cli, home, work, ledger)
 
         listed, orphans = check(home, ledger, importers, group_writer, kept_sections, args.kill)
         print(f"many writers{' with kills' if args.kill else ''}: {ledger.operations} commands "

@@ -2,7 +2,8 @@
 """Runs the brindle-cli operations that write while writes fail: under a small file-size
 limit (as `ulimit -f` sets it, the signal at its default as in a shell) and with the target
 folder made read-only halfway through the run. Each run must end with exit status 1 and an
-error line naming the file, and must lose nothing that was there before: every post listed
+error line naming the file and, where one file write failed, the system's reason ("File too
+large", "permission denied"), and must lose nothing that was there before: every post listed
 before is listed after with its bytes, and every listed post has its file.
 
 As root, folder permissions bind nobody, so the runs with a read-only folder are made as the
@@ -71,7 +72,7 @@ def snapshot(folder: pathlib.Path):
     return posts
 
 
-def expect_failure(tally, case, result, folder, before, names_file):
+def expect_failure(tally, case, result, folder, before, names_file, reason=None):
     tally.cases += 1
     err = result.stderr.decode(errors="replace")
     if result.returncode != 1:
@@ -80,6 +81,8 @@ def expect_failure(tally, case, result, folder, before, names_file):
         tally.fail(case, f"no error line: {err[-300:]}")
     elif names_file and not any(name in err for name in names_file):
         tally.fail(case, f"the error names none of {names_file}: {err[-300:]}")
+    elif reason and f"({reason})" not in err:
+        tally.fail(case, f"the error does not say why ({reason}): {err[-300:]}")
     after = snapshot(folder)
     for name, (title, body) in before.items():
         if name not in after:
@@ -124,7 +127,8 @@ def file_size_cases(cli_path, work, rng, tally):
         before = snapshot(home / "Notes")
         tally.injected += 1
         result = cli.run(args, group=1, yes=True, preexec=size_limit(limit))
-        expect_failure(tally, case, result, home / "Notes", before, names)
+        expect_failure(tally, case, result, home / "Notes", before, names,
+                       None if args[0] == "park" else "File too large")
         if args[0] == "park":
             libs = home / "PackedLibs"
             left = sorted(p.name for p in libs.iterdir()) if libs.is_dir() else []
@@ -155,7 +159,7 @@ def read_only_cases(cli_path, work, rng, tally):
     folder.chmod(0o755)
     expect_failure(tally, "import into a folder made read-only halfway",
                    subprocess.CompletedProcess([], process.returncode, out, err), folder, before,
-                   ["Notes/"])
+                   ["Notes/"], "permission denied")
 
     home = group_home(work, "ro-new", rng)
     hand_over(home)
@@ -166,7 +170,8 @@ def read_only_cases(cli_path, work, rng, tally):
     tally.injected += 1
     result = cli.run(["new-post", "--title", "refused", "-"], group=1)
     folder.chmod(0o755)
-    expect_failure(tally, "new-post into a read-only folder", result, folder, before, ["Notes/"])
+    expect_failure(tally, "new-post into a read-only folder", result, folder, before, ["Notes/"],
+                   "permission denied")
 
 
 def main():

@@ -151,8 +151,9 @@ TEST_F(ShareFaultTest, PostThatCannotBeWrittenKeepsEarlierPostsListed) {
          {"getnewpost 4", "DATA=" + longId + "\r\nFour\r\nText 4" + kEnd},
          {"getnewpost 5", "DATA=5\r\nFive\r\nText 5" + kEnd}});
   EXPECT_FALSE(Download());
-  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Writing file error! S_" + longId +
-                                                        ".txt: File name too long"});
+  EXPECT_EQ(frontEnd.messages,
+            std::vector<std::string>{"Writing file error! " + home / "Shared/S_" + longId +
+                                     ".txt (File name too long)"});
   EXPECT_EQ(FileLines(home / "Shared/Index.txt"),
             (std::vector<std::string>{"S_000003 : Three", "S_000002 : Two", "S_000001 : One"}));
   EXPECT_EQ(canned->Requests().size(), 6u);  // post 5 came with the batch of post 4

@@ -6,18 +6,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/code_page_scope.h"
 #include "support/temp_dir.h"
 #include "util/atomic_file.h"
 #include "util/codepage.h"
+#include "util/file_stamp.h"
 
 namespace brindle {
 namespace {
@@ -236,7 +239,7 @@ TEST(WriteFileStrTest, FailedWriteLeavesOldFileAndModeIntact) {
     } catch (const EFileError& error) {
       EXPECT_STREQ(error.what(), "Writing file error!");
       EXPECT_EQ(error.Path(), dir / "Index.txt");
-      EXPECT_EQ(ErrorText(error), "Writing file error! " + (dir / "Index.txt"));
+      EXPECT_EQ(error.SystemError(), EFBIG);
     }
   }
   EXPECT_EQ(ReadBytes(dir / "Index.txt"), "every title");
@@ -246,6 +249,22 @@ TEST(WriteFileStrTest, FailedWriteLeavesOldFileAndModeIntact) {
     ++entries;
   }
   EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+}
+
+// A failed write leaves the file as a check of its stamp sees it: nothing, not even a chmod
+// that changes no bit, touches its change time.
+TEST(WriteFileStrTest, FailedWriteLeavesTheFileStampAsItWas) {
+  TTempDir dir;
+  WriteBytes(dir / "post.txt", "my text");
+  const TFileStamp before = FileStampOf(dir / "post.txt");
+  // The change time's clock ticks coarsely: a touch after this would show.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  {
+    TFileSizeLimit limit(4);
+    EXPECT_THROW(WriteFileStr("a much longer text", dir / "post.txt"), EFileError);
+  }
+  EXPECT_EQ(FileStampOf(dir / "post.txt"), before);
+  EXPECT_EQ(ReadBytes(dir / "post.txt"), "my text");
 }
 
 TEST(WriteFileStrTest, UnwritableTargetsRaiseWritingFileError) {
@@ -262,26 +281,6 @@ TEST(WriteFileStrTest, UnwritableTargetsRaiseWritingFileError) {
   ::chmod((dir / "ro").c_str(), 0555);
   EXPECT_THROW(WriteFileStr("new", dir / "ro/f"), EFileError);
   EXPECT_EQ(ReadBytes(dir / "ro/f"), "old");
-}
-
-TEST(ErrorTextTest, NamesTheFileWhenTheErrorKnowsIt) {
-  struct TCase {
-    std::exception_ptr error;
-    std::string text;
-  };
-  const std::vector<TCase> cases = {
-      {std::make_exception_ptr(EFileError("Writing file error!", "/kb/Notes/Index.txt")),
-       "Writing file error! /kb/Notes/Index.txt"},
-      {std::make_exception_ptr(EFileError("Writing file error!")), "Writing file error!"},
-      {std::make_exception_ptr(std::runtime_error("SDecomp: Data Error!")), "SDecomp: Data Error!"},
-  };
-  for (const TCase& c : cases) {
-    try {
-      std::rethrow_exception(c.error);
-    } catch (const std::exception& error) {
-      EXPECT_EQ(ErrorText(error), c.text);
-    }
-  }
 }
 
 TEST(ResetFileAttrTest, MakesWritableAndReturnsOldBits) {

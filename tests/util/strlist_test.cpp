@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "util/files.h"
 
 namespace brindle {
 namespace {
@@ -550,14 +552,17 @@ TEST(StrListTest, SaveToFileWritesEachItemOnOneLine) {
             "S_000003 : cut  here\r\nS_000002 : a  S_000009 : b\r\nS_000001 : last\r\n");
 }
 
-void ExpectWriteError(const TStrList& list, const std::string& path) {
+// The save fails with the file error the user is shown: the path and the system's reason.
+void ExpectWriteError(const TStrList& list, const std::string& path, int systemError) {
   try {
     list.SaveToFile(path);
     ADD_FAILURE() << "no write error for " << path;
   } catch (const EStrListError&) {
     ADD_FAILURE() << "a write error is not an index error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()), "TStrList: Can not write file!");
+  } catch (const EFileError& error) {
+    EXPECT_EQ(std::string(error.what()), "Writing file error!");
+    EXPECT_EQ(error.Path(), path);
+    EXPECT_EQ(error.SystemError(), systemError) << path;
   }
 }
 
@@ -595,21 +600,21 @@ TEST(StrListTest, FailedSaveKeepsTheOldFile) {
 
   {
     const TFileSizeLimit full(16);
-    ExpectWriteError(list, path);
+    ExpectWriteError(list, path, EFBIG);
   }
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(ModeOf(path), 0640);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
       << "the temporary file is left behind";
 
-  ExpectWriteError(list, dir / "no/such/folder/Index.txt");
+  ExpectWriteError(list, dir / "no/such/folder/Index.txt", ENOENT);
   std::filesystem::create_directory(dir / "folder");
-  ExpectWriteError(list, dir / "folder");
+  ExpectWriteError(list, dir / "folder", EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
 
   if (::geteuid() != 0) {  // root writes into read-only folders anyway
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-    ExpectWriteError(list, path);
+    ExpectWriteError(list, path, EACCES);
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     EXPECT_EQ(ReadBytes(path), old);
   }
