@@ -205,6 +205,25 @@ TEST_F(PostStoreRecoveryTest, TheKilledWritersTemporaryFilesGo) {
   EXPECT_TRUE(PathExists(live));
 }
 
+// A writer killed while it held the lock without a journal (a text alone being saved) leaves
+// its record in the lock file: the next start removes its temporary files in every group.
+TEST_F(PostStoreRecoveryTest, ARecordOfAKilledHolderRemovesItsTemporaryFiles) {
+  WriteGroups("[Notes]\r\nFolder=notes\r\n[Other]\r\nFolder=other\r\n");
+  const pid_t ended = fork();
+  if (ended == 0)
+    _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string tag = ".tmp~" + std::to_string(ended) + "-0";
+  WriteBytes(home / "other/C_000007.txt" + tag, "half");
+  WriteBytes(home / "Setting.ini" + tag, "half");
+  WriteBytes(home / ".brindle-lock", std::to_string(ended) + " " + std::to_string(getuid()) +
+                                         " writing\n");
+  StartKb();
+  EXPECT_FALSE(PathExists(home / "other/C_000007.txt" + tag));
+  EXPECT_FALSE(PathExists(home / "Setting.ini" + tag));
+  EXPECT_EQ(ReadBytes(home / ".brindle-lock"), "");
+}
+
 // The post window may hold a post of a group that is no longer current: its new title goes
 // to its own group's list.
 TEST_F(PostStoreRecoveryTest, ARetitledPostOfAnotherGroupKeepsItsOwnList) {
