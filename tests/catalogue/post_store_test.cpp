@@ -25,7 +25,8 @@ TEST(ChangeJournalTest, KeepsAChangeByteForByteAndRefusesWhatIsNoJournal) {
   EXPECT_FALSE(journal.Pending());
 
   // Entries hold any byte but a line break: tabs, ESC, byte 26, NUL, an emoji in UTF-8.
-  const std::string hostile = std::string("C_000002 : a\tb \x1b[2J \x1a z\0y \xf0\x9f\x98\x80", 33);
+  using namespace std::string_literals;
+  const std::string hostile = "C_000002 : a\tb \x1b[2J \x1a z\0y \xf0\x9f\x98\x80"s;
   TJournalledChange change{dir / "group\tone/",
                            dir / "group\tone/Index.txt",
                            FileStampOf(dir / "journal"),
@@ -216,8 +217,8 @@ TEST_F(PostStoreRecoveryTest, ARecordOfAKilledHolderRemovesItsTemporaryFiles) {
   const std::string tag = ".tmp~" + std::to_string(ended) + "-0";
   WriteBytes(home / "other/C_000007.txt" + tag, "half");
   WriteBytes(home / "Setting.ini" + tag, "half");
-  WriteBytes(home / ".brindle-lock", std::to_string(ended) + " " + std::to_string(getuid()) +
-                                         " writing\n");
+  WriteBytes(home / ".brindle-lock",
+             std::to_string(ended) + " " + std::to_string(getuid()) + " writing\n");
   StartKb();
   EXPECT_FALSE(PathExists(home / "other/C_000007.txt" + tag));
   EXPECT_FALSE(PathExists(home / "Setting.ini" + tag));
