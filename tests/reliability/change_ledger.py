@@ -211,7 +211,7 @@ class Ledger:
             self.broken.add((group, lower))
             del settled[lower]
             self.fail(("changed", group, lower, self.round), NEITHER, "no command",
-                      f"{group}/{lower}, which no command of this round touched, is now "
+                      f"{group}/{post.name}, which no command of this round touched, is now "
                       f"{show(title or b'(not listed)')} with {self.text_words(text, post)}")
         for name, title in state.entries:
             if name.lower() not in settled and (group, name.lower()) not in self.broken:
@@ -226,8 +226,7 @@ class Ledger:
 
 
 class Change:
-    """One command of a round. `before` and `after` are (title, text) of a post; None for a
-    post that is not there."""
+    """One command of a round, settled against the folders once the next command ran."""
     kind = ""
     group = ""
     outcome = None

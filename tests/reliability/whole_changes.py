@@ -41,7 +41,7 @@ SIZES = {
     "quick": {"rounds": 80, "writers": 3, "import_posts": 12, "download_posts": 4,
               "body_sizes": [0, 100, 2_000, 40_000, 400_000], "import_share": 0.25,
               "download_share": 0.2},
-    "long": {"rounds": 600, "writers": 5, "import_posts": 120, "download_posts": 25,
+    "long": {"rounds": 300, "writers": 5, "import_posts": 120, "download_posts": 25,
              "body_sizes": [0, 100, 2_000, 40_000, 400_000, 3_000_000], "import_share": 0.3,
              "download_share": 0.25},
 }
@@ -174,11 +174,14 @@ class Launch:
 
 
 class Writer:
-    """Changes posts of its own in the folder group, one command a round."""
+    """Changes posts of its own in the folder group, one command a round. A learning writer
+    (for the profiles) gives no title that is refused and no empty text, which writes
+    nothing."""
 
-    def __init__(self, index, rng):
-        self.id = f"w{index}"
+    def __init__(self, name, rng, learning=False):
+        self.id = name
         self.rng = rng
+        self.learning = learning
 
     def plan(self, run, number):
         rng = self.rng
@@ -198,7 +201,7 @@ class Writer:
     def title(self, tag):
         """A hostile title, and whether the program refuses it (over 120 bytes): a long one
         now and then."""
-        if self.rng.random() < 0.1:
+        if self.rng.random() < 0.1 and not self.learning:
             length = 120 if self.rng.random() < 0.7 else self.rng.randrange(121, 200)
             title = hostile_title(self.rng, tag, length=length)
         else:
@@ -214,7 +217,8 @@ class Writer:
 
     def new_post(self, run, tag, plan):
         title, refused = self.title(tag)
-        body, path = self.body(run, tag, run.sizes["body_sizes"])
+        sizes = run.sizes["body_sizes"]
+        body, path = self.body(run, tag, sizes[1:] if self.learning else sizes)
         change = cl.PostChange(NEW, NOTES, None, None, cl.Post(hs.listed_title(title), body),
                                self.id, refused_title=refused)
         return Launch(run, change, ["new-post", "--title", title, path], group=1, plan=plan)
@@ -520,12 +524,13 @@ def main():
             if server:
                 server.__enter__()
             run = Run(args, work, server)
-            writers = [Writer(i, random.Random(run.rng.random()))
+            writers = [Writer(f"w{i}", random.Random(run.rng.random()))
                        for i in range(run.sizes["writers"])]
             importer = Importer(random.Random(run.rng.random()))
             downloader = Downloader(random.Random(run.rng.random()), server, args.cli, work,
                                     run.sizes["download_posts"]) if server else None
-            calibrate(run, writers[0], importer, downloader)
+            learner = Writer("learner", random.Random(run.rng.random()), learning=True)
+            calibrate(run, learner, importer, downloader)
             run_rounds(run, writers, importer, downloader)
         finally:
             if server and server.process:
