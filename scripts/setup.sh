@@ -12,6 +12,7 @@ packages=(
   fonts-wqy-microhei  # a font with the Chinese characters of the windows and Chinese.lng
   liburing-dev  # batched stats for the search index's stamp check (plain stats without it)
   hyperfine jdupes ripgrep python3
+  strace  # kills brindle-cli at a chosen system call (tests/reliability/whole_changes.py)
   # The sharing server: its event-driven HTTP layer (Boost.Beast), its PostgreSQL engine, and
   # for its tests a real PostgreSQL, openssl to make a test CA; wrk and ab measure its load.
   libboost-dev libpq-dev postgresql openssl wrk apache2-utils

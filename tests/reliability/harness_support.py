@@ -14,6 +14,9 @@ import subprocess
 import time
 
 TEMP_PATTERN = re.compile(r"\.tmp~")
+# A temporary file of a writer: the target's name, ".tmp~", the writer's process id, "-" and
+# its count.
+WRITER_TEMP = re.compile(rb"\.tmp~(\d+)-\d+$")
 
 
 def digest(data: bytes) -> str:
@@ -32,6 +35,46 @@ def make_body(rng, tag: str, size: int) -> bytes:
                       for _ in range(12))
     extra = rng.choice([b"alpha", b"beta", b"gamma", b"\xc4\xda\xb4\xe6"])
     return head + words + b"\r\n" + line * lines + extra + b" end\r\n"
+
+
+def trim(text: bytes) -> bytes:
+    """The program's trim: every leading and trailing byte of value 32 or less goes."""
+    first, end = 0, len(text)
+    while first < end and text[first] <= 32:
+        first += 1
+    while end > first and text[end - 1] <= 32:
+        end -= 1
+    return text[first:end]
+
+
+def listed_title(title: bytes) -> bytes:
+    """The title as Index.txt gives it back: trimmed, made one line (CR, LF and byte 26
+    become blanks) and trimmed again."""
+    line = trim(title).replace(b"\r", b" ").replace(b"\n", b" ").replace(b"\x1a", b" ")
+    return trim(line)
+
+
+def process_runs(pid: int) -> bool:
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
+def dead_writer_temps(root: pathlib.Path):
+    """Temporary files (WRITER_TEMP) under `root` whose writer no longer runs, as
+    (path, process id)."""
+    found = []
+    for folder, _dirs, files in os.walk(os.fsencode(root)):
+        for name in files:
+            match = WRITER_TEMP.search(name)
+            if match and not process_runs(int(match.group(1))):
+                found.append((pathlib.Path(os.fsdecode(os.path.join(folder, name))),
+                              int(match.group(1))))
+    return sorted(found)
 
 
 def write_groups(home: pathlib.Path, groups) -> None:

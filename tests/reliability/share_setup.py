@@ -38,12 +38,13 @@ class SharingServer:
         return {"BRINDLE_SHARE_URL": self.url, "BRINDLE_PASSWORD": PASSWORD}
 
 
-def seed_posts(cli_path, server, home: pathlib.Path, rng, count):
-    """Uploads `count` posts from a group of their own; returns title -> text as shared."""
+def seed_posts(cli_path, server, home: pathlib.Path, rng, count, first=0):
+    """Uploads `count` posts from a group of their own, numbered from `first` in their titles;
+    returns title -> text as shared."""
     hs.reset_dir(home)
     hs.write_groups(home, [("Notes", "Notes", "")])
-    posts = [(f"tip_{i + 1:04d}", f"Shared post {i}",
-              hs.make_body(rng, f"share {i}", rng.choice([200, 2_000, 20_000])))
+    posts = [(f"tip_{i + 1:04d}", f"Shared post {first + i}",
+              hs.make_body(rng, f"share {first + i}", rng.choice([200, 2_000, 20_000])))
              for i in range(count)]
     hs.write_posts(home / "Notes", posts)
     cli = hs.Cli(cli_path, home, env=server.client_env())
