@@ -1,4 +1,5 @@
 #include "util/atomic_file.h"
+#include "util/lock_holder.h"
 #include "util/unique_fd.h"
 
 #include <dirent.h>
@@ -179,8 +180,7 @@ int RemoveTemporaryFilesOfEndedWriters(const std::string& folder) {
   int removed = 0;
   while (const struct dirent* entry = ::readdir(dir.get())) {
     const long writer = TemporaryFileWriter(entry->d_name);
-    // EPERM: the process runs, as another user.
-    if (writer <= 0 || ::kill(static_cast<pid_t>(writer), 0) == 0 || errno != ESRCH)
+    if (writer <= 0 || ProcessRuns(writer))
       continue;
     if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0)
       ++removed;

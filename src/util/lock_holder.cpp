@@ -151,7 +151,16 @@ int64_t ProcessUid(int64_t pid) {
 }
 
 bool ProcessRuns(int64_t pid) {
-  return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+  if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+    return false;
+  // A process that was killed but not yet reaped by its parent is a zombie: it runs no more.
+  // Its state follows the closing parenthesis of its name in /proc/PID/stat.
+  const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name = stat.rfind(')');
+  if (name == std::string::npos || name + 2 >= stat.size())
+    return true;
+  const char state = stat[name + 2];
+  return state != 'Z' && state != 'X';
 }
 
 std::string UserName(int64_t uid) {

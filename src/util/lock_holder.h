@@ -32,7 +32,8 @@ int64_t FlockHolderIn(std::string_view procLocks, dev_t device, ino_t inode);
 
 // The real user id of a running process (/proc/PID/status); -1 when it cannot be read.
 int64_t ProcessUid(int64_t pid);
-// Whether a process of that id runs now (as far as this process may see).
+// Whether a process of that id runs now (as far as this process may see); one that ended and
+// waits for its parent to reap it (a zombie) does not.
 bool ProcessRuns(int64_t pid);
 // The login name of a user id; its number when the user database does not know it.
 std::string UserName(int64_t uid);

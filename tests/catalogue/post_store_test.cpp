@@ -63,19 +63,29 @@ TEST(TemporaryFilesTest, OnlyThoseOfEndedWritersAreRemoved) {
     _exit(0);
   ASSERT_GT(ended, 0);
   waitpid(ended, nullptr, 0);
+  // Killed and not reaped yet: a zombie runs no more either.
+  const pid_t zombie = fork();
+  if (zombie == 0)
+    _exit(0);
+  ASSERT_GT(zombie, 0);
+  siginfo_t exited{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &exited, WEXITED | WNOWAIT), 0);
+  const std::string zombieTemp = "C_000004.txt.tmp~" + std::to_string(zombie) + "-2";
   const std::string endedTemp = "C_000001.txt.tmp~" + std::to_string(ended) + "-0";
   const std::string liveTemp = "Index.txt.tmp~" + std::to_string(getpid()) + "-3";
   for (const std::string& name :
-       {endedTemp, liveTemp, std::string("C_000002.txt"), std::string("Big.Lib.tmp~park"),
-        std::string("x.tmp~12a-1"), std::string(".tmp~1-1")})
+       {endedTemp, zombieTemp, liveTemp, std::string("C_000002.txt"),
+        std::string("Big.Lib.tmp~park"), std::string("x.tmp~12a-1"), std::string(".tmp~1-1")})
     WriteBytes(dir / name, "x");
 
   EXPECT_EQ(TemporaryFileWriter(endedTemp), ended);
   EXPECT_EQ(TemporaryFileWriter("x.tmp~12a-1"), 0);
   EXPECT_EQ(TemporaryFileWriter("Big.Lib.tmp~park"), 0);
   EXPECT_EQ(TemporaryFileWriter("C_000003.txt.tmp~" + std::to_string(ended) + "-copy"), ended);
-  EXPECT_EQ(RemoveTemporaryFilesOfEndedWriters(dir.Path() + "/"), 1);
+  EXPECT_EQ(RemoveTemporaryFilesOfEndedWriters(dir.Path() + "/"), 2);
+  waitpid(zombie, nullptr, 0);
   EXPECT_FALSE(PathExists(dir / endedTemp));
+  EXPECT_FALSE(PathExists(dir / zombieTemp));
   EXPECT_TRUE(PathExists(dir / liveTemp));
   EXPECT_TRUE(PathExists(dir / "C_000002.txt"));
   EXPECT_TRUE(PathExists(dir / "Big.Lib.tmp~park"));
