@@ -28,6 +28,23 @@ std::string FirstBytes(std::string text, size_t maxBytes) {
   return text;
 }
 
+// A batch appends whole lines, each ending in a line break, to a list that ended in one: a
+// kill can leave only its last line cut short. That line goes (its post is listed again
+// whole, or not at all); whatever lies before the point the appends began at, `appendedFrom`,
+// is never touched. The test is the file's bytes, not its identity: a list written whole
+// since (a settling that was killed before it ended) ends in a line break and stays as it is.
+void CutUnfinishedLine(const std::string& indexFile, int64_t appendedFrom) {
+  const std::string bytes = ReadFileStr(indexFile);
+  if (bytes.empty() || bytes.back() == '\n')
+    return;
+  const size_t lineEnd = bytes.rfind('\n');
+  const size_t keep = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+  if (static_cast<int64_t>(keep) < appendedFrom)
+    return;
+  if (::truncate(indexFile.c_str(), static_cast<off_t>(keep)) != 0)
+    throw EFileError("Writing file error!", indexFile, errno);
+}
+
 TPostText Unreadable(int error) {
   return {TPostState::Unreadable, {}, error};
 }
@@ -231,17 +248,8 @@ bool TPostStore::DeletePost(const TWriteLock& lock, const std::string& folder,
 }
 
 void TPostStore::Settle(const TWriteLock& lock, const TJournalledChange& change) {
-  if (change.AppendedTo) {
-    // Lines appended after the journal was written may end cut short; the posts they named
-    // are listed again below, each whole or not at all.
-    const TFileStamp now = FileStampOf(change.IndexFile);
-    const TFileStamp& before = *change.AppendedTo;
-    if (now.Exists && now.Device == before.Device && now.Inode == before.Inode &&
-        now.Size > before.Size &&
-        ::truncate(change.IndexFile.c_str(), static_cast<off_t>(before.Size)) != 0) {
-      throw EFileError("Writing file error!", change.IndexFile, errno);
-    }
-  }
+  if (change.AppendedTo)
+    CutUnfinishedLine(change.IndexFile, change.AppendedTo->Size);
   std::vector<TEntryChange> entries;
   std::vector<std::string> names;
   for (const TPostChange& post : change.Posts) {

@@ -200,6 +200,18 @@ TEST_F(PostStoreRecoveryTest, ABatchKilledMidLineListsEveryPostWhoseFileIsThere)
               ElementsAre("C_000003 : Three", "C_000002 : Two", "C_000001 : Old title"));
 }
 
+// A settling killed after it wrote the list whole, before its journal went: the list it
+// wrote (whatever file now holds it) loses nothing when the journal is settled again.
+TEST_F(PostStoreRecoveryTest, ABatchSettledAgainKeepsEveryWholeLine) {
+  const TFileStamp before = FileStampOf(Folder() + "Index.txt");
+  Leave({{TPostChange::TKind::Add, "C_000002", "C_000002 : Two", {}}}, before);
+  WriteBytes(Post("C_000002"), "two");
+  WriteBytes(Folder() + "Index.txt",
+             "C_000009 : Nine\r\nC_000002 : Two\r\nC_000001 : Old title\r\n");
+  EXPECT_THAT(ListAfterStart(),
+              ElementsAre("C_000009 : Nine", "C_000002 : Two", "C_000001 : Old title"));
+}
+
 // The temporary file of the killed writer goes with its journal; another writer's stays.
 TEST_F(PostStoreRecoveryTest, TheKilledWritersTemporaryFilesGo) {
   const pid_t ended = fork();
