@@ -49,11 +49,6 @@ TPostText Unreadable(int error) {
   return {TPostState::Unreadable, {}, error};
 }
 
-// Whether `now` is still the file `before` was: the same file, unchanged.
-bool SameFile(const TFileStamp& now, const TFileStamp& before) {
-  return now == before;
-}
-
 }  // namespace
 
 void SaveTopicIndexFile(const TWriteLock&, const TTopicEntries& entries,
@@ -62,10 +57,11 @@ void SaveTopicIndexFile(const TWriteLock&, const TTopicEntries& entries,
 }
 
 TPostStore::TPostStore(TFrontEnd& frontEnd, TTopicList& currentList, TPostFilesChanged changed)
-    : frontEnd_(frontEnd),
-      currentList_(currentList),
-      changed_(std::move(changed)),
-      journal_(ProgramPath(kJournalFileName)) {}
+    : frontEnd_(frontEnd), currentList_(currentList), changed_(std::move(changed)) {}
+
+TChangeJournal TPostStore::Journal() {
+  return TChangeJournal(ProgramPath(kJournalFileName));
+}
 
 std::string TPostStore::PostPath(std::string_view folder, std::string_view name) {
   return PostFilePath(folder, name);
@@ -149,7 +145,7 @@ void TPostStore::SaveIndex(const TWriteLock& lock, const std::string& folder) {
 
 void TPostStore::BeginChange(const TJournalledChange& change) const {
   try {
-    journal_.Begin(change);
+    Journal().Begin(change);
   } catch (const EFileError& error) {
     // The journal is the store's own business: the user hears of the post (or the list, for
     // a batch) that could not be saved, and why.
@@ -181,7 +177,7 @@ std::string TPostStore::AddPost(const TWriteLock& lock, const std::string& title
   try {
     WriteFileStr(text, path);
   } catch (...) {
-    journal_.End();
+    Journal().End();
     throw;
   }
   TellChanged(folder, {name});
@@ -191,10 +187,10 @@ std::string TPostStore::AddPost(const TWriteLock& lock, const std::string& title
     // Not listed, so not saved: no file is left that no entry names.
     ::unlink(path.c_str());
     TellChanged(folder, {name});
-    journal_.End();
+    Journal().End();
     throw;
   }
-  journal_.End();
+  Journal().End();
   return name;
 }
 
@@ -213,14 +209,14 @@ void TPostStore::ChangePost(const TWriteLock& lock, const std::string& folder,
     try {
       WriteFileStr(*text, path);
     } catch (...) {
-      journal_.End();
+      Journal().End();
       throw;
     }
     TellChanged(folder, {name});
     // Should the list not be written now, the journal stays: the next writer lists the new
     // title with the new text.
     ChangeEntries(lock, folder, {{name, entry}});
-    journal_.End();
+    Journal().End();
   } else if (text) {
     WriteFileStr(*text, path);
     TellChanged(folder, {name});
@@ -238,12 +234,12 @@ bool TPostStore::DeletePost(const TWriteLock& lock, const std::string& folder,
                std::nullopt,
                {{TPostChange::TKind::Delete, name, {}, before}}});
   if (before.Exists && PathExists(path) && !frontEnd_.MoveToTrash(path)) {
-    journal_.End();
+    Journal().End();
     return false;
   }
   TellChanged(folder, {name});
   ChangeEntries(lock, folder, {{name, {}}});
-  journal_.End();
+  Journal().End();
   return true;
 }
 
@@ -261,7 +257,7 @@ void TPostStore::Settle(const TWriteLock& lock, const TJournalledChange& change)
           entries.push_back({post.Name, post.Entry});
         break;
       case TPostChange::TKind::Edit:
-        if (!SameFile(now, post.FileBefore))
+        if (now != post.FileBefore)
           entries.push_back({post.Name, post.Entry});
         break;
       case TPostChange::TKind::Delete:
@@ -276,18 +272,18 @@ void TPostStore::Settle(const TWriteLock& lock, const TJournalledChange& change)
 }
 
 bool TPostStore::ChangePending() const {
-  return PathExists(journal_.Path());
+  return PathExists(Journal().Path());
 }
 
 void TPostStore::Recover(const TWriteLock& lock) {
   if (!ChangePending())
     return;
   try {
-    const std::optional<TJournalledChange> change = journal_.Pending();
+    const std::optional<TJournalledChange> change = Journal().Pending();
     // A file of another form is no change of this program's: it goes.
     if (change && FolderExists(change->Folder))
       Settle(lock, *change);
-    journal_.End();
+    Journal().End();
     // The writer that left the journal was killed: its temporary files stay behind too.
     RemoveTemporaryFilesOfEndedWriters(ProgramFolder());
     if (change)
@@ -318,7 +314,7 @@ TPostStore::TNewPosts::TNewPosts(TPostStore& store, const TWriteLock& lock, std:
   const int error = errno;
   SetFileAttr(indexFile_, mode);
   if (!index_.Valid()) {
-    store.journal_.End();
+    Journal().End();
     throw EFileError("Writing file error!", indexFile_, error);
   }
 }
@@ -328,7 +324,7 @@ TPostStore::TNewPosts::~TNewPosts() {
     list_->IndexFileWritten();
   index_ = TUniqueFd(-1);
   if (indexWhole_)
-    store_.journal_.End();
+    Journal().End();
   store_.TellChanged(folder_, written_);
 }
 

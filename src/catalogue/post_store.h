@@ -154,10 +154,12 @@ class TPostStore {
   // Completes or takes back `change`.
   void Settle(const TWriteLock& lock, const TJournalledChange& change);
 
+  // The journal of the knowledge base folder (ProgramFolder) as it is now.
+  static TChangeJournal Journal();
+
   TFrontEnd& frontEnd_;
   TTopicList& currentList_;
   TPostFilesChanged changed_;
-  TChangeJournal journal_;
 };
 
 }  // namespace brindle
