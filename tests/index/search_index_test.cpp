@@ -229,7 +229,7 @@ TEST_P(SearchIndex, CheckedByAnotherConnection) {
   index.PostChanged("tip_0002");
   index.PostChanged("Index");  // the topic list, rewritten: no post
   WriteBytes(home.GroupFolder() + "tip_0003.txt", "a haystack unreported");
-  index.CheckEnded(true);
+  index.CheckEnded(true, worker.FreshGeneration());
   EXPECT_TRUE(index.Fresh());
   EXPECT_EQ(Search(*kb, frontEnd, "haystack", true).hits,
             (std::vector<std::string>{"4:2", "5:2", "6:2", "8:2"}));
@@ -246,7 +246,7 @@ TEST_P(SearchIndex, CheckedByAnotherConnection) {
     index.CheckStarting();
     if (c.lostTrack)
       index.FolderChanged();
-    index.CheckEnded(c.upToDate);
+    index.CheckEnded(c.upToDate, worker.FreshGeneration());
     EXPECT_FALSE(index.Fresh()) << c.what;
   }
   const TShown indexed = Search(*kb, frontEnd, "haystack", true);
@@ -264,24 +264,16 @@ TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
       {"deleted", [](TGroupSearchIndex& index) { std::remove(index.FilePath().c_str()); }},
       {"damaged",
        [](TGroupSearchIndex& index) {
-         index.Close();
-         std::remove((index.FilePath() + "-wal").c_str());
          std::string bytes = test::ReadBytes(index.FilePath());
          for (size_t at = 100; at < bytes.size(); at += 7)
            bytes[at] = '\x5a';
          WriteBytes(index.FilePath(), bytes);
        }},
       {"not a database",
-       [](TGroupSearchIndex& index) {
-         index.Close();
-         std::remove((index.FilePath() + "-wal").c_str());
-         WriteBytes(index.FilePath(), std::string(8192, '\x5a'));
-       }},
+       [](TGroupSearchIndex& index) { WriteBytes(index.FilePath(), std::string(8192, '\x5a')); }},
       {"half-built",
-       [this](TGroupSearchIndex& index) {
-         index.Close();
-         for (const char* suffix : {"", "-wal", "-shm"})
-           std::remove((index.FilePath() + suffix).c_str());
+       [](TGroupSearchIndex& index) {
+         std::remove(index.FilePath().c_str());
          TIndexWork work;
          work.BatchPosts = 3;
          work.Stopping = [] { return true; };
@@ -384,8 +376,6 @@ TEST_P(SearchIndex, SavingLeavesABusyOrDamagedIndexToTheNextCheck) {
        true},
       {"damaged",
        [](TKnowledgeBase& kb) {
-         kb.SearchIndex()->Close();
-         std::remove((kb.SearchIndex()->FilePath() + "-wal").c_str());
          WriteBytes(kb.SearchIndex()->FilePath(), std::string(8192, '\x5a'));
        },
        false},
