@@ -20,7 +20,10 @@ constexpr int kHeaderBytes = 100;
 struct TChecksumFile {
   sqlite3_file base;
   sqlite3_file* inner;
-  bool saltKnown;  // salt holds the salt of the first page last proved or written
+  // The salt of the file, from the first page first proved or written (or its header): it
+  // never changes for an open file, so another file written over this one in place fails its
+  // reads even where SQLite reads it afresh.
+  bool saltKnown;
   uint32_t salt;
 };
 
@@ -84,9 +87,9 @@ uint32_t SaltOf(const unsigned char* header) {
   return salt;
 }
 
-// The salt of the pages after the first: that of the first page last proved or written, else
-// the one its header holds now (a wrong one only makes the pages fail).
-bool PageSalt(TChecksumFile& file, uint32_t& salt) {
+// The salt of the file: the one first seen, else the one its header holds now (a wrong one
+// only makes the pages fail).
+bool FileSalt(TChecksumFile& file, uint32_t& salt) {
   if (!file.saltKnown) {
     unsigned char header[kHeaderBytes];
     if (file.inner->pMethods->xRead(file.inner, header, kHeaderBytes, 0) != SQLITE_OK)
@@ -118,17 +121,17 @@ int Read(sqlite3_file* handle, void* buffer, int bytes, sqlite3_int64 offset) {
     if (page[kReserveAt] != kChecksumBytes)
       return SQLITE_IOERR_DATA;
     salt = SaltOf(page);
-  } else if (!PageSalt(file, salt)) {
+    if (file.saltKnown && salt != file.salt)
+      return SQLITE_IOERR_DATA;  // another file now
+  } else if (!FileSalt(file, salt)) {
     return SQLITE_IOERR_DATA;
   }
   if (StoredChecksum(page, size) != PageChecksum(page, size, pageNumber, salt)) {
     sqlite3_log(SQLITE_IOERR_DATA, "checksum fault in page %u", pageNumber);
     return SQLITE_IOERR_DATA;
   }
-  if (pageNumber == 1) {
-    file.salt = salt;
-    file.saltKnown = true;
-  }
+  file.salt = salt;
+  file.saltKnown = true;
   return SQLITE_OK;
 }
 
@@ -145,12 +148,12 @@ int Write(sqlite3_file* handle, const void* buffer, int bytes, sqlite3_int64 off
   uint32_t salt = 0;
   if (pageNumber == 1) {
     // Without the reserve the checksum would overwrite SQLite's own bytes.
-    if (page[kReserveAt] != kChecksumBytes)
-      return SQLITE_IOERR_WRITE;
     salt = SaltOf(page.data());
+    if (page[kReserveAt] != kChecksumBytes || (file.saltKnown && salt != file.salt))
+      return SQLITE_IOERR_WRITE;
     file.salt = salt;
     file.saltKnown = true;
-  } else if (!PageSalt(file, salt)) {
+  } else if (!FileSalt(file, salt)) {
     return SQLITE_IOERR_WRITE;
   }
   StoreChecksum(page.data(), size, PageChecksum(page.data(), size, pageNumber, salt));

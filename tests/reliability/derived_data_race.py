@@ -2,9 +2,10 @@
 """Searches and duplicate checks while their derived data is spoilt under them: several
 brindle-cli processes run `search --full QUERY` and `dupcheck` on a folder group of a few
 hundred posts with a built search index, while another thread of this process keeps
-replacing (a rename of a copy, of another group's index, of an older index; an older index
-copied over the file in place), truncating (to random lengths, to 0) and corrupting (random
-bytes at random offsets) the group's index file and its fingerprint cache file.
+replacing (a rename of a copy of the file, of another group's file, of an older state of the
+file; another file copied over it in place), truncating (to random lengths, to 0) and
+corrupting (random bytes at random offsets) the group's index file and its fingerprint cache
+file.
 
 Every command must end normally (no signal, exit status 0) and print exactly what the same
 command prints without the derived data: `search --full --no-index QUERY`, and `dupcheck`
@@ -51,7 +52,7 @@ def make_posts(rng, count, prefix, rare):
     for number in range(1, count + 1):
         name = f"{prefix}_{number:04d}"
         title = f"{rng.choice(COMMON).title()} {number}"
-        if posts and rng.random() < 0.1:
+        if posts and rng.random() < 0.25:
             body = rng.choice(posts)[2].upper()
         else:
             words = [rng.choice(COMMON + SHORT) for _ in range(rng.randint(8, 60))]
@@ -64,12 +65,17 @@ def make_posts(rng, count, prefix, rare):
 
 
 class Spoiler(threading.Thread):
-    """Spoils the derived files of a group until told to stop."""
+    """Spoils the derived files of a group until told to stop.
+
+    targets: (live path, copies to rename over it, copies to write over it in place). A copy
+    of the same index written in place while a build writes it would mix two states of one
+    file page by page, which no check of pages can tell from a whole file: the index is written
+    over in place only with another group's index."""
 
     def __init__(self, rng, targets):
         super().__init__(name="spoiler")
         self.rng = rng
-        self.targets = targets  # (live path, [(how, pristine copy)])
+        self.targets = targets
         self.stopping = threading.Event()
         self.counts = {}
 
@@ -81,11 +87,11 @@ class Spoiler(threading.Thread):
         shutil.copyfile(source, temp)
         os.replace(temp, live)
 
-    def spoil(self, live: pathlib.Path, copies):
+    def spoil(self, live: pathlib.Path, renamed, written):
         action = self.rng.choice(["rename", "rename", "overwrite", "truncate", "empty",
                                   "corrupt", "corrupt", "corrupt"])
         if action in ("rename", "overwrite"):
-            how, source = self.rng.choice(copies)
+            how, source = self.rng.choice(renamed if action == "rename" else written)
             if action == "rename":
                 self.replace(live, source)
             else:
@@ -93,8 +99,8 @@ class Spoiler(threading.Thread):
             self.count(f"{action} {how}")
             return
         if not live.exists():
-            self.replace(live, copies[0][1])
-            self.count("rename current")
+            self.replace(live, renamed[0][1])
+            self.count(f"rename {renamed[0][0]}")
             return
         with open(live, "r+b") as file:
             size = file.seek(0, os.SEEK_END)
@@ -107,13 +113,13 @@ class Spoiler(threading.Thread):
                     file.seek(self.rng.randrange(max(size, 1)))
                     file.write(bytes(self.rng.randrange(256)
                                      for _ in range(self.rng.choice([1, 1, 4, 64]))))
-        self.count(action)
+        self.count(f"{action} {live.suffix[1:]}")
 
     def run(self):
         while not self.stopping.is_set():
-            live, copies = self.rng.choice(self.targets)
+            live, renamed, written = self.rng.choice(self.targets)
             try:
-                self.spoil(live, copies)
+                self.spoil(live, renamed, written)
             except FileNotFoundError:
                 pass  # a command deleted the file meanwhile
             time.sleep(self.rng.uniform(0, 0.03))
@@ -151,6 +157,10 @@ class Runner(threading.Thread):
                                      f"check without derived data: {said}")
 
 
+def search_command(query):
+    return ("search", "--full", "--", query)
+
+
 def run_checked(cli, args, group=1):
     result = cli.run(args, group=group)
     if result.returncode != 0:
@@ -184,34 +194,38 @@ def main():
         copies = work / "copies"
         copies.mkdir()
 
-        # The other group's index and fingerprints: files of the same kind, of another group.
-        hs.write_posts(home / "Other", make_posts(rng, sizes["other_posts"], "tip", RARE[:2]))
-        run_checked(cli, ["index", "build"], group=2)
-        run_checked(cli, ["dupcheck"], group=2)
-        other_index = only_new(folder, set(), ".trigrams")
-        other_prints = only_new(folder, set(), ".fingerprints")
-        shutil.copyfile(other_index, copies / "other.trigrams")
-        shutil.copyfile(other_prints, copies / "other.fingerprints")
-        before = {path.name for path in folder.iterdir()}
+        # Stamps taken within two seconds of a post's change are never trusted: the files are
+        # built once the posts have settled, so that every copy of them is worth reusing.
+        settle = 2.1
 
-        # An older state of the group, indexed and checked; then the group as it is raced.
+        # The other group's index and fingerprints: files of the same kind, of another group;
+        # and an older state of the raced group.
+        hs.write_posts(home / "Other", make_posts(rng, sizes["other_posts"], "tip", RARE[:2]))
         posts = make_posts(rng, sizes["posts"], "tip", RARE)
         older = len(posts) * 4 // 5
         hs.write_posts(home / "Posts", posts[:older])
+        time.sleep(settle)
+        run_checked(cli, ["index", "build"], group=2)
+        run_checked(cli, ["dupcheck"], group=2)
+        other_files = {path.name for path in folder.iterdir()}
+        shutil.copyfile(only_new(folder, set(), ".trigrams"), copies / "other.trigrams")
+        shutil.copyfile(only_new(folder, set(), ".fingerprints"), copies / "other.fingerprints")
         run_checked(cli, ["index", "build"])
         run_checked(cli, ["dupcheck"])
-        index = only_new(folder, before, ".trigrams")
-        prints = only_new(folder, before, ".fingerprints")
+        index = only_new(folder, other_files, ".trigrams")
+        prints = only_new(folder, other_files, ".fingerprints")
         shutil.copyfile(index, copies / "older.trigrams")
         shutil.copyfile(prints, copies / "older.fingerprints")
-        changed = [(name, title, body + b"changed quasarlighthouse\r\n")
-                   for name, title, body in rng.sample(posts[:older], 10)]
-        posts = [dict((p[0], p) for p in changed).get(p[0], p) for p in posts]
-        time.sleep(2.1)  # older stamps are settled: the older files are stale, not unsettled
-        for name, _title, body in changed + posts[older:]:
+
+        # The group as it is raced: some posts changed, some added.
+        changed = {name: (name, title, body + b"changed quasarlighthouse\r\n")
+                   for name, title, body in rng.sample(posts[:older], 10)}
+        posts = [changed.get(post[0], post) for post in posts]
+        for name, _title, body in list(changed.values()) + posts[older:]:
             (home / "Posts" / f"{name}.txt").write_bytes(body)
         (home / "Posts" / "Index.txt").write_bytes(
             b"".join(f"{name} : {title}\r\n".encode() for name, title, _body in posts))
+        time.sleep(settle)
         run_checked(cli, ["index", "build"])
         run_checked(cli, ["dupcheck"])
         shutil.copyfile(index, copies / "current.trigrams")
@@ -219,20 +233,21 @@ def main():
 
         # What the commands print without derived data.
         expected = {}
-        bare = hs.Cli(args.cli, home, env={"XDG_CACHE_HOME": str(work / "bare")})
         for query in QUERIES:
-            expected[("search", "--full", "--", query)] = run_checked(
+            expected[search_command(query)] = run_checked(
                 cli, ["search", "--full", "--no-index", "--", query])
-        shutil.rmtree(work / "bare", ignore_errors=True)
+        bare = hs.Cli(args.cli, home, env={"XDG_CACHE_HOME": str(work / "bare")})
         expected[("dupcheck",)] = run_checked(bare, ["dupcheck"])
         if not any(b"\t1\t" in line for line in expected[("dupcheck",)].splitlines()):
             raise RuntimeError("the posts hold no duplicate: the check proves little")
 
         failures = []
+        kinds = ("current", "other", "older")
+        index_copies = [(f"index {how}", copies / f"{how}.trigrams") for how in kinds]
+        print_copies = [(f"fingerprints {how}", copies / f"{how}.fingerprints") for how in kinds]
         spoiler = Spoiler(random.Random(rng.random()), [
-            (index, [(how, copies / f"{how}.trigrams") for how in ("current", "other", "older")]),
-            (prints, [(how, copies / f"{how}.fingerprints")
-                      for how in ("current", "other", "older")]),
+            (index, index_copies, index_copies[1:2]),
+            (prints, print_copies, print_copies),
         ])
         deadline = time.monotonic() + sizes["race_seconds"]
         runners = [Runner(f"runner{i}", cli, random.Random(rng.random()), expected, deadline,
@@ -256,8 +271,7 @@ def main():
             failures.append("index build after the race: "
                             + built.stderr.decode(errors="replace")[-400:])
         for query in QUERIES:
-            if run_checked(cli, ["search", "--full", "--", query]) != expected[("search", "--full", "--",
-                                                                         query)]:
+            if run_checked(cli, list(search_command(query))) != expected[search_command(query)]:
                 failures.append(f"search {query} after the rebuild: wrong rows")
 
         for failure in failures[:20]:
