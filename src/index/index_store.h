@@ -10,8 +10,8 @@
 // The file is derived data that anything may replace, truncate or damage at any moment: it is
 // opened through the checksum layer (index/checksum_vfs.h), so that a page that is not as it
 // was written fails the read instead of being used, and it is the one file of the index (the
-// rollback journal is kept in memory). Only one connection writes the file at a time (the
-// builder, TGroupSearchIndex); the others open it for reading and never change it.
+// rollback journal is kept in memory). Only one connection writes the file at a time (that of
+// the TIndexWriter); the others open it for reading and never change it.
 //
 // Every SQLite failure throws EIndexError; a file that is damaged or not an index says so with
 // Unusable().
@@ -86,8 +86,8 @@ class TIndexStore {
 
   // Changes are grouped: Begin, any number of PutPost, RemovePost, SetMeta and Clear, Commit.
   // Changes not committed are lost when the store closes. A process killed while it commits
-  // may leave the file part old, part new: the builder marks its commits to know (see
-  // TGroupSearchIndex).
+  // may leave the file part old, part new: the writer marks its commits to know (see
+  // TIndexWriter).
   void Begin();
   // Also gives the file a new Generation.
   void Commit();

@@ -39,11 +39,12 @@ std::optional<TIndexWriter> TIndexWriter::Lock(const std::string& path, std::str
 TIndexWriter::TIndexWriter(TUniqueFd lock, std::string path, std::string sourceKey)
     : lock_(std::move(lock)), path_(std::move(path)), sourceKey_(std::move(sourceKey)) {}
 
-TIndexWriter::TIndexWriter(TIndexWriter&&) noexcept = default;
-TIndexWriter& TIndexWriter::operator=(TIndexWriter&&) noexcept = default;
-
-TIndexWriter::~TIndexWriter() {
-  store_.reset();  // before the lock goes
+TIndexWriter& TIndexWriter::operator=(TIndexWriter&& other) noexcept {
+  store_ = std::move(other.store_);
+  lock_ = std::move(other.lock_);
+  path_ = std::move(other.path_);
+  sourceKey_ = std::move(other.sourceKey_);
+  return *this;
 }
 
 void TIndexWriter::DropFileIfCommitWasCut() {

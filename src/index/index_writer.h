@@ -21,9 +21,9 @@ class TIndexWriter {
   // cannot be made or locked.
   static std::optional<TIndexWriter> Lock(const std::string& path, std::string sourceKey);
 
-  TIndexWriter(TIndexWriter&&) noexcept;
-  TIndexWriter& operator=(TIndexWriter&&) noexcept;
-  ~TIndexWriter();
+  TIndexWriter(TIndexWriter&&) noexcept = default;
+  // The connection held before closes before its lock is let go.
+  TIndexWriter& operator=(TIndexWriter&& other) noexcept;
 
   // The connection, opened on first use: the file is made when missing or empty, and one
   // built for another source is Unusable(). Throws EIndexError.
@@ -42,7 +42,7 @@ class TIndexWriter {
   TUniqueFd lock_;
   std::string path_;
   std::string sourceKey_;
-  std::unique_ptr<TIndexStore> store_;
+  std::unique_ptr<TIndexStore> store_;  // last: it closes before the lock is let go
 };
 
 }  // namespace brindle
