@@ -3,18 +3,23 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
+#include <charconv>
+#include <cstdint>
+
+#include "index/checksum_vfs.h"
 
 namespace brindle {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2: pages with checksums, one file without a journal beside it.
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyTimeoutMs = 2000;
 
+// Failures that say the file is damaged or not an index (codes are extended).
 bool UnusableCode(int code) {
-  code &= 0xFF;
-  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_SCHEMA;
+  const int primary = code & 0xFF;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_SCHEMA ||
+         primary == SQLITE_FORMAT || code == SQLITE_IOERR_DATA || code == SQLITE_IOERR_SHORT_READ;
 }
 
 int64_t FileSize(const std::string& path) {
@@ -89,9 +94,10 @@ class TIndexStore::TStatement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-TIndexStore::TIndexStore(const std::string& path) : path_(path) {
-  const int code =
-      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+TIndexStore::TIndexStore(const std::string& path, TIndexAccess access) : path_(path) {
+  const int flags = access == TIndexAccess::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                  : SQLITE_OPEN_READONLY;
+  const int code = sqlite3_open_v2(path.c_str(), &db_, flags, ChecksumVfsName());
   if (code != SQLITE_OK) {
     const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     sqlite3_close(db_);
@@ -99,33 +105,51 @@ TIndexStore::TIndexStore(const std::string& path) : path_(path) {
     throw EIndexError("search index " + path + ": " + message, false);
   }
   try {
+    sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    SwitchToWriteAheadLog();
+    // No mapping (the checksum layer offers none either): a truncation would fault it. The
+    // journal stays in memory and no page of a batch reaches the file before its commit.
+    Exec("PRAGMA mmap_size=0");
+    Exec("PRAGMA journal_mode=MEMORY");
+    Exec("PRAGMA cache_spill=OFF");
+    Exec("PRAGMA temp_store=MEMORY");
     Exec("PRAGMA synchronous=NORMAL");
-    TStatement version(*this, "PRAGMA user_version");
-    version.Step();
-    const int64_t found = version.Int(0);
-    version.Finish();
-    if (found != 0 && found != kSchemaVersion)
+    const int64_t found = Pragma("PRAGMA user_version");
+    if (found == 0 && Pragma("PRAGMA page_count") == 0) {
+      if (access == TIndexAccess::Read)
+        throw EIndexError("search index " + path + ": not built yet", false);
+      MakeIndex();
+    } else if (found != kSchemaVersion) {
       throw EIndexError("search index " + path + ": unknown version " + std::to_string(found),
                         true);
-    if (found == 0) {
-      Exec("BEGIN IMMEDIATE");
-      Exec("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID");
-      Exec(
-          "CREATE TABLE IF NOT EXISTS posts(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,"
-          " size INTEGER, mtime INTEGER, ctime INTEGER, inode INTEGER)");
-      Exec(
-          "CREATE VIRTUAL TABLE IF NOT EXISTS grams USING fts5(body, content='',"
-          " tokenize='trigram case_sensitive 1', detail='none', columnsize=0)");
-      Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
-      Exec("COMMIT");
     }
   } catch (...) {
     statements_.clear();
     sqlite3_close(db_);
     throw;
   }
+}
+
+void TIndexStore::MakeIndex() {
+  // Every page of the new file keeps room for its checksum, and the file a salt of its own.
+  int reserve = kChecksumBytes;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+  int32_t salt = 0;
+  sqlite3_randomness(sizeof salt, &salt);
+  Exec("BEGIN IMMEDIATE");
+  // Another connection may have made it meanwhile: a second salt would spoil its pages.
+  if (Pragma("PRAGMA user_version") == 0) {
+    Exec(("PRAGMA application_id=" + std::to_string(salt)).c_str());
+    Exec("CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID");
+    Exec(
+        "CREATE TABLE posts(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,"
+        " size INTEGER, mtime INTEGER, ctime INTEGER, inode INTEGER)");
+    Exec(
+        "CREATE VIRTUAL TABLE grams USING fts5(body, content='',"
+        " tokenize='trigram case_sensitive 1', detail='none', columnsize=0)");
+    Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+  }
+  Exec("COMMIT");
 }
 
 TIndexStore::~TIndexStore() {
@@ -138,25 +162,17 @@ void TIndexStore::Fail(const std::string& what, int code) {
   throw EIndexError("search index " + path_ + ": " + what + ": " + message, UnusableCode(code));
 }
 
-void TIndexStore::SwitchToWriteAheadLog() {
-  // While another connection switches a new file, SQLite reports the file busy at once instead
-  // of calling the busy handler; so the switch is tried again for as long as that would wait.
-  const char* const sql = "PRAGMA journal_mode=WAL";
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-  for (;;) {
-    const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (code == SQLITE_OK)
-      return;
-    if ((code & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUp)
-      Fail(std::string("running \"") + sql + "\"", code);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
 void TIndexStore::Exec(const char* sql) {
   const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK)
     Fail(std::string("running \"") + sql + "\"", code);
+}
+
+int64_t TIndexStore::Pragma(const char* sql) {
+  TStatement pragma(*this, sql);
+  const int64_t value = pragma.Step() ? pragma.Int(0) : 0;
+  pragma.Finish();
+  return value;
 }
 
 TIndexStore::TStatement& TIndexStore::Prepared(const char* sql) {
@@ -201,7 +217,13 @@ int64_t TIndexStore::PostCount() {
 
 int64_t TIndexStore::NextRowId() {
   const std::string next = Meta("next_id");
-  return next.empty() ? 1 : std::stoll(next);
+  if (next.empty())
+    return 1;
+  int64_t id = 0;
+  const auto [end, error] = std::from_chars(next.data(), next.data() + next.size(), id);
+  if (error != std::errc() || end != next.data() + next.size() || id < 1)
+    throw EIndexError("search index " + path_ + ": the next row id is \"" + next + "\"", true);
+  return id;
 }
 
 int64_t TIndexStore::Garbage() {
@@ -213,7 +235,13 @@ void TIndexStore::Begin() {
 }
 
 void TIndexStore::Commit() {
+  Prepared("INSERT OR REPLACE INTO meta(key, value) VALUES('generation', hex(randomblob(8)))")
+      .Run();
   Exec("COMMIT");
+}
+
+std::string TIndexStore::Generation() {
+  return Meta("generation");
 }
 
 void TIndexStore::PutPost(const std::string& name, const TPostStamp& stamp, std::string_view text) {
@@ -254,7 +282,7 @@ std::vector<std::string> TIndexStore::Candidates(const std::string& trigramQuery
 }
 
 int64_t TIndexStore::FileBytes() const {
-  return FileSize(path_) + FileSize(path_ + "-wal");
+  return FileSize(path_);
 }
 
 }  // namespace brindle

@@ -7,7 +7,13 @@
 // to; candidates are only the rows that a post name points to. Garbage() tells when the
 // file is worth rebuilding.
 //
-// Every SQLite failure throws EIndexError; a file that is not a usable index says so with
+// The file is derived data that anything may replace, truncate or damage at any moment: it is
+// opened through the checksum layer (index/checksum_vfs.h), so that a page that is not as it
+// was written fails the read instead of being used, and it is the one file of the index (the
+// rollback journal is kept in memory). Only one connection writes the file at a time (that of
+// the TIndexWriter); the others open it for reading and never change it.
+//
+// Every SQLite failure throws EIndexError; a file that is damaged or not an index says so with
 // Unusable().
 #pragma once
 
@@ -54,10 +60,16 @@ struct TPostStamp {
 // Post names with their stamps.
 using TNamedStamps = std::vector<std::pair<std::string, TPostStamp>>;
 
+enum class TIndexAccess {
+  Read,   // the file must exist and hold an index; nothing is written
+  Write,  // the file is created when missing, and made an index when empty
+};
+
 class TIndexStore {
  public:
-  // Opens the index file `path`, creating it (and nothing else) when missing.
-  explicit TIndexStore(const std::string& path);
+  // Opens the index file `path`. Reading a file that holds no index yet (one that is empty)
+  // throws EIndexError that is not Unusable().
+  explicit TIndexStore(const std::string& path, TIndexAccess access = TIndexAccess::Read);
   ~TIndexStore();
   TIndexStore(const TIndexStore&) = delete;
   TIndexStore& operator=(const TIndexStore&) = delete;
@@ -72,10 +84,16 @@ class TIndexStore {
   // The rows left behind by posts indexed again or removed.
   int64_t Garbage();
 
-  // Changes are grouped: Begin, any number of PutPost and RemovePost, Commit. Changes not
-  // committed are lost when the store closes.
+  // Changes are grouped: Begin, any number of PutPost, RemovePost, SetMeta and Clear, Commit.
+  // Changes not committed are lost when the store closes. A process killed while it commits
+  // may leave the file part old, part new: the writer marks its commits to know (see
+  // TIndexWriter).
   void Begin();
+  // Also gives the file a new Generation.
   void Commit();
+  // A random text that every commit changes: a file with the generation that a connection
+  // left it with holds what that connection wrote.
+  std::string Generation();
   // Indexes `text` as the post `name` with `stamp`, replacing what the post had.
   void PutPost(const std::string& name, const TPostStamp& stamp, std::string_view text);
   void RemovePost(const std::string& name);
@@ -86,13 +104,14 @@ class TIndexStore {
   // (RequiredTrigramsQuery).
   std::vector<std::string> Candidates(const std::string& trigramQuery);
 
-  // The size of the file in bytes (its journal included).
+  // The size of the file in bytes.
   int64_t FileBytes() const;
 
  private:
   class TStatement;
   void Exec(const char* sql);
-  void SwitchToWriteAheadLog();
+  int64_t Pragma(const char* sql);
+  void MakeIndex();
   [[noreturn]] void Fail(const std::string& what, int code);
   TStatement& Prepared(const char* sql);
   int64_t NextRowId();

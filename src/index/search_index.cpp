@@ -1,15 +1,10 @@
 #include "index/search_index.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -114,100 +109,62 @@ bool TGroupSearchIndex::Exists() const {
   return ::access(path_.c_str(), F_OK) == 0;
 }
 
-TIndexStore& TGroupSearchIndex::Store() {
-  // A file deleted or replaced behind the open store is a different index now.
-  const std::optional<TPostStamp> file = ReadFileStamp(path_);
-  if (store_ && (!file || file->Inode != storeInode_))
-    Close();
-  if (!store_) {
-    if (!FolderExists(folder_) && !MakeDirPath(folder_))
-      throw EIndexError("search index: cannot create the folder " + folder_, false);
-    auto store = std::make_unique<TIndexStore>(path_);
-    const std::string key = store->Meta("source");
-    if (key.empty()) {
-      store->SetMeta("source", SourceKey(source_));
-    } else if (key != SourceKey(source_)) {
-      throw EIndexError("search index " + path_ + ": built for " + key, true);
-    }
-    store_ = std::move(store);
-    storeInode_ = ReadFileStamp(path_).value_or(TPostStamp{}).Inode;
-  }
-  return *store_;
+std::unique_ptr<TIndexStore> TGroupSearchIndex::OpenForReading() const {
+  auto store = std::make_unique<TIndexStore>(path_);
+  const std::string key = store->Meta("source");
+  if (key.empty())
+    throw EIndexError("search index " + path_ + ": not built yet", false);
+  if (key != SourceKey(source_))
+    throw EIndexError("search index " + path_ + ": built for " + key, true);
+  return store;
 }
 
-void TGroupSearchIndex::Close() {
-  store_.reset();
-  fresh_ = false;
-}
-
-void TGroupSearchIndex::DropUnusableFile() {
-  Close();
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-    ::unlink((path_ + suffix).c_str());
+std::optional<TIndexWriter> TGroupSearchIndex::BecomeBuilder() {
+  if (!MakeDirPath(folder_))
+    throw EIndexError("search index " + path_ + ": cannot create the folder " + folder_, false);
+  return TIndexWriter::Lock(path_, SourceKey(source_));
 }
 
 bool TGroupSearchIndex::Ready() {
   if (!Exists())
     return false;
   try {
-    TIndexStore& store = Store();
-    return store.Meta("complete") == "1" &&
-           (!source_.Parked || store.Meta("library") == LibraryStamp());
-  } catch (const EIndexError& error) {
-    if (error.Unusable())
-      DropUnusableFile();
-    Close();
+    const std::unique_ptr<TIndexStore> store = OpenForReading();
+    return store->Meta("complete") == "1" &&
+           (!source_.Parked || store->Meta("library") == LibraryStamp());
+  } catch (const EIndexError&) {
     return false;
   }
 }
 
-std::optional<TUniqueFd> TGroupSearchIndex::TryBecomeBuilder() {
-  const std::string lockPath = path_ + ".lock";
-  if (!MakeDirPath(folder_))
-    throw EIndexError("search index " + path_ + ": cannot create the folder " + folder_, false);
-  TUniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (!lock.Valid())
-    throw EIndexError(
-        "search index " + path_ + ": cannot open " + lockPath + ": " + std::strerror(errno), false);
-  while (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK)
-      return std::nullopt;
-    if (errno != EINTR)
-      throw EIndexError(
-          "search index " + path_ + ": cannot lock " + lockPath + ": " + std::strerror(errno),
-          false);
-  }
-  return lock;
-}
-
 bool TGroupSearchIndex::Update(const TIndexWork& work) {
-  std::optional<TUniqueFd> builder = TryBecomeBuilder();
-  while (!builder) {
+  std::optional<TIndexWriter> writer = BecomeBuilder();
+  while (!writer) {
     if (!work.WaitForOtherBuilder || !work.WaitForOtherBuilder())
       throw EIndexBusy("The search index " + path_ + " is being built by another program.");
     if (work.Stopping && work.Stopping())
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    builder = TryBecomeBuilder();
+    writer = BecomeBuilder();
   }
   for (int attempt = 0;; ++attempt) {
     try {
-      return source_.Parked ? UpdateLibrary(work) : UpdateFolder(work);
+      return source_.Parked ? UpdateLibrary(*writer, work) : UpdateFolder(*writer, work);
     } catch (const EIndexError& error) {
-      Close();
+      fresh_ = false;
       if (!error.Unusable() || attempt > 0)
         throw;
-      DropUnusableFile();
+      writer->DropFile();
     }
   }
 }
 
-TGroupSearchIndex::TFolderDiff TGroupSearchIndex::FolderDiff() {
+TGroupSearchIndex::TFolderDiff TGroupSearchIndex::FolderDiff(TIndexStore& store) {
   TFolderDiff diff;
   auto folder = ReadFolderStamps(source_.Folder);
   if (!folder)
     folder.emplace();  // an unreadable folder has no posts to read
-  const TNamedStamps indexed = Store().Stamps();
+  const TNamedStamps indexed = store.Stamps();
   // Both lists are sorted by name: one merge finds what is new, changed and gone.
   auto post = folder->begin();
   auto known = indexed.begin();
@@ -230,11 +187,17 @@ TGroupSearchIndex::TFolderDiff TGroupSearchIndex::FolderDiff() {
   return diff;
 }
 
-bool TGroupSearchIndex::Apply(const TFolderDiff& diff, const TIndexWork& work) {
-  TIndexStore& store = Store();
+bool TGroupSearchIndex::Apply(TIndexWriter& writer, const TFolderDiff& diff,
+                              const TIndexWork& work) {
   const int64_t total = static_cast<int64_t>(diff.Size());
+  if (total == 0) {
+    if (work.Progress)
+      work.Progress(0, 0);
+    return true;  // nothing written: the file keeps its generation
+  }
+  TIndexStore& store = writer.Store();
   int64_t done = 0;
-  store.Begin();
+  writer.Begin();
   for (const std::string& name : diff.removed)
     store.RemovePost(name);
   done += static_cast<int64_t>(diff.removed.size());
@@ -249,38 +212,46 @@ bool TGroupSearchIndex::Apply(const TFolderDiff& diff, const TIndexWork& work) {
     ++batchPosts;
     batchBytes += text.size();
     if (batchPosts >= work.BatchPosts || batchBytes >= kBatchBytes) {
-      store.Commit();
+      writer.Commit();
       if (work.Progress)
         work.Progress(done, total);
       if (work.Stopping && work.Stopping())
         return false;
-      store.Begin();
+      writer.Begin();
       batchPosts = 0;
       batchBytes = 0;
     }
   }
-  store.Commit();
+  writer.Commit();
   if (work.Progress)
     work.Progress(done, total);
   return true;
 }
 
-bool TGroupSearchIndex::UpdateFolder(const TIndexWork& work) {
-  TIndexStore& store = Store();
+void TGroupSearchIndex::MarkFresh(TIndexStore& store) {
+  fresh_ = true;
+  freshGeneration_ = store.Generation();
+}
+
+bool TGroupSearchIndex::UpdateFolder(TIndexWriter& writer, const TIndexWork& work) {
+  TIndexStore& store = writer.Store();
   if (store.Garbage() > store.PostCount() + kGarbageSlack) {
-    store.Begin();
+    writer.Begin();
     store.Clear();
     store.SetMeta("complete", "0");
-    store.Commit();
+    writer.Commit();
   }
   dirty_.clear();
-  if (!Apply(FolderDiff(), work)) {
+  if (!Apply(writer, FolderDiff(store), work)) {
     fresh_ = false;
     return false;
   }
-  if (store.Meta("complete") != "1")
+  if (store.Meta("complete") != "1") {
+    writer.Begin();
     store.SetMeta("complete", "1");
-  fresh_ = true;
+    writer.Commit();
+  }
+  MarkFresh(store);
   return true;
 }
 
@@ -288,18 +259,20 @@ std::string TGroupSearchIndex::LibraryStamp() const {
   return StampText(source_.LibIndexPath) + "|" + StampText(source_.LibDataPath);
 }
 
-bool TGroupSearchIndex::UpdateLibrary(const TIndexWork& work) {
-  TIndexStore& store = Store();
+bool TGroupSearchIndex::UpdateLibrary(TIndexWriter& writer, const TIndexWork& work) {
+  TIndexStore& store = writer.Store();
   const std::string stamp = LibraryStamp();
   if (store.Meta("library") != stamp) {
-    store.Begin();
+    writer.Begin();
     store.Clear();
     store.SetMeta("library", stamp);
     store.SetMeta("complete", "0");
-    store.Commit();
+    writer.Commit();
   }
-  if (store.Meta("complete") == "1")
+  if (store.Meta("complete") == "1") {
+    MarkFresh(store);
     return true;
+  }
 
   TBigLib library;
   library.IndexFileName = source_.LibIndexPath;
@@ -312,7 +285,7 @@ bool TGroupSearchIndex::UpdateLibrary(const TIndexWork& work) {
   const int64_t total = library.Count();
   int batchPosts = 0;
   size_t batchBytes = 0;
-  store.Begin();
+  writer.Begin();
   for (int i = 0; i < library.Count(); ++i) {
     const std::string key = LibraryKey(CopyBefore(library.Index.Get(i), library.Separator));
     if (indexed.contains(key))
@@ -329,33 +302,35 @@ bool TGroupSearchIndex::UpdateLibrary(const TIndexWork& work) {
     ++batchPosts;
     batchBytes += text.size();
     if (batchPosts >= work.BatchPosts || batchBytes >= kBatchBytes) {
-      store.Commit();
+      writer.Commit();
       if (work.Progress)
         work.Progress(i + 1, total);
       if (work.Stopping && work.Stopping())
         return false;
-      store.Begin();
+      writer.Begin();
       batchPosts = 0;
       batchBytes = 0;
     }
   }
   store.SetMeta("complete", "1");
-  store.Commit();
+  writer.Commit();
   if (work.Progress)
     work.Progress(total, total);
+  MarkFresh(store);
   return true;
 }
 
-bool TGroupSearchIndex::Refresh(int entryCount) {
-  TIndexStore& store = Store();
+bool TGroupSearchIndex::Refresh(TIndexWriter& writer, int entryCount) {
+  TIndexStore& store = writer.Store();
   if (store.Meta("complete") != "1")
     return false;
   if (source_.Parked)
     return store.Meta("library") == LibraryStamp();
   const int64_t limit = std::max<int64_t>(kRefreshPosts, entryCount / 20);
   if (watched_ && fresh_) {
-    if (static_cast<int64_t>(dirty_.size()) > limit) {
-      // Too many to read in passing: the index waits for a full comparison.
+    // Too many to read in passing, or a file that another program wrote or replaced since:
+    // the index waits for a full comparison.
+    if (static_cast<int64_t>(dirty_.size()) > limit || store.Generation() != freshGeneration_) {
       FolderChanged();
       return false;
     }
@@ -366,16 +341,17 @@ bool TGroupSearchIndex::Refresh(int entryCount) {
       else
         diff.removed.push_back(name);
     }
-    Apply(diff, {});
+    Apply(writer, diff, {});
     dirty_.clear();
+    MarkFresh(store);
     return true;
   }
   dirty_.clear();
-  const TFolderDiff diff = FolderDiff();
+  const TFolderDiff diff = FolderDiff(store);
   if (static_cast<int64_t>(diff.Size()) > limit)
     return false;
-  Apply(diff, {});
-  fresh_ = true;
+  Apply(writer, diff, {});
+  MarkFresh(store);
   return true;
 }
 
@@ -383,16 +359,18 @@ std::optional<TCandidates> TGroupSearchIndex::Candidates(const TQuery& query, in
   const std::string trigrams = RequiredTrigramsQuery(query.RequiredWords());
   if (trigrams.empty() || !Exists())
     return std::nullopt;
+  std::optional<TIndexWriter> writer;
   try {
-    const std::optional<TUniqueFd> builder = TryBecomeBuilder();
-    if (!builder)
-      return std::nullopt;  // refreshing would wait for the other builder's writes
-    TIndexStore& store = Store();
+    // Refreshing would wait for another builder's writes.
+    writer = BecomeBuilder();
+    if (!writer)
+      return std::nullopt;
+    TIndexStore& store = writer->Store();
     // A query that the index would not narrow is left to the scan before any refresh.
     const auto narrows = [entryCount](size_t count) {
       return count <= static_cast<size_t>(entryCount) / 2;
     };
-    if (!narrows(store.Candidates(trigrams).size()) || !Refresh(entryCount))
+    if (!narrows(store.Candidates(trigrams).size()) || !Refresh(*writer, entryCount))
       return std::nullopt;
     std::vector<std::string> names = store.Candidates(trigrams);
     if (!narrows(names.size()))
@@ -406,9 +384,9 @@ std::optional<TCandidates> TGroupSearchIndex::Candidates(const TQuery& query, in
     }
     return TCandidates(std::move(set), source_.Parked);
   } catch (const EIndexError& error) {
-    if (error.Unusable())
-      DropUnusableFile();
-    Close();
+    fresh_ = false;
+    if (error.Unusable() && writer)
+      writer->DropFile();
     return std::nullopt;
   }
 }
@@ -437,10 +415,9 @@ void TGroupSearchIndex::CheckStarting() {
   dirty_.clear();
 }
 
-void TGroupSearchIndex::CheckEnded(bool upToDate) {
-  // The connection may hold a file that the check replaced.
-  Close();
+void TGroupSearchIndex::CheckEnded(bool upToDate, const std::string& generation) {
   fresh_ = upToDate && checking_ && watched_;
+  freshGeneration_ = generation;
   checking_ = false;
   if (!fresh_)
     dirty_.clear();
@@ -449,13 +426,15 @@ void TGroupSearchIndex::CheckEnded(bool upToDate) {
 void TGroupSearchIndex::PostsWritten(const std::vector<std::string>& names) {
   if (source_.Parked || names.empty() || !Exists())
     return;
+  std::optional<TIndexWriter> writer;
   try {
-    const std::optional<TUniqueFd> builder = TryBecomeBuilder();
-    if (!builder) {
+    writer = BecomeBuilder();
+    if (!writer) {
       FolderChanged();  // the next search compares every stamp instead
       return;
     }
-    if (Store().Meta("complete") != "1")
+    TIndexStore& store = writer->Store();
+    if (store.Meta("complete") != "1")
       return;
     TFolderDiff diff;
     for (const std::string& name : names) {
@@ -466,13 +445,19 @@ void TGroupSearchIndex::PostsWritten(const std::vector<std::string>& names) {
       else
         diff.removed.push_back(name);
     }
-    Apply(diff, {});
+    // The index stays fresh only when no other program wrote or replaced the file meanwhile.
+    const bool fresh = fresh_ && store.Generation() == freshGeneration_;
+    Apply(*writer, diff, {});
+    if (fresh)
+      MarkFresh(store);
+    else
+      fresh_ = false;
   } catch (const EIndexError& error) {
-    if (error.Unusable())
-      DropUnusableFile();
-    Close();
+    fresh_ = false;
+    if (error.Unusable() && writer)
+      writer->DropFile();
   } catch (const std::exception&) {
-    Close();  // what the batch did is rolled back; the next search compares every stamp
+    fresh_ = false;  // what the batch did is rolled back; the next search compares every stamp
   }
 }
 
@@ -480,9 +465,8 @@ int64_t TGroupSearchIndex::IndexedPosts() {
   if (!Exists())
     return 0;
   try {
-    return Store().PostCount();
+    return OpenForReading()->PostCount();
   } catch (const EIndexError&) {
-    Close();
     return 0;
   }
 }
@@ -493,7 +477,8 @@ TIndexStatus TGroupSearchIndex::Status() {
   if (!status.Exists)
     return status;
   try {
-    TIndexStore& store = Store();
+    const std::unique_ptr<TIndexStore> reading = OpenForReading();
+    TIndexStore& store = *reading;
     status.Complete = store.Meta("complete") == "1";
     status.Posts = store.PostCount();
     status.FileBytes = store.FileBytes();
@@ -501,11 +486,10 @@ TIndexStatus TGroupSearchIndex::Status() {
       if (store.Meta("library") != LibraryStamp())
         status.Stale = status.Posts;
     } else {
-      const TFolderDiff diff = FolderDiff();
+      const TFolderDiff diff = FolderDiff(store);
       status.Stale = static_cast<int64_t>(diff.Size() - diff.unsettled);
     }
   } catch (const EIndexError&) {
-    Close();
     status.Complete = false;
   }
   return status;

@@ -10,8 +10,13 @@
 // what changed is indexed again; when the folder is watched (SetWatched), only the posts
 // reported changed are. A parked group's index is valid while its library pair is unchanged.
 //
+// The file may be replaced, truncated or damaged at any moment: a page that is not as written
+// fails its read (index/index_store.h), which drops the file when this instance writes it and
+// gives no candidates otherwise. Each operation opens the file anew; only the one writer
+// (index/index_writer.h) changes or deletes it, and reading never does.
+//
 // Not thread-safe; one instance per thread. Several instances (and processes) may use the
-// same file: SQLite serialises them.
+// same file: the writer's lock and SQLite serialise them.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +30,7 @@
 #include <vector>
 
 #include "index/index_store.h"
-#include "util/unique_fd.h"
+#include "index/index_writer.h"
 
 namespace brindle {
 
@@ -101,8 +106,12 @@ class TGroupSearchIndex {
   // work.WaitForOtherBuilder says, else throws EIndexBusy. Throws EIndexError when the file
   // cannot be written.
   bool Update(const TIndexWork& work);
+  // The generation (TIndexStore::Generation) the file had when this instance last brought it
+  // up to date (an Update that returned true); empty before.
+  const std::string& FreshGeneration() const { return freshGeneration_; }
 
-  // Whether the index file exists and was built to the end at least once.
+  // Whether the index file exists and was built to the end at least once. A damaged file is
+  // left for the next update to delete.
   bool Ready();
 
   // The posts that can match `query` among a group of `entryCount` entries; nullopt when the
@@ -119,16 +128,18 @@ class TGroupSearchIndex {
   // Anything in the folder may have changed: the next search compares every stamp.
   void FolderChanged();
   // Whether a search can trust the index after reading only the posts reported changed: the
-  // folder is watched and the index was brought up to date since the watch began.
+  // folder is watched and the index was brought up to date since the watch began. A file that
+  // another program wrote or replaced since (its generation changed) is compared in full.
   bool Fresh() const { return watched_ && fresh_; }
 
   // Another connection (a worker thread) is about to bring the index up to date: the changes
   // reported from now on are kept for CheckEnded.
   void CheckStarting();
-  // That check has ended; `upToDate`: it left the index complete and fresh. Unless the watch
-  // lost track meanwhile, the index is then Fresh(), and the next search reads only the posts
-  // reported changed since the check began.
-  void CheckEnded(bool upToDate);
+  // That check has ended; `upToDate`: it left the index complete and fresh, with the
+  // generation `generation` (its FreshGeneration). Unless the watch lost track meanwhile, the
+  // index is then Fresh(), and the next search reads only the posts reported changed since the
+  // check began.
+  void CheckEnded(bool upToDate, const std::string& generation);
 
   // This program wrote or removed the files of the posts `names` of the folder: a
   // complete index indexes them again, or forgets them, now, recording their new stamps, so
@@ -143,34 +154,30 @@ class TGroupSearchIndex {
   // The number of posts indexed; 0 when there is no usable index.
   int64_t IndexedPosts();
 
-  // Closes the file (it is opened again when needed).
-  void Close();
-
  private:
   struct TFolderDiff;
-  TIndexStore& Store();
   bool Exists() const;
-  // Becomes the one builder of the index file (an flock on the file beside it, path + ".lock",
-  // held by the descriptor); nothing while another builder holds it. Throws EIndexError when
-  // the lock file cannot be made.
-  std::optional<TUniqueFd> TryBecomeBuilder();
-  void DropUnusableFile();
-  bool UpdateFolder(const TIndexWork& work);
-  bool UpdateLibrary(const TIndexWork& work);
+  // The file opened for reading; throws EIndexError (Unusable when built for another source).
+  std::unique_ptr<TIndexStore> OpenForReading() const;
+  // Becomes the one builder of the index file (TIndexWriter); nothing while another builder
+  // holds it. Throws EIndexError when the folder or the lock file cannot be made.
+  std::optional<TIndexWriter> BecomeBuilder();
+  bool UpdateFolder(TIndexWriter& writer, const TIndexWork& work);
+  bool UpdateLibrary(TIndexWriter& writer, const TIndexWork& work);
   std::string LibraryStamp() const;
   // Indexes what `diff` lists; false when stopped.
-  bool Apply(const TFolderDiff& diff, const TIndexWork& work);
-  TFolderDiff FolderDiff();
+  bool Apply(TIndexWriter& writer, const TFolderDiff& diff, const TIndexWork& work);
+  TFolderDiff FolderDiff(TIndexStore& store);
   // Brings a complete index up to date before a search; false when it is too stale for that.
-  bool Refresh(int entryCount);
+  bool Refresh(TIndexWriter& writer, int entryCount);
+  void MarkFresh(TIndexStore& store);
 
   TIndexSource source_;
   std::string folder_;  // the index folder
   std::string path_;    // the index file
-  std::unique_ptr<TIndexStore> store_;
-  int64_t storeInode_ = 0;  // the inode of the file store_ has open
   bool watched_ = false;
   bool fresh_ = false;           // refreshed, and changes since are in dirty_
+  std::string freshGeneration_;  // the file's generation when fresh_ was last made true
   bool checking_ = false;        // CheckStarting was called, and changes since are in dirty_
   std::set<std::string> dirty_;  // posts reported changed since
 };

@@ -1,6 +1,9 @@
 #include "search/fingerprint_cache.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,10 +17,46 @@
 namespace brindle {
 namespace {
 
-// The file: a first line "Brindle fingerprints 1\t" + dependencies, then one line per post,
-// "FINGERPRINT\tSIZE MTIME CTIME INODE\tNAME" (FINGERPRINT empty for an empty post; NAME last,
-// as it may hold tabs and spaces; no name holds a line break).
-constexpr std::string_view kHeader = "Brindle fingerprints 1\t";
+// The file: a first line "Brindle fingerprints 2\t" + the file's own name + "\t" +
+// dependencies, then one line per post, "FINGERPRINT\tSIZE MTIME CTIME INODE\tNAME"
+// (FINGERPRINT empty for an empty post; NAME last, as it may hold tabs and spaces; no name
+// holds a line break), then "end\t" + the checksum of every byte before it (16 hexadecimal
+// digits) + "\n". The name in the first line keeps another group's file, renamed to this
+// one's, from being read as this group's; the checksum, a file cut short or damaged anywhere.
+constexpr std::string_view kHeader = "Brindle fingerprints 2\t";
+constexpr std::string_view kTrailer = "end\t";
+constexpr size_t kChecksumDigits = 16;
+// A larger file is not read (it does not read back whole).
+constexpr int64_t kMaxFileBytes = 256 * 1024 * 1024;
+
+// FNV-1a: each byte's step is a bijection, so any one changed byte changes the sum.
+uint64_t Checksum(std::string_view bytes) {
+  uint64_t sum = 0xcbf29ce484222325ULL;
+  for (const char c : bytes)
+    sum = (sum ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return sum;
+}
+
+std::string ChecksumText(std::string_view bytes) {
+  char digits[kChecksumDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(Checksum(bytes)));
+  return digits;
+}
+
+// The lines of `file` between its first line and its trailer, when the first line is `header`
+// and the trailer proves every byte before it; nullopt otherwise.
+std::optional<std::string_view> ProvedLines(std::string_view file, std::string_view header) {
+  const size_t trailerSize = kTrailer.size() + kChecksumDigits + 1;
+  if (!file.starts_with(header) || file.size() < header.size() + trailerSize)
+    return std::nullopt;
+  const size_t trailerStart = file.size() - trailerSize;
+  const std::string_view trailer = file.substr(trailerStart);
+  if (!trailer.starts_with(kTrailer) || !trailer.ends_with('\n') ||
+      trailer.substr(kTrailer.size(), kChecksumDigits) !=
+          ChecksumText(file.substr(0, trailerStart)))
+    return std::nullopt;
+  return file.substr(header.size(), trailerStart - header.size());
+}
 
 std::string StampFields(const TPostStamp& stamp) {
   return std::to_string(stamp.Size) + " " + std::to_string(stamp.MtimeNs) + " " +
@@ -47,18 +86,16 @@ bool ParseStamp(std::string_view text, TPostStamp& stamp) {
 
 TFingerprintCache::TFingerprintCache(std::string path, std::string dependencies)
     : path_(std::move(path)), dependencies_(std::move(dependencies)) {
-  const std::string file = ReadFileStr(path_);
-  std::string_view rest = file;
-  const size_t headerEnd = rest.find('\n');
-  if (headerEnd == std::string_view::npos ||
-      rest.substr(0, headerEnd) != std::string(kHeader) + dependencies_)
+  const std::string file = ReadFileStr(path_, false, kMaxFileBytes);
+  const std::optional<std::string_view> lines = ProvedLines(file, Header());
+  if (!lines)
     return;
-  rest.remove_prefix(headerEnd + 1);
+  std::string_view rest = *lines;
   std::unordered_map<std::string, TEntry> entries;
   while (!rest.empty()) {
     const size_t lineEnd = rest.find('\n');
     if (lineEnd == std::string_view::npos)
-      return;  // cut short: the whole file is doubtful
+      return;
     const std::string_view line = rest.substr(0, lineEnd);
     rest.remove_prefix(lineEnd + 1);
     const size_t stampStart = line.find('\t');
@@ -75,6 +112,10 @@ TFingerprintCache::TFingerprintCache(std::string path, std::string dependencies)
     entries.insert_or_assign(std::string(line.substr(nameStart + 1)), std::move(entry));
   }
   entries_ = std::move(entries);
+}
+
+std::string TFingerprintCache::Header() const {
+  return std::string(kHeader) + ExtractFileName(path_) + "\t" + dependencies_ + "\n";
 }
 
 std::optional<std::string> TFingerprintCache::Reuse(const std::string& name,
@@ -106,13 +147,13 @@ bool TFingerprintCache::Save(bool wholeCheck) {
   const bool dropping = wholeCheck && used_ < entries_.size();
   if (!changed_ && !dropping)
     return true;
-  std::string file(kHeader);
-  file += dependencies_ + "\n";
+  std::string file = Header();
   for (const auto& [name, entry] : entries_) {
     if (wholeCheck && !entry.used)
       continue;
     file += entry.fingerprint + "\t" + StampFields(entry.stamp) + "\t" + name + "\n";
   }
+  file += std::string(kTrailer) + ChecksumText(file) + "\n";
   const std::string folder = ExtractFilePath(path_);
   if (!MakeDirPath(folder) || !ReplaceFileContents(path_, file))
     return false;

@@ -1,9 +1,10 @@
 // The fingerprints of a folder group's posts kept from one duplicate check to the next, each
 // with the stamp (size, times, inode) of the post file it was taken from: a later check
 // fingerprints only the posts changed since. One file per group beside the search index, in
-// the user's cache folder. The file is derived data: one made with another dictionary or code
-// page, or one that does not read back whole, is not used, and a check that cannot write it
-// goes on without.
+// the user's cache folder. The file is derived data that anything may replace, truncate or
+// damage: one made with another dictionary or code page, one of another group, or one that
+// does not read back whole (a checksum closes it), is not used, and a check that cannot write
+// it goes on without.
 #pragma once
 
 #include <optional>
@@ -34,6 +35,9 @@ class TFingerprintCache {
   bool Save(bool wholeCheck);
 
  private:
+  // The first line of the file, its end of line included.
+  std::string Header() const;
+
   struct TEntry {
     TPostStamp stamp;
     std::string fingerprint;

@@ -86,6 +86,7 @@ void TBackgroundIndexBuild::Run(const std::string& indexFolder) {
     TGroupSearchIndex index(indexFolder, source_);
     result_ = index.Update(work) ? TIndexBuildResult::Ready : TIndexBuildResult::Stopped;
     indexed_ = index.IndexedPosts();
+    generation_ = index.FreshGeneration();
   } catch (const EIndexBusy& busy) {
     error_ = busy.what();
     result_ = TIndexBuildResult::Busy;

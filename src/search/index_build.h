@@ -57,10 +57,12 @@ class TBackgroundIndexBuild {
   int64_t Done() const { return done_; }
   int64_t Total() const { return total_; }
   // Once Finished(): Ready, Stopped, Busy or Failed; the error text of Busy and Failed; the
-  // posts the index holds.
+  // posts the index holds; when Ready, the generation it left the file with
+  // (TGroupSearchIndex::FreshGeneration).
   TIndexBuildResult Result() const { return result_; }
   int64_t Indexed() const { return indexed_; }
   const std::string& Error() const { return error_; }
+  const std::string& Generation() const { return generation_; }
 
  private:
   void Run(const std::string& indexFolder);
@@ -72,8 +74,9 @@ class TBackgroundIndexBuild {
   std::atomic<int64_t> total_{0};
   TIndexBuildResult result_ = TIndexBuildResult::Failed;  // written before finished_
   std::string error_;
-  int64_t indexed_ = 0;  // written before finished_
-  std::thread worker_;   // last: started once everything above exists
+  int64_t indexed_ = 0;     // written before finished_
+  std::string generation_;  // written before finished_
+  std::thread worker_;      // last: started once everything above exists
 };
 
 }  // namespace brindle

@@ -99,7 +99,7 @@ void TIndexUpkeep::WorkerEnded(const TBackgroundIndexBuild& worker) {
   kb_.SearchIndexBusyFolders.erase(worker.Source().Folder);
   TGroupSearchIndex* index = kb_.SearchIndex();
   if (index != nullptr && index->Source() == worker.Source())
-    index->CheckEnded(worker.Result() == TIndexBuildResult::Ready);
+    index->CheckEnded(worker.Result() == TIndexBuildResult::Ready, worker.Generation());
 }
 
 void TIndexUpkeep::BuildEnded(const TBackgroundIndexBuild& build) {

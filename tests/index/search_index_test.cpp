@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -229,7 +230,7 @@ TEST_P(SearchIndex, CheckedByAnotherConnection) {
   index.PostChanged("tip_0002");
   index.PostChanged("Index");  // the topic list, rewritten: no post
   WriteBytes(home.GroupFolder() + "tip_0003.txt", "a haystack unreported");
-  index.CheckEnded(true);
+  index.CheckEnded(true, worker.FreshGeneration());
   EXPECT_TRUE(index.Fresh());
   EXPECT_EQ(Search(*kb, frontEnd, "haystack", true).hits,
             (std::vector<std::string>{"4:2", "5:2", "6:2", "8:2"}));
@@ -246,7 +247,7 @@ TEST_P(SearchIndex, CheckedByAnotherConnection) {
     index.CheckStarting();
     if (c.lostTrack)
       index.FolderChanged();
-    index.CheckEnded(c.upToDate);
+    index.CheckEnded(c.upToDate, worker.FreshGeneration());
     EXPECT_FALSE(index.Fresh()) << c.what;
   }
   const TShown indexed = Search(*kb, frontEnd, "haystack", true);
@@ -264,24 +265,16 @@ TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
       {"deleted", [](TGroupSearchIndex& index) { std::remove(index.FilePath().c_str()); }},
       {"damaged",
        [](TGroupSearchIndex& index) {
-         index.Close();
-         std::remove((index.FilePath() + "-wal").c_str());
          std::string bytes = test::ReadBytes(index.FilePath());
          for (size_t at = 100; at < bytes.size(); at += 7)
            bytes[at] = '\x5a';
          WriteBytes(index.FilePath(), bytes);
        }},
       {"not a database",
-       [](TGroupSearchIndex& index) {
-         index.Close();
-         std::remove((index.FilePath() + "-wal").c_str());
-         WriteBytes(index.FilePath(), std::string(8192, '\x5a'));
-       }},
+       [](TGroupSearchIndex& index) { WriteBytes(index.FilePath(), std::string(8192, '\x5a')); }},
       {"half-built",
-       [this](TGroupSearchIndex& index) {
-         index.Close();
-         for (const char* suffix : {"", "-wal", "-shm"})
-           std::remove((index.FilePath() + suffix).c_str());
+       [](TGroupSearchIndex& index) {
+         std::remove(index.FilePath().c_str());
          TIndexWork work;
          work.BatchPosts = 3;
          work.Stopping = [] { return true; };
@@ -307,6 +300,94 @@ TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
     EXPECT_TRUE(Index(*kb).Candidates(TQuery("haystack"), 9)) << c.what;
     EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), expected) << c.what;
   }
+}
+
+// Other states of the index renamed over the file again and again while searches refresh and
+// read it: every search shows what reading every post shows. (A connection reopened under a
+// caller that still held the old one made such searches crash.)
+TEST_P(SearchIndex, AFileReplacedDuringSearchesChangesNoResult) {
+  const auto kb = OpenIndexed();
+  const std::string file = Index(*kb).FilePath();
+  // An index from before a post changed, which a search brings up to date, and the current one.
+  const std::string post = home.GroupFolder() + "tip_0003.txt";
+  WriteBytes(post, "a haystack of old text");
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  const std::string older = test::ReadBytes(file);
+  WriteBytes(post, kPosts[2].body);
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  const std::string current = test::ReadBytes(file);
+  const char* const queries[] = {"haystack", "taskbar", "needle form"};
+  std::vector<TShown> scanned;
+  for (const char* query : queries)
+    scanned.push_back(Search(*kb, frontEnd, query, false));
+
+  std::atomic<bool> stop{false};
+  std::thread replacer([&] {
+    for (int round = 0; !stop; ++round) {
+      WriteBytes(file + ".new", round % 2 == 0 ? older : current);
+      std::rename((file + ".new").c_str(), file.c_str());
+    }
+  });
+  for (int round = 0; round < 300; ++round) {
+    for (size_t i = 0; i < std::size(queries); ++i)
+      EXPECT_EQ(Search(*kb, frontEnd, queries[i], true), scanned[i]) << queries[i];
+  }
+  stop = true;
+  replacer.join();
+}
+
+// A watched, fresh index that another program wrote over in place with an older state of the
+// file (the same inode, no post changed): the next search does not trust it after reading only
+// the reported posts.
+TEST_P(SearchIndex, AFreshIndexWrittenOverInPlaceIsComparedAgain) {
+  const auto kb = OpenIndexed();
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  const std::string file = Index(*kb).FilePath();
+  const std::string older = test::ReadBytes(file);
+  Index(*kb).SetWatched(true);
+  WriteBytes(home.GroupFolder() + "tip_0003.txt", "a haystack too");
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  ASSERT_TRUE(Index(*kb).Fresh());
+  const TShown scanned = Search(*kb, frontEnd, "haystack", false);
+  ASSERT_EQ(scanned.hits, (std::vector<std::string>{"3:2", "6:2", "8:2"}));
+  ASSERT_EQ(Search(*kb, frontEnd, "haystack", true), scanned);
+
+  WriteBytes(file, older);
+  EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), scanned);
+  EXPECT_FALSE(Index(*kb).Fresh());
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), scanned);
+}
+
+// A builder killed while it commits leaves the file part one state, part another, which no
+// page shows, and its mark in the lock file: the next builder deletes the file and builds it
+// anew. Reading meanwhile (Ready, Status) changes nothing.
+TEST_P(SearchIndex, AFileLeftByACommitCutOffIsBuiltAnew) {
+  const auto kb = OpenIndexed();
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  const std::string file = Index(*kb).FilePath();
+  const std::string older = test::ReadBytes(file);
+  WriteBytes(home.GroupFolder() + "tip_0003.txt", "a haystack too");
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  std::string torn = test::ReadBytes(file);
+  ASSERT_EQ(torn.size() % 4096, 0u);
+  for (size_t page = 1; page < torn.size() / 4096 && page < older.size() / 4096; page += 2)
+    torn.replace(page * 4096, 4096, older, page * 4096, 4096);
+  WriteBytes(file, torn);
+  WriteBytes(file + ".lock", "c");
+
+  const TShown scanned = Search(*kb, frontEnd, "haystack", false);
+  // Reading changes nothing, whatever it finds.
+  Index(*kb).Ready();
+  Index(*kb).Status();
+  EXPECT_EQ(test::ReadBytes(file), torn);
+  EXPECT_FALSE(Index(*kb).Candidates(TQuery("haystack"), 9));
+  EXPECT_NE(test::ReadBytes(file), torn);
+  EXPECT_EQ(test::ReadBytes(file + ".lock"), "");
+  EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), scanned);
+  ASSERT_EQ(BuildSearchIndex(*kb), TIndexBuildResult::Ready);
+  EXPECT_TRUE(Index(*kb).Candidates(TQuery("haystack"), 9));
+  EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), scanned);
 }
 
 // A build on a worker thread makes the same index; a search meanwhile reads every post.
@@ -384,8 +465,6 @@ TEST_P(SearchIndex, SavingLeavesABusyOrDamagedIndexToTheNextCheck) {
        true},
       {"damaged",
        [](TKnowledgeBase& kb) {
-         kb.SearchIndex()->Close();
-         std::remove((kb.SearchIndex()->FilePath() + "-wal").c_str());
          WriteBytes(kb.SearchIndex()->FilePath(), std::string(8192, '\x5a'));
        },
        false},

@@ -10,6 +10,8 @@
 
 #include "fingerprint/fingerprint.h"
 #include "fingerprint/keyword_dictionary.h"
+#include "index/post_stamps.h"
+#include "search/fingerprint_cache.h"
 #include "support/group_home.h"
 #include "support/scripted_frontend.h"
 #include "util/files.h"
@@ -118,18 +120,32 @@ TEST(CheckDuplicates, KeptFingerprintsAreReusedUntilTheirPostChanges) {
   ASSERT_EQ(check(cacheFolder.Path()), unique);
   EXPECT_EQ(check(cacheFolder.Path()), unique);
 
-  // The second check took C_000002's fingerprint from the cache file: a fingerprint changed
-  // there shows (the file is the user's own cache, trusted while the post's stamp holds).
   std::vector<std::string> files;
   for (const auto& file : std::filesystem::directory_iterator(cacheFolder.Path()))
     files.push_back(file.path());
   ASSERT_EQ(files.size(), 1u);
   const std::string& cacheFile = files[0];
+  // C_000001's fingerprint written over C_000002's by another hand: the file's checksum no
+  // longer proves it, and the check reads every post.
   std::string kept = test::ReadBytes(cacheFile);
   const size_t first = kept.rfind('\n', kept.find("\tC_000001\n"));
   const size_t other = kept.rfind('\n', kept.find("\tC_000002\n"));
   kept.replace(other + 1, 23, kept.substr(first + 1, 23));
   test::WriteBytes(cacheFile, kept);
+  EXPECT_EQ(check(cacheFolder.Path()), unique);
+
+  // The same fingerprint kept by the cache itself shows: the check took C_000002's
+  // fingerprint from the file, trusted while the post's stamp holds.
+  {
+    const auto stampOf = [&](const std::string& name) {
+      return ReadFileStamp(home.GroupFolder() + name + ".txt").value();
+    };
+    TFingerprintCache cache(cacheFile, FingerprintDependencies(kb->Fingerprints.DictionaryPath()));
+    const std::optional<std::string> firstPrint = cache.Reuse("C_000001", stampOf("C_000001"));
+    ASSERT_TRUE(firstPrint);
+    cache.Keep("C_000002", stampOf("C_000002"), *firstPrint);
+    ASSERT_TRUE(cache.Save(false));
+  }
   EXPECT_EQ(
       check(cacheFolder.Path()),
       (std::vector<std::string>{"1/3 : C_000003", "2/3 Same MD5: 0 / 1 * Other",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,32 +105,45 @@ TEST(FingerprintCache, ANameWithALineBreakIsNotKept) {
   EXPECT_EQ(again.Reuse("plain", kOld), kOther);
 }
 
-// A file that does not read back whole is not used at all.
+// A file that does not read back whole, or is not this group's, is not used at all: nothing
+// comes back that the cache did not keep for this group.
 TEST(FingerprintCache, ADamagedFileIsIgnored) {
-  const std::string header = "Brindle fingerprints 1\td\n";
-  const std::string good = std::string(kFingerprint) + "\t120 1000000000 1000000000 42\tgood\n";
+  TTempDir dir;
+  const std::string path = dir / "group.fingerprints";
+  WriteCache(path, {{"good", kFingerprint}, {"other", kOther}});
+  const std::string whole = ReadBytes(path);
+  ASSERT_EQ(TFingerprintCache(path, "d").Reuse("good", kOld), kFingerprint);
+  const auto nothingReused = [&](const std::string& file) {
+    WriteBytes(path, file);
+    TFingerprintCache cache(path, "d");
+    return !cache.Reuse("good", kOld) && !cache.Reuse("other", kOld);
+  };
+  // Cut at every length, and every byte changed (a letter of a fingerprint into another
+  // letter makes a fingerprint of the right form).
+  for (size_t size = 0; size < whole.size(); ++size)
+    EXPECT_TRUE(nothingReused(whole.substr(0, size))) << "cut to " << size;
+  for (size_t at = 0; at < whole.size(); ++at) {
+    std::string changed = whole;
+    changed[at] = changed[at] == 'B' ? 'C' : 'B';
+    EXPECT_TRUE(nothingReused(changed)) << "byte " << at << " changed";
+  }
+  const std::string line = std::string(kFingerprint) + "\t120 1000000000 1000000000 42\tgood\n";
   const struct {
     const char* what;
     std::string file;
   } cases[] = {
-      {"cut short", header + good + std::string(kOther) + "\t120 1000000000 10"},
-      {"a fingerprint of other characters",
-       header + good + "ABCDEFGHIJKLMNOPQRSTUV!\t120 1000000000 1000000000 42\tbad\n"},
-      {"a short fingerprint", header + good + "ABC\t120 1000000000 1000000000 42\tbad\n"},
-      {"a stamp field that is no number",
-       header + good + std::string(kOther) + "\t120 x 1000000000 42\tbad\n"},
-      {"a missing stamp field", header + good + std::string(kOther) + "\t120 1 1\tbad\n"},
-      {"no name", header + good + std::string(kOther) + "\t120 1 1 1\n"},
-      {"another format", "Brindle fingerprints 2\td\n" + good},
-      {"no header", good},
-      {"binary", std::string("\0\x1a\x1b[2J\r\n", 8) + good},
+      {"bytes after the end", whole + line},
+      {"the previous format", "Brindle fingerprints 1\td\n" + line},
+      {"no header", line},
+      {"binary", std::string("\0\x1a\x1b[2J\r\n", 8) + line},
   };
-  for (const auto& c : cases) {
-    TTempDir dir;
-    WriteBytes(dir / "group.fingerprints", c.file);
-    TFingerprintCache cache(dir / "group.fingerprints", "d");
-    EXPECT_EQ(cache.Reuse("good", kOld), std::nullopt) << c.what;
-  }
+  for (const auto& c : cases)
+    EXPECT_TRUE(nothingReused(c.file)) << c.what;
+
+  // Another group's file renamed to this group's name, with the same posts and stamps.
+  WriteCache(dir / "another.fingerprints", {{"good", kFingerprint}});
+  ASSERT_EQ(::rename((dir / "another.fingerprints").c_str(), path.c_str()), 0);
+  EXPECT_EQ(TFingerprintCache(path, "d").Reuse("good", kOld), std::nullopt);
 }
 
 TEST(FingerprintCache, AFolderThatCannotBeMadeFailsTheSaveOnly) {
