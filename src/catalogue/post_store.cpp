@@ -51,6 +51,10 @@ TPostText Unreadable(int error) {
 
 }  // namespace
 
+std::string TopicIndexFileIn(const std::string& folder) {
+  return FindFileIgnoringCase(folder, kIndexFileName);
+}
+
 void SaveTopicIndexFile(const TWriteLock&, const TTopicEntries& entries,
                         const std::string& indexFile) {
   entries.SaveToFile(indexFile);
@@ -117,7 +121,7 @@ TTopicList* TPostStore::CurrentListOf(const std::string& folder) const {
 std::string TPostStore::IndexFileOf(const std::string& folder) const {
   if (const TTopicList* list = CurrentListOf(folder))
     return list->IndexFile();
-  return FindFileIgnoringCase(folder, kIndexFileName);
+  return TopicIndexFileIn(folder);
 }
 
 void TPostStore::ChangeEntries(const TWriteLock& lock, const std::string& folder,

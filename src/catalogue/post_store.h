@@ -53,6 +53,10 @@ struct TNewPost {
   std::string Title;
 };
 
+// The topic index of the group folder `folder` (ending in "/"): its "Index.txt" in any letter
+// case, as a folder copied from Windows may spell it; the folder's "Index.txt" when none.
+std::string TopicIndexFileIn(const std::string& folder);
+
 // Writes `entries` as the Index.txt `indexFile` (each entry one line, CR LF), replacing it
 // whole. The only writer of a group's list. Throws EFileError "Writing file error!".
 void SaveTopicIndexFile(const TWriteLock& lock, const TTopicEntries& entries,

@@ -123,7 +123,7 @@ TTopicList::TTopicList(TFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
 
 void TTopicList::LoadFromIndexFile(const std::string& groupFolder) {
   groupFolder_ = groupFolder;
-  indexFile_ = FindFileIgnoringCase(groupFolder, "Index.txt");
+  indexFile_ = TopicIndexFileIn(groupFolder);
   saveAllowed_ = true;
   ReadIndexFile();
   RefreshTopicView(true);

@@ -122,7 +122,7 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& pass) {
   MakeDirPath(sharingFolder);
   TStrList topics;
-  LoadSharingIndex(topics, FindFileIgnoringCase(sharingFolder, "Index.txt"));
+  LoadSharingIndex(topics, TopicIndexFileIn(sharingFolder));
   // The posts fetched since the last ones were stored.
   std::vector<TSharedPost> fetched;
   // Stores the posts fetched, as one step under the write lock; false (after the message)
