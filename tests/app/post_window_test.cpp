@@ -185,9 +185,11 @@ class TPostWindowTest : public QObject {
       // The post is written, its list cannot be: a folder stands in its place.
       const QString index = QString::fromStdString(folder.FilePath("Posts/Index.txt"));
       QVERIFY(QFile::remove(index) && QDir().mkdir(index));
+      // The Save button's handler itself: the program reports what it throws (its general
+      // error report), which a click in a test would carry through Qt's signal delivery.
       bool failed = false;
       try {
-        window->sbSave->click();
+        window->sbSaveClick();
       } catch (const brindle::EFileError&) {
         failed = true;
       }
