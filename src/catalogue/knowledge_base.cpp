@@ -185,6 +185,8 @@ void TKnowledgeBase::SaveCurrentGroup() {
 }
 
 void TKnowledgeBase::CatchUpWithOtherWriters() {
+  // Another writer killed midway: what it left is settled before the lists are read again.
+  RecoverFromEndedWriters();
   if (Catalogue.GroupsFileChanged(GroupsFile())) {
     const bool hadGroup = Catalogue.HasCurrentGroup();
     const std::optional<TUserCategory> before =

@@ -110,10 +110,10 @@ class TKnowledgeBase {
   bool WriteLockHeld() const { return writeLocks_.Held(); }
 
   // Another program may have written the groups file or the current group's Index.txt:
-  // what changed is loaded again. The group menu keeps the current group by its name (group
-  // 1 is selected when it is gone, and it is opened again when its folder or library
-  // changed); the topic list keeps its view (TTopicList::CatchUp). Call it only while no
-  // long operation runs.
+  // what changed is loaded again, after what a writer killed midway left is settled. The group menu
+  // keeps the current group by its name (group 1 is selected when it is gone, and it is opened
+  // again when its folder or library changed); the topic list keeps its view (TTopicList::CatchUp).
+  // Call it only while no long operation runs.
   void CatchUpWithOtherWriters();
   // The long operations: the one that runs, what steers it, and the guard against a second.
   TOperationRunner& Operations() { return operations_; }

@@ -212,6 +212,18 @@ TEST_F(PostStoreRecoveryTest, ABatchSettledAgainKeepsEveryWholeLine) {
               ElementsAre("C_000009 : Nine", "C_000002 : Two", "C_000001 : Old title"));
 }
 
+// The desktop program keeps up with other writers: a post that a killed writer left written
+// but not listed shows once the window catches up, without a restart.
+TEST_F(PostStoreRecoveryTest, CatchingUpSettlesWhatAKilledWriterLeft) {
+  auto kb = StartKb();
+  Leave({{TPostChange::TKind::Add, "C_000002", "C_000002 : Theirs", {}}});
+  WriteBytes(Post("C_000002"), "their text");
+  kb->CatchUpWithOtherWriters();
+  EXPECT_FALSE(PathExists(Journal().Path()));
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries()),
+              ElementsAre("C_000002 : Theirs", "C_000001 : Old title"));
+}
+
 // The temporary file of the killed writer goes with its journal; another writer's stays.
 TEST_F(PostStoreRecoveryTest, TheKilledWritersTemporaryFilesGo) {
   const pid_t ended = fork();
