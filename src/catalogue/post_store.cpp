@@ -1,7 +1,6 @@
 #include "catalogue/post_store.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,35 +73,12 @@ std::string TPostStore::PostPath(std::string_view folder, std::string_view name)
 TPostText TPostStore::ReadPostFile(const std::string& path, size_t maxBytes) {
   if (path.empty())
     return {};
-  // Not blocking: a pipe in a post's place must not stop the reader.
-  const TUniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.Valid())
-    return errno == ENOENT || errno == ENOTDIR ? TPostText{} : Unreadable(errno);
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0)
-    return Unreadable(errno);
-  if (S_ISDIR(info.st_mode))
-    return Unreadable(EISDIR);
-  if (!S_ISREG(info.st_mode))
-    return Unreadable(EINVAL);
-  size_t size = static_cast<size_t>(info.st_size);
-  if (maxBytes > 0 && size > maxBytes)
-    size = maxBytes;
-  TPostText post{TPostState::Found, std::string(size, '\0'), 0};
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n =
-        ::pread(file.Get(), post.Text.data() + got, size - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return Unreadable(errno);
-    if (n == 0)
-      break;  // another program shortened it meanwhile
-    got += static_cast<size_t>(n);
-  }
-  post.Text.resize(got);
-  return post;
+  TFileRead read = ReadFileChecked(path, false, maxBytes > 0 ? static_cast<int64_t>(maxBytes) : -1);
+  if (read.Error == ENOENT || read.Error == ENOTDIR)
+    return {};
+  if (read.Error != 0)
+    return Unreadable(read.Error);
+  return {TPostState::Found, std::move(read.Bytes), 0};
 }
 
 TPostText TPostStore::ReadPost(const TPostGroup& group, const std::string& name, size_t maxBytes) {

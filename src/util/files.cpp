@@ -106,14 +106,26 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
 
 // --- Whole files -------------------------------------------------------------------------
 
-std::string ReadFileStr(const std::string& fileName, bool fromEnd, int64_t maxLen) {
-  TUniqueFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.Valid())
-    return {};
+TFileRead ReadFileChecked(const std::string& fileName, bool fromEnd, int64_t maxLen) {
+  TFileRead read;
+  // Not blocking: opening a pipe for reading would wait for a writer.
+  TUniqueFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.Valid()) {
+    read.Error = errno;
+    return read;
+  }
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
-    return {};
+  if (::fstat(file.Get(), &info) != 0) {
+    read.Error = errno;
+    return read;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    read.Error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return read;
+  }
   const int64_t size = info.st_size;
+  if (size <= 0)
+    return read;
   if (maxLen <= 0 || maxLen > size)
     maxLen = size;
   const int64_t start = fromEnd ? size - maxLen : 0;
@@ -122,24 +134,30 @@ std::string ReadFileStr(const std::string& fileName, bool fromEnd, int64_t maxLe
   constexpr int64_t kOnePieceLimit = 52428800;
   constexpr int64_t kBlockSize = 65536;
   const int64_t piece = maxLen <= kOnePieceLimit ? maxLen : kBlockSize;
-  std::string result;
   try {
-    result.resize(static_cast<size_t>(maxLen));
+    read.Bytes.resize(static_cast<size_t>(maxLen));
   } catch (const std::exception&) {
-    return {};
+    read.Error = ENOMEM;
+    return read;
   }
   int64_t got = 0;
   while (got < maxLen) {
-    const ssize_t n = ::pread(file.Get(), result.data() + got,
+    const ssize_t n = ::pread(file.Get(), read.Bytes.data() + got,
                               static_cast<size_t>(std::min(piece, maxLen - got)), start + got);
     if (n < 0 && errno == EINTR)
       continue;
+    if (n < 0)
+      read.Error = errno;
     if (n <= 0)
-      break;
+      break;  // an error, or another program shortened the file meanwhile
     got += n;
   }
-  result.resize(static_cast<size_t>(got));
-  return result;
+  read.Bytes.resize(static_cast<size_t>(got));
+  return read;
+}
+
+std::string ReadFileStr(const std::string& fileName, bool fromEnd, int64_t maxLen) {
+  return ReadFileChecked(fileName, fromEnd, maxLen).Bytes;
 }
 
 void IgnoreFileSizeSignal() {

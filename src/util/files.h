@@ -75,6 +75,19 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext);
 // throws; on a read error the result is what was read so far.
 std::string ReadFileStr(const std::string& fileName, bool fromEnd = false, int64_t maxLen = -1);
 
+// What reading a file found.
+struct TFileRead {
+  std::string Bytes;
+  // 0, or the errno of the step that failed: ENOENT or ENOTDIR when there is no such file,
+  // EISDIR for a folder, EINVAL for anything but a regular file, any other for a file that is
+  // there but cannot be read (Bytes then holds what was read before the error).
+  int Error = 0;
+};
+
+// Reads a file as ReadFileStr does, and tells why nothing (or not all) was read. Never waits
+// for a pipe or a device standing where the file should be.
+TFileRead ReadFileChecked(const std::string& fileName, bool fromEnd = false, int64_t maxLen = -1);
+
 // Writes `data` as the whole file. ResetFileAttr first (its error propagates), then
 // ReplaceFileContents (atomic_file.h), then the old permission bits are put back. Throws
 // EFileError "Writing file error!" (with the system's errno) when the file could not be
