@@ -90,8 +90,7 @@ void TKnowledgeBase::RecoverFromEndedWriters() {
   RemoveTemporaryFilesOfEndedWriters(ProgramFolder());
   // A killed writer leaves its journal, or its record in the lock file; without either, no
   // lock need be taken (a start that only reads changes nothing).
-  const std::string lockFile = ProgramPath(std::string(TFolderLock::kLockFileName));
-  if (!posts_.ChangePending() && GetFileSize64(lockFile) <= 0)
+  if (!posts_.ChangePending() && !TFolderLock::RecordPresent(ProgramFolder()))
     return;
   try {
     TryLockForWriting();

@@ -14,6 +14,9 @@
 namespace brindle {
 namespace {
 
+std::string LockFileOf(const std::string& folder) {
+  return WithTrailingSlash(folder) + std::string(TFolderLock::kLockFileName);
+}
 // The pause between two tries grows to this, so that a short hold is met quickly and a long
 // one is not polled busily.
 constexpr std::chrono::milliseconds kLongestPause{25};
@@ -60,7 +63,7 @@ TUniqueFd OpenLockFile(const std::string& folder, const std::string& path) {
 
 TFolderLock::TFolderLock(const std::string& folder, std::chrono::milliseconds patience,
                          std::string_view purpose) {
-  const std::string path = WithTrailingSlash(folder) + std::string(kLockFileName);
+  const std::string path = LockFileOf(folder);
   TUniqueFd file = OpenLockFile(folder, path);
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0)
@@ -116,6 +119,10 @@ void TFolderLock::Release() {
   // holder's.
   [[maybe_unused]] const int cut = ::ftruncate(file_.Get(), 0);
   file_ = TUniqueFd(-1);
+}
+
+bool TFolderLock::RecordPresent(const std::string& folder) {
+  return GetFileSize64(LockFileOf(folder)) > 0;
 }
 
 }  // namespace brindle

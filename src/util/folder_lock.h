@@ -49,6 +49,10 @@ class TFolderLock {
   TFolderLock(TFolderLock&&) noexcept = default;
   TFolderLock& operator=(TFolderLock&&) noexcept;
 
+  // Whether the lock file of `folder` holds a record now: a holder holds the lock, or the last
+  // one ended while it held it. Takes no lock and changes nothing.
+  static bool RecordPresent(const std::string& folder);
+
   // Whether the holder before this one ended while it held the lock (it was killed, or its
   // system stopped): the record it kept was still in the file. A record that could not be
   // written (a full disk) tells nothing, so such a holder's end goes unnoticed.
