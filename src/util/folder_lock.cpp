@@ -17,6 +17,7 @@ namespace {
 std::string LockFileOf(const std::string& folder) {
   return WithTrailingSlash(folder) + std::string(TFolderLock::kLockFileName);
 }
+
 // The pause between two tries grows to this, so that a short hold is met quickly and a long
 // one is not polled busily.
 constexpr std::chrono::milliseconds kLongestPause{25};
