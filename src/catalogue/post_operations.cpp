@@ -63,8 +63,9 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
     return false;
   }
   const TWriteLock lock = kb.LockForWriting();
+  kb.TopicList.CatchUp();
   if (kb.TopicList.FindPostName(name) < 0)
-    return false;  // another program deleted it meanwhile
+    return false;  // another program deleted it while the question was open
   if (!kb.Posts().DeletePost(lock, kb.Catalogue.GroupFolder(), name)) {
     frontEnd.ShowError(frontEnd.TrFormat(
         "The post %s could not be moved to the trash; it stays where it is.", {fileName}));
