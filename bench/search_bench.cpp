@@ -51,7 +51,7 @@ void TitleSearch(benchmark::State& state, const std::string& query) {
   brindle::TKnowledgeBase kb(frontEnd);
   kb.Start(1);
   for (auto _ : state) {
-    brindle::SearchTopics(kb, query, false);
+    brindle::SearchTopics(kb, {query});
     benchmark::DoNotOptimize(kb.TopicList.Hits().Count());
   }
   state.counters["entries"] = kb.TopicList.Entries().Count();

@@ -42,12 +42,13 @@ struct TIndexedGroup {
 void Search(benchmark::State& state, bool useIndex, bool watched) {
   TIndexedGroup group;
   group.kb.SearchIndex()->SetWatched(watched);
-  brindle::TSearchPacing pacing;
-  pacing.useIndex = useIndex;
-  const std::string word = Env("BRINDLE_BENCH_WORD", "someone1234");
-  brindle::SearchTopics(group.kb, word, true, pacing);  // the first search refreshes the index
+  const brindle::TSearchRequest request{
+      Env("BRINDLE_BENCH_WORD", "someone1234"), brindle::TSearchKind::FullText,
+      brindle::TSearchScope::ThisGroup,
+      useIndex ? brindle::TIndexPolicy::AsItStands : brindle::TIndexPolicy::ReadEveryPost};
+  brindle::SearchTopics(group.kb, request);  // the first search refreshes the index
   for (auto _ : state)
-    brindle::SearchTopics(group.kb, word, true, pacing);
+    brindle::SearchTopics(group.kb, request);
   state.counters["entries"] = group.kb.TopicList.Entries().Count();
   state.counters["hits"] = group.kb.TopicList.Hits().Count();
 }

@@ -43,15 +43,6 @@ void TIndexStatus::WatchGroupFolder() {
   FollowIndexWorkers();
 }
 
-bool TIndexStatus::BeforeFullTextSearch() {
-  return upkeep_->BeforeFullTextSearch();
-}
-
-void TIndexStatus::AfterFullTextSearch() {
-  upkeep_->AfterFullTextSearch();
-  FollowIndexWorkers();
-}
-
 void TIndexStatus::EndWorkers() {
   upkeep_->EndWorkers();
 }

@@ -33,17 +33,14 @@ class TIndexStatus final : public QObject {
   void mnBuildIndexClick();
   // The folder watch follows the current group; its changes reach the index as they come.
   void WatchGroupFolder();
-  // Around an outermost full-text search: whether the index may answer it, and afterwards the
-  // upkeep's follow-up work (a build or check it asked for starts being followed).
-  bool BeforeFullTextSearch();
-  void AfterFullTextSearch();
+  // The core's upkeep, which a full-text search asks (TIndexPolicy::KeptUp).
+  TIndexUpkeep& Upkeep() { return *upkeep_; }
+  // After a search: a build or check the upkeep started is followed (Tick every 200 ms).
+  void FollowIndexWorkers();
   // The program ends: the workers stop and are waited for.
   void EndWorkers();
 
  private:
-  // While a worker builds or checks an index, the upkeep's Tick runs every 200 ms.
-  void FollowIndexWorkers();
-
   std::unique_ptr<TIndexUpkeep> upkeep_;
   QTimer tick_;
   // Declared after the upkeep: the notifier goes before the watch closes its descriptor.

@@ -10,14 +10,13 @@
 #include "app/index_status.h"
 #include "catalogue/knowledge_base.h"
 #include "ui/text_bridge.h"
-#include "util/strtools.h"
 
 namespace brindle::app {
 
 using ui::Tr;
 
 TSearchBar::TSearchBar(TKnowledgeBase& kb, TIndexStatus& index, QWidget* parent)
-    : QWidget(parent), kb_(kb), index_(index), strip_(kb) {
+    : QWidget(parent), kb_(kb), index_(index), strip_(kb, {}, &index.Upkeep()) {
   setObjectName(QStringLiteral("PanelSearch"));
   setAutoFillBackground(true);
   setStyleSheet(QStringLiteral(
@@ -67,22 +66,21 @@ TSearchBar::TSearchBar(TKnowledgeBase& kb, TIndexStatus& index, QWidget* parent)
   connect(Timer1_, &QTimer::timeout, this, &TSearchBar::Timer1Timer);
 }
 
-void TSearchBar::sbGoSearchClick() {
-  const std::string text = ui::TextToBytes(Edit1_->text());
-  // Only an outermost full-text search of some text involves the index: one asked for while
-  // a search runs is dropped.
-  const bool fullText = cbFullSearch_->isChecked();
-  const bool indexed = fullText && !SearchBusy() && !Trim(text).empty();
-  if (indexed)
-    strip_.SetUseIndex(index_.BeforeFullTextSearch());
-  strip_.GoSearch(text, fullText);
-  if (indexed)
-    index_.AfterFullTextSearch();
+TSearchRequest TSearchBar::Request() const {
+  TSearchRequest request;
+  request.Query = ui::TextToBytes(Edit1_->text());
+  request.Kind = cbFullSearch_->isChecked() ? TSearchKind::FullText : TSearchKind::Titles;
+  request.Index = TIndexPolicy::KeptUp;
+  return request;
 }
 
-void TSearchBar::Edit1Change(const QString& text) {
-  const TTimerAction action = strip_.TextChanged(ui::TextToBytes(text), cbFullSearch_->isChecked(),
-                                                 kb_.Settings.AutoLocate);
+void TSearchBar::sbGoSearchClick() {
+  strip_.GoSearch(Request());
+  index_.FollowIndexWorkers();
+}
+
+void TSearchBar::Edit1Change(const QString&) {
+  const TTimerAction action = strip_.TextChanged(Request(), kb_.Settings.AutoLocate);
   if (action == TTimerAction::Keep)
     return;
   Timer1_->stop();

@@ -1,7 +1,7 @@
 // TSearchBar: the main window's search strip (the search box Edit1, the search button, the
 // full-text check box) with Auto Locate's timer Timer1, and the Stop, All and duplicate check
-// commands. The decisions are the core's (TSearchStrip); the bar runs the timer and asks the
-// index status around full-text searches.
+// commands. The decisions are the core's (TSearchStrip, which asks the index upkeep); the bar
+// runs the timer.
 #pragma once
 
 #include <QWidget>
@@ -42,6 +42,8 @@ class TSearchBar final : public QWidget {
   QTimer* Timer1() const { return Timer1_; }
 
  private:
+  // The search the controls ask for now.
+  TSearchRequest Request() const;
   // A change of the search text: Auto Locate (the setting Options › Auto Locate switches).
   void Edit1Change(const QString& text);
   void Timer1Timer();

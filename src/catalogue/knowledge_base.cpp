@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "catalogue/group_posts.h"
 #include "catalogue/index_source.h"
 #include "library/biglib.h"
 #include "util/atomic_file.h"
@@ -292,12 +293,7 @@ void TKnowledgeBase::LoadTopicList() {
   TBigLib& library = *groupLibrary_;
   library.Close();  // nothing holds the library of another group
   if (Catalogue.IsParkedGroup()) {
-    library.IndexFileName = Catalogue.GroupLibIndexPath();
-    library.DataFileName = Catalogue.GroupLibDataPath();
-    library.CreateMode = false;
-    library.ScrambleIndex = true;
-    library.ScrambleRecords = true;
-    library.Open();
+    OpenParkedLibrary(library, Catalogue.GroupLibIndexPath(), Catalogue.GroupLibDataPath());
     TopicList.LoadFromLibraryIndex(library.Index, Catalogue.GroupFolder());
   } else {
     TopicList.LoadFromIndexFile(Catalogue.GroupFolder());

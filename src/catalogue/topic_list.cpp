@@ -136,6 +136,24 @@ void TTopicList::ReadIndexFile() {
   SortEntries();
 }
 
+void ReadFolderEntries(TTopicEntries& entries, const std::string& groupFolder) {
+  entries.ReadFile(TopicIndexFileIn(groupFolder));
+  ConvertOldIndex(entries);
+  entries.Sort();
+}
+
+void ReadLibraryEntries(TTopicEntries& entries, const TStrList& index) {
+  entries.Clear();
+  entries.Sorted = false;
+  for (int i = 0; i < index.Count(); ++i) {
+    const std::string& line = index.Get(i);
+    entries.Add(CopyBefore(line, '*') + " : " + CopyAfterNth(line, 3, '*'));
+  }
+  entries.Sorted = true;
+  ConvertOldIndex(entries);
+  entries.Sort();
+}
+
 std::vector<std::pair<std::string, int32_t>> TTopicList::ShownHitNames() const {
   std::vector<std::pair<std::string, int32_t>> shown;
   if (!filtered_)
@@ -176,14 +194,7 @@ void TTopicList::LoadFromLibraryIndex(const TStrList& index, const std::string& 
   groupFolder_ = groupFolder;
   indexFile_.clear();
   saveAllowed_ = false;
-  entries_.Clear();
-  entries_.Sorted = false;
-  for (int i = 0; i < index.Count(); ++i) {
-    const std::string& line = index.Get(i);
-    entries_.Add(CopyBefore(line, '*') + " : " + CopyAfterNth(line, 3, '*'));
-  }
-  entries_.Sorted = true;
-  SortEntries();
+  ReadLibraryEntries(entries_, index);
   RefreshTopicView(true);
 }
 

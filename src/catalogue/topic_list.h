@@ -197,4 +197,10 @@ class TPostNamer {
 // a list converts the same way before and after a save (which writes it sorted).
 void ConvertOldIndex(TTopicEntries& entries);
 
+// The entries of a group as its topic list holds them once loaded (LoadFromIndexFile,
+// LoadFromLibraryIndex), for reading a group that is not current: its Index.txt, or the index
+// lines of its library ("name*offset*length*title"), converted and sorted.
+void ReadFolderEntries(TTopicEntries& entries, const std::string& groupFolder);
+void ReadLibraryEntries(TTopicEntries& entries, const TStrList& index);
+
 }  // namespace brindle

@@ -1,9 +1,7 @@
-// brindle-cli search [--full] [--no-index] [--] QUERY | dupcheck
+// brindle-cli search [--all] [--full] [--no-index] [--] QUERY | dupcheck
 #include "catalogue/knowledge_base.h"
 #include "cli/cli_session.h"
 #include "cli/text_streams.h"
-#include "index/search_index.h"
-#include "search/index_build.h"
 #include "search/search_strip.h"
 #include "util/strtools.h"
 
@@ -24,37 +22,44 @@ void WriteViewRows(const TKnowledgeBase& kb) {
   out.Finish();
 }
 
+// The hits of every group: group number, group name, then the fields of WriteViewRows.
+void WriteGroupHits(const TGroupHits& hits) {
+  TListingWriter out(StandardOutput());
+  for (const TGroupHit& hit : hits.Hits()) {
+    out.Line({std::to_string(hit.Group), hits.GroupName(hit.Group), std::to_string(hit.Number),
+              std::to_string(hit.Mark), hit.PostName, hit.Title});
+  }
+  out.Finish();
+}
+
 int Search(TCliContext& context) {
-  bool fullText = false;
-  bool useIndex = true;
-  std::string query;
+  // The first full-text search of a group builds its index (or finishes a build that was
+  // interrupted); a build that cannot be done now leaves the search to read every post.
+  TSearchRequest request;
+  request.Index = TIndexPolicy::BuildMissing;
   bool options = true;
   for (const std::string& arg : context.args) {
-    if (options && arg == "--full") {
-      fullText = true;
+    if (options && arg == "--all") {
+      request.Scope = TSearchScope::EveryGroup;
+    } else if (options && arg == "--full") {
+      request.Kind = TSearchKind::FullText;
     } else if (options && arg == "--no-index") {
-      useIndex = false;
+      request.Index = TIndexPolicy::ReadEveryPost;
     } else if (options && arg == "--") {
       options = false;
     } else if (options && arg.starts_with("-")) {
       throw TUsageError{"unknown option " + arg + " (a query that begins with \"-\" follows --)"};
     } else {
-      AppendSeparated(query, UserText(arg, context.frontEnd));
+      AppendSeparated(request.Query, UserText(arg, context.frontEnd));
     }
   }
   const auto kb = OpenKnowledgeBase(context);
-  TSearchPacing pacing;
-  pacing.useIndex = useIndex;
-  // The first full-text search of a group builds its index (or finishes a build that was
-  // interrupted); a build that cannot be done now (another program builds the index, the
-  // cache folder is unusable) leaves the search to read every post.
-  if (fullText && useIndex && kb->SearchIndex() != nullptr && !kb->SearchIndex()->Ready()) {
-    const TIndexBuildResult built = BuildSearchIndex(*kb, TIndexBuildCaller::Search);
-    if (built == TIndexBuildResult::Failed || built == TIndexBuildResult::Busy)
-      pacing.useIndex = false;
-  }
-  TSearchStrip(*kb, pacing).GoSearch(query, fullText);
-  WriteViewRows(*kb);
+  TSearchStrip strip(*kb);
+  strip.GoSearch(request);
+  if (request.Scope == TSearchScope::EveryGroup)
+    WriteGroupHits(strip.GroupHits());
+  else
+    WriteViewRows(*kb);
   return kExitOk;
 }
 
@@ -67,7 +72,7 @@ int DupCheck(TCliContext& context) {
   return kExitOk;
 }
 
-const TCommandRegistration search{{"search", "[--full] [--no-index] [--] QUERY", Search}};
+const TCommandRegistration search{{"search", "[--all] [--full] [--no-index] [--] QUERY", Search}};
 const TCommandRegistration dupcheck{{"dupcheck", "", DupCheck}};
 
 }  // namespace

@@ -13,6 +13,11 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb, TIndexBuildCaller caller)
   TGroupSearchIndex* index = kb.SearchIndex();
   if (index == nullptr)
     return TIndexBuildResult::NoIndex;
+  return BuildSearchIndex(kb, *index, caller);
+}
+
+TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb, TGroupSearchIndex& index,
+                                   TIndexBuildCaller caller) {
   TFrontEnd& frontEnd = kb.FrontEnd();
   TOperationRunner& operations = kb.Operations();
   TIndexBuildResult result = TIndexBuildResult::Refused;
@@ -44,7 +49,7 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb, TIndexBuildCaller caller)
       };
     }
     try {
-      if (!index->Update(work)) {
+      if (!index.Update(work)) {
         frontEnd.SetStatus(frontEnd.Tr("Search index build stopped."));
         result = TIndexBuildResult::Stopped;
         return;
@@ -58,8 +63,8 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb, TIndexBuildCaller caller)
       failed(error);
       return;
     }
-    frontEnd.SetStatus(frontEnd.TrFormat("Search index ready: %d posts.",
-                                         {std::to_string(index->IndexedPosts())}));
+    frontEnd.SetStatus(
+        frontEnd.TrFormat("Search index ready: %d posts.", {std::to_string(index.IndexedPosts())}));
     result = TIndexBuildResult::Ready;
   });
   return result;

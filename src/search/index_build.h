@@ -38,6 +38,9 @@ enum class TIndexBuildCaller {
 // "Search index ready: N posts." or "Search index build stopped.".
 TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb,
                                    TIndexBuildCaller caller = TIndexBuildCaller::Command);
+// The same for `index`, the index of any group.
+TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb, TGroupSearchIndex& index,
+                                   TIndexBuildCaller caller);
 
 // A build of one group's index on a worker thread, for a program that must stay responsive:
 // the worker has its own connection to the index file, reads the posts itself and reaches

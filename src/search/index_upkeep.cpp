@@ -1,5 +1,7 @@
 #include "search/index_upkeep.h"
 
+#include "catalogue/group_posts.h"
+#include "catalogue/index_source.h"
 #include "catalogue/knowledge_base.h"
 #include "index/search_index.h"
 #include "search/folder_watch.h"
@@ -178,6 +180,30 @@ void TIndexUpkeep::AfterFullTextSearch() {
     return;
   if (!index->Ready())
     StartBuild();
+}
+
+bool TIndexUpkeep::IndexesFresh(TSearchScope scope) const {
+  TGroupSearchIndex* index = kb_.SearchIndex();
+  if (index == nullptr || CheckRunning() || (build_ && build_->Source() == index->Source()))
+    return false;
+  if (!(index->Source().Parked ? index->Ready() : index->Fresh()))
+    return false;
+  if (scope == TSearchScope::ThisGroup)
+    return true;
+  // Only the current group's folder is watched: another folder group's index would be
+  // compared with its posts on this thread.
+  const TGroupCatalogue& catalogue = kb_.Catalogue;
+  for (int number = 1; number <= catalogue.GroupCount(); ++number) {
+    if (!SearchableGroup(catalogue, number))
+      continue;
+    const TIndexSource source = IndexSourceOf(catalogue, number);
+    if (source == index->Source())
+      continue;
+    if (!source.Parked || (build_ && build_->Source() == source) ||
+        !TGroupSearchIndex(kb_.SearchIndexFolder, source).Ready())
+      return false;
+  }
+  return true;
 }
 
 void TIndexUpkeep::WatchGroupFolder() {

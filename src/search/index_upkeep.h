@@ -17,6 +17,7 @@
 #include <string>
 
 #include "catalogue/operation_runner.h"
+#include "search/search_request.h"
 
 namespace brindle {
 
@@ -61,6 +62,10 @@ class TIndexUpkeep {
   bool BeforeFullTextSearch();
   // After a full-text search: a group without a complete index starts building one.
   void AfterFullTextSearch();
+  // Whether every group a full-text search of `scope` reads has a complete index that a
+  // search may trust without comparing stamps: a watched folder's index is Fresh(), a parked
+  // group's is complete, and no worker writes or checks it.
+  bool IndexesFresh(TSearchScope scope) const;
 
   // The build's progress in the status line (unless an operation of the calling thread owns
   // it); a finished worker's result once no such operation runs.

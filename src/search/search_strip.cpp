@@ -2,38 +2,57 @@
 
 #include "catalogue/knowledge_base.h"
 #include "search/duplicate_check.h"
+#include "search/index_upkeep.h"
 #include "util/strtools.h"
 
 namespace brindle {
 
-TSearchStrip::TSearchStrip(TKnowledgeBase& kb, TSearchPacing pacing) : kb_(kb), pacing_(pacing) {}
+TSearchStrip::TSearchStrip(TKnowledgeBase& kb, TSearchPacing pacing, TIndexUpkeep* upkeep)
+    : kb_(kb), pacing_(pacing), upkeep_(upkeep) {}
 
 bool TSearchStrip::Busy() const {
   return kb_.Operations().Busy();
 }
 
-void TSearchStrip::GoSearch(const std::string& text, bool fullText) {
+void TSearchStrip::GoSearch(const TSearchRequest& request) {
   if (Busy())
     return;
-  const std::string query = Trim(text);
-  if (query.empty()) {
+  TSearchRequest trimmed = request;
+  trimmed.Query = Trim(request.Query);
+  if (trimmed.Query.empty()) {
     ListAll();
     return;
   }
-  SearchTopics(kb_, query, fullText, pacing_);
+  if (trimmed.Scope == TSearchScope::EveryGroup) {
+    showsEveryGroup_ = true;
+    SearchEveryGroup(kb_, trimmed, groupHits_, pacing_, upkeep_);
+    // "All" (or a group change) during the search shows the group's whole list.
+    if (kb_.Operations().Flags().ListAllRequested)
+      ListAll();
+    return;
+  }
+  showsEveryGroup_ = false;
+  groupHits_.Clear();
+  SearchTopics(kb_, trimmed, pacing_, upkeep_);
 }
 
-TTimerAction TSearchStrip::TextChanged(const std::string& text, bool fullText, bool autoLocate) {
-  if (fullText || !autoLocate)
+bool TSearchStrip::TypingSearches(TSearchKind kind, TSearchScope scope) const {
+  if (kind == TSearchKind::Titles)
+    return true;
+  return upkeep_ != nullptr && upkeep_->IndexesFresh(scope);
+}
+
+TTimerAction TSearchStrip::TextChanged(const TSearchRequest& request, bool autoLocate) {
+  if (!autoLocate || !TypingSearches(request.Kind, request.Scope))
     return TTimerAction::Keep;
-  if (text.empty()) {
+  if (request.Query.empty()) {
     ListAll();
     return TTimerAction::Stop;
   }
   kb_.Operations().RequestStop();
-  if (!EndsWithChar(text, ' '))
+  if (!EndsWithChar(request.Query, ' '))
     return TTimerAction::Restart;
-  GoSearch(text, fullText);
+  GoSearch(request);
   return TTimerAction::Stop;
 }
 
@@ -43,6 +62,11 @@ void TSearchStrip::Stop() {
 
 void TSearchStrip::ListAll() {
   kb_.Operations().RequestListAll();
+  // A running search of every group still adds to its hits: they go once it has ended.
+  if (!Busy()) {
+    showsEveryGroup_ = false;
+    groupHits_.Clear();
+  }
   kb_.TopicList.RefreshTopicView(true);
 }
 

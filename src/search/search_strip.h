@@ -3,16 +3,20 @@
 // run through the knowledge base's operation runner, whose guard keeps a second one from
 // starting inside a running one.
 //
-// The window owns the edit, the check box, the timer and the busy indicator; it forwards
-// their events here and does what the results say.
+// The window owns the edit, the check box, the scope control, the timer and the busy
+// indicator; it forwards their events here as a TSearchRequest and does what the results
+// say. brindle-cli makes the same one call.
 #pragma once
 
 #include <string>
 
+#include "search/every_group_search.h"
+#include "search/search_request.h"
 #include "search/topic_search.h"
 
 namespace brindle {
 
+class TIndexUpkeep;
 class TKnowledgeBase;
 
 // What the window does with its one-shot Auto Locate timer after a change of the search text.
@@ -24,27 +28,39 @@ enum class TTimerAction {
 
 class TSearchStrip {
  public:
-  explicit TSearchStrip(TKnowledgeBase& kb, TSearchPacing pacing = {});
+  // `upkeep` (may be null) is the desktop's index upkeep, for TIndexPolicy::KeptUp and for
+  // deciding whether a full-text search can follow typing; it must outlive the strip.
+  explicit TSearchStrip(TKnowledgeBase& kb, TSearchPacing pacing = {},
+                        TIndexUpkeep* upkeep = nullptr);
 
   // True while a long operation (a search, the duplicate check, an import...) runs.
   bool Busy() const;
 
-  // The search button, the Enter key and the timer: searches for `text` trimmed, or shows
-  // the whole list for an empty text. Dropped while Busy().
-  void GoSearch(const std::string& text, bool fullText);
+  // The search button, the Enter key and the timer: searches as `request` says, for its
+  // query trimmed; an empty query shows the whole list. Dropped while Busy(). A search of
+  // every group leaves its hits in GroupHits(); a search of this group clears them.
+  void GoSearch(const TSearchRequest& request);
 
-  // A change of the search text. Nothing happens while `fullText` is checked or Auto Locate
-  // is off. Otherwise: an empty text shows the whole list; any other text stops a running
-  // search, and searches at once when it ends with a blank, else after the timer.
-  TTimerAction TextChanged(const std::string& text, bool fullText, bool autoLocate);
+  // A change of the search text (request.Query untrimmed). Nothing happens while Auto Locate
+  // is off, nor for a full-text search that cannot follow typing (TypingSearches). Otherwise:
+  // an empty text shows the whole list; any other text stops a running search, and searches
+  // at once when it ends with a blank, else after the timer.
+  TTimerAction TextChanged(const TSearchRequest& request, bool autoLocate);
+
+  // Whether a change of the text may start a search of `kind` over `scope`: always for titles;
+  // for full text only when every group searched has a complete index known fresh (its folder
+  // watched, or a parked group's), so that the search reads no post it need not read.
+  bool TypingSearches(TSearchKind kind, TSearchScope scope) const;
 
   // The Stop button (TOperationRunner::Stop).
   void Stop();
   // The All button: ends a running search and shows the whole list.
   void ListAll();
 
-  // Whether full-text searches ask the group's search index (TSearchPacing::useIndex).
-  void SetUseIndex(bool on) { pacing_.useIndex = on; }
+  // The hits of the last search of every group.
+  const TGroupHits& GroupHits() const { return groupHits_; }
+  // Whether the last search that ran searched every group.
+  bool ShowsEveryGroup() const { return showsEveryGroup_; }
 
   // The duplicate check of the current group (TFingerprinter of the knowledge base); refused
   // while another long operation runs.
@@ -53,6 +69,9 @@ class TSearchStrip {
  private:
   TKnowledgeBase& kb_;
   TSearchPacing pacing_;
+  TIndexUpkeep* upkeep_;
+  TGroupHits groupHits_;
+  bool showsEveryGroup_ = false;
 };
 
 }  // namespace brindle

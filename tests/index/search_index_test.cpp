@@ -42,12 +42,6 @@ using test::TGroupHome;
 using test::TScriptedFrontEnd;
 using test::WriteBytes;
 
-TSearchPacing Pacing(bool useIndex) {
-  TSearchPacing pacing;
-  pacing.useIndex = useIndex;
-  return pacing;
-}
-
 // What a search shows: the hits with their marks, the view and the statuses (the time spent
 // left out).
 struct TShown {
@@ -70,7 +64,8 @@ std::ostream& operator<<(std::ostream& out, const TShown& shown) {
 TShown Search(TKnowledgeBase& kb, TScriptedFrontEnd& frontEnd, const std::string& query,
               bool useIndex) {
   frontEnd.statuses.clear();
-  SearchTopics(kb, query, true, Pacing(useIndex));
+  SearchTopics(kb, {query, TSearchKind::FullText, TSearchScope::ThisGroup,
+                    useIndex ? TIndexPolicy::AsItStands : TIndexPolicy::ReadEveryPost});
   std::vector<std::string> statuses;
   for (const std::string& status : frontEnd.statuses)
     statuses.push_back(std::regex_replace(status, std::regex("time spent: \\d+s"), "time"));

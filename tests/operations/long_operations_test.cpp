@@ -44,7 +44,10 @@ class LongOperations : public ::testing::Test {
 
   std::vector<TEntryPoint> EntryPoints() {
     return {
-        {"search", [](TKnowledgeBase& kb) { EXPECT_FALSE(SearchTopics(kb, "post", true)); }},
+        {"search",
+         [](TKnowledgeBase& kb) {
+           EXPECT_FALSE(SearchTopics(kb, {"post", TSearchKind::FullText}));
+         }},
         {"duplicate check",
          [](TKnowledgeBase& kb) { EXPECT_FALSE(CheckDuplicates(kb, kb.Fingerprints)); }},
         {"import",
@@ -113,7 +116,8 @@ TEST_F(LongOperations, OneStartedFromAnotherOnesPendingEventsIsRefused) {
                  frontEnd.LastStatus().starts_with("A search is running");
     }
   };
-  EXPECT_TRUE(SearchTopics(*kb, "post", true, {std::chrono::milliseconds(0), 0}));
+  EXPECT_TRUE(
+      SearchTopics(*kb, {"post", TSearchKind::FullText}, {std::chrono::milliseconds(0), 0}));
   EXPECT_EQ(refused, static_cast<int>(EntryPoints().size()));
   EXPECT_EQ(test::HitTexts(*kb), (std::vector<std::string>{"0:1", "1:1", "2:1"}));
 }

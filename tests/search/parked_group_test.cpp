@@ -36,7 +36,7 @@ TEST(ParkedGroup, PostsComeFromTheLibrary) {
     std::remove((home.GroupFolder() + "C_" + ZeroPad(std::to_string(n), 6) + ".txt").c_str());
   }
 
-  SearchTopics(*kb, "needle", true);
+  SearchTopics(*kb, {"needle", TSearchKind::FullText});
   ASSERT_EQ(kb->TopicList.Hits().Count(), 1);
   EXPECT_EQ(kb->TopicList.Hits()[0].TopicIndex, 50);  // C_000050, greatest name first
   EXPECT_EQ(kb->TopicList.Hits()[0].Mark, 2);

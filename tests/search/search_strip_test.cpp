@@ -41,9 +41,9 @@ class SearchStrip : public ::testing::Test {
 };
 
 TEST_F(SearchStrip, BlankQueryShowsTheWholeList) {
-  strip.GoSearch("form", false);
+  strip.GoSearch({"form"});
   EXPECT_TRUE(kb->TopicList.Filtered());
-  strip.GoSearch("   ", false);
+  strip.GoSearch({"   "});
   EXPECT_FALSE(kb->TopicList.Filtered());
   EXPECT_EQ(kb->TopicList.ViewRowCount(), 2);
   EXPECT_EQ(frontEnd.LastStatus(), "Total 2 topics.");
@@ -69,7 +69,10 @@ TEST_F(SearchStrip, AutoLocateDecisions) {
   for (const auto& c : cases) {
     kb->Operations().Run(TOperationKind::Search, [] {});  // clears the flags
     frontEnd.statuses.clear();
-    EXPECT_EQ(strip.TextChanged(c.text, c.fullText, c.autoLocate), c.action) << c.text;
+    EXPECT_EQ(strip.TextChanged({c.text, c.fullText ? TSearchKind::FullText : TSearchKind::Titles},
+                                c.autoLocate),
+              c.action)
+        << c.text;
     EXPECT_EQ(kb->Operations().Flags().StopRequested, c.stopRequested) << c.text;
     EXPECT_EQ(Searches(), c.searches) << c.text;
   }
@@ -81,11 +84,11 @@ TEST_F(SearchStrip, BusyGuardDropsNestedRequests) {
     if (call != 1)
       return;
     EXPECT_TRUE(strip.Busy());
-    strip.GoSearch("paint", false);
-    EXPECT_EQ(strip.TextChanged("paint ", false, true), TTimerAction::Stop);
+    strip.GoSearch({"paint"});
+    EXPECT_EQ(strip.TextChanged({"paint "}, true), TTimerAction::Stop);
     strip.CheckDuplicates();
   };
-  strip.GoSearch("form", false);
+  strip.GoSearch({"form"});
   EXPECT_FALSE(strip.Busy());
   EXPECT_EQ(Searches(), 1);
   EXPECT_TRUE(kb->Operations().Flags().StopRequested);

@@ -55,7 +55,7 @@ TEST_F(TopicSearch, TitlesThenTextsInListOrder) {
        "Search finished!  1 results in topics,  1 results in files."},
   };
   for (const auto& c : cases) {
-    SearchTopics(*kb, c.query, c.fullText);
+    SearchTopics(*kb, {c.query, c.fullText ? TSearchKind::FullText : TSearchKind::Titles});
     EXPECT_EQ(HitTexts(*kb), c.hits) << c.query;
     EXPECT_TRUE(kb->TopicList.Filtered());
     EXPECT_EQ(kb->TopicList.ViewRowCount(), static_cast<int>(c.hits.size()));
@@ -69,10 +69,10 @@ TEST_F(TopicSearch, MissingOrBinaryPostsAreTexts) {
   test::WriteBytes(home.GroupFolder() + "tip_0001.txt", std::string("\0\xff needle\0", 11));
   std::remove((home.GroupFolder() + "tip_0002.txt").c_str());
   const auto kb = home.Open(frontEnd);
-  SearchTopics(*kb, "needle", true);
+  SearchTopics(*kb, {"needle", TSearchKind::FullText});
   EXPECT_EQ(HitTexts(*kb), std::vector<std::string>{"3:2"});
   // A missing post is an empty text, which an excluded word alone matches.
-  SearchTopics(*kb, "-onpaint", true, {std::chrono::milliseconds(0), 0});
+  SearchTopics(*kb, {"-onpaint", TSearchKind::FullText}, {std::chrono::milliseconds(0), 0});
   EXPECT_EQ(HitTexts(*kb), (std::vector<std::string>{"0:1", "1:1", "2:2", "3:1"}));
 }
 
@@ -81,7 +81,7 @@ TEST_F(TopicSearch, LargePostIsSearchedWhole) {
   big += " needle";
   test::WriteBytes(home.GroupFolder() + "tip_0002.txt", big);
   const auto kb = home.Open(frontEnd);
-  SearchTopics(*kb, "NEEDLE", true);
+  SearchTopics(*kb, {"NEEDLE", TSearchKind::FullText});
   EXPECT_EQ(HitTexts(*kb), std::vector<std::string>{"2:2"});
 }
 
@@ -110,7 +110,7 @@ TEST(TopicSearchProgress, StatusAtEachNewThousandOfEntries) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
     frontEnd.statuses.clear();
-    SearchTopics(*kb, c.query, c.fullText);
+    SearchTopics(*kb, {c.query, c.fullText ? TSearchKind::FullText : TSearchKind::Titles});
     ASSERT_EQ(frontEnd.statuses.size(), c.progress.size() + 2);
     EXPECT_EQ(frontEnd.statuses.front(), "Start search...");
     EXPECT_EQ(std::vector<std::string>(frontEnd.statuses.begin() + 1, frontEnd.statuses.end() - 1),
@@ -147,7 +147,8 @@ TEST_F(TopicSearch, StopAndShowAllMidRun) {
           kb->Operations().RequestListAll();
         }
       };
-      SearchTopics(*kb, "form", c.fullText, {std::chrono::milliseconds(0), 0});
+      SearchTopics(*kb, {"form", c.fullText ? TSearchKind::FullText : TSearchKind::Titles},
+                   {std::chrono::milliseconds(0), 0});
       EXPECT_EQ(HitTexts(*kb), c.hits);
       EXPECT_EQ(kb->TopicList.Filtered(), stop);
       EXPECT_EQ(kb->TopicList.ViewRowCount(), stop ? static_cast<int>(c.hits.size()) : 4);
@@ -194,7 +195,7 @@ TEST(TopicSearchListChanges, DeleteDuringSearchKeepsRowsOnTheirPosts) {
         frontEnd.yesNoAnswers.push_back(true);
         ASSERT_TRUE(DeletePost(*kb, c.deleted));
       };
-      SearchTopics(*kb, "needle", true, {std::chrono::milliseconds(0), readers});
+      SearchTopics(*kb, {"needle", TSearchKind::FullText}, {std::chrono::milliseconds(0), readers});
       EXPECT_TRUE(deleted);
       EXPECT_EQ(ShownHits(*kb), c.rows) << c.deleted << ", readers " << readers;
       EXPECT_EQ(kb->TopicList.Entries().Count(), 11);
@@ -211,7 +212,7 @@ TEST_F(TopicSearch, NewPostDuringSearchShowsWholeList) {
       kb->TopicList.UpdateTopicEntry(kb->LockForWriting(), kb->TopicList.NextPostName(),
                                      "form new");
   };
-  SearchTopics(*kb, "form", true, {std::chrono::milliseconds(0), 0});
+  SearchTopics(*kb, {"form", TSearchKind::FullText}, {std::chrono::milliseconds(0), 0});
   EXPECT_FALSE(kb->TopicList.Filtered());
   EXPECT_EQ(kb->TopicList.ViewRowCount(), 5);
   EXPECT_EQ(kb->TopicList.Hits().Count(), 0);
@@ -225,7 +226,7 @@ TEST(TopicSearchCodePage, OnlySysGroupsMatchAcrossCharacters) {
   TScriptedFrontEnd frontEnd;
   for (const int group : {1, 2}) {
     const auto kb = home.Open(frontEnd, group);
-    SearchTopics(*kb, "\xA1\xB0", false);
+    SearchTopics(*kb, {"\xA1\xB0"});
     EXPECT_EQ(kb->TopicList.Hits().Count(), group == 1 ? 1 : 0) << "group " << group;
   }
 }
@@ -256,7 +257,7 @@ TEST(TopicSearchTitles, HitsAreTheEntriesMatchingTheQuery) {
           if (MatchesQuery(query, entries.Get(i), !kb->Catalogue.IsSysGroup()))
             expected.push_back(i);
         }
-        SearchTopics(*kb, query, false);
+        SearchTopics(*kb, {query});
         std::vector<int> hits;
         for (int i = 0; i < kb->TopicList.Hits().Count(); ++i) {
           EXPECT_EQ(kb->TopicList.Hits()[i].Mark, 1);

@@ -162,11 +162,11 @@ TEST_F(ShareDownloadTest, DownloadedPostsAreIndexedAtOnce) {
   EXPECT_EQ(TIndexStore(indexFile).Candidates(RequiredTrigramsQuery({"gadget"})),
             std::vector<std::string>{"S_000001"});
   EXPECT_EQ(kb->SearchIndex()->Status().Stale, 0);
-  TSearchPacing pacing;
-  SearchTopics(*kb, "gadget", true, pacing);
+  TSearchRequest request{"gadget", TSearchKind::FullText};
+  SearchTopics(*kb, request);
   const std::vector<std::string> indexed = HitTexts(*kb);
-  pacing.useIndex = false;
-  SearchTopics(*kb, "gadget", true, pacing);
+  request.Index = TIndexPolicy::ReadEveryPost;
+  SearchTopics(*kb, request);
   EXPECT_EQ(indexed, HitTexts(*kb));
   EXPECT_EQ(indexed.size(), 1u);
 }

@@ -1,0 +1,137 @@
+#include "search/every_group_search.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "catalogue/group_posts.h"
+#include "catalogue/knowledge_base.h"
+#include "catalogue/topic_entry.h"
+#include "index/query.h"
+#include "search/group_scan.h"
+#include "search/index_choice.h"
+#include "util/strtools.h"
+#include "util/timing.h"
+
+namespace brindle {
+
+void TGroupHits::Clear() {
+  groups_.clear();
+  hits_.clear();
+}
+
+void TGroupHits::StartGroup(int number, std::string name, bool readOnly) {
+  groups_.push_back({number, std::move(name), readOnly});
+}
+
+void TGroupHits::Add(int32_t number, std::string postName, std::string title, int32_t mark) {
+  hits_.push_back({groups_.back().Number, number, std::move(postName), std::move(title), mark});
+}
+
+int TGroupHits::GroupsWithHits() const {
+  std::set<int> groups;
+  for (const TGroupHit& hit : hits_)
+    groups.insert(hit.Group);
+  return static_cast<int>(groups.size());
+}
+
+const TGroupHits::TSearchedGroup* TGroupHits::Searched(int number) const {
+  const auto at = std::find_if(groups_.begin(), groups_.end(),
+                               [number](const TSearchedGroup& g) { return g.Number == number; });
+  return at == groups_.end() ? nullptr : &*at;
+}
+
+std::string TGroupHits::GroupName(int number) const {
+  const TSearchedGroup* group = Searched(number);
+  return group == nullptr ? std::string() : group->Name;
+}
+
+bool TGroupHits::ReadOnly(int number) const {
+  const TSearchedGroup* group = Searched(number);
+  return group == nullptr || group->ReadOnly;
+}
+
+namespace {
+
+// A group as the search found it when it started: later changes of the catalogue (made while
+// events are processed) do not move the search to another folder.
+struct TGroupToSearch {
+  int Number;
+  std::string Name;
+  TGroupPaths Paths;
+  bool CharWise;
+  bool ReadOnly;
+};
+
+std::vector<TGroupToSearch> GroupsToSearch(const TGroupCatalogue& catalogue) {
+  std::vector<TGroupToSearch> groups;
+  for (int number = 1; number <= catalogue.GroupCount(); ++number) {
+    if (!SearchableGroup(catalogue, number))
+      continue;
+    const TUserCategory& group = catalogue.Group(number);
+    TGroupPaths paths = catalogue.PathsOf(number);
+    const bool readOnly = !SearchesCharWise(catalogue, number) ||
+                          LowerAscii(group.Category) == "share" || paths.Parked;
+    groups.push_back(
+        {number, group.Name, std::move(paths), SearchesCharWise(catalogue, number), readOnly});
+  }
+  return groups;
+}
+
+void Search(TKnowledgeBase& kb, const TSearchRequest& request, TGroupHits& hits,
+            const TSearchPacing& pacing, TIndexChoice& choice) {
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  TOperationRunner& operations = kb.Operations();
+  frontEnd.SetStatus("Start search...");
+  TStopwatch stopwatch;
+  const TQuery matcher(request.Query);
+  const std::vector<TGroupToSearch> groups = GroupsToSearch(kb.Catalogue);
+
+  TScanHooks hooks;
+  hooks.EventInterval = pacing.eventInterval;
+  hooks.ProcessEvents = [&frontEnd] { frontEnd.ProcessPendingEvents(); };
+  hooks.Stopping = [&operations] { return operations.Stopping(); };
+  for (size_t g = 0; g < groups.size() && !operations.Stopping(); ++g) {
+    const TGroupToSearch& group = groups[g];
+    hits.StartGroup(group.Number, group.Name, group.ReadOnly);
+    const TGroupPosts posts(group.Paths);
+    const TScanCandidates candidates(posts.Entries(), matcher, group.CharWise, request.FullText(),
+                                     choice.ForGroup(group.Number));
+    std::optional<TPostTexts> texts;
+    if (request.FullText())
+      texts.emplace(candidates, posts.PostGroup(), matcher, group.CharWise, pacing.readerThreads);
+    hooks.AddHit = [&](int i, int32_t mark) {
+      const std::string_view entry = posts.Entries().Get(i);
+      hits.Add(posts.Entries().Count() - i, TopicPostName(entry), TopicTitle(entry), mark);
+      return true;
+    };
+    hooks.Progress = [&](int i, int count) {
+      operations.SetProgress(static_cast<int64_t>(g), static_cast<int64_t>(groups.size()));
+      frontEnd.SetStatus(frontEnd.TrFormat("Searching %s (%d/%d) ...",
+                                           {group.Name, std::to_string(i), std::to_string(count)}));
+    };
+    if (ScanGroup(candidates, texts ? &*texts : nullptr, hooks).Stopped)
+      break;
+  }
+  frontEnd.SetStatus(
+      frontEnd.TrFormat("Search finished!  %d posts in %d groups, time spent: %ds",
+                        {std::to_string(hits.Count()), std::to_string(hits.GroupsWithHits()),
+                         std::to_string(stopwatch.StopwatchMs() / 1000)}));
+}
+
+}  // namespace
+
+bool SearchEveryGroup(TKnowledgeBase& kb, const TSearchRequest& request, TGroupHits& hits,
+                      const TSearchPacing& pacing, TIndexUpkeep* upkeep) {
+  if (!kb.Operations().MayStart())
+    return false;
+  hits.Clear();
+  TIndexChoice choice(kb, request, upkeep);
+  const bool ran = kb.Operations().Run(TOperationKind::Search,
+                                       [&] { Search(kb, request, hits, pacing, choice); });
+  choice.Finish();
+  return ran;
+}
+
+}  // namespace brindle
