@@ -9,12 +9,16 @@ namespace brindle {
 TQuery::TQuery(std::string_view query) : empty_(query.empty()) {
   std::string rest = LowerAscii(query);
   while (!rest.empty()) {
+    // A phrase in quotes is always a word to find, also one that begins with "-" (so that
+    // options such as "-print0" can be searched); only a "-" outside the quotes excludes.
+    const std::string_view next = TrimView(rest);  // CutWord's first byte
+    const bool quoted = !next.empty() && (next[0] == '"' || next[0] == '\'');
     std::string word = CutWord(rest);
     // An empty word ends the query: the words after it are never looked at.
     if (word.empty())
       break;
     // A "-" alone is an ordinary word.
-    const bool excluded = word.size() > 1 && word[0] == '-';
+    const bool excluded = !quoted && word.size() > 1 && word[0] == '-';
     if (excluded)
       word.erase(0, 1);
     words_.push_back({std::move(word), excluded});

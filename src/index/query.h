@@ -1,5 +1,6 @@
 // The search query: words separated by blanks, phrases in double or single quotes, and
-// excluded words (a leading "-", also directly before a quoted phrase). Every word must occur
+// excluded words (a leading "-", also directly before a quoted phrase; a phrase whose quotes
+// hold the "-", as "-print0" in quotes, is a word to find). Every word must occur
 // in a text and no excluded word may; only the ASCII letters A to Z are compared without
 // regard to case.
 #pragma once

@@ -82,6 +82,59 @@ TEST_F(SearchCli, SearchIndexBuildStatusAndSearch) {
   EXPECT_NE(built.err.find("status: Search index ready: 2 posts.\n"), std::string::npos);
 }
 
+// search --all: every group of the groups file in its order (the separator "-" is no group),
+// each hit after its group's number and name; the same lines with and without the index.
+TEST_F(SearchCli, SearchOfEveryGroup) {
+  WriteBytes(home / "Brindle.ini",
+             "[Posts]\r\nFolder=Posts\r\n[-]\r\nFolder=Posts\r\n[Delphi]\r\nFolder=Delphi\r\n"
+             "[Shared]\r\nFolder=Shared\r\nCategory=Share\r\n");
+  WriteBytes(home / "Delphi/Index.txt", "C_000002 : Nothing\r\nC_000001 : Words in a title\r\n");
+  WriteBytes(home / "Delphi/C_000002.txt", "find -print0 | xargs -0");
+  WriteBytes(home / "Shared/Index.txt", "S_000001 : shared\r\n");
+  WriteBytes(home / "Shared/S_000001.txt", "same words");
+  test::TTempDir cache;
+  const auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--home", home.Path(), "--group", "3"});
+    return RunProgram(BRINDLE_CLI_PATH, args, {}, {"XDG_CACHE_HOME=" + cache.Path()});
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"search", "--all", "words"}, "3\tDelphi\t1\t1\tC_000001\tWords in a title\n"},
+      {{"search", "--all", "--full", "words"},
+       "1\tPosts\t2\t2\ttip_0002\tPaint a form\n1\tPosts\t1\t2\ttip_0001\t-x- dash\n"
+       "3\tDelphi\t1\t1\tC_000001\tWords in a title\n4\tShared\t1\t2\tS_000001\tshared\n"},
+      {{"search", "--full", "--all", "--", "\"-print0\""}, "3\tDelphi\t2\t2\tC_000002\tNothing\n"},
+      {{"search", "--all", "zebra"}, ""},
+  };
+  for (const auto& c : cases) {
+    for (const bool index : {true, false}) {
+      std::vector<std::string> args = c.args;
+      if (!index)
+        args.insert(args.begin() + 1, "--no-index");
+      const TCliRun found = run(args);
+      EXPECT_EQ(found.status, 0) << found.err;
+      EXPECT_EQ(found.out, c.out) << args.back();
+      EXPECT_NE(found.err.find("status: Search finished!  "), std::string::npos) << found.err;
+    }
+  }
+  // The current group is left as it was: a search without --all sees only it.
+  EXPECT_EQ(run({"search", "--full", "words"}).out, "1\t1\tC_000001\tWords in a title\n");
+
+  EXPECT_EQ(run({"search", "--all", "--every"}).status, 2);
+  EXPECT_NE(run({"search", "--all", "--every"}).err.find("unknown option --every"),
+            std::string::npos);
+  // A parked group whose library cannot be read fails the search with the library's error.
+  WriteBytes(home / "Brindle.ini",
+             "[Posts]\r\nFolder=Posts\r\n[Gone]\r\nFolder=Gone\r\nPacked=On\r\n");
+  WriteBytes(home / "PackedLibs/Gone.Idx", "not a library index");
+  const TCliRun broken = run({"search", "--all", "words"});
+  EXPECT_EQ(broken.status, 1) << broken.err;
+  EXPECT_EQ(broken.out, "");
+  EXPECT_NE(broken.err.find("error: "), std::string::npos) << broken.err;
+}
+
 TEST_F(SearchCli, DupcheckPrintsThePairs) {
   const TCliRun run = Run({"dupcheck"});
   EXPECT_EQ(run.status, 0) << run.err;

@@ -36,6 +36,15 @@ TEST(MatchesQuery, QueryLanguage) {
       {"form \"", "a form", true},  // the empty word ends the query
       {"\xC0", "\xE0", false},      // only ASCII letters fold
       {"ABC", "xabcx", true},
+      // A phrase whose quotes hold the "-" is a word to find: options can be searched.
+      {"\"-print0\"", "find . -print0 | xargs -0", true},
+      {"\"-print0\"", "find . -print", false},
+      {"'-print0'", "find . -print0", true},
+      {"  \"-print0\" find", "find . -print0", true},
+      {"-\"-print0\" find", "find . -print0", false},  // a "-" before the quotes excludes
+      {"-\"-print0\" find", "find . -print", true},
+      {"-print0 find", "find . -print0", false},
+      {"\"-\"", "a - b", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesQuery(c.query, c.text, true), c.expected) << c.query << " / " << c.text;
