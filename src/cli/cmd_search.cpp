@@ -55,6 +55,7 @@ int Search(TCliContext& context) {
   }
   const auto kb = OpenKnowledgeBase(context);
   TSearchStrip strip(*kb);
+  strip.SetEveryGroupHint("search --all");
   strip.GoSearch(request);
   if (request.Scope == TSearchScope::EveryGroup)
     WriteGroupHits(strip.GroupHits());

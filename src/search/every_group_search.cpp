@@ -1,6 +1,7 @@
 #include "search/every_group_search.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "catalogue/knowledge_base.h"
 #include "catalogue/topic_entry.h"
 #include "index/query.h"
+#include "index/search_index.h"
 #include "search/group_scan.h"
 #include "search/index_choice.h"
 #include "util/strtools.h"
@@ -79,6 +81,24 @@ std::vector<TGroupToSearch> GroupsToSearch(const TGroupCatalogue& catalogue) {
   return groups;
 }
 
+// Searches one group: `onHit` hears each hit (its row number, entry and mark) in list order.
+// True when `hooks` stopped it.
+bool SearchGroup(
+    const TGroupToSearch& group, const TQuery& matcher, bool fullText, TGroupSearchIndex* index,
+    int readerThreads, TScanHooks& hooks,
+    const std::function<void(int32_t number, std::string_view entry, int32_t mark)>& onHit) {
+  const TGroupPosts posts(group.Paths);
+  const TScanCandidates candidates(posts.Entries(), matcher, group.CharWise, fullText, index);
+  std::optional<TPostTexts> texts;
+  if (fullText)
+    texts.emplace(candidates, posts.PostGroup(), matcher, group.CharWise, readerThreads);
+  hooks.AddHit = [&](int i, int32_t mark) {
+    onHit(posts.Entries().Count() - i, posts.Entries().Get(i), mark);
+    return true;
+  };
+  return ScanGroup(candidates, texts ? &*texts : nullptr, hooks).Stopped;
+}
+
 void Search(TKnowledgeBase& kb, const TSearchRequest& request, TGroupHits& hits,
             const TSearchPacing& pacing, TIndexChoice& choice) {
   TFrontEnd& frontEnd = kb.FrontEnd();
@@ -95,23 +115,17 @@ void Search(TKnowledgeBase& kb, const TSearchRequest& request, TGroupHits& hits,
   for (size_t g = 0; g < groups.size() && !operations.Stopping(); ++g) {
     const TGroupToSearch& group = groups[g];
     hits.StartGroup(group.Number, group.Name, group.ReadOnly);
-    const TGroupPosts posts(group.Paths);
-    const TScanCandidates candidates(posts.Entries(), matcher, group.CharWise, request.FullText(),
-                                     choice.ForGroup(group.Number));
-    std::optional<TPostTexts> texts;
-    if (request.FullText())
-      texts.emplace(candidates, posts.PostGroup(), matcher, group.CharWise, pacing.readerThreads);
-    hooks.AddHit = [&](int i, int32_t mark) {
-      const std::string_view entry = posts.Entries().Get(i);
-      hits.Add(posts.Entries().Count() - i, TopicPostName(entry), TopicTitle(entry), mark);
-      return true;
-    };
     hooks.Progress = [&](int i, int count) {
       operations.SetProgress(static_cast<int64_t>(g), static_cast<int64_t>(groups.size()));
       frontEnd.SetStatus(frontEnd.TrFormat("Searching %s (%d/%d) ...",
                                            {group.Name, std::to_string(i), std::to_string(count)}));
     };
-    if (ScanGroup(candidates, texts ? &*texts : nullptr, hooks).Stopped)
+    const bool stopped = SearchGroup(
+        group, matcher, request.FullText(), choice.ForGroup(group.Number), pacing.readerThreads,
+        hooks, [&hits](int32_t number, std::string_view entry, int32_t mark) {
+          hits.Add(number, TopicPostName(entry), TopicTitle(entry), mark);
+        });
+    if (stopped)
       break;
   }
   frontEnd.SetStatus(
@@ -132,6 +146,37 @@ bool SearchEveryGroup(TKnowledgeBase& kb, const TSearchRequest& request, TGroupH
                                        [&] { Search(kb, request, hits, pacing, choice); });
   choice.Finish();
   return ran;
+}
+
+}  // namespace brindle
+
+namespace brindle {
+
+std::optional<int> CountInOtherGroups(TKnowledgeBase& kb, const TSearchRequest& request) {
+  const TQuery matcher(request.Query);
+  TSearchRequest asked = request;
+  asked.Index = TIndexPolicy::AsItStands;
+  TIndexChoice choice(kb, asked, nullptr);
+  TScanHooks quiet;
+  quiet.ProcessEvents = [] {};
+  quiet.Stopping = [] { return false; };
+  quiet.Progress = [](int, int) {};
+  int found = 0;
+  try {
+    for (const TGroupToSearch& group : GroupsToSearch(kb.Catalogue)) {
+      if (kb.Catalogue.HasCurrentGroup() && group.Number == kb.Catalogue.CurrentGroup())
+        continue;
+      TGroupSearchIndex* index = choice.ForGroup(group.Number);
+      // Without an index the posts of every group would be read: not cheap.
+      if (request.FullText() && (index == nullptr || !index->Ready()))
+        return std::nullopt;
+      SearchGroup(group, matcher, request.FullText(), index, 0, quiet,
+                  [&found](int32_t, std::string_view, int32_t) { ++found; });
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;  // a library that cannot be read: the count is left out
+  }
+  return found;
 }
 
 }  // namespace brindle

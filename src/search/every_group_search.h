@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,5 +68,11 @@ class TGroupHits {
 // while another long operation runs.
 bool SearchEveryGroup(TKnowledgeBase& kb, const TSearchRequest& request, TGroupHits& hits,
                       const TSearchPacing& pacing = {}, TIndexUpkeep* upkeep = nullptr);
+
+// How many posts the groups other than the current one hold for `request` (its Scope and
+// Index are not looked at), counted quietly (no status, no events), when that is cheap: for
+// titles always (their lists are read), for full text only when every such group has a
+// complete index; nullopt otherwise, and when a group's library cannot be read.
+std::optional<int> CountInOtherGroups(TKnowledgeBase& kb, const TSearchRequest& request);
 
 }  // namespace brindle

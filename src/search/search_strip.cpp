@@ -1,5 +1,6 @@
 #include "search/search_strip.h"
 
+#include "catalogue/group_posts.h"
 #include "catalogue/knowledge_base.h"
 #include "search/duplicate_check.h"
 #include "search/index_upkeep.h"
@@ -33,7 +34,31 @@ void TSearchStrip::GoSearch(const TSearchRequest& request) {
   }
   showsEveryGroup_ = false;
   groupHits_.Clear();
-  SearchTopics(kb_, trimmed, pacing_, upkeep_);
+  if (SearchTopics(kb_, trimmed, pacing_, upkeep_) && kb_.TopicList.Hits().Count() == 0 &&
+      !kb_.Operations().Stopping())
+    SayNothingHere(trimmed);
+}
+
+void TSearchStrip::SayNothingHere(const TSearchRequest& request) {
+  const TGroupCatalogue& catalogue = kb_.Catalogue;
+  int others = 0;
+  for (int number = 1; number <= catalogue.GroupCount(); ++number)
+    others += SearchableGroup(catalogue, number) && number != catalogue.CurrentGroup();
+  if (others == 0)
+    return;
+  TFrontEnd& frontEnd = kb_.FrontEnd();
+  const std::optional<int> elsewhere = CountInOtherGroups(kb_, request);
+  if (!elsewhere) {
+    frontEnd.SetStatus(frontEnd.TrFormat("Nothing here in %s. %s searches every group.",
+                                         {catalogue.GroupName(), everyGroupHint_}));
+  } else if (*elsewhere == 0) {
+    frontEnd.SetStatus(
+        frontEnd.TrFormat("Nothing here in %s, nor in any other group.", {catalogue.GroupName()}));
+  } else {
+    frontEnd.SetStatus(frontEnd.TrFormat(
+        "Nothing here in %s; other groups hold %d posts for it (%s searches every group).",
+        {catalogue.GroupName(), std::to_string(*elsewhere), everyGroupHint_}));
+  }
 }
 
 bool TSearchStrip::TypingSearches(TSearchKind kind, TSearchScope scope) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "search/every_group_search.h"
 #include "search/search_request.h"
@@ -62,6 +63,10 @@ class TSearchStrip {
   // Whether the last search that ran searched every group.
   bool ShowsEveryGroup() const { return showsEveryGroup_; }
 
+  // How the front end's user asks for a search of every group, for the status of a search of
+  // this group that found nothing ("Ctrl+Shift+F" by default).
+  void SetEveryGroupHint(std::string hint) { everyGroupHint_ = std::move(hint); }
+
   // The duplicate check of the current group (TFingerprinter of the knowledge base); refused
   // while another long operation runs.
   void CheckDuplicates();
@@ -70,8 +75,13 @@ class TSearchStrip {
   TKnowledgeBase& kb_;
   TSearchPacing pacing_;
   TIndexUpkeep* upkeep_;
+  // After a search of this group that found nothing: the status says where it looked, and how
+  // many posts the other groups hold for the query when counting them is cheap.
+  void SayNothingHere(const TSearchRequest& request);
+
   TGroupHits groupHits_;
   bool showsEveryGroup_ = false;
+  std::string everyGroupHint_ = "Ctrl+Shift+F";
 };
 
 }  // namespace brindle

@@ -224,5 +224,43 @@ TEST_F(EveryGroupSearch, StopKeepsTheHitsSoFar) {
   EXPECT_FALSE(kb->TopicList.Filtered());
 }
 
+// A search of this group that finds nothing says where it looked, and what the other groups
+// hold when counting it is cheap (titles; full text only with every other group's index).
+TEST_F(EveryGroupSearch, NothingHereSaysWhereItLooked) {
+  home.AddPost("C_000031", "zebra", "", 2);
+  home.AddPost("C_000031", "zebra too", "", 6);
+  TSearchStrip strip(*kb, pacing);
+  const struct {
+    TSearchKind kind;
+    const char* query;
+    bool indexed;
+    const char* status;
+  } cases[] = {
+      {TSearchKind::Titles, "zebra", false,
+       "Nothing here in Parked; other groups hold 2 posts for it (Ctrl+Shift+F searches every "
+       "group)."},
+      {TSearchKind::FullText, "zebra", false,
+       "Nothing here in Parked. Ctrl+Shift+F searches every group."},
+      {TSearchKind::FullText, "zebra", true,
+       "Nothing here in Parked; other groups hold 2 posts for it (Ctrl+Shift+F searches every "
+       "group)."},
+      {TSearchKind::Titles, "qqqqq", false, "Nothing here in Parked, nor in any other group."},
+  };
+  test::TTempDir cache;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    if (c.indexed) {
+      kb->SearchIndexFolder = cache.Path();
+      strip.GoSearch({"zebra", c.kind, TSearchScope::EveryGroup, TIndexPolicy::BuildMissing});
+    }
+    strip.GoSearch({c.query, c.kind});
+    EXPECT_EQ(frontEnd.LastStatus(), c.status);
+  }
+  // A search that finds something ends as before.
+  strip.GoSearch({"C_000001"});
+  EXPECT_TRUE(frontEnd.LastStatus().starts_with("Search finished!  1 results in topics"))
+      << frontEnd.LastStatus();
+}
+
 }  // namespace
 }  // namespace brindle
