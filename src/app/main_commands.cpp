@@ -16,6 +16,7 @@
 #include "catalogue/post_operations.h"
 #include "import/folder_import.h"
 #include "postwindow/post_window.h"
+#include "search/group_hit_post.h"
 #include "sharing/forum_user.h"
 #include "sharing/server_address.h"
 #include "sharing/share_download.h"
@@ -63,7 +64,35 @@ void TMainCommands::mnDelCategoryClick() {
   DeleteCurrentGroup(kb_);
 }
 
+bool TMainCommands::OpenSelectedHit(bool edit) {
+  const TGroupHit* hit = list_.SelectedHit();
+  if (hit == nullptr)
+    return false;
+  const TGroupHits& hits = *list_.GroupHits();
+  const TPostToOpen post = GroupHitToOpen(kb_, hits, *hit, edit);
+  if (post.FileName.empty())
+    return true;
+  if (post.ReadOnly)
+    postWindow_().ViewPost(post.FileName, hit->Title);
+  else
+    postWindow_().EditPost(post.FileName, hit->Title, hit->Number);
+  return true;
+}
+
+void TMainCommands::piGoToGroupClick() {
+  const TGroupHit* hit = list_.SelectedHit();
+  if (hit == nullptr)
+    return;
+  const TGroupPaths* paths = list_.GroupHits()->PathsOf(hit->Group);
+  if (paths == nullptr)
+    return;
+  list_.RememberSelection(hit->PostName, paths->Folder);
+  kb_.GroupItemClick(hit->Group);
+}
+
 void TMainCommands::sbViewFileClick() {
+  if (OpenSelectedHit(false))
+    return;
   std::string name, title;
   if (!list_.SelectedPost(name, title))
     return;
@@ -72,6 +101,8 @@ void TMainCommands::sbViewFileClick() {
 }
 
 void TMainCommands::piEditClick() {
+  if (OpenSelectedHit(true))
+    return;
   std::string name, title;
   if (!list_.SelectedPost(name, title))
     return;
@@ -84,6 +115,8 @@ void TMainCommands::piEditClick() {
 }
 
 void TMainCommands::OpenSelectedPost() {
+  if (OpenSelectedHit(true))
+    return;
   if (kb_.Catalogue.IsReadOnlyGroup()) {
     sbViewFileClick();
   } else {

@@ -44,6 +44,8 @@ class TMainCommands final : public QObject {
   void piEditClick();
   // Enter on the list: Edit in a group that can change, View in a read-only one.
   void OpenSelectedPost();
+  // "Go to its group": the selected hit's group becomes current with its post selected.
+  void piGoToGroupClick();
   void sbNewClick();
   void piNewClick();
   void sbPasteClick();
@@ -63,6 +65,10 @@ class TMainCommands final : public QObject {
   void piUploadOneClick();
 
  private:
+  // Opens the selected hit of a search of every group by its group's rules; false when no
+  // hit is selected.
+  bool OpenSelectedHit(bool edit);
+
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
   TTopicListView& list_;

@@ -192,10 +192,16 @@ void TForm1::ConnectCommands() {
       {list.piDelete(), &TMainCommands::piDeleteClick},
       {list.piOpenPage(), &TMainCommands::piOpenPageClick},
       {list.piUploadOne(), &TMainCommands::piUploadOneClick},
+      {list.piGoToGroup(), &TMainCommands::piGoToGroupClick},
   };
   for (const auto& [entry, command] : entries)
     connect(entry, &QAction::triggered, commands_, command);
   connect(menus.mnCheckDup(), &QAction::triggered, searchBar_, &TSearchBar::mnCheckDupClick);
+  connect(searchBar_, &TSearchBar::Searched, this, [this] {
+    const TSearchStrip& strip = searchBar_->Strip();
+    list_->ShowGroupHits(strip.ShowsEveryGroup() ? &strip.GroupHits() : nullptr);
+    preview_->SelectionMoved();
+  });
   connect(menus.mnBuildIndex(), &QAction::triggered, indexStatus_,
           &TIndexStatus::mnBuildIndexClick);
   connect(menus.mnQuit(), &QAction::triggered, this, &TForm1::sbQuitClick);
@@ -263,6 +269,7 @@ void TForm1::SetStatus(const QString& text) {
 }
 
 void TForm1::GroupChanged() {
+  searchBar_->GroupChanged();
   indexStatus_->WatchGroupFolder();
   outsideChanges_->Watch({WithoutTrailingSlash(ProgramFolder()),
                           kb_.Catalogue.IsParkedGroup()

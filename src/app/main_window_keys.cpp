@@ -35,7 +35,10 @@ void TForm1::BuildKeys() {
     edit->setFocus(Qt::ShortcutFocusReason);
     edit->selectAll();
   });
-  addActions({newPost, find});
+  auto* findEverywhere = new QAction(this);
+  findEverywhere->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  connect(findEverywhere, &QAction::triggered, searchBar_, &TSearchBar::SearchEveryGroupClick);
+  addActions({newPost, find, findEverywhere});
   BuildToolButtonKeys();
   AddKey(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { groupMenu_->StepGroup(1); });
   AddKey(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { groupMenu_->StepGroup(-1); });
@@ -80,8 +83,9 @@ void TForm1::BuildToolButtonKeys() {
 }
 
 void TForm1::BuildTabOrder() {
-  QList<QWidget*> order = {searchBar_->Edit1(), searchBar_->cbFullSearch(),
-                           searchBar_->sbGoSearch(), list_->TopicView(), preview_};
+  QList<QWidget*> order = {searchBar_->Edit1(),        searchBar_->cbFullSearch(),
+                           searchBar_->cbEveryGroup(), searchBar_->sbGoSearch(),
+                           list_->TopicView(),         preview_};
   for (QToolButton* button : toolBand_->findChildren<QToolButton*>()) {
     if (button->focusPolicy() != Qt::NoFocus)
       order.append(button);

@@ -10,6 +10,7 @@
 #include "app/index_status.h"
 #include "catalogue/knowledge_base.h"
 #include "ui/text_bridge.h"
+#include "util/strtools.h"
 
 namespace brindle::app {
 
@@ -44,6 +45,14 @@ TSearchBar::TSearchBar(TKnowledgeBase& kb, TIndexStatus& index, QWidget* parent)
   auto* label2 = new QLabel(Tr("Find Post"), this);
   label2->setObjectName(QStringLiteral("Label2"));
   label2->setBuddy(cbFullSearch_);
+  cbEveryGroup_ = new QCheckBox(this);
+  cbEveryGroup_->setObjectName(QStringLiteral("cbEveryGroup"));
+  cbEveryGroup_->setAccessibleName(Tr("Every Group"));
+  cbEveryGroup_->setToolTip(Tr("Search every group, not only the current one (Ctrl+Shift+F)"));
+  cbEveryGroup_->setChecked(kb.Settings.SearchEveryGroup);
+  auto* label3 = new QLabel(Tr("Every Group"), this);
+  label3->setObjectName(QStringLiteral("Label3"));
+  label3->setBuddy(cbEveryGroup_);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 4, 8, 4);
@@ -54,6 +63,9 @@ TSearchBar::TSearchBar(TKnowledgeBase& kb, TIndexStatus& index, QWidget* parent)
   row->addSpacing(6);
   row->addWidget(cbFullSearch_);
   row->addWidget(label2);
+  row->addSpacing(6);
+  row->addWidget(cbEveryGroup_);
+  row->addWidget(label3);
 
   Timer1_ = new QTimer(this);
   Timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -64,19 +76,39 @@ TSearchBar::TSearchBar(TKnowledgeBase& kb, TIndexStatus& index, QWidget* parent)
   connect(Edit1_, &QLineEdit::returnPressed, this, &TSearchBar::sbGoSearchClick);
   connect(sbGoSearch_, &QToolButton::clicked, this, &TSearchBar::sbGoSearchClick);
   connect(Timer1_, &QTimer::timeout, this, &TSearchBar::Timer1Timer);
+  connect(cbEveryGroup_, &QCheckBox::toggled, this,
+          [this](bool on) { kb_.Settings.SearchEveryGroup = on; });
 }
 
 TSearchRequest TSearchBar::Request() const {
   TSearchRequest request;
   request.Query = ui::TextToBytes(Edit1_->text());
   request.Kind = cbFullSearch_->isChecked() ? TSearchKind::FullText : TSearchKind::Titles;
+  request.Scope = cbEveryGroup_->isChecked() ? TSearchScope::EveryGroup : TSearchScope::ThisGroup;
   request.Index = TIndexPolicy::KeptUp;
   return request;
 }
 
 void TSearchBar::sbGoSearchClick() {
+  if (SearchBusy())
+    return;
   strip_.GoSearch(Request());
   index_.FollowIndexWorkers();
+  emit Searched();
+}
+
+void TSearchBar::SearchEveryGroupClick() {
+  cbEveryGroup_->setChecked(true);
+  Edit1_->setFocus(Qt::ShortcutFocusReason);
+  if (!Trim(ui::TextToBytes(Edit1_->text())).empty())
+    sbGoSearchClick();
+}
+
+void TSearchBar::GroupChanged() {
+  if (!strip_.ShowsEveryGroup() || SearchBusy())
+    return;
+  strip_.ListAll();
+  emit Searched();
 }
 
 void TSearchBar::Edit1Change(const QString&) {
@@ -85,11 +117,20 @@ void TSearchBar::Edit1Change(const QString&) {
     return;
   Timer1_->stop();
   if (action == TTimerAction::Restart)
-    Timer1_->start();
+    Timer1_->start(300);
+  else
+    emit Searched();  // searched at once, or the whole list shown again
 }
 
 void TSearchBar::Timer1Timer() {
   Timer1_->stop();
+  // A search that typing asked to stop is still ending: this one follows it, so that the
+  // last text is the one searched.
+  if (SearchBusy() && kb_.Operations().Flags().StopRequested) {
+    Timer1_->start(10);
+    return;
+  }
+  Timer1_->setInterval(300);
   sbGoSearchClick();
 }
 
@@ -99,6 +140,7 @@ void TSearchBar::sbStopSearchClick() {
 
 void TSearchBar::sbListAllClick() {
   strip_.ListAll();
+  emit Searched();
 }
 
 void TSearchBar::mnCheckDupClick() {

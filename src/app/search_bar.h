@@ -23,6 +23,10 @@ class TIndexStatus;
 
 class TSearchBar final : public QWidget {
   Q_OBJECT
+ signals:
+  // A search ended (or the hits of every group were dropped): the list shows what it found.
+  void Searched();
+
  public:
   // `kb` and `index` must outlive the bar.
   TSearchBar(TKnowledgeBase& kb, TIndexStatus& index, QWidget* parent);
@@ -34,10 +38,18 @@ class TSearchBar final : public QWidget {
   void mnCheckDupClick();
   // A search or duplicate check runs.
   bool SearchBusy() const;
+  // Ctrl+Shift+F: the scope becomes every group and the text is searched there.
+  void SearchEveryGroupClick();
+  // The group changed: the hits of a search of every group are no longer shown.
+  void GroupChanged();
+  // The core's strip: what the last search found (GroupHits, ShowsEveryGroup).
+  const TSearchStrip& Strip() const { return strip_; }
 
   QLineEdit* Edit1() const { return Edit1_; }
   QToolButton* sbGoSearch() const { return sbGoSearch_; }
   QCheckBox* cbFullSearch() const { return cbFullSearch_; }
+  // The scope: every group when checked, the current group otherwise (key SearchEveryGroup).
+  QCheckBox* cbEveryGroup() const { return cbEveryGroup_; }
   // Auto Locate's single-shot 300 ms timer; it also runs the start-up search.
   QTimer* Timer1() const { return Timer1_; }
 
@@ -54,6 +66,7 @@ class TSearchBar final : public QWidget {
   QLineEdit* Edit1_ = nullptr;
   QToolButton* sbGoSearch_ = nullptr;
   QCheckBox* cbFullSearch_ = nullptr;
+  QCheckBox* cbEveryGroup_ = nullptr;
   QTimer* Timer1_ = nullptr;
 };
 

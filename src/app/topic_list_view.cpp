@@ -13,6 +13,7 @@
 #include "app/menu_entry.h"
 #include "app/topic_model.h"
 #include "catalogue/knowledge_base.h"
+#include "search/every_group_search.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/text_bridge.h"
 #include "util/frontend.h"
@@ -89,6 +90,8 @@ void TTopicListView::BuildTopicMenu(QWidget& window) {
   PopupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
   piView_ = AddMenuEntry(*PopupMenu1_, "View", "piView", "view.bmp");
   piEdit_ = AddMenuEntry(*PopupMenu1_, "Edit", "piEdit", "edit.bmp");
+  piGoToGroup_ = AddMenuEntry(*PopupMenu1_, "Go to its group", "piGoToGroup");
+  piGoToGroup_->setVisible(false);
   PopupMenu1_->addSeparator();
   piNew_ = AddMenuEntry(*PopupMenu1_, "Add a new post", "piNew", "add.bmp");
   PopupMenu1_->addSeparator();
@@ -146,9 +149,46 @@ void TTopicListView::SelectRow(int row) {
   TopicViewClick();
 }
 
+void TTopicListView::ShowGroupHits(const TGroupHits* hits) {
+  restoringSelection_ = true;
+  model_->ShowGroupHits(hits);
+  restoringSelection_ = false;
+  TopicView_->setColumnHidden(TTopicModel::kGroupColumn,
+                              hits == nullptr || hits->GroupsWithHits() < 2);
+  piGoToGroup_->setVisible(hits != nullptr);
+  if (hits == nullptr) {
+    EnableChanges(!kb_.Catalogue.IsReadOnlyGroup());
+    RestoreSelection();
+  } else if (hits->Count() > 0)
+    SelectRowQuietly(0);
+  FitNumberColumn();
+  UpdateEmptyHint();
+}
+
+bool TTopicListView::ShowsGroupHits() const {
+  return model_->GroupHits() != nullptr;
+}
+
+const TGroupHits* TTopicListView::GroupHits() const {
+  return model_->GroupHits();
+}
+
+const TGroupHit* TTopicListView::SelectedHit() const {
+  const TGroupHits* hits = model_->GroupHits();
+  const int row = SelectedRow();
+  if (hits == nullptr || row < 0 || row >= hits->Count())
+    return nullptr;
+  return &hits->Hits()[static_cast<size_t>(row)];
+}
+
+void TTopicListView::RememberSelection(const std::string& name, const std::string& folder) {
+  selectedName_ = name;
+  selectedFolder_ = folder;
+}
+
 bool TTopicListView::SelectedPost(std::string& name, std::string& title) const {
   const int row = SelectedRow();
-  if (row < 0)
+  if (row < 0 || ShowsGroupHits())
     return false;
   const auto shown = kb_.TopicList.TopicViewData(row);
   if (!shown)
@@ -160,13 +200,19 @@ bool TTopicListView::SelectedPost(std::string& name, std::string& title) const {
 
 void TTopicListView::TopicViewClick() {
   std::string name, title;
-  if (SelectedPost(name, title))
+  if (const TGroupHit* hit = SelectedHit())
+    frontEnd_.SetStatus(model_->GroupHits()->GroupName(hit->Group) + ": " + hit->PostName);
+  else if (SelectedPost(name, title))
     frontEnd_.SetStatus(name);
 }
 
 void TTopicListView::TopicSelectionChanged() {
   if (restoringSelection_)
     return;
+  if (ShowsGroupHits()) {
+    TopicViewClick();
+    return;
+  }
   std::string title;
   if (!SelectedPost(selectedName_, title))
     selectedName_.clear();
@@ -175,6 +221,8 @@ void TTopicListView::TopicSelectionChanged() {
 }
 
 void TTopicListView::RestoreSelection() {
+  if (ShowsGroupHits())
+    return;  // the hits stay as they are while they are shown
   const TTopicList& topics = kb_.TopicList;
   if (selectedFolder_ != topics.GroupFolder())
     selectedName_.clear();  // another group: its names mean other posts
@@ -204,6 +252,8 @@ void TTopicListView::SelectRowQuietly(int row) {
   restoringSelection_ = true;
   TopicView_->selectRow(row);
   restoringSelection_ = false;
+  if (ShowsGroupHits())
+    return;
   std::string title;
   SelectedPost(selectedName_, title);
   selectedFolder_ = kb_.TopicList.GroupFolder();
@@ -229,6 +279,14 @@ void TTopicListView::TopicViewContextPopup(const QPoint& pos) {
   const bool writable = !kb_.Catalogue.IsReadOnlyGroup();
   for (QAction* change : {piNew_, piDelete_, piEdit_})
     change->setEnabled(writable);
+  if (const TGroupHits* hits = model_->GroupHits()) {
+    // A hit follows its own group's rules; the commands on the current group's posts wait.
+    const TGroupHit* hit = SelectedHit();
+    piEdit_->setEnabled(hit != nullptr && !hits->ReadOnly(hit->Group));
+    piGoToGroup_->setEnabled(hit != nullptr);
+    for (QAction* change : {piDelete_, piUploadOne_})
+      change->setEnabled(false);
+  }
   PopupMenu1_->popup(TopicView_->viewport()->mapToGlobal(pos));
 }
 

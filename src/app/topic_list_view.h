@@ -16,6 +16,8 @@ class QTableView;
 namespace brindle {
 class TFrontEnd;
 class TKnowledgeBase;
+class TGroupHits;
+struct TGroupHit;
 }  // namespace brindle
 
 namespace brindle::app {
@@ -36,6 +38,18 @@ class TTopicListView final : public QObject {
   // The entries of the context menu that change posts follow the current group.
   void EnableChanges(bool writable);
 
+  // Shows the hits of a search of every group (`hits` must outlive that; the Group column
+  // shows while they span groups), or with nullptr the topic list again.
+  void ShowGroupHits(const TGroupHits* hits);
+  bool ShowsGroupHits() const;
+  // The selected hit while the hits of every group are shown; nullptr otherwise.
+  const TGroupHit* SelectedHit() const;
+  // The hits shown; nullptr while the topic list is shown.
+  const TGroupHits* GroupHits() const;
+  // The next rows of the topic list select the post `name` of the group folder `folder`
+  // (Go to its group).
+  void RememberSelection(const std::string& name, const std::string& folder);
+
   // The context menu by keyboard: under the selected row, else at the list's top.
   void PopupAtSelection();
   // Selects row `row` (-1: none), as a click does: the status line shows its post name.
@@ -43,7 +57,8 @@ class TTopicListView final : public QObject {
   // Selects `row` without reporting it in the status line.
   void SelectRowQuietly(int row);
   int SelectedRow() const;
-  // The post name and title shown in the selected row; false when none is selected.
+  // The post name and title shown in the selected row of the current group's list; false when
+  // none is selected, and while the hits of every group are shown (SelectedHit).
   bool SelectedPost(std::string& name, std::string& title) const;
 
   QTableView* TopicView() const { return TopicView_; }
@@ -55,6 +70,8 @@ class TTopicListView final : public QObject {
   QAction* piOpenPage() const { return piOpenPage_; }
   QAction* piDelete() const { return piDelete_; }
   QAction* piUploadOne() const { return piUploadOne_; }
+  // "Go to its group": shown with the hits of every group.
+  QAction* piGoToGroup() const { return piGoToGroup_; }
 
  private:
   void BuildTopicView(QWidget& window);
@@ -80,6 +97,7 @@ class TTopicListView final : public QObject {
   QAction* piOpenPage_ = nullptr;
   QAction* piDelete_ = nullptr;
   QAction* piUploadOne_ = nullptr;
+  QAction* piGoToGroup_ = nullptr;
   // The post the user selected, and the group folder it belongs to.
   std::string selectedName_;
   std::string selectedFolder_;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "catalogue/topic_list.h"
+#include "search/every_group_search.h"
 #include "ui/text_bridge.h"
 
 namespace brindle::app {
@@ -30,7 +31,7 @@ TTopicModel::TTopicModel(const TTopicList& topics, QObject* parent)
 
 void TTopicModel::Sync() {
   cache_.clear();
-  const int rows = std::max(0, topics_.ViewRowCount());
+  const int rows = std::max(0, hits_ != nullptr ? hits_->Count() : topics_.ViewRowCount());
   if (rows > rows_) {
     beginInsertRows({}, rows_, rows - 1);
     rows_ = rows;
@@ -41,7 +42,18 @@ void TTopicModel::Sync() {
     endRemoveRows();
   }
   if (rows_ > 0)
-    emit dataChanged(index(0, 0), index(rows_ - 1, kColumnCount - 1));
+    emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+}
+
+void TTopicModel::ShowGroupHits(const TGroupHits* hits) {
+  if (hits_ != hits) {
+    beginResetModel();
+    hits_ = hits;
+    rows_ = 0;
+    cache_.clear();
+    endResetModel();
+  }
+  Sync();
 }
 
 QFont TTopicModel::ColumnFont(int column) {
@@ -53,14 +65,27 @@ int TTopicModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TTopicModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumnCount;
+  // The Group column exists only while the hits of every group are shown.
+  if (parent.isValid())
+    return 0;
+  return hits_ != nullptr ? kColumnCount : kGroupColumn;
 }
 
 const TTopicModel::TRowText& TTopicModel::RowText(int row) const {
   if (const TRowText* cached = cache_.object(row))
     return *cached;
   auto text = std::make_unique<TRowText>();
-  if (const auto data = topics_.TopicViewData(row)) {
+  if (hits_ != nullptr) {
+    if (row < hits_->Count()) {
+      const TGroupHit& hit = hits_->Hits()[static_cast<size_t>(row)];
+      text->Number = QString::number(hit.Number);
+      text->Title = ui::BytesToText(hit.Title);
+      text->Name = ui::BytesToText(hit.PostName);
+      text->Group = ui::BytesToText(hits_->GroupName(hit.Group));
+      text->Marked = true;
+      text->Empty = false;
+    }
+  } else if (const auto data = topics_.TopicViewData(row)) {
     text->Number = QString::number(data->Number);
     text->Title = ui::BytesToText(data->Title);
     text->Name = ui::BytesToText(data->PostName);
@@ -85,6 +110,8 @@ QVariant TTopicModel::data(const QModelIndex& index, int role) const {
         return text.Number;
       if (column == kTitleColumn)
         return text.Title;
+      if (column == kGroupColumn)
+        return text.Group;
       return text.Name;
     }
     case kMarkedRole:
@@ -113,6 +140,8 @@ QVariant TTopicModel::headerData(int section, Qt::Orientation orientation, int r
       return ui::Tr("Title");
     case kNameColumn:
       return ui::Tr("Post name");
+    case kGroupColumn:
+      return ui::Tr("Group");
     default:
       return {};
   }

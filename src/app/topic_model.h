@@ -7,15 +7,22 @@
 #include <QStyledItemDelegate>
 
 namespace brindle {
+class TGroupHits;
 class TTopicList;
-}
+}  // namespace brindle
 
 namespace brindle::app {
 
 class TTopicModel final : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum TColumn { kNumberColumn = 0, kTitleColumn = 1, kNameColumn = 2, kColumnCount = 3 };
+  enum TColumn {
+    kNumberColumn = 0,
+    kTitleColumn = 1,
+    kNameColumn = 2,
+    kGroupColumn = 3,  // the hit's group, while the hits of every group are shown
+    kColumnCount = 4
+  };
   // Whether a row is marked (a search or duplicate hit): a bool under this role.
   static constexpr int kMarkedRole = Qt::UserRole + 1;
 
@@ -26,6 +33,10 @@ class TTopicModel final : public QAbstractTableModel {
 
   // Catches up with the core: takes its row count and repaints every row.
   void Sync();
+  // Shows the hits of a search of every group (`hits` must outlive that), or with nullptr the
+  // topic list again.
+  void ShowGroupHits(const TGroupHits* hits);
+  const TGroupHits* GroupHits() const { return hits_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -35,13 +46,14 @@ class TTopicModel final : public QAbstractTableModel {
 
  private:
   struct TRowText {
-    QString Number, Title, Name;
+    QString Number, Title, Name, Group;
     bool Marked = false;
     bool Empty = true;  // the row shows nothing
   };
   const TRowText& RowText(int row) const;
 
   const TTopicList& topics_;
+  const TGroupHits* hits_ = nullptr;
   int rows_ = 0;
   mutable QCache<int, TRowText> cache_;
 };

@@ -50,6 +50,7 @@ void LoadSettings(const std::string& path, TSettings& settings) {
   ReadPassword(read("bbsPass", ""), settings);
   settings.ClassNo = static_cast<int32_t>(StrToInt64Def(read("ClassNo", "0"), 0));
   settings.AutoLocate = OnOffToBool(read("AutoSearch", "on"), true);
+  settings.SearchEveryGroup = OnOffToBool(read("SearchEveryGroup", "off"), false);
   settings.DelphiSyntax = OnOffToBool(read("DelphiSyntax", "on"), true);
   settings.LayoutFlag = OnOffToBool(read("Mode", "on"), true);
   const auto number = [&](const char* key) {
@@ -119,6 +120,9 @@ void SaveSettings(const std::string& path, const TSettings& settings, TFrontEnd&
   // A file of a run without a language keeps the keys it always had.
   if (!settings.Language.empty() || ini.ValueExists(kSection, "Language"))
     ini.WriteString(kSection, "Language", settings.Language);
+  // Likewise for a run that never searched every group.
+  if (settings.SearchEveryGroup || ini.ValueExists(kSection, "SearchEveryGroup"))
+    ini.WriteString(kSection, "SearchEveryGroup", BoolToOnOff(settings.SearchEveryGroup));
   // Likewise for a run that never chose the desktop's frame.
   if (settings.SystemFrame || ini.ValueExists(kSection, "SystemFrame"))
     ini.WriteString(kSection, "SystemFrame", BoolToOnOff(settings.SystemFrame));

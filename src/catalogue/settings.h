@@ -25,8 +25,10 @@ struct TSettings {
   // The stored bbsPass value when it cannot be decrypted on this account (its key is missing
   // or another one): written back unchanged while ForumPassword stays empty.
   std::string UnreadablePassword;
-  int32_t ClassNo = 1;       // the saved group number (CurrentGroup at start-up)
-  bool AutoLocate = true;    // "Auto Locate": search while typing
+  int32_t ClassNo = 1;     // the saved group number (CurrentGroup at start-up)
+  bool AutoLocate = true;  // "Auto Locate": search while typing
+  // Key SearchEveryGroup: the search strip searches every group rather than the current one.
+  bool SearchEveryGroup = false;
   bool DelphiSyntax = true;  // "Highlight Delphi Keywords"
   bool LayoutFlag = true;    // stored under "Mode"; always on while the program runs
   // Keys WindowLeft, WindowTop, WindowWidth, WindowHeight, WindowMaximized.

@@ -23,8 +23,8 @@ void TGroupHits::Clear() {
   hits_.clear();
 }
 
-void TGroupHits::StartGroup(int number, std::string name, bool readOnly) {
-  groups_.push_back({number, std::move(name), readOnly});
+void TGroupHits::StartGroup(int number, std::string name, bool readOnly, TGroupPaths paths) {
+  groups_.push_back({number, std::move(name), readOnly, std::move(paths)});
 }
 
 void TGroupHits::Add(int32_t number, std::string postName, std::string title, int32_t mark) {
@@ -52,6 +52,11 @@ std::string TGroupHits::GroupName(int number) const {
 bool TGroupHits::ReadOnly(int number) const {
   const TSearchedGroup* group = Searched(number);
   return group == nullptr || group->ReadOnly;
+}
+
+const TGroupPaths* TGroupHits::PathsOf(int number) const {
+  const TSearchedGroup* group = Searched(number);
+  return group == nullptr ? nullptr : &group->Paths;
 }
 
 namespace {
@@ -114,7 +119,7 @@ void Search(TKnowledgeBase& kb, const TSearchRequest& request, TGroupHits& hits,
   hooks.Stopping = [&operations] { return operations.Stopping(); };
   for (size_t g = 0; g < groups.size() && !operations.Stopping(); ++g) {
     const TGroupToSearch& group = groups[g];
-    hits.StartGroup(group.Number, group.Name, group.ReadOnly);
+    hits.StartGroup(group.Number, group.Name, group.ReadOnly, group.Paths);
     hooks.Progress = [&](int i, int count) {
       operations.SetProgress(static_cast<int64_t>(g), static_cast<int64_t>(groups.size()));
       frontEnd.SetStatus(frontEnd.TrFormat("Searching %s (%d/%d) ...",

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/group_catalogue.h"
 #include "search/search_request.h"
 #include "search/topic_search.h"
 
@@ -36,7 +37,7 @@ struct TGroupHit {
 class TGroupHits {
  public:
   void Clear();
-  void StartGroup(int number, std::string name, bool readOnly);
+  void StartGroup(int number, std::string name, bool readOnly, TGroupPaths paths);
   void Add(int32_t number, std::string postName, std::string title, int32_t mark);
 
   const std::vector<TGroupHit>& Hits() const { return hits_; }
@@ -47,12 +48,15 @@ class TGroupHits {
   std::string GroupName(int number) const;
   // Whether the posts of group `number` may only be read (a "Sys", sharing or parked group).
   bool ReadOnly(int number) const;
+  // Where group `number` kept its posts when it was searched; nullptr when it was not.
+  const TGroupPaths* PathsOf(int number) const;
 
  private:
   struct TSearchedGroup {
     int Number;
     std::string Name;
     bool ReadOnly;
+    TGroupPaths Paths;
   };
   const TSearchedGroup* Searched(int number) const;
 

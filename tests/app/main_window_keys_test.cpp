@@ -77,8 +77,8 @@ class TMainWindowKeysTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), form.SearchBar().Edit1());
 
     const brindle::app::TToolRow& tools = *form.ToolBand();
-    QList<QWidget*> expected = {form.SearchBar().cbFullSearch(), form.SearchBar().sbGoSearch(),
-                                form.List().TopicView()};
+    QList<QWidget*> expected = {form.SearchBar().cbFullSearch(), form.SearchBar().cbEveryGroup(),
+                                form.SearchBar().sbGoSearch(), form.List().TopicView()};
     if (preview)
       expected.append(form.Preview());
     // Stop is disabled while nothing runs, Save hidden while no post window is open.

@@ -72,7 +72,8 @@ TEST_F(SettingsTest, WritesTheSixKeysAndKeepsEverythingElse) {
 
 TEST_F(SettingsTest, OnOffOptionsAreReadAndWrittenOnlyOnceChosen) {
   for (const auto& [key, option] : {std::pair{"SystemFrame", &TSettings::SystemFrame},
-                                    std::pair{"PreviewPane", &TSettings::PreviewPane}}) {
+                                    std::pair{"PreviewPane", &TSettings::PreviewPane},
+                                    std::pair{"SearchEveryGroup", &TSettings::SearchEveryGroup}}) {
     SCOPED_TRACE(key);
     std::filesystem::remove(Path());
     // Off by default; "Off" in any case or an unreadable value keeps it off.

@@ -1,0 +1,232 @@
+// The search of every group in the main window: the scope check box and Ctrl+Shift+F with
+// its setting, the Group column, opening a hit of another group by that group's rules, Go to
+// its group, the status of a search of this group that finds nothing, and full text that
+// follows typing once the index is fresh.
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/index_status.h"
+#include "app/main_commands.h"
+#include "app/topic_model.h"
+#include "index/search_index.h"
+#include "postwindow/post_editor.h"
+#include "postwindow/post_window.h"
+#include "search/every_group_search.h"
+#include "window_test_support.h"
+
+using brindle::app::TTopicModel;
+using brindle::postwindow::TForm2;
+using brindle::test::TKnowledgeBaseFolder;
+using brindle::test::TProgram;
+using brindle::test::WhenModalOpens;
+
+namespace {
+
+// Group 1 (current) holds nothing about RAII; group 2 and the sharing group 3 do.
+void WriteGroups(const TKnowledgeBaseFolder& folder) {
+  folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Delphi", "Delphi") +
+                                  TKnowledgeBaseFolder::Group("C++", "Cpp") +
+                                  TKnowledgeBaseFolder::Group("Shared", "Shared", "Share"));
+  folder.Write("Delphi/Index.txt", "C_000002 : Forms\r\nC_000001 : Units\r\n");
+  folder.Write("Delphi/C_000001.txt", "unit text\r\n");
+  folder.Write("Delphi/C_000002.txt", "form text\r\n");
+  folder.Write("Cpp/Index.txt", "C_000002 : RAII and scope guards\r\nC_000001 : Templates\r\n");
+  folder.Write("Cpp/C_000002.txt", "destructors release\r\n");
+  folder.Write("Shared/Index.txt", "S_000007 : Shared RAII notes\r\n");
+  folder.Write("Shared/S_000007.txt", "shared text\r\n");
+}
+
+QString StatusText(const TProgram& program) {
+  return program.form.Status()->text().trimmed();
+}
+
+bool GroupColumnShown(const TProgram& program) {
+  const QTableView* view = program.form.List().TopicView();
+  return view->model()->columnCount() > TTopicModel::kGroupColumn &&
+         !view->isColumnHidden(TTopicModel::kGroupColumn);
+}
+
+// Opens the selected row with `open` and hands the post window to `check`.
+void OpenWith(const std::function<void()>& open, std::function<void(TForm2*)> check) {
+  bool opened = false;
+  WhenModalOpens([&opened, check = std::move(check)](QWidget* modal) {
+    auto* window = qobject_cast<TForm2*>(modal);
+    QVERIFY(window != nullptr);
+    opened = true;
+    check(window);
+    window->RichEdit1->document()->setModified(false);
+    window->SetSaveEnabled(false);
+    window->sbClose->click();
+  });
+  open();
+  QVERIFY(opened);
+}
+
+}  // namespace
+
+class TEveryGroupWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theScopeKeyAndTheGroupColumn() {
+    TKnowledgeBaseFolder folder;
+    WriteGroups(folder);
+    TProgram program;
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    QVERIFY(!program.form.SearchBar().cbEveryGroup()->isChecked());
+    program.form.SearchBar().Edit1()->setText("raii");
+
+    // This group alone finds nothing, and says what the others hold.
+    program.form.SearchBar().sbGoSearchClick();
+    QCOMPARE(program.Titles(), QStringList());
+    QCOMPARE(StatusText(program),
+             QString("Nothing here in Delphi; other groups hold 2 posts for it (Ctrl+Shift+F "
+                     "searches every group)."));
+
+    QTest::keyClick(&program.form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(program.form.SearchBar().cbEveryGroup()->isChecked());
+    QVERIFY(program.kb.Settings.SearchEveryGroup);
+    QCOMPARE(program.Titles(), QStringList({"RAII and scope guards", "Shared RAII notes"}));
+    QCOMPARE(program.Column(TTopicModel::kGroupColumn), QStringList({"C++", "Shared"}));
+    QVERIFY(GroupColumnShown(program));
+    QVERIFY(StatusText(program).startsWith("Search finished!  2 posts in 2 groups, "));
+    QCOMPARE(program.kb.Catalogue.CurrentGroup(), 1);  // the current group stays
+
+    // Hits of one group only: no Group column.
+    program.form.SearchBar().Edit1()->setText("templates");
+    program.form.SearchBar().sbGoSearchClick();
+    QCOMPARE(program.Titles(), QStringList({"Templates"}));
+    QVERIFY(!GroupColumnShown(program));
+    QVERIFY(program.form.List().piGoToGroup()->isVisible());
+
+    // All shows the current group's list again.
+    program.form.SearchBar().sbListAllClick();
+    QCOMPARE(program.Titles(), QStringList({"Forms", "Units"}));
+    QVERIFY(!program.form.List().piGoToGroup()->isVisible());
+  }
+
+  void aHitOpensByTheRulesOfItsGroup() {
+    TKnowledgeBaseFolder folder;
+    WriteGroups(folder);
+    TProgram program;
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.SearchBar().cbEveryGroup()->setChecked(true);
+    program.form.SearchBar().Edit1()->setText("raii");
+    program.form.SearchBar().sbGoSearchClick();
+    QCOMPARE(program.Titles().size(), 2);
+
+    program.form.List().SelectRow(0);  // C++: a folder group that can change
+    OpenWith([&] { program.form.Commands().piEditClick(); },
+             [](TForm2* window) {
+               QVERIFY(!window->RichEdit1->isReadOnly());
+               QCOMPARE(window->edTopic->text(), QString("RAII and scope guards"));
+               QCOMPARE(window->RichEdit1->toPlainText(), QString("destructors release\n"));
+             });
+    program.form.List().SelectRow(1);  // the sharing group: read-only
+    OpenWith([&] { program.form.Commands().OpenSelectedPost(); },
+             [](TForm2* window) {
+               QVERIFY(window->RichEdit1->isReadOnly());
+               QCOMPARE(window->RichEdit1->toPlainText(), QString("shared text\n"));
+             });
+    // The commands on the current group's posts do not reach a hit of another group.
+    program.frontEnd.yesNo = {true, true};
+    program.form.Commands().piDeleteClick();
+    QVERIFY(folder.Exists("Shared/S_000007.txt"));
+    QVERIFY(folder.Exists("Delphi/C_000002.txt"));
+  }
+
+  void goToItsGroupSelectsThePost() {
+    TKnowledgeBaseFolder folder;
+    WriteGroups(folder);
+    TProgram program;
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.SearchBar().cbEveryGroup()->setChecked(true);
+    program.form.SearchBar().Edit1()->setText("raii");
+    program.form.SearchBar().sbGoSearchClick();
+    program.form.List().SelectRow(0);
+    program.form.List().piGoToGroup()->trigger();
+    QCOMPARE(program.kb.Catalogue.CurrentGroup(), 2);
+    QCOMPARE(program.Titles(), QStringList({"RAII and scope guards", "Templates"}));
+    QCOMPARE(program.form.List().SelectedRow(), 0);
+    QVERIFY(!program.form.List().ShowsGroupHits());
+    QVERIFY(!GroupColumnShown(program));
+  }
+
+  // With a fresh index, full text follows typing after the timer; a keystroke while it runs
+  // ends it, and the last text is the one searched.
+  void fullTextFollowsTypingOnceTheIndexIsFresh() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
+    std::string index;
+    for (int n = 3000; n >= 1; --n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "C_%06d", n);
+      index += std::string(name) + " : Post " + std::to_string(n) + "\r\n";
+      folder.Write(std::string("Posts/") + name + ".txt",
+                   n % 2 == 0 ? "common word, even\r\n" : "common word, odd\r\n");
+    }
+    folder.Write("Posts/Index.txt", index);
+    QTemporaryDir cache;
+    {
+      TProgram earlier(cache.path().toStdString());
+      earlier.form.IndexStatus().mnBuildIndexClick();
+      QTRY_VERIFY(!earlier.form.IndexStatus().IndexBuildRunning());
+    }
+    TProgram program(cache.path().toStdString());
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    QTRY_VERIFY(!program.form.IndexStatus().IndexCheckRunning());
+    QVERIFY(program.kb.SearchIndex()->Fresh());
+    program.form.SearchBar().cbFullSearch()->setChecked(true);
+
+    QTest::keyClicks(program.form.SearchBar().Edit1(), "odd");
+    QVERIFY(program.form.SearchBar().Timer1()->isActive());
+    QTRY_VERIFY(StatusText(program).startsWith("Search finished!"));
+    QCOMPARE(program.Titles().size(), 1500);
+
+    // A keystroke while the next search runs ends it; the timer searches the new text.
+    bool typed = false;
+    program.frontEnd.onPendingEvents = [&] {
+      if (typed || !program.form.SearchBar().SearchBusy())
+        return;
+      typed = true;
+      program.form.SearchBar().Edit1()->setText("even");
+    };
+    program.form.SearchBar().Edit1()->setText("common");
+    program.form.SearchBar().sbGoSearchClick();
+    QVERIFY(typed);
+    QVERIFY(program.kb.Operations().Flags().StopRequested);  // the search was ended
+    QVERIFY(program.form.SearchBar().Timer1()->isActive());
+    program.frontEnd.onPendingEvents = nullptr;
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    QTRY_VERIFY(StatusText(program).startsWith("Search finished!"));
+    QCOMPARE(program.Titles().size(), 1500);
+    QCOMPARE(program.Titles().first(), QString("Post 3000"));
+  }
+
+  // Without a fresh index, typing does not search full text; Enter does.
+  void withoutAnIndexEnterSearchesFullText() {
+    TKnowledgeBaseFolder folder;
+    WriteGroups(folder);
+    TProgram program;
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.SearchBar().cbFullSearch()->setChecked(true);
+    program.form.SearchBar().cbEveryGroup()->setChecked(true);
+    QTest::keyClicks(program.form.SearchBar().Edit1(), "text");
+    QVERIFY(!program.form.SearchBar().Timer1()->isActive());
+    QCOMPARE(program.Titles(), QStringList({"Forms", "Units"}));
+    QTest::keyClick(program.form.SearchBar().Edit1(), Qt::Key_Return);
+    QCOMPARE(program.Titles(), QStringList({"Forms", "Units", "Shared RAII notes"}));
+    QCOMPARE(program.Column(TTopicModel::kGroupColumn),
+             QStringList({"Delphi", "Delphi", "Shared"}));
+  }
+};
+
+QTEST_MAIN(TEveryGroupWindowTest)
+#include "every_group_window_test.moc"
