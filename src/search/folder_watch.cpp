@@ -10,18 +10,44 @@
 
 namespace brindle {
 
-TFolderWatch::TFolderWatch(const std::string& folder)
-    : folder_(folder), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-  if (fd_.Valid()) {
-    watch_ = ::inotify_add_watch(fd_.Get(), folder.c_str(),
-                                 IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE |
-                                     IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
-                                     IN_ONLYDIR);
+TFolderWatches::TFolderWatches() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+bool TFolderWatches::Add(const std::string& folder) {
+  if (!fd_.Valid())
+    return false;
+  if (Watching(folder))
+    return true;
+  const int watch = ::inotify_add_watch(fd_.Get(), folder.c_str(),
+                                        IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE |
+                                            IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                            IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+  if (watch < 0)
+    return false;
+  folders_[watch] = folder;
+  return true;
+}
+
+void TFolderWatches::KeepOnly(const std::set<std::string>& folders) {
+  for (auto at = folders_.begin(); at != folders_.end();) {
+    if (folders.contains(at->second)) {
+      ++at;
+      continue;
+    }
+    ::inotify_rm_watch(fd_.Get(), at->first);
+    at = folders_.erase(at);
   }
 }
 
-TFolderChanges TFolderWatch::ReadChanges() {
-  TFolderChanges changes;
+bool TFolderWatches::Watching(const std::string& folder) const {
+  for (const auto& [watch, watched] : folders_) {
+    if (watched == folder)
+      return true;
+  }
+  return false;
+}
+
+std::map<std::string, TFolderChanges> TFolderWatches::ReadChanges() {
+  std::map<std::string, TFolderChanges> changes;
   if (!fd_.Valid())
     return changes;
   alignas(struct inotify_event) char buffer[64 * 1024];
@@ -34,18 +60,35 @@ TFolderChanges TFolderWatch::ReadChanges() {
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
-      if (event->mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-        changes.everything = true;
+      if (event->mask & IN_Q_OVERFLOW) {
+        for (const auto& [watch, folder] : folders_)
+          changes[folder].everything = true;
+        continue;
+      }
+      const auto folder = folders_.find(event->wd);
+      if (folder == folders_.end())
+        continue;
+      if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+        changes[folder->second].everything = true;
         continue;
       }
       if (event->len == 0)
         continue;
       const std::string_view name(event->name, ::strnlen(event->name, event->len));
       if (const std::string_view post = PostNameOfFile(name); !post.empty())
-        changes.posts.emplace_back(post);
+        changes[folder->second].posts.emplace_back(post);
     }
   }
   return changes;
+}
+
+TFolderWatch::TFolderWatch(const std::string& folder)
+    : folder_(folder), valid_(watches_.Add(folder)) {}
+
+TFolderChanges TFolderWatch::ReadChanges() {
+  std::map<std::string, TFolderChanges> changes = watches_.ReadChanges();
+  const auto at = changes.find(folder_);
+  return at == changes.end() ? TFolderChanges() : std::move(at->second);
 }
 
 }  // namespace brindle

@@ -12,6 +12,7 @@ namespace brindle {
 TIndexChoice::TIndexChoice(TKnowledgeBase& kb, const TSearchRequest& request, TIndexUpkeep* upkeep)
     : kb_(kb),
       policy_(request.FullText() ? request.Index : TIndexPolicy::ReadEveryPost),
+      scope_(request.Scope),
       upkeep_(upkeep) {
   if (policy_ == TIndexPolicy::KeptUp && upkeep_ == nullptr)
     policy_ = TIndexPolicy::AsItStands;
@@ -56,6 +57,8 @@ TGroupSearchIndex* TIndexChoice::ForGroup(int number) {
   if (const TGroupSearchIndex* current = kb_.SearchIndex();
       current != nullptr && current->Source() == source)
     return ForCurrentGroup();
+  if (policy_ == TIndexPolicy::KeptUp)
+    return upkeep_->IndexForSearch(source);
   auto [at, added] = others_.try_emplace(number);
   if (added)
     at->second = std::make_unique<TGroupSearchIndex>(kb_.SearchIndexFolder, std::move(source));
@@ -64,7 +67,7 @@ TGroupSearchIndex* TIndexChoice::ForGroup(int number) {
 
 void TIndexChoice::Finish() {
   if (policy_ == TIndexPolicy::KeptUp)
-    upkeep_->AfterFullTextSearch();
+    upkeep_->AfterFullTextSearch(scope_);
 }
 
 }  // namespace brindle

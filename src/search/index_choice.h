@@ -6,9 +6,9 @@
 //   - BuildMissing: before the search, every searched group without a complete index gets
 //     one on the calling thread (TIndexBuildCaller::Search); a group whose build failed or
 //     found another builder reads every post;
-//   - KeptUp: the desktop's upkeep decides for the current group (TIndexUpkeep::
-//     BeforeFullTextSearch) and afterwards starts what it needs (AfterFullTextSearch); the
-//     other groups' indexes are asked as they stand.
+//   - KeptUp: the desktop's upkeep decides: for the current group BeforeFullTextSearch, for the
+//     others IndexForSearch (their kept indexes, fresh by the folder watch); afterwards it
+//     starts the builds the searched groups need (AfterFullTextSearch).
 // Create it before the search operation starts (a build is an operation of its own) and call
 // Finish after it has ended.
 #pragma once
@@ -45,6 +45,7 @@ class TIndexChoice {
 
   TKnowledgeBase& kb_;
   TIndexPolicy policy_;
+  TSearchScope scope_;
   TIndexUpkeep* upkeep_;
   bool currentUsable_ = true;
   // The indexes of groups other than the current one, by number; null when unusable.

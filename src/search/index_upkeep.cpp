@@ -18,7 +18,8 @@ std::string SourceKey(const TIndexSource& source) {
 
 }  // namespace
 
-TIndexUpkeep::TIndexUpkeep(TKnowledgeBase& kb) : kb_(kb) {}
+TIndexUpkeep::TIndexUpkeep(TKnowledgeBase& kb)
+    : kb_(kb), watches_(std::make_unique<TFolderWatches>()) {}
 
 TIndexUpkeep::~TIndexUpkeep() {
   EndWorkers();
@@ -53,34 +54,74 @@ void TIndexUpkeep::BuildNow() {
   }
   if (kb_.SearchIndex() == nullptr)
     return;
-  noAutoBuild_.erase(SourceKey(kb_.SearchIndex()->Source()));
-  StartBuild();
+  const TGroupCatalogue& catalogue = kb_.Catalogue;
+  for (int number = 1; number <= catalogue.GroupCount(); ++number) {
+    if (SearchableGroup(catalogue, number))
+      noAutoBuild_.erase(SourceKey(IndexSourceOf(catalogue, number)));
+  }
+  buildEveryGroup_ = true;
+  StartBuild(kb_.SearchIndex()->Source());
 }
 
-void TIndexUpkeep::StartBuild() {
-  TGroupSearchIndex* index = kb_.SearchIndex();
-  if (index == nullptr || build_)
+void TIndexUpkeep::StartNextBuild() {
+  if (!buildEveryGroup_ || build_ || kb_.SearchIndexFolder.empty())
     return;
+  const TGroupCatalogue& catalogue = kb_.Catalogue;
+  for (int number = 1; number <= catalogue.GroupCount(); ++number) {
+    if (!SearchableGroup(catalogue, number))
+      continue;
+    const TIndexSource source = IndexSourceOf(catalogue, number);
+    if (noAutoBuild_.contains(SourceKey(source)) || kept_.contains(SourceKey(source)))
+      continue;
+    TGroupSearchIndex* known = IndexOf(source);
+    if (known != nullptr ? known->Ready()
+                         : TGroupSearchIndex(kb_.SearchIndexFolder, source).Ready())
+      continue;
+    StartBuild(source);
+    return;
+  }
+  buildEveryGroup_ = false;  // every group has its index
+}
+
+TGroupSearchIndex* TIndexUpkeep::IndexOf(const TIndexSource& source) const {
+  TGroupSearchIndex* current = kb_.SearchIndex();
+  if (current != nullptr && current->Source() == source)
+    return current;
+  const auto at = kept_.find(SourceKey(source));
+  return at == kept_.end() ? nullptr : at->second.get();
+}
+
+bool TIndexUpkeep::Writing(const TIndexSource& source) const {
+  return (build_ && build_->Source() == source) || (check_ && check_->Source() == source);
+}
+
+void TIndexUpkeep::StartBuild(const TIndexSource& source) {
+  if (build_)
+    return;
+  TGroupSearchIndex* index = IndexOf(source);
   buildSlot_ = kb_.Operations().StartBackground(TOperationKind::IndexBuild, [this] {
     if (build_)
       build_->Stop();
   });
   if (!buildSlot_)
     return;
-  index->CheckStarting();
-  build_ = std::make_unique<TBackgroundIndexBuild>(kb_.SearchIndexFolder, index->Source());
+  if (index != nullptr)
+    index->CheckStarting();
+  build_ = std::make_unique<TBackgroundIndexBuild>(kb_.SearchIndexFolder, source);
   // The program's own post writes there are left to the index's next check meanwhile.
-  if (!index->Source().Parked)
-    kb_.SearchIndexBusyFolders.insert(index->Source().Folder);
+  if (!source.Parked)
+    kb_.SearchIndexBusyFolders.insert(source.Folder);
   progressShown_ = -1;
 }
 
 void TIndexUpkeep::StartCheck() {
   TGroupSearchIndex* index = kb_.SearchIndex();
-  if (index == nullptr || index->Source().Parked || !folderWatch_ || !folderWatch_->Valid() ||
+  if (index == nullptr || index->Source().Parked || !watches_->Watching(index->Source().Folder) ||
       index->Fresh() || noAutoBuild_.contains(SourceKey(index->Source())) ||
-      (build_ && build_->Source() == index->Source()))
+      (build_ && build_->Source() == index->Source())) {
+    StartCheckOfKeptIndex();
     return;
+  }
   if (check_) {
     // One check at a time: Tick starts this one when the other has ended.
     if (check_->Source() != index->Source())
@@ -97,10 +138,27 @@ void TIndexUpkeep::StartCheck() {
   kb_.SearchIndexBusyFolders.insert(index->Source().Folder);
 }
 
+void TIndexUpkeep::StartCheckOfKeptIndex() {
+  if (check_)
+    return;
+  for (const auto& [key, kept] : kept_) {
+    const TIndexSource& source = kept->Source();
+    if (source.Parked || kept->Fresh() || !watches_->Watching(source.Folder) ||
+        noAutoBuild_.contains(key) || Writing(source))
+      continue;
+    checkSlot_ = kb_.Operations().StartBackground(TOperationKind::IndexCheck, {});
+    if (!checkSlot_)
+      return;
+    kept->CheckStarting();
+    check_ = std::make_unique<TBackgroundIndexBuild>(kb_.SearchIndexFolder, source);
+    kb_.SearchIndexBusyFolders.insert(source.Folder);
+    return;
+  }
+}
+
 void TIndexUpkeep::WorkerEnded(const TBackgroundIndexBuild& worker) {
   kb_.SearchIndexBusyFolders.erase(worker.Source().Folder);
-  TGroupSearchIndex* index = kb_.SearchIndex();
-  if (index != nullptr && index->Source() == worker.Source())
+  if (TGroupSearchIndex* index = IndexOf(worker.Source()))
     index->CheckEnded(worker.Result() == TIndexBuildResult::Ready, worker.Generation());
 }
 
@@ -155,6 +213,11 @@ void TIndexUpkeep::Tick() {
     buildSlot_.reset();
     WorkerEnded(*build);
     BuildEnded(*build);
+    if (build->Result() == TIndexBuildResult::Ready)
+      KeepEveryGroup();
+    if (build->Result() == TIndexBuildResult::Stopped)
+      buildEveryGroup_ = false;  // Stop ends the builds of the other groups too
+    StartNextBuild();
     StartCheck();
   }
 }
@@ -162,7 +225,7 @@ void TIndexUpkeep::Tick() {
 bool TIndexUpkeep::BeforeFullTextSearch() {
   ReadFolderChanges();
   const TGroupSearchIndex* index = kb_.SearchIndex();
-  const bool watched = folderWatch_ && folderWatch_->Valid();
+  const bool watched = index != nullptr && watches_->Watching(index->Source().Folder);
   // The search would wait for a worker's write lock, or compare every stamp on this thread:
   // it reads every post instead.
   const bool useIndex = index != nullptr && !CheckRunning() &&
@@ -173,13 +236,61 @@ bool TIndexUpkeep::BeforeFullTextSearch() {
   return useIndex;
 }
 
-void TIndexUpkeep::AfterFullTextSearch() {
+void TIndexUpkeep::AfterFullTextSearch(TSearchScope scope) {
   TGroupSearchIndex* index = kb_.SearchIndex();
-  if (index == nullptr || build_ || kb_.FrontEnd().EndRequested() ||
-      noAutoBuild_.contains(SourceKey(index->Source())))
+  if (index == nullptr || build_ || kb_.FrontEnd().EndRequested())
     return;
-  if (!index->Ready())
-    StartBuild();
+  if (scope == TSearchScope::EveryGroup) {
+    buildEveryGroup_ = true;
+    StartNextBuild();
+    return;
+  }
+  if (!noAutoBuild_.contains(SourceKey(index->Source())) && !index->Ready())
+    StartBuild(index->Source());
+}
+
+TGroupSearchIndex* TIndexUpkeep::IndexForSearch(const TIndexSource& source) {
+  const auto at = kept_.find(SourceKey(source));
+  if (at == kept_.end() || Writing(source))
+    return nullptr;
+  TGroupSearchIndex& index = *at->second;
+  if (source.Parked || !watches_->Watching(source.Folder) || index.Fresh())
+    return &index;
+  return nullptr;  // compared in the background first
+}
+
+void TIndexUpkeep::KeepEveryGroup() {
+  const TGroupSearchIndex* current = kb_.SearchIndex();
+  std::set<std::string> folders;
+  if (current != nullptr && !current->Source().Parked)
+    folders.insert(current->Source().Folder);
+  std::map<std::string, std::unique_ptr<TGroupSearchIndex>> kept;
+  const TGroupCatalogue& catalogue = kb_.Catalogue;
+  for (int number = 1; number <= catalogue.GroupCount(); ++number) {
+    if (!SearchableGroup(catalogue, number))
+      continue;
+    TIndexSource source = IndexSourceOf(catalogue, number);
+    if (current != nullptr && current->Source() == source)
+      continue;
+    const std::string key = SourceKey(source);
+    if (kept.contains(key))
+      continue;
+    std::unique_ptr<TGroupSearchIndex> index;
+    if (const auto at = kept_.find(key); at != kept_.end())
+      index = std::move(at->second);
+    else
+      index = std::make_unique<TGroupSearchIndex>(kb_.SearchIndexFolder, std::move(source));
+    // Only a complete index is worth keeping up; a group without one reads every post.
+    if (!index->Ready())
+      continue;
+    if (!index->Source().Parked) {
+      index->SetWatched(watches_->Add(index->Source().Folder));
+      folders.insert(index->Source().Folder);
+    }
+    kept.emplace(key, std::move(index));
+  }
+  kept_ = std::move(kept);
+  watches_->KeepOnly(folders);
 }
 
 bool TIndexUpkeep::IndexesFresh(TSearchScope scope) const {
@@ -190,8 +301,8 @@ bool TIndexUpkeep::IndexesFresh(TSearchScope scope) const {
     return false;
   if (scope == TSearchScope::ThisGroup)
     return true;
-  // Only the current group's folder is watched: another folder group's index would be
-  // compared with its posts on this thread.
+  // Every other group's kept index, known fresh by its watched folder (an unwatched one would
+  // be compared with its posts on this thread).
   const TGroupCatalogue& catalogue = kb_.Catalogue;
   for (int number = 1; number <= catalogue.GroupCount(); ++number) {
     if (!SearchableGroup(catalogue, number))
@@ -199,43 +310,44 @@ bool TIndexUpkeep::IndexesFresh(TSearchScope scope) const {
     const TIndexSource source = IndexSourceOf(catalogue, number);
     if (source == index->Source())
       continue;
-    if (!source.Parked || (build_ && build_->Source() == source) ||
-        !TGroupSearchIndex(kb_.SearchIndexFolder, source).Ready())
+    const auto kept = kept_.find(SourceKey(source));
+    if (kept == kept_.end() || Writing(source) || !(source.Parked || kept->second->Fresh()))
       return false;
   }
   return true;
 }
 
 void TIndexUpkeep::WatchGroupFolder() {
+  if (kb_.SearchIndexFolder.empty())
+    return;
+  KeepEveryGroup();
   TGroupSearchIndex* index = kb_.SearchIndex();
   if (index == nullptr || index->Source().Parked) {
-    folderWatch_.reset();
+    StartCheck();
     return;
   }
-  if (!folderWatch_ || folderWatch_->Folder() != index->Source().Folder)
-    folderWatch_ = std::make_unique<TFolderWatch>(index->Source().Folder);
-  index->SetWatched(folderWatch_->Valid());
+  index->SetWatched(watches_->Add(index->Source().Folder));
   StartCheck();
 }
 
 int TIndexUpkeep::WatchFd() const {
-  return folderWatch_ && folderWatch_->Valid() ? folderWatch_->Fd() : -1;
+  return watches_->Fd();
 }
 
 void TIndexUpkeep::ReadFolderChanges() {
-  if (!folderWatch_)
-    return;
-  const TFolderChanges changes = folderWatch_->ReadChanges();
-  TGroupSearchIndex* index = kb_.SearchIndex();
-  if (index == nullptr || index->Source().Parked ||
-      index->Source().Folder != folderWatch_->Folder())
-    return;
-  if (changes.everything) {
-    index->FolderChanged();
-    return;
+  for (const auto& [folder, changes] : watches_->ReadChanges()) {
+    TIndexSource source;
+    source.Folder = folder;
+    TGroupSearchIndex* index = IndexOf(source);
+    if (index == nullptr)
+      continue;
+    if (changes.everything) {
+      index->FolderChanged();
+      continue;
+    }
+    for (const std::string& post : changes.posts)
+      index->PostChanged(post);
   }
-  for (const std::string& post : changes.posts)
-    index->PostChanged(post);
 }
 
 }  // namespace brindle

@@ -1,9 +1,12 @@
-// Keeping the current group's full-text search index useful in a program that stays
-// responsive: "Build search index" and the build that the first full-text search of a group
+// Keeping the groups' full-text search indexes useful in a program that stays responsive:
+// "Build search index" (every group's) and the build that the first full-text search of a group
 // without an index starts, both on a worker thread (TBackgroundIndexBuild) with progress in the
 // status line and Stop; the quiet check that compares a group's complete index with its posts
-// when the group opens; and the watch on the current group's folder that tells the index which
-// posts other programs changed.
+// (the current group's first, when it opens, then the other groups' one after another); and the
+// watch on every group's folder (one inotify descriptor; a folder that cannot be watched is
+// compared by its stamps when searched) that tells each index which posts other programs
+// changed. The current group's index is the knowledge base's (TKnowledgeBase::SearchIndex); the
+// other groups' complete indexes are kept here.
 //
 // Both workers are background operations of the knowledge base's runner (one build and one
 // check at a time). The owner calls Tick() every 200 ms while Working(), and ReadFolderChanges()
@@ -11,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -22,8 +26,10 @@
 namespace brindle {
 
 class TBackgroundIndexBuild;
-class TFolderWatch;
+class TFolderWatches;
+class TGroupSearchIndex;
 class TKnowledgeBase;
+struct TIndexSource;
 
 class TIndexUpkeep {
  public:
@@ -32,8 +38,9 @@ class TIndexUpkeep {
   TIndexUpkeep(const TIndexUpkeep&) = delete;
   TIndexUpkeep& operator=(const TIndexUpkeep&) = delete;
 
-  // "Build search index": builds the current group's index, also one whose build was stopped
-  // or failed this session. An error when no index folder exists.
+  // "Build search index": builds the current group's index, then every other group's that is
+  // not complete, also one whose build was stopped or failed this session. An error when no
+  // index folder exists.
   void BuildNow();
 
   // The workers end and are waited for: a build after its current batch (the next build
@@ -48,20 +55,26 @@ class TIndexUpkeep {
   // A worker runs: Tick() is due every 200 ms.
   bool Working() const;
 
-  // The group changed: the folder watch follows the current group (a folder group with an
-  // index, and no other), and its index is checked when it may be stale.
+  // The group changed (or the groups did): the current group's folder is watched and its index
+  // checked when it may be stale; the other groups' complete indexes are kept, their folders
+  // watched, and checked one after another in the background.
   void WatchGroupFolder();
-  // The descriptor that becomes readable when the watched folder changed; -1 when none.
+  // The descriptor that becomes readable when a watched folder changed; -1 when none.
   int WatchFd() const;
-  // Hands the changes the folder watch has seen to the index.
+  // Hands the changes the folder watch has seen to the indexes.
   void ReadFolderChanges();
 
   // Before a full-text search: the changes the watch has seen are handed to the index. True
   // when the search may ask the index: no worker writes it and a check has found it fresh (or
   // it needs none).
   bool BeforeFullTextSearch();
-  // After a full-text search: a group without a complete index starts building one.
-  void AfterFullTextSearch();
+  // After a full-text search of `scope`: a searched group without a complete index starts
+  // building one (every group's, one after another, for a search of every group).
+  void AfterFullTextSearch(TSearchScope scope = TSearchScope::ThisGroup);
+  // The index a full-text search may ask for `source`, a group other than the current one:
+  // its kept complete index when no worker writes it and its watched folder made it Fresh()
+  // (or its folder cannot be watched, or it is parked); nullptr: read every post.
+  TGroupSearchIndex* IndexForSearch(const TIndexSource& source);
   // Whether every group a full-text search of `scope` reads has a complete index that a
   // search may trust without comparing stamps: a watched folder's index is Fresh(), a parked
   // group's is complete, and no worker writes or checks it.
@@ -72,8 +85,19 @@ class TIndexUpkeep {
   void Tick();
 
  private:
-  // Starts building the current group's index (nothing when a build runs).
-  void StartBuild();
+  // Starts building the index of `source` (nothing when a build runs).
+  void StartBuild(const TIndexSource& source);
+  // While "Build search index" or a search of every group asks for it: the next group without
+  // a complete index starts building.
+  void StartNextBuild();
+  // The index of `source` this program keeps: the current group's or a kept one; nullptr.
+  TGroupSearchIndex* IndexOf(const TIndexSource& source) const;
+  // Whether a worker builds or checks the index of `source` now.
+  bool Writing(const TIndexSource& source) const;
+  // Keeps the other groups' complete indexes, watching their folders.
+  void KeepEveryGroup();
+  // Starts checking the first kept index that a check would make fresh.
+  void StartCheckOfKeptIndex();
   // Starts comparing the current group's complete index with its posts, unless it is known
   // fresh, or a build or check of it runs. A check of another group is stopped; this one
   // starts when that has ended.
@@ -92,7 +116,11 @@ class TIndexUpkeep {
   int64_t progressShown_ = -1;
   // Groups whose build was stopped or failed: no further automatic build this session.
   std::set<std::string> noAutoBuild_;
-  std::unique_ptr<TFolderWatch> folderWatch_;
+  // The complete indexes of the groups other than the current one, by SourceKey.
+  std::map<std::string, std::unique_ptr<TGroupSearchIndex>> kept_;
+  std::unique_ptr<TFolderWatches> watches_;
+  // Builds go on with the next group without a complete index.
+  bool buildEveryGroup_ = false;
 };
 
 }  // namespace brindle

@@ -15,6 +15,7 @@
 #include "app/index_status.h"
 #include "app/main_commands.h"
 #include "app/topic_model.h"
+#include "catalogue/index_source.h"
 #include "index/search_index.h"
 #include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
@@ -208,6 +209,35 @@ class TEveryGroupWindowTest : public QObject {
     QTRY_VERIFY(StatusText(program).startsWith("Search finished!"));
     QCOMPARE(program.Titles().size(), 1500);
     QCOMPARE(program.Titles().first(), QString("Post 3000"));
+  }
+
+  // "Build search index" builds every group's index; the other groups' folders are watched,
+  // so that full text over every group follows typing and sees a change made outside.
+  void everyGroupsIndexIsBuiltAndWatched() {
+    TKnowledgeBaseFolder folder;
+    WriteGroups(folder);
+    QTemporaryDir cache;
+    TProgram program(cache.path().toStdString());
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.IndexStatus().mnBuildIndexClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!program.form.IndexStatus().IndexBuildRunning(), 20000);
+    for (int group = 1; group <= 3; ++group) {
+      QVERIFY(brindle::TGroupSearchIndex(cache.path().toStdString(),
+                                         brindle::IndexSourceOf(program.kb.Catalogue, group))
+                  .Ready());
+    }
+    const brindle::TSearchStrip& strip = program.form.SearchBar().Strip();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        strip.TypingSearches(brindle::TSearchKind::FullText, brindle::TSearchScope::EveryGroup),
+        20000);
+
+    folder.Write("Cpp/C_000001.txt", "now about zebras\r\n");
+    program.form.SearchBar().cbFullSearch()->setChecked(true);
+    program.form.SearchBar().cbEveryGroup()->setChecked(true);
+    QTest::keyClicks(program.form.SearchBar().Edit1(), "zebra");
+    QVERIFY(program.form.SearchBar().Timer1()->isActive());
+    QTRY_VERIFY(StatusText(program).startsWith("Search finished!  1 posts in 1 groups"));
+    QCOMPARE(program.Titles(), QStringList({"Templates"}));
   }
 
   // Without a fresh index, typing does not search full text; Enter does.
