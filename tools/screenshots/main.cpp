@@ -1,12 +1,14 @@
 // Starts the desktop program's windows on the knowledge base in BRINDLE_HOME, drives them
 // through a short tour and writes a PNG picture of each stop into the folder named by the
 // first argument: the main window with a group listed, its "Options " menu, the new-group
-// dialog, a search result, a decorated post, the find box over it, the preview pane and the
-// import window after an import. It changes the knowledge base: give it a copy. With
+// dialog, a search result, a search of every group, a decorated post, the find box over it, the
+// preview pane and the import window after an import. It changes the knowledge base: give it a
+// copy. With
 // --first-run it writes only the main window over the knowledge base as it finds it (an empty
 // folder shows a first run).
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -129,6 +131,15 @@ int main(int argc, char** argv) {
   form.SearchBar().Edit1()->setText(QStringLiteral("form "));
   Settle(400);
   ok &= Save(form, out, "search-result.png");
+  form.SearchBar().Edit1()->clear();
+  Settle(200);
+
+  // A search of every group: the hits of two groups with their Group column.
+  form.SearchBar().cbEveryGroup()->setChecked(true);
+  form.SearchBar().Edit1()->setText(QStringLiteral("file "));
+  Settle(400);
+  ok &= Save(form, out, "every-group-result.png");
+  form.SearchBar().cbEveryGroup()->setChecked(false);
   form.SearchBar().Edit1()->clear();
   Settle(200);
 
