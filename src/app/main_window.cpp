@@ -197,11 +197,7 @@ void TForm1::ConnectCommands() {
   for (const auto& [entry, command] : entries)
     connect(entry, &QAction::triggered, commands_, command);
   connect(menus.mnCheckDup(), &QAction::triggered, searchBar_, &TSearchBar::mnCheckDupClick);
-  connect(searchBar_, &TSearchBar::Searched, this, [this] {
-    const TSearchStrip& strip = searchBar_->Strip();
-    list_->ShowGroupHits(strip.ShowsEveryGroup() ? &strip.GroupHits() : nullptr);
-    preview_->SelectionMoved();
-  });
+  connect(searchBar_, &TSearchBar::Searched, this, &TForm1::TopicViewChanged);
   connect(menus.mnBuildIndex(), &QAction::triggered, indexStatus_,
           &TIndexStatus::mnBuildIndexClick);
   connect(menus.mnQuit(), &QAction::triggered, this, &TForm1::sbQuitClick);
@@ -289,7 +285,13 @@ void TForm1::UpdateCommandStates() {
 }
 
 void TForm1::TopicViewChanged() {
-  list_->TopicViewChanged();
+  // The hits of a search of every group show while it runs, and until the list is shown again.
+  const TSearchStrip& strip = searchBar_->Strip();
+  const TGroupHits* hits = strip.ShowsEveryGroup() ? &strip.GroupHits() : nullptr;
+  if (hits != list_->GroupHits())
+    list_->ShowGroupHits(hits);
+  else
+    list_->TopicViewChanged();
   preview_->SelectionMoved();  // the same row may now hold another post
 }
 

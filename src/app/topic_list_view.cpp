@@ -108,6 +108,7 @@ void TTopicListView::TopicViewChanged() {
   model_->Sync();
   RestoreSelection();
   restoringSelection_ = false;
+  FollowGroupHits();
   FitNumberColumn();
   UpdateEmptyHint();
 }
@@ -153,16 +154,23 @@ void TTopicListView::ShowGroupHits(const TGroupHits* hits) {
   restoringSelection_ = true;
   model_->ShowGroupHits(hits);
   restoringSelection_ = false;
-  TopicView_->setColumnHidden(TTopicModel::kGroupColumn,
-                              hits == nullptr || hits->GroupsWithHits() < 2);
   piGoToGroup_->setVisible(hits != nullptr);
   if (hits == nullptr) {
     EnableChanges(!kb_.Catalogue.IsReadOnlyGroup());
     RestoreSelection();
-  } else if (hits->Count() > 0)
-    SelectRowQuietly(0);
+  }
+  FollowGroupHits();
   FitNumberColumn();
   UpdateEmptyHint();
+}
+
+void TTopicListView::FollowGroupHits() {
+  const TGroupHits* hits = model_->GroupHits();
+  if (hits == nullptr)
+    return;
+  TopicView_->setColumnHidden(TTopicModel::kGroupColumn, hits->GroupsWithHits() < 2);
+  if (hits->Count() > 0 && SelectedRow() < 0)
+    SelectRowQuietly(0);
 }
 
 bool TTopicListView::ShowsGroupHits() const {

@@ -81,6 +81,9 @@ class TTopicListView final : public QObject {
   // The selection changed by the user: remember its post, show its name.
   void TopicSelectionChanged();
   void RestoreSelection();
+  // While the hits of every group are shown: the Group column while they span groups, and the
+  // first hit selected when none is.
+  void FollowGroupHits();
   // The number column as wide as the largest number shown.
   void FitNumberColumn();
   void TopicViewContextPopup(const QPoint& pos);

@@ -117,10 +117,19 @@ void Search(TKnowledgeBase& kb, const TSearchRequest& request, TGroupHits& hits,
   hooks.EventInterval = pacing.eventInterval;
   hooks.ProcessEvents = [&frontEnd] { frontEnd.ProcessPendingEvents(); };
   hooks.Stopping = [&operations] { return operations.Stopping(); };
+  // The hits found so far show as the search goes on (TFrontEnd::TopicViewChanged).
+  int shownHits = 0;
+  const auto showHitsSoFar = [&] {
+    if (hits.Count() != shownHits) {
+      shownHits = hits.Count();
+      frontEnd.TopicViewChanged();
+    }
+  };
   for (size_t g = 0; g < groups.size() && !operations.Stopping(); ++g) {
     const TGroupToSearch& group = groups[g];
     hits.StartGroup(group.Number, group.Name, group.ReadOnly, group.Paths);
     hooks.Progress = [&](int i, int count) {
+      showHitsSoFar();
       operations.SetProgress(static_cast<int64_t>(g), static_cast<int64_t>(groups.size()));
       frontEnd.SetStatus(frontEnd.TrFormat("Searching %s (%d/%d) ...",
                                            {group.Name, std::to_string(i), std::to_string(count)}));
@@ -130,6 +139,7 @@ void Search(TKnowledgeBase& kb, const TSearchRequest& request, TGroupHits& hits,
         hooks, [&hits](int32_t number, std::string_view entry, int32_t mark) {
           hits.Add(number, TopicPostName(entry), TopicTitle(entry), mark);
         });
+    showHitsSoFar();
     if (stopped)
       break;
   }

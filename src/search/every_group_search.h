@@ -6,8 +6,8 @@
 //
 // Runs on the calling thread as the knowledge base's long operation (TOperationKind::Search):
 // between entries it lets the front end process its events and ends at Stop, All, a group
-// change or the program's end, keeping the hits found so far. The current group's topic list
-// and its view are not touched.
+// change or the program's end, keeping the hits found so far, which the front end hears of as
+// they grow (TopicViewChanged). The current group's topic list and its view are not touched.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -197,6 +198,20 @@ TEST_F(EveryGroupSearch, HitsKnowTheirGroups) {
       << frontEnd.LastStatus();
   // The current group's list is left as it was.
   EXPECT_FALSE(kb->TopicList.Filtered());
+}
+
+// The hits found so far are shown as the search goes on, group after group.
+TEST_F(EveryGroupSearch, HitsShowAsTheyAreFound) {
+  TGroupHits hits;
+  std::vector<int> shown;
+  frontEnd.onTopicViewChanged = [&] { shown.push_back(hits.Count()); };
+  ASSERT_TRUE(SearchEveryGroup(*kb, {"-zzzz", TSearchKind::FullText, TSearchScope::EveryGroup},
+                               hits, pacing));
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_GT(shown.front(), 0);
+  EXPECT_LT(shown.front(), hits.Count());
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_EQ(*std::max_element(shown.begin(), shown.end()), hits.Count());
 }
 
 // Stop and All during the search keep what was found so far; All shows the current group's

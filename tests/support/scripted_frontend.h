@@ -38,6 +38,8 @@ class TScriptedFrontEnd : public TFrontEnd {
   int pendingEventCalls = 0;
   // Called whenever a long operation starts or ends.
   std::function<void()> onLongOperationChanged;
+  // Called whenever the rows to show changed.
+  std::function<void()> onTopicViewChanged;
 
   void SetStatus(const std::string& text) override;
   void ShowInfo(const std::string& text, const std::string& caption) override;
@@ -54,6 +56,10 @@ class TScriptedFrontEnd : public TFrontEnd {
   void LongOperationChanged() override {
     if (onLongOperationChanged)
       onLongOperationChanged();
+  }
+  void TopicViewChanged() override {
+    if (onTopicViewChanged)
+      onTopicViewChanged();
   }
 
   // The last status text, or empty.
