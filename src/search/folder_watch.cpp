@@ -82,13 +82,4 @@ std::map<std::string, TFolderChanges> TFolderWatches::ReadChanges() {
   return changes;
 }
 
-TFolderWatch::TFolderWatch(const std::string& folder)
-    : folder_(folder), valid_(watches_.Add(folder)) {}
-
-TFolderChanges TFolderWatch::ReadChanges() {
-  std::map<std::string, TFolderChanges> changes = watches_.ReadChanges();
-  const auto at = changes.find(folder_);
-  return at == changes.end() ? TFolderChanges() : std::move(at->second);
-}
-
 }  // namespace brindle

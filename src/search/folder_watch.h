@@ -40,22 +40,4 @@ class TFolderWatches {
   std::map<int, std::string> folders_;  // by watch descriptor
 };
 
-// One folder.
-class TFolderWatch {
- public:
-  // Watches `folder` (ending in "/"). Valid() is false when it cannot be watched.
-  explicit TFolderWatch(const std::string& folder);
-
-  bool Valid() const { return valid_; }
-  const std::string& Folder() const { return folder_; }
-  int Fd() const { return watches_.Fd(); }
-  // The changes waiting now; nothing when there are none.
-  TFolderChanges ReadChanges();
-
- private:
-  std::string folder_;
-  TFolderWatches watches_;
-  bool valid_;
-};
-
 }  // namespace brindle

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -525,23 +527,40 @@ INSTANTIATE_TEST_SUITE_P(Groups, SearchIndex, ::testing::Values("", "Sys"), [](c
   return std::string(*test.param ? test.param : "Plain");
 });
 
-// The watch names the posts written, moved and deleted in the folder, and nothing else.
-TEST(FolderWatch, NamesChangedPosts) {
+// The watch names the posts written, moved and deleted in each folder, and nothing else; a
+// folder no longer kept is no longer heard of.
+TEST(FolderWatch, NamesChangedPostsByFolder) {
   test::TTempDir folder;
+  test::TTempDir other;
   WriteBytes(folder / "old.txt", "old");
   WriteBytes(folder / "gone.txt", "gone");
-  TFolderWatch watch(folder.Path());
-  ASSERT_TRUE(watch.Valid());
-  EXPECT_TRUE(watch.ReadChanges().posts.empty());
+  TFolderWatches watches;
+  ASSERT_TRUE(watches.Add(folder.Path()));
+  ASSERT_TRUE(watches.Add(other.Path()));
+  EXPECT_TRUE(watches.Add(other.Path()));  // already watched
+  EXPECT_FALSE(watches.Add(folder.Path() + "missing/"));
+  EXPECT_TRUE(watches.ReadChanges().empty());
   WriteBytes(folder / "new.txt", "new");
   WriteBytes(folder / "note.doc", "not a post");
   std::rename((folder / "old.txt").c_str(), (folder / "renamed.txt").c_str());
   std::remove((folder / "gone.txt").c_str());
-  TFolderChanges changes = watch.ReadChanges();
-  std::sort(changes.posts.begin(), changes.posts.end());
-  changes.posts.erase(std::unique(changes.posts.begin(), changes.posts.end()), changes.posts.end());
-  EXPECT_EQ(changes.posts, (std::vector<std::string>{"gone", "new", "old", "renamed"}));
-  EXPECT_FALSE(changes.everything);
+  WriteBytes(other / "C_000001.txt", "elsewhere");
+  std::map<std::string, TFolderChanges> changes = watches.ReadChanges();
+  ASSERT_EQ(changes.size(), 2u);
+  std::vector<std::string>& posts = changes[folder.Path()].posts;
+  std::sort(posts.begin(), posts.end());
+  posts.erase(std::unique(posts.begin(), posts.end()), posts.end());
+  EXPECT_EQ(posts, (std::vector<std::string>{"gone", "new", "old", "renamed"}));
+  EXPECT_FALSE(changes[folder.Path()].everything);
+  const std::vector<std::string>& elsewhere = changes[other.Path()].posts;
+  EXPECT_EQ(std::set<std::string>(elsewhere.begin(), elsewhere.end()),
+            std::set<std::string>{"C_000001"});
+
+  watches.KeepOnly({other.Path()});
+  EXPECT_FALSE(watches.Watching(folder.Path()));
+  WriteBytes(folder / "later.txt", "later");
+  changes = watches.ReadChanges();
+  EXPECT_FALSE(changes.contains(folder.Path()));
 }
 
 TEST(TrigramText, BytesBecomeOneCharacterEach) {
