@@ -118,13 +118,14 @@ void Search(TKnowledgeBase& kb, const TSearchRequest& request, TGroupHits& hits,
   hooks.ProcessEvents = [&frontEnd] { frontEnd.ProcessPendingEvents(); };
   hooks.Stopping = [&operations] { return operations.Stopping(); };
   // The hits found so far show as the search goes on (TFrontEnd::TopicViewChanged).
-  int shownHits = 0;
+  int shownHits = -1;  // the rows of an earlier search are shown until now
   const auto showHitsSoFar = [&] {
     if (hits.Count() != shownHits) {
       shownHits = hits.Count();
       frontEnd.TopicViewChanged();
     }
   };
+  showHitsSoFar();
   for (size_t g = 0; g < groups.size() && !operations.Stopping(); ++g) {
     const TGroupToSearch& group = groups[g];
     hits.StartGroup(group.Number, group.Name, group.ReadOnly, group.Paths);

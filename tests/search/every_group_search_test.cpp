@@ -207,9 +207,11 @@ TEST_F(EveryGroupSearch, HitsShowAsTheyAreFound) {
   frontEnd.onTopicViewChanged = [&] { shown.push_back(hits.Count()); };
   ASSERT_TRUE(SearchEveryGroup(*kb, {"-zzzz", TSearchKind::FullText, TSearchScope::EveryGroup},
                                hits, pacing));
-  ASSERT_GE(shown.size(), 5u);
-  EXPECT_GT(shown.front(), 0);
-  EXPECT_LT(shown.front(), hits.Count());
+  // First the rows of the search before go, then the hits come group after group.
+  ASSERT_GE(shown.size(), 6u);
+  EXPECT_EQ(shown[0], 0);
+  EXPECT_GT(shown[1], 0);
+  EXPECT_LT(shown[1], hits.Count());
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   EXPECT_EQ(*std::max_element(shown.begin(), shown.end()), hits.Count());
 }
