@@ -34,7 +34,9 @@
 #include "app/window_place.h"
 #include "catalogue/knowledge_base.h"
 #include "catalogue/parking.h"
+#include "catalogue/post_operations.h"
 #include "postwindow/post_window.h"
+#include "search/group_hit_post.h"
 #include "ui/accessibility.h"
 #include "ui/form_translator.h"
 #include "ui/menu_mnemonics.h"
@@ -94,9 +96,13 @@ void TForm1::BuildLayout() {
   list_ = new TTopicListView(kb_, frontEnd_, *this);
   preview_ = new TPreviewPane(
       kb_, frontEnd_, *this,
-      [this] {
+      [this](size_t maxBytes) -> std::optional<std::string> {
+        if (const TGroupHit* hit = list_->SelectedHit())
+          return ReadGroupHitText(*list_->GroupHits(), *hit, maxBytes);
         std::string name, title;
-        return list_->SelectedPost(name, title) ? name : std::string();
+        if (!list_->SelectedPost(name, title))
+          return std::nullopt;
+        return ReadPostText(kb_, name, maxBytes);
       },
       this);
   preview_->setObjectName(QStringLiteral("Preview"));

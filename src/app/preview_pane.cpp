@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "catalogue/knowledge_base.h"
-#include "catalogue/post_operations.h"
 #include "posttext/attachments.h"
 #include "posttext/post_links.h"
 #include "posttext/post_preview.h"
@@ -22,8 +21,8 @@ namespace brindle::app {
 using ui::Tr;
 
 TPreviewPane::TPreviewPane(TKnowledgeBase& kb, TFrontEnd& frontEnd,
-                           const postwindow::TPostWindowHost& host,
-                           std::function<std::string()> selectedPost, QWidget* parent)
+                           const postwindow::TPostWindowHost& host, TSelectedPostText selectedPost,
+                           QWidget* parent)
     : QTextEdit(parent),
       kb_(kb),
       frontEnd_(frontEnd),
@@ -51,14 +50,15 @@ void TPreviewPane::SelectionMoved() {
 void TPreviewPane::ShowSelectedPost() {
   SettleTimer->stop();
   clear();
-  const std::string name = selectedPost_();
-  if (name.empty()) {
-    setPlaceholderText(Tr("Select a post to see it here."));
-    return;
-  }
   std::string bytes;
   try {
-    bytes = ReadPostText(kb_, name, kPreviewLimit + 1);  // one byte more tells a cut post
+    // One byte more tells a cut post.
+    const std::optional<std::string> selected = selectedPost_(kPreviewLimit + 1);
+    if (!selected) {
+      setPlaceholderText(Tr("Select a post to see it here."));
+      return;
+    }
+    bytes = *selected;
   } catch (const std::exception&) {
     // A post that cannot be read (gone since the list was read) shows nothing here;
     // opening it says why.

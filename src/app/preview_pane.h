@@ -5,6 +5,7 @@
 
 #include <QTextEdit>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QTimer;
@@ -25,10 +26,13 @@ class TPreviewPane final : public QTextEdit {
   // How long the selection must stay put before the post is read.
   static constexpr int kSettleMs = 150;
 
-  // `selectedPost` gives the post name of the selected row, empty when none is selected.
+  // The bytes of the selected row's post (at most the given number of its first bytes);
+  // nullopt when no row is selected. May throw when the post cannot be read.
+  using TSelectedPostText = std::function<std::optional<std::string>(size_t maxBytes)>;
+
   // `kb`, `frontEnd` and `host` must outlive the pane.
   TPreviewPane(TKnowledgeBase& kb, TFrontEnd& frontEnd, const postwindow::TPostWindowHost& host,
-               std::function<std::string()> selectedPost, QWidget* parent);
+               TSelectedPostText selectedPost, QWidget* parent);
 
   // The selection or the rows changed: the pane is filled kSettleMs after the last call.
   // Nothing happens while the pane is off.
@@ -48,7 +52,7 @@ class TPreviewPane final : public QTextEdit {
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
   const postwindow::TPostWindowHost& host_;
-  std::function<std::string()> selectedPost_;
+  TSelectedPostText selectedPost_;
 };
 
 }  // namespace brindle::app

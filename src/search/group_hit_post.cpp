@@ -16,10 +16,20 @@ TPostToOpen GroupHitToOpen(TKnowledgeBase& kb, const TGroupHits& hits, const TGr
   const bool readOnly = !edit || hits.ReadOnly(hit.Group);
   if (!paths->Parked)
     return {TPostStore::PostPath(paths->Folder, name), readOnly};
-  const TGroupPosts posts(*paths);
   const std::string fileName = kb.TempEditFile();
-  WriteFileStr(TPostStore::ReadPost(posts.PostGroup(), name).Text, fileName);
+  WriteFileStr(ReadGroupHitText(hits, hit), fileName);
   return {fileName, true};
+}
+
+std::string ReadGroupHitText(const TGroupHits& hits, const TGroupHit& hit, size_t maxBytes) {
+  const TGroupPaths* paths = hits.PathsOf(hit.Group);
+  if (paths == nullptr)
+    return {};
+  const std::string name = SearchedPostName(hit.PostName);
+  if (!paths->Parked)
+    return TPostStore::ReadPostFile(TPostStore::PostPath(paths->Folder, name), maxBytes).Text;
+  const TGroupPosts posts(*paths);
+  return TPostStore::ReadPost(posts.PostGroup(), name, maxBytes).Text;
 }
 
 }  // namespace brindle

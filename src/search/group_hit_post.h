@@ -4,6 +4,9 @@
 // edited in place.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "catalogue/post_operations.h"
 #include "search/every_group_search.h"
 
@@ -16,5 +19,9 @@ class TKnowledgeBase;
 // TempEdit.txt cannot be written.
 TPostToOpen GroupHitToOpen(TKnowledgeBase& kb, const TGroupHits& hits, const TGroupHit& hit,
                            bool edit);
+
+// The bytes of the post of `hit` (at most `maxBytes` of its first when > 0); a missing post
+// reads as empty. Throws the library's errors for a parked group.
+std::string ReadGroupHitText(const TGroupHits& hits, const TGroupHit& hit, size_t maxBytes = 0);
 
 }  // namespace brindle

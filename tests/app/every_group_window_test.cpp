@@ -14,6 +14,8 @@
 
 #include "app/index_status.h"
 #include "app/main_commands.h"
+#include "app/main_menus.h"
+#include "app/preview_pane.h"
 #include "app/topic_model.h"
 #include "catalogue/index_source.h"
 #include "index/search_index.h"
@@ -136,6 +138,13 @@ class TEveryGroupWindowTest : public QObject {
                QVERIFY(window->RichEdit1->isReadOnly());
                QCOMPARE(window->RichEdit1->toPlainText(), QString("shared text\n"));
              });
+    // The preview pane shows the hit's own post.
+    program.form.Menus().mnPreviewPane()->trigger();
+    program.form.Preview()->ShowSelectedPost();
+    QCOMPARE(program.form.Preview()->toPlainText(), QString("shared text\n"));
+    program.form.List().SelectRow(0);
+    program.form.Preview()->ShowSelectedPost();
+    QCOMPARE(program.form.Preview()->toPlainText(), QString("destructors release\n"));
     // The commands on the current group's posts do not reach a hit of another group.
     program.frontEnd.yesNo = {true, true};
     program.form.Commands().piDeleteClick();
