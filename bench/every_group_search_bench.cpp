@@ -1,8 +1,9 @@
 // The search of every group as the desktop program runs it: every group's index built, the
 // folders watched and the kept indexes checked fresh by the upkeep (TIndexUpkeep), then
 // titles of every group, full text for a rare word and for a common one, and full text
-// reading every post for comparison. The counter "rss_mb" is the process's peak resident
-// memory with every index open.
+// reading every post for comparison. The counter "first_hits_ms" is the mean time from the
+// search's start to the first notice that shows hits (TFrontEnd::TopicViewChanged), "rss_mb"
+// the process's peak resident memory with every index open.
 //
 // $BRINDLE_BENCH_HOME: a program folder with many groups (make-corpus.py once per group and a
 // groups file naming them); its indexes are built first when missing. $BRINDLE_BENCH_CACHE:
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,6 +28,30 @@
 namespace {
 
 using brindle::bench::TQuietFrontEnd;
+
+// Notes when the rows first show hits.
+class TTimingFrontEnd final : public TQuietFrontEnd {
+ public:
+  void Start(const brindle::TGroupHits* hits) {
+    hits_ = hits;
+    started_ = std::chrono::steady_clock::now();
+    seen_ = false;
+  }
+  void TopicViewChanged() override {
+    if (seen_ || hits_ == nullptr || hits_->Count() == 0)
+      return;
+    seen_ = true;
+    firstHits += std::chrono::steady_clock::now() - started_;
+    ++searches;
+  }
+  std::chrono::steady_clock::duration firstHits{};
+  int searches = 0;
+
+ private:
+  const brindle::TGroupHits* hits_ = nullptr;
+  std::chrono::steady_clock::time_point started_;
+  bool seen_ = false;
+};
 
 std::string Env(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
@@ -50,7 +76,7 @@ struct TKeptKnowledgeBase {
       upkeep.ReadFolderChanges();
     }
   }
-  TQuietFrontEnd frontEnd;
+  TTimingFrontEnd frontEnd;
   brindle::TKnowledgeBase kb;
   brindle::TIndexUpkeep upkeep;
 };
@@ -71,8 +97,18 @@ void Search(benchmark::State& state, const std::string& query, brindle::TSearchK
   TKeptKnowledgeBase& kept = Kept();
   const brindle::TSearchRequest request{query, kind, brindle::TSearchScope::EveryGroup, policy};
   brindle::TGroupHits hits;
-  for (auto _ : state)
+  kept.frontEnd.firstHits = {};
+  kept.frontEnd.searches = 0;
+  for (auto _ : state) {
+    kept.frontEnd.Start(&hits);
     brindle::SearchEveryGroup(kept.kb, request, hits, {}, &kept.upkeep);
+  }
+  kept.frontEnd.Start(nullptr);
+  if (kept.frontEnd.searches > 0) {
+    state.counters["first_hits_ms"] =
+        std::chrono::duration<double, std::milli>(kept.frontEnd.firstHits).count() /
+        kept.frontEnd.searches;
+  }
   state.counters["groups"] = kept.kb.Catalogue.GroupCount();
   state.counters["hits"] = hits.Count();
   state.counters["fresh"] = kept.upkeep.IndexesFresh(brindle::TSearchScope::EveryGroup);
