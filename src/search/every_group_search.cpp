@@ -168,11 +168,13 @@ bool SearchEveryGroup(TKnowledgeBase& kb, const TSearchRequest& request, TGroupH
 
 namespace brindle {
 
-std::optional<int> CountInOtherGroups(TKnowledgeBase& kb, const TSearchRequest& request) {
+std::optional<int> CountInOtherGroups(TKnowledgeBase& kb, const TSearchRequest& request,
+                                      TIndexUpkeep* upkeep) {
   const TQuery matcher(request.Query);
   TSearchRequest asked = request;
-  asked.Index = TIndexPolicy::AsItStands;
-  TIndexChoice choice(kb, asked, nullptr);
+  asked.Scope = TSearchScope::EveryGroup;
+  asked.Index = upkeep != nullptr ? TIndexPolicy::KeptUp : TIndexPolicy::AsItStands;
+  TIndexChoice choice(kb, asked, upkeep);  // no Finish: the count starts no build
   TScanHooks quiet;
   quiet.ProcessEvents = [] {};
   quiet.Stopping = [] { return false; };

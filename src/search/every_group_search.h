@@ -76,7 +76,9 @@ bool SearchEveryGroup(TKnowledgeBase& kb, const TSearchRequest& request, TGroupH
 // How many posts the groups other than the current one hold for `request` (its Scope and
 // Index are not looked at), counted quietly (no status, no events), when that is cheap: for
 // titles always (their lists are read), for full text only when every such group has a
-// complete index; nullopt otherwise, and when a group's library cannot be read.
-std::optional<int> CountInOtherGroups(TKnowledgeBase& kb, const TSearchRequest& request);
+// complete index the search may ask (with `upkeep`, the desktop's: one known fresh); nullopt
+// otherwise, and when a group's library cannot be read.
+std::optional<int> CountInOtherGroups(TKnowledgeBase& kb, const TSearchRequest& request,
+                                      TIndexUpkeep* upkeep = nullptr);
 
 }  // namespace brindle

@@ -47,7 +47,7 @@ void TSearchStrip::SayNothingHere(const TSearchRequest& request) {
   if (others == 0)
     return;
   TFrontEnd& frontEnd = kb_.FrontEnd();
-  const std::optional<int> elsewhere = CountInOtherGroups(kb_, request);
+  const std::optional<int> elsewhere = CountInOtherGroups(kb_, request, upkeep_);
   if (!elsewhere) {
     frontEnd.SetStatus(frontEnd.TrFormat("Nothing here in %s. %s searches every group.",
                                          {catalogue.GroupName(), everyGroupHint_}));
