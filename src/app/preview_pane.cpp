@@ -9,8 +9,10 @@
 #include "catalogue/knowledge_base.h"
 #include "catalogue/post_operations.h"
 #include "posttext/attachments.h"
+#include "posttext/code_choice.h"
 #include "posttext/post_links.h"
 #include "posttext/post_preview.h"
+#include "postwindow/code_colouring.h"
 #include "postwindow/pointed_text.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_window_host.h"
@@ -66,12 +68,20 @@ void TPreviewPane::ShowSelectedPost() {
   setPlaceholderText({});
   const TPostPreview preview = PreviewOf(bytes);
   setUpdatesEnabled(false);
+  // Nothing is coloured as code while the next post goes in.
+  if (codeColouring_ != nullptr)
+    codeColouring_->Restart(TCodeSetup{.Fenced = false, .Language = {}, .NotCode = true});
   setPlainText(ui::EditorTextOf(preview.Text));
   postwindow::TDecorationSettings decoration;
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
   decoration.AttachFolder = AttachFolder();
-  postwindow::DecoratePost(*document(), decoration);
+  decoration.Code = CodeChoiceOf(kb_.Catalogue, name);
+  const TCodeSetup code = postwindow::DecoratePost(*document(), decoration);
+  if (codeColouring_ == nullptr)
+    codeColouring_ = new postwindow::TCodeColouring(*document(), code);
+  else
+    codeColouring_->Restart(code);
   if (preview.Cut) {
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);

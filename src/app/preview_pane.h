@@ -15,6 +15,7 @@ class TKnowledgeBase;
 }  // namespace brindle
 
 namespace brindle::postwindow {
+class TCodeColouring;
 class TPostWindowHost;
 }  // namespace brindle::postwindow
 
@@ -49,6 +50,7 @@ class TPreviewPane final : public QTextEdit {
   TFrontEnd& frontEnd_;
   const postwindow::TPostWindowHost& host_;
   std::function<std::string()> selectedPost_;
+  postwindow::TCodeColouring* codeColouring_ = nullptr;  // a child of the document
 };
 
 }  // namespace brindle::app

@@ -1,0 +1,192 @@
+#include "postwindow/code_colouring.h"
+
+#include <QElapsedTimer>
+#include <QScopedValueRollback>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+
+#include "posttext/code_theme.h"
+#include "ui/text_bridge.h"
+
+namespace brindle::postwindow {
+
+namespace {
+
+// What a block's colouring left: the state after it, whether it was coloured from the state
+// the block before left (settled) or from a guess, and whether it was a fence.
+class TBlockCode final : public QTextBlockUserData {
+ public:
+  TBlockCode(int generation, TCodeLineState after, bool settled, bool fence)
+      : Generation(generation), After(std::move(after)), Settled(settled), Fence(fence) {}
+  int Generation;
+  TCodeLineState After;
+  bool Settled;
+  bool Fence;
+};
+
+// The state `block`'s colouring left, when it was coloured in this generation.
+const TBlockCode* CodeOf(const QTextBlock& block, int generation) {
+  const auto* code = static_cast<const TBlockCode*>(block.userData());
+  return code != nullptr && code->Generation == generation ? code : nullptr;
+}
+
+QTextCharFormat FormatOf(TCodeElement element) {
+  const TCodeStyle style = CodeStyleOf(element);
+  QTextCharFormat format;
+  format.setForeground(QColor(style.Red, style.Green, style.Blue));
+  if (style.Bold)
+    format.setFontWeight(QFont::Bold);
+  if (style.Italic)
+    format.setFontItalic(true);
+  return format;
+}
+
+// The formats of a block: its code elements, then the characters' own colours over them.
+QList<QTextLayout::FormatRange> LayoutFormatsOf(const QTextBlock& block,
+                                                const std::vector<TCodeSpan>& spans) {
+  QList<QTextLayout::FormatRange> formats;
+  if (spans.empty())
+    return formats;
+  for (const TCodeSpan& span : spans)
+    formats.append({span.Start, span.Length, FormatOf(span.Element)});
+  for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+    const QTextCharFormat own = fragment.fragment().charFormat();
+    if (!own.hasProperty(QTextFormat::ForegroundBrush))
+      continue;
+    QTextCharFormat format;
+    format.setForeground(own.foreground());
+    formats.append(
+        {fragment.fragment().position() - block.position(), fragment.fragment().length(), format});
+  }
+  return formats;
+}
+
+}  // namespace
+
+TCodeColouring::TCodeColouring(QTextDocument& document, TCodeSetup setup)
+    : QObject(&document),
+      document_(document),
+      colourer_(std::make_unique<TCodeColourer>(std::move(setup))),
+      steps_(new QTimer(this)) {
+  connect(&document_, &QTextDocument::contentsChange, this, &TCodeColouring::OnContentsChange);
+  connect(steps_, &QTimer::timeout, this, [this] { Advance(kStepMilliseconds); });
+  Restart(colourer_->Setup());
+}
+
+TCodeColouring::~TCodeColouring() = default;
+
+void TCodeColouring::Restart(TCodeSetup setup) {
+  colourer_ = std::make_unique<TCodeColourer>(std::move(setup));
+  ++generation_;
+  firstUnsettled_ = 0;
+  steps_->start(0);
+}
+
+bool TCodeColouring::Pending() const {
+  return firstUnsettled_ < document_.blockCount();
+}
+
+void TCodeColouring::Finish() {
+  Advance(-1);
+}
+
+bool TCodeColouring::ColourBlock(const QTextBlock& block, TCodeLineState before, bool settled) {
+  const QString text = block.text();
+  const TEditorText line = ui::EditorView(text);
+  std::vector<TCodeSpan> spans = colourer_->ColourLine(line, before);
+  const auto* old = static_cast<const TBlockCode*>(block.userData());
+  const bool known = old != nullptr && old->Generation == generation_;
+  const bool changed = !known || !(old->After == before);
+  QTextLayout& layout = *block.layout();
+  const QList<QTextLayout::FormatRange> formats = LayoutFormatsOf(block, spans);
+  if (!(formats.isEmpty() && layout.formats().isEmpty())) {
+    const QScopedValueRollback applying(applying_, true);
+    layout.setFormats(formats);
+    document_.markContentsDirty(block.position(), block.length());
+  }
+  QTextBlock(block).setUserData(
+      new TBlockCode(generation_, std::move(before), settled, IsFenceLine(line)));
+  return changed;
+}
+
+void TCodeColouring::Advance(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  QTextBlock block = document_.findBlockByNumber(firstUnsettled_);
+  int skipped = 0;
+  while (block.isValid()) {
+    const TBlockCode* code = CodeOf(block, generation_);
+    if (code != nullptr && code->Settled) {
+      block = block.next();
+      ++firstUnsettled_;
+      if (milliseconds >= 0 && ++skipped % 1024 == 0 && clock.elapsed() >= milliseconds)
+        return;
+      continue;
+    }
+    // The blocks before are settled: the one before left the state this one starts from.
+    const TBlockCode* previous = CodeOf(block.previous(), generation_);
+    if (ColourBlock(block, previous != nullptr ? previous->After : colourer_->Start(), true) &&
+        block.next().isValid()) {
+      // The next block starts from another state now.
+      if (auto* next = static_cast<TBlockCode*>(block.next().userData()))
+        next->Settled = false;
+    }
+    block = block.next();
+    ++firstUnsettled_;
+    if (milliseconds >= 0 && clock.elapsed() >= milliseconds)
+      break;
+  }
+  if (!Pending())
+    steps_->stop();
+}
+
+void TCodeColouring::ColourShown(QTextBlock first, const QTextBlock& last) {
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    if (CodeOf(block, generation_) == nullptr) {
+      // From the nearest state known: the block before's, else a guess of the start.
+      const TBlockCode* previous = CodeOf(block.previous(), generation_);
+      ColourBlock(block, previous != nullptr ? previous->After : colourer_->Start(),
+                  !block.previous().isValid());
+    }
+    if (block == last)
+      break;
+  }
+}
+
+void TCodeColouring::OnContentsChange(int position, int /*removed*/, int added) {
+  if (applying_)
+    return;
+  QTextBlock block = document_.findBlock(position);
+  const QTextBlock last = document_.findBlock(position + std::max(added, 0));
+  bool fenceTouched = false;
+  for (; block.isValid(); block = block.next()) {
+    if (auto* code = static_cast<TBlockCode*>(block.userData())) {
+      fenceTouched = fenceTouched || code->Fence;
+      code->Settled = false;
+    }
+    fenceTouched = fenceTouched || IsFenceLine(ui::EditorView(block.text()));
+    if (block == last)
+      break;
+  }
+  firstUnsettled_ = std::min(firstUnsettled_, document_.findBlock(position).blockNumber());
+  if (fenceTouched) {
+    bool fenced = false;
+    for (QTextBlock b = document_.begin(); b.isValid() && !fenced; b = b.next())
+      fenced = IsFenceLine(ui::EditorView(b.text()));
+    SetFenced(fenced);
+  }
+  Advance(kStepMilliseconds);
+  if (Pending())
+    steps_->start(0);
+}
+
+void TCodeColouring::SetFenced(bool fenced) {
+  if (fenced == colourer_->Setup().Fenced)
+    return;
+  TCodeSetup setup = colourer_->Setup();
+  setup.Fenced = fenced;
+  Restart(std::move(setup));
+}
+
+}  // namespace brindle::postwindow
