@@ -98,15 +98,16 @@ bool TCodeColouring::ColourBlock(const QTextBlock& block, TCodeLineState before,
   const auto* old = static_cast<const TBlockCode*>(block.userData());
   const bool known = old != nullptr && old->Generation == generation_;
   const bool changed = !known || !(old->After == before);
+  QTextBlock(block).setUserData(
+      new TBlockCode(generation_, std::move(before), settled, IsFenceLine(line)));
   QTextLayout& layout = *block.layout();
   const QList<QTextLayout::FormatRange> formats = LayoutFormatsOf(block, spans);
   if (!(formats.isEmpty() && layout.formats().isEmpty())) {
+    // The layout asks for the block to be drawn again, which may ask for the shown blocks.
     const QScopedValueRollback applying(applying_, true);
     layout.setFormats(formats);
     document_.markContentsDirty(block.position(), block.length());
   }
-  QTextBlock(block).setUserData(
-      new TBlockCode(generation_, std::move(before), settled, IsFenceLine(line)));
   return changed;
 }
 
@@ -142,6 +143,8 @@ void TCodeColouring::Advance(int milliseconds) {
 }
 
 void TCodeColouring::ColourShown(QTextBlock first, const QTextBlock& last) {
+  if (applying_)
+    return;
   for (QTextBlock block = first; block.isValid(); block = block.next()) {
     if (CodeOf(block, generation_) == nullptr) {
       // From the nearest state known: the block before's, else a guess of the start.

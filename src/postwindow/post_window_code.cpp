@@ -32,11 +32,14 @@ void TForm2::BuildColourAsMenu() {
   };
   add(QStringLiteral("Automatic"), "");
   add(QStringLiteral("None"), std::string(kNoCodeLanguage));
-  mnColourAs->addSeparator();
-  for (const TChoosableLanguage& language : ChoosableLanguages())
-    add(QString::fromStdString(language.Name), language.Name);
-  // The entry of the post's choice is checked as the menu opens.
-  connect(mnColourAs, &QMenu::aboutToShow, this, [this] {
+  connect(mnColourAs, &QMenu::aboutToShow, this, [this, add] {
+    // The languages are names, not texts to translate, and are looked up only when the menu
+    // is first opened (which reads the colouring library's list).
+    if (mnColourAs->actions().size() == 2) {
+      mnColourAs->addSeparator();
+      for (const TChoosableLanguage& language : ChoosableLanguages())
+        add(QString::fromStdString(language.Name), language.Name);
+    }
     for (QAction* action : mnColourAs->actions()) {
       if (action->isCheckable())
         action->setChecked(action->data().toString().toStdString() == colourAs_);
@@ -69,7 +72,9 @@ void TForm2::ColourShownLines() {
 void TForm2::ColourAsClick(const std::string& language) {
   colourAs_ = language;
   const std::string name(PostNameOfFile(ExtractFileName(post_.PostFileName)));
-  const bool stored = !name.empty() && post_.TopicIndex != -1 && !kb_.Catalogue.IsParkedGroup();
+  // Kept for a post of the group folder (a parked group's post is a copy elsewhere).
+  const bool stored = !name.empty() && !kb_.Catalogue.IsParkedGroup() &&
+                      ExtractFilePath(post_.PostFileName) == kb_.Catalogue.GroupFolder();
   if (stored) {
     try {
       const TWriteLock lock = kb_.LockForWriting();
