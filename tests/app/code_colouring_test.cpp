@@ -2,12 +2,18 @@
 // layouts' and leave the text, its undo history and its own colours (search words) alone;
 // typing colours again what the change reaches; the group's code language and the post's
 // "Colour as" choice, kept in the group folder, decide the language.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
 
+#include "app/class_form.h"
+#include "app/group_menu.h"
+#include "app/main_commands.h"
 #include "app/preview_pane.h"
 #include "posttext/code_theme.h"
 #include "postwindow/code_colouring.h"
@@ -203,6 +209,34 @@ class TCodeColouringTest : public QObject {
     });
     QCOMPARE(folder.Read("Posts/tip_0001.txt"), CrLf(body));
     QVERIFY(folder.Read("Posts/CodeLanguages.ini").find("tip_0001=none") != std::string::npos);
+  }
+
+  void aGroupsLanguageIsSetFromTheGroupMenuAndTheNewGroupDialog() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder, "int main() { return 0; }\n");
+    TProgram program;
+    std::unique_ptr<QMenu> languages(program.form.GroupMenu().CodeLanguageMenu(1, nullptr));
+    for (QAction* action : languages->actions()) {
+      if (action->text() == "C++")
+        action->trigger();
+    }
+    QCOMPARE(program.kb.Catalogue.Group(1).CodeLanguage, std::string("C++"));
+    QVERIFY(folder.Read("Brindle.ini").find("CodeLanguage=C++\r\n") != std::string::npos);
+    WithPostWindow(program, [](TForm2* window) {
+      QCOMPARE(ShownColourOf(*window->RichEdit1->document(), "return"),
+               ThemeColour(TCodeElement::Keyword));
+    });
+
+    WhenModalOpens([](QWidget* dialog) {
+      auto* form = qobject_cast<brindle::app::TClassForm*>(dialog);
+      QVERIFY(form != nullptr);
+      form->edName->setText("Scripts");
+      form->edFolder->setText("Posts/Scripts");
+      form->cbCodeLanguage->setCurrentIndex(form->cbCodeLanguage->findText("Shell"));
+      form->findChild<QPushButton*>("OKBtn")->click();
+    });
+    program.form.Commands().mnNewCategoryClick();
+    QCOMPARE(program.kb.Catalogue.Group(2).CodeLanguage, std::string("Shell"));
   }
 };
 
