@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <array>
 
 #include "posttext/code_theme.h"
 #include "ui/text_bridge.h"
@@ -31,15 +32,22 @@ const TBlockCode* CodeOf(const QTextBlock& block, int generation) {
   return code != nullptr && code->Generation == generation ? code : nullptr;
 }
 
-QTextCharFormat FormatOf(TCodeElement element) {
-  const TCodeStyle style = CodeStyleOf(element);
-  QTextCharFormat format;
-  format.setForeground(QColor(style.Red, style.Green, style.Blue));
-  if (style.Bold)
-    format.setFontWeight(QFont::Bold);
-  if (style.Italic)
-    format.setFontItalic(true);
-  return format;
+// The theme's format of each element, made once: every span shares its element's format.
+const QTextCharFormat& FormatOf(TCodeElement element) {
+  static const std::array<QTextCharFormat, static_cast<size_t>(TCodeElement::Label) + 1> formats =
+      [] {
+        std::array<QTextCharFormat, static_cast<size_t>(TCodeElement::Label) + 1> made;
+        for (size_t i = 1; i < made.size(); ++i) {
+          const TCodeStyle style = CodeStyleOf(static_cast<TCodeElement>(i));
+          made[i].setForeground(QColor(style.Red, style.Green, style.Blue));
+          if (style.Bold)
+            made[i].setFontWeight(QFont::Bold);
+          if (style.Italic)
+            made[i].setFontItalic(true);
+        }
+        return made;
+      }();
+  return formats[static_cast<size_t>(element)];
 }
 
 // The formats of a block: its code elements, then the characters' own colours over them.
@@ -179,7 +187,10 @@ void TCodeColouring::OnContentsChange(int position, int /*removed*/, int added) 
       fenced = IsFenceLine(ui::EditorView(b.text()));
     SetFenced(fenced);
   }
-  Advance(kStepMilliseconds);
+  // What is typed is coloured at once; a large insertion (a paste, a staged part of a post)
+  // is left to the steps, so that no pass of the event loop grows by a whole step.
+  if (added <= kTypedCharacters)
+    Advance(kStepMilliseconds);
   if (Pending())
     steps_->start(0);
 }

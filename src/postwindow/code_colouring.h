@@ -24,7 +24,9 @@ namespace brindle::postwindow {
 class TCodeColouring final : public QObject {
   Q_OBJECT
  public:
-  static constexpr int kStepMilliseconds = 8;
+  static constexpr int kStepMilliseconds = 6;
+  // A change of at most this many characters is coloured at once, a larger one in steps.
+  static constexpr int kTypedCharacters = 4096;
 
   // Colours `document` by `setup` from now on (a child of the document).
   TCodeColouring(QTextDocument& document, TCodeSetup setup);
