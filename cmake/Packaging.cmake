@@ -6,6 +6,8 @@ foreach(program brindle brindle-cli brindle-share-server)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+# The code colouring module, found by the programs as ../lib/brindle/ from their bin/.
+install(TARGETS brindle_colouring LIBRARY DESTINATION lib/brindle)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brindle)

@@ -1,23 +1,10 @@
 #include "posttext/code_lines.h"
 
-#include <srchilite/formatter.h>
-#include <srchilite/formattermanager.h>
-#include <srchilite/formatterparams.h>
-#include <srchilite/sourcehighlighter.h>
-
 #include <algorithm>
-#include <boost/make_shared.hpp>
 
-#include "posttext/code_definition.h"
 #include "posttext/code_languages.h"
 
 namespace brindle {
-
-struct TCodeResume {
-  srchilite::HighlightStatePtr Current;
-  srchilite::HighlightStateStack Stack;
-  bool operator==(const TCodeResume&) const = default;
-};
 
 bool TCodeLineState::operator==(const TCodeLineState& other) const {
   if (InFence != other.InFence || FenceMark != other.FenceMark ||
@@ -26,21 +13,10 @@ bool TCodeLineState::operator==(const TCodeLineState& other) const {
   }
   if (Resume == nullptr || other.Resume == nullptr)
     return Resume == other.Resume;
-  return *Resume == *other.Resume;
+  return Resume->Same(*other.Resume);
 }
 
 namespace {
-
-// The line's characters as the library's rules read them, one byte each: ASCII as it is,
-// every other character a byte that is neither a letter, a digit nor a blank, so that
-// positions stay the line's.
-std::string LibraryBytesOf(TEditorText line) {
-  std::string bytes(line.size(), '\0');
-  std::ranges::transform(line, bytes.begin(), [](char16_t c) {
-    return c < 0x80 ? static_cast<char>(c) : static_cast<char>(0xB7);
-  });
-  return bytes;
-}
 
 constexpr bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t';
@@ -119,86 +95,7 @@ void ForEachLine(TEditorText text, Visit visit) {
   }
 }
 
-// Collects the elements the library reports into a line's spans.
-class TSpanFormatter final : public srchilite::Formatter {
- public:
-  TSpanFormatter(TCodeElement element, std::vector<TCodeSpan>& spans)
-      : element_(element), spans_(spans) {}
-
-  void format(const std::string& s, const srchilite::FormatterParams* params) override {
-    if (params == nullptr || params->start < 0 || s.empty())
-      return;
-    const int length = static_cast<int>(s.size());
-    if (!spans_.empty() && spans_.back().Element == element_ &&
-        spans_.back().Start + spans_.back().Length == params->start) {
-      spans_.back().Length += length;
-      return;
-    }
-    spans_.push_back({params->start, length, element_});
-  }
-
- private:
-  const TCodeElement element_;
-  std::vector<TCodeSpan>& spans_;
-};
-
-// The library's plain text: no span.
-class TPlainFormatter final : public srchilite::Formatter {
- public:
-  void format(const std::string&, const srchilite::FormatterParams*) override {}
-};
-
 }  // namespace
-
-// One language's rules applied line by line.
-class TCodeColourer::TLanguageLines {
- public:
-  explicit TLanguageLines(std::shared_ptr<const TCodeDefinition> definition)
-      : definition_(std::move(definition)),
-        formatters_(srchilite::FormatterPtr(new TPlainFormatter())),
-        highlighter_(definition_->MainState) {
-    for (const std::string_view name : LibraryElementNames()) {
-      formatters_.addFormatter(std::string(name), srchilite::FormatterPtr(new TSpanFormatter(
-                                                      CodeElementOf(name), spans_)));
-    }
-    highlighter_.setFormatterManager(&formatters_);
-    highlighter_.setOptimize(false);  // every element reported with its start
-    highlighter_.setFormatterParams(&params_);
-  }
-
-  std::vector<TCodeSpan> Colour(TEditorText line, std::shared_ptr<const TCodeResume>& resume) {
-    spans_.clear();
-    if (resume == nullptr) {
-      highlighter_.setCurrentState(definition_->MainState);
-      highlighter_.setStateStack(boost::make_shared<srchilite::HighlightStateStack>());
-    } else {
-      highlighter_.setCurrentState(resume->Current);
-      highlighter_.setStateStack(boost::make_shared<srchilite::HighlightStateStack>(resume->Stack));
-    }
-    try {
-      highlighter_.highlightParagraph(LibraryBytesOf(line));
-    } catch (const std::exception&) {
-      // A rule that gives up on this line (too complex a match): the line stays plain and
-      // the next starts where this one did.
-      spans_.clear();
-      return {};
-    }
-    const auto& stack = *highlighter_.getStateStack();
-    if (highlighter_.getCurrentState() == definition_->MainState && stack.empty())
-      resume = nullptr;
-    else
-      resume =
-          std::make_shared<const TCodeResume>(TCodeResume{highlighter_.getCurrentState(), stack});
-    return spans_;
-  }
-
- private:
-  const std::shared_ptr<const TCodeDefinition> definition_;
-  std::vector<TCodeSpan> spans_;
-  srchilite::FormatterManager formatters_;
-  srchilite::FormatterParams params_;
-  srchilite::SourceHighlighter highlighter_;
-};
 
 TCodeColourer::TCodeColourer(TCodeSetup setup) : setup_(std::move(setup)) {}
 
@@ -211,14 +108,11 @@ TCodeLineState TCodeColourer::Start() const {
   return state;
 }
 
-TCodeColourer::TLanguageLines* TCodeColourer::LinesOf(const std::string& file) {
+TLanguageRules* TCodeColourer::RulesOf(const std::string& file) {
   auto found = languages_.find(file);
   if (found == languages_.end()) {
-    std::shared_ptr<const TCodeDefinition> definition = CodeDefinitionOf(file);
-    found = languages_
-                .emplace(file, definition ? std::make_unique<TLanguageLines>(std::move(definition))
-                                          : nullptr)
-                .first;
+    const TCodeLibrary* library = CodeLibrary();
+    found = languages_.emplace(file, library ? library->RulesOf(file) : nullptr).first;
   }
   return found->second.get();
 }
@@ -228,8 +122,8 @@ std::vector<TCodeSpan> TCodeColourer::ColourLine(TEditorText line, TCodeLineStat
     return {};
   if (state.Language.empty() || line.size() > kLongestCodeLine)
     return {};
-  TLanguageLines* lines = LinesOf(state.Language);
-  return lines == nullptr ? std::vector<TCodeSpan>() : lines->Colour(line, state.Resume);
+  TLanguageRules* rules = RulesOf(state.Language);
+  return rules == nullptr ? std::vector<TCodeSpan>() : rules->Colour(line, state.Resume);
 }
 
 bool IsFenceLine(TEditorText line) {
@@ -252,7 +146,7 @@ TCodeSetup CodeSetupOf(TEditorText text, const TCodeChoice& choice) {
   }
   const TEditorText firstLine = text.substr(0, std::min(text.find(u'\n'), text.size()));
   if (firstLine.size() <= kLongestCodeLine)
-    setup.Language = FirstLineLanguage(std::string(LibraryBytesOf(firstLine)));
+    setup.Language = FirstLineLanguage(firstLine);
   if (setup.Language.empty() && choice.Group != kNoCodeLanguage)
     setup.Language = LanguageFileOf(choice.Group);
   return setup;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "posttext/code_theme.h"
+#include "posttext/code_library.h"
 #include "posttext/editor_text.h"
 
 namespace brindle {
@@ -49,9 +49,6 @@ TCodeSetup CodeSetupOf(TEditorText text, const TCodeChoice& choice);
 // Whether `line` opens or closes a fence (leading blanks aside).
 bool IsFenceLine(TEditorText line);
 
-// Where the rules of a language stand at a line's end; opaque.
-struct TCodeResume;
-
 // What the lines before leave to the next line.
 struct TCodeLineState {
   bool InFence = false;
@@ -60,14 +57,6 @@ struct TCodeLineState {
   std::string Language;  // the definition file the line is coloured with; "" none
   std::shared_ptr<const TCodeResume> Resume;  // nullptr: the language's start
   bool operator==(const TCodeLineState& other) const;
-};
-
-// A run of a line's characters that is one element.
-struct TCodeSpan {
-  int Start = 0;
-  int Length = 0;
-  TCodeElement Element = TCodeElement::Plain;
-  bool operator==(const TCodeSpan&) const = default;
 };
 
 // Colours lines for one setup. Not for use by two threads at once; each thread its own.
@@ -86,11 +75,11 @@ class TCodeColourer {
   std::vector<TCodeSpan> ColourLine(TEditorText line, TCodeLineState& state);
 
  private:
-  class TLanguageLines;
-  TLanguageLines* LinesOf(const std::string& file);
+  // The rules of `file`, made on first use; nullptr for an unknown language.
+  TLanguageRules* RulesOf(const std::string& file);
 
   const TCodeSetup setup_;
-  std::map<std::string, std::unique_ptr<TLanguageLines>> languages_;
+  std::map<std::string, std::unique_ptr<TLanguageRules>> languages_;
 };
 
 // The ranges of `text` where the Delphi keyword colouring applies: code whose language is

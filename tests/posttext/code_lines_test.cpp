@@ -240,10 +240,10 @@ TEST(CodeLanguagesNamesTest, AliasesAndFirstLinesNameDefinitions) {
   };
   for (const auto& [name, file] : names)
     EXPECT_EQ(LanguageFileOf(name), file) << name;
-  EXPECT_EQ(FirstLineLanguage("#!/bin/bash"), "sh.lang");
-  EXPECT_EQ(FirstLineLanguage("#!/usr/bin/perl -w"), "perl.lang");
-  EXPECT_EQ(FirstLineLanguage("<?xml version=\"1.0\"?>"), "xml.lang");
-  EXPECT_EQ(FirstLineLanguage("Just some words."), "");
+  EXPECT_EQ(FirstLineLanguage(u"#!/bin/bash"), "sh.lang");
+  EXPECT_EQ(FirstLineLanguage(u"#!/usr/bin/perl -w"), "perl.lang");
+  EXPECT_EQ(FirstLineLanguage(u"<?xml version=\"1.0\"?>"), "xml.lang");
+  EXPECT_EQ(FirstLineLanguage(u"Just some words."), "");
   EXPECT_FALSE(ChoosableLanguages().empty());
 }
 
