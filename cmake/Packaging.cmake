@@ -6,8 +6,9 @@ foreach(program brindle brindle-cli brindle-share-server)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
-# The code colouring module, found by the programs as ../lib/brindle/ from their bin/.
-install(TARGETS brindle_colouring LIBRARY DESTINATION lib/brindle)
+# The code colouring module, found by the programs as ../lib/brindle/modules/ from their bin/
+# (a folder ldconfig need not know, two levels below lib/).
+install(TARGETS brindle_colouring LIBRARY DESTINATION lib/brindle/modules)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brindle)

@@ -10,7 +10,8 @@ namespace brindle {
 const TCodeLibrary* CodeLibrary() {
   static const TCodeLibrary* const library = []() -> const TCodeLibrary* {
     try {
-      const TSharedLibrary module(ExecutableFolder() + "../lib/brindle/" + kCodeLibraryModule);
+      const TSharedLibrary module(ExecutableFolder() + "../lib/brindle/modules/" +
+                                  kCodeLibraryModule);
       TCodeLibraryEntry entry = nullptr;
       module.Resolve(entry, kCodeLibraryEntry);
       return entry();

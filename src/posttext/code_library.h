@@ -63,8 +63,8 @@ inline constexpr const char* kCodeLibraryEntry = "BrindleCodeLibrary";
 inline constexpr const char* kCodeLibraryModule = "libbrindle-colouring.so";
 
 // The colouring library, loaded on the first call from the module beside the program
-// (<program folder>/../lib/brindle/); nullptr when it cannot be loaded, and then no language
-// is known.
+// (<program folder>/../lib/brindle/modules/); nullptr when it cannot be loaded, and then no
+// language is known.
 const TCodeLibrary* CodeLibrary();
 
 }  // namespace brindle

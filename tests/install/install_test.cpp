@@ -56,7 +56,7 @@ TEST_F(Installation, HoldsEveryFile) {
   std::vector<std::string> files = {
       "bin/brindle-cli",
       "bin/brindle-share-server",
-      "lib/brindle/libbrindle-colouring.so",
+      "lib/brindle/modules/libbrindle-colouring.so",
       "share/applications/org.brindle.Brindle.desktop",
       "share/metainfo/org.brindle.Brindle.metainfo.xml",
       "share/icons/hicolor/scalable/apps/brindle.svg",
