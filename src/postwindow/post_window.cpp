@@ -401,6 +401,7 @@ void TForm2::sbSaveClick() {
   changes.Body = ui::TextToBytes(body);
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
+  const bool newPost = post_.TopicIndex == -1;
   const TSaveResult result = SavePost(kb_, post_, changes);
   if (result.ReloadRequested) {
     TakeOutsideVersion();
@@ -410,6 +411,8 @@ void TForm2::sbSaveClick() {
     ShowStatus(ui::BytesToText(result.Status));
   if (result.Saved)
     SetSaveEnabled(false);
+  if (result.Saved && newPost && !colourAs_.empty())
+    KeepColourAs();  // the choice made before the post had a name
 }
 
 void TForm2::TakeOutsideVersion() {

@@ -141,6 +141,9 @@ class TForm2 final : public QDialog {
   void ColourShownLines();
   // The "Colour as" entry `language` ("" Automatic, kNoCodeLanguage None) for this post.
   void ColourAsClick(const std::string& language);
+  // Keeps the post's "Colour as" choice in its group folder; false when the post has no file
+  // there (a new post not saved yet, a parked group's post).
+  bool KeepColourAs();
 
   void BuildLayout();
   void BuildPopupMenu();

@@ -69,20 +69,25 @@ void TForm2::ColourShownLines() {
   codeColouring_->ColourShown(first, last);
 }
 
-void TForm2::ColourAsClick(const std::string& language) {
-  colourAs_ = language;
+bool TForm2::KeepColourAs() {
   const std::string name(PostNameOfFile(ExtractFileName(post_.PostFileName)));
   // Kept for a post of the group folder (a parked group's post is a copy elsewhere).
-  const bool stored = !name.empty() && !kb_.Catalogue.IsParkedGroup() &&
-                      ExtractFilePath(post_.PostFileName) == kb_.Catalogue.GroupFolder();
-  if (stored) {
-    try {
-      const TWriteLock lock = kb_.LockForWriting();
-      kb_.Posts().SetCodeLanguage(lock, kb_.Catalogue.GroupFolder(), name, language);
-    } catch (const EFileError& error) {
-      frontEnd_.ShowError(UserErrorText(error, frontEnd_));
-    }
+  if (name.empty() || kb_.Catalogue.IsParkedGroup() ||
+      ExtractFilePath(post_.PostFileName) != kb_.Catalogue.GroupFolder()) {
+    return false;
   }
+  try {
+    const TWriteLock lock = kb_.LockForWriting();
+    kb_.Posts().SetCodeLanguage(lock, kb_.Catalogue.GroupFolder(), name, colourAs_);
+  } catch (const EFileError& error) {
+    frontEnd_.ShowError(UserErrorText(error, frontEnd_));
+  }
+  return true;
+}
+
+void TForm2::ColourAsClick(const std::string& language) {
+  colourAs_ = language;
+  const bool stored = KeepColourAs();
   if (stored && !bodyChanged_ && PathExists(post_.PostFileName)) {
     // The post as shown: read again with its keyword colours for the new language, at the
     // same place.

@@ -211,6 +211,31 @@ class TCodeColouringTest : public QObject {
     QVERIFY(folder.Read("Posts/CodeLanguages.ini").find("tip_0001=none") != std::string::npos);
   }
 
+  void aNewPostsChoiceIsKeptAtItsFirstSave() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder, "x\n");
+    TProgram program;
+    WhenModalOpens([](QWidget* modal) {
+      auto* window = qobject_cast<TForm2*>(modal);
+      QVERIFY(window != nullptr);
+      emit window->mnColourAs->aboutToShow();
+      for (QAction* action : window->mnColourAs->actions()) {
+        if (action->text() == "SQL")
+          action->trigger();
+      }
+      window->edTopic->setText("Query");
+      QTest::keyClicks(window->RichEdit1, "select 1");
+      QCOMPARE(ShownColourOf(*window->RichEdit1->document(), "select"),
+               ThemeColour(TCodeElement::Keyword));
+      window->sbSave->click();
+      window->sbClose->click();
+    });
+    program.form.Commands().sbNewClick();
+    const std::string kept = folder.Read("Posts/CodeLanguages.ini");
+    QVERIFY2(kept.find("=SQL\r\n") != std::string::npos, kept.c_str());
+    QVERIFY(kept.find("tip_0001=") == std::string::npos);
+  }
+
   void aGroupsLanguageIsSetFromTheGroupMenuAndTheNewGroupDialog() {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder, "int main() { return 0; }\n");
