@@ -15,21 +15,39 @@ namespace brindle::postwindow {
 namespace {
 
 // What a block's colouring left: the state after it, whether it was coloured from the state
-// the block before left (settled) or from a guess, and whether it was a fence.
+// the block before left (settled) or from a guess, and whether it was a fence. It counts
+// itself among its colouring's settled blocks while it is settled.
 class TBlockCode final : public QTextBlockUserData {
  public:
-  TBlockCode(int generation, TCodeLineState after, bool settled, bool fence)
-      : Generation(generation), After(std::move(after)), Settled(settled), Fence(fence) {}
-  int Generation;
-  TCodeLineState After;
-  bool Settled;
-  bool Fence;
+  TBlockCode(std::shared_ptr<int> settledBlocks, TCodeLineState after, bool settled, bool fence)
+      : After(std::move(after)), Fence(fence), settledBlocks_(std::move(settledBlocks)) {
+    SetSettled(settled);
+  }
+  ~TBlockCode() override { SetSettled(false); }
+  TBlockCode(const TBlockCode&) = delete;
+  TBlockCode& operator=(const TBlockCode&) = delete;
+
+  bool Settled() const { return settled_; }
+  void SetSettled(bool settled) {
+    if (settled != settled_)
+      *settledBlocks_ += settled ? 1 : -1;
+    settled_ = settled;
+  }
+  // The counter of the colouring (and its setup) that made it.
+  const std::shared_ptr<int>& SettledBlocks() const { return settledBlocks_; }
+
+  const TCodeLineState After;
+  const bool Fence;
+
+ private:
+  const std::shared_ptr<int> settledBlocks_;
+  bool settled_ = false;
 };
 
-// The state `block`'s colouring left, when it was coloured in this generation.
-const TBlockCode* CodeOf(const QTextBlock& block, int generation) {
-  const auto* code = static_cast<const TBlockCode*>(block.userData());
-  return code != nullptr && code->Generation == generation ? code : nullptr;
+// What `block`'s colouring left, when it was coloured by the setup counting `settledBlocks`.
+TBlockCode* CodeOf(const QTextBlock& block, const std::shared_ptr<int>& settledBlocks) {
+  auto* code = static_cast<TBlockCode*>(block.userData());
+  return code != nullptr && code->SettledBlocks() == settledBlocks ? code : nullptr;
 }
 
 // The theme's format of each element, made once: every span shares its element's format.
@@ -86,13 +104,13 @@ TCodeColouring::~TCodeColouring() = default;
 
 void TCodeColouring::Restart(TCodeSetup setup) {
   colourer_ = std::make_unique<TCodeColourer>(std::move(setup));
-  ++generation_;
+  settledBlocks_ = std::make_shared<int>(0);  // the blocks' states so far count as none
   firstUnsettled_ = 0;
   steps_->start(0);
 }
 
 bool TCodeColouring::Pending() const {
-  return firstUnsettled_ < document_.blockCount();
+  return *settledBlocks_ < document_.blockCount();
 }
 
 void TCodeColouring::Finish() {
@@ -103,11 +121,10 @@ bool TCodeColouring::ColourBlock(const QTextBlock& block, TCodeLineState before,
   const QString text = block.text();
   const TEditorText line = ui::EditorView(text);
   std::vector<TCodeSpan> spans = colourer_->ColourLine(line, before);
-  const auto* old = static_cast<const TBlockCode*>(block.userData());
-  const bool known = old != nullptr && old->Generation == generation_;
-  const bool changed = !known || !(old->After == before);
+  const TBlockCode* old = CodeOf(block, settledBlocks_);
+  const bool changed = old == nullptr || !(old->After == before);
   QTextBlock(block).setUserData(
-      new TBlockCode(generation_, std::move(before), settled, IsFenceLine(line)));
+      new TBlockCode(settledBlocks_, std::move(before), settled, IsFenceLine(line)));
   QTextLayout& layout = *block.layout();
   const QList<QTextLayout::FormatRange> formats = LayoutFormatsOf(block, spans);
   if (!(formats.isEmpty() && layout.formats().isEmpty())) {
@@ -124,9 +141,9 @@ void TCodeColouring::Advance(int milliseconds) {
   clock.start();
   QTextBlock block = document_.findBlockByNumber(firstUnsettled_);
   int skipped = 0;
-  while (block.isValid()) {
-    const TBlockCode* code = CodeOf(block, generation_);
-    if (code != nullptr && code->Settled) {
+  while (block.isValid() && Pending()) {
+    const TBlockCode* code = CodeOf(block, settledBlocks_);
+    if (code != nullptr && code->Settled()) {
       block = block.next();
       ++firstUnsettled_;
       if (milliseconds >= 0 && ++skipped % 1024 == 0 && clock.elapsed() >= milliseconds)
@@ -134,12 +151,11 @@ void TCodeColouring::Advance(int milliseconds) {
       continue;
     }
     // The blocks before are settled: the one before left the state this one starts from.
-    const TBlockCode* previous = CodeOf(block.previous(), generation_);
-    if (ColourBlock(block, previous != nullptr ? previous->After : colourer_->Start(), true) &&
-        block.next().isValid()) {
+    const TBlockCode* previous = CodeOf(block.previous(), settledBlocks_);
+    if (ColourBlock(block, previous != nullptr ? previous->After : colourer_->Start(), true)) {
       // The next block starts from another state now.
-      if (auto* next = static_cast<TBlockCode*>(block.next().userData()))
-        next->Settled = false;
+      if (TBlockCode* next = CodeOf(block.next(), settledBlocks_))
+        next->SetSettled(false);
     }
     block = block.next();
     ++firstUnsettled_;
@@ -154,9 +170,9 @@ void TCodeColouring::ColourShown(QTextBlock first, const QTextBlock& last) {
   if (applying_)
     return;
   for (QTextBlock block = first; block.isValid(); block = block.next()) {
-    if (CodeOf(block, generation_) == nullptr) {
+    if (CodeOf(block, settledBlocks_) == nullptr) {
       // From the nearest state known: the block before's, else a guess of the start.
-      const TBlockCode* previous = CodeOf(block.previous(), generation_);
+      const TBlockCode* previous = CodeOf(block.previous(), settledBlocks_);
       ColourBlock(block, previous != nullptr ? previous->After : colourer_->Start(),
                   !block.previous().isValid());
     }
@@ -172,9 +188,9 @@ void TCodeColouring::OnContentsChange(int position, int /*removed*/, int added) 
   const QTextBlock last = document_.findBlock(position + std::max(added, 0));
   bool fenceTouched = false;
   for (; block.isValid(); block = block.next()) {
-    if (auto* code = static_cast<TBlockCode*>(block.userData())) {
+    if (TBlockCode* code = CodeOf(block, settledBlocks_)) {
       fenceTouched = fenceTouched || code->Fence;
-      code->Settled = false;
+      code->SetSettled(false);
     }
     fenceTouched = fenceTouched || IsFenceLine(ui::EditorView(block.text()));
     if (block == last)

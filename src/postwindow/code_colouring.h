@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QTextBlock>
+#include <memory>
 
 #include "posttext/code_lines.h"
 
@@ -52,7 +53,9 @@ class TCodeColouring final : public QObject {
 
   QTextDocument& document_;
   std::unique_ptr<TCodeColourer> colourer_;
-  int generation_ = 0;      // block states of other generations count as none
+  // The number of blocks coloured in order by this setup; block states counted by another
+  // counter (an earlier setup's) count as none.
+  std::shared_ptr<int> settledBlocks_;
   int firstUnsettled_ = 0;  // the blocks before it are coloured in order
   bool applying_ = false;
   QTimer* steps_;
