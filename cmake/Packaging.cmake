@@ -6,6 +6,9 @@ foreach(program brindle brindle-cli brindle-share-server)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+# The code colouring module, found by the programs as ../lib/brindle/modules/ from their bin/
+# (a folder ldconfig need not know, two levels below lib/).
+install(TARGETS brindle_colouring LIBRARY DESTINATION lib/brindle/modules)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brindle)
@@ -29,10 +32,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link, found by dpkg-shlibdeps, and what the programs load at run
-# time (no link shows them): Qt's platform plugins, libcurl for sharing, and libcrypto
-# (libssl3) for fingerprints and the stored password.
+# time (no link shows them): Qt's platform plugins, libcurl for sharing, libcrypto
+# (libssl3) for fingerprints and the stored password, and the language definitions of the
+# code colouring (libsource-highlight-common, read from its data folder).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libcurl4 (>= 7.85), libssl3 (>= 3.0.0)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, libcurl4 (>= 7.85), libssl3 (>= 3.0.0), libsource-highlight-common (>= 3.1.9)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

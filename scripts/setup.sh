@@ -24,6 +24,8 @@ packages=(
   dbus dbus-x11 at-spi2-core python3-pyatspi xdotool
   # The keyboard walk: a window manager, window pictures and places, a clipboard owner.
   openbox x11-apps x11-utils xclip
+  # Code colouring of posts: GNU Source-highlight and its language definitions.
+  libsource-highlight-dev libsource-highlight-common
 )
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)

@@ -1,11 +1,13 @@
 #include "app/class_form.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "catalogue/group_commands.h"
+#include "posttext/code_languages.h"
 #include "ui/text_bridge.h"
 #include "ui/vista_form.h"
 #include "util/kept_characters.h"
@@ -37,6 +39,11 @@ TClassForm::TClassForm(const TGroupCatalogue& catalogue, TFrontEnd& frontEnd, QW
   label3->setWordWrap(true);
   for (QLabel* hint : {label4, label3})
     hint->setStyleSheet(QStringLiteral("color: #505050"));
+  auto* label5 = new QLabel(Tr("Code language:"), this);
+  cbCodeLanguage = new QComboBox(this);
+  cbCodeLanguage->setObjectName(QStringLiteral("cbCodeLanguage"));
+  cbCodeLanguage->addItem(Tr("None"), QString());
+  label5->setBuddy(cbCodeLanguage);
   auto* okBtn = new QPushButton(Tr("OK"), this);
   okBtn->setObjectName(QStringLiteral("OKBtn"));
   okBtn->setDefault(true);
@@ -53,9 +60,11 @@ TClassForm::TClassForm(const TGroupCatalogue& catalogue, TFrontEnd& frontEnd, QW
   layout->addWidget(label2, 4, 0, 1, 3);
   layout->addWidget(edFolder, 5, 0, 1, 3);
   layout->addWidget(label3, 6, 0, 1, 3);
-  layout->setRowMinimumHeight(7, 10);
-  layout->addWidget(okBtn, 8, 1);
-  layout->addWidget(cancelBtn, 8, 2);
+  layout->addWidget(label5, 7, 0);
+  layout->addWidget(cbCodeLanguage, 7, 1, 1, 2);
+  layout->setRowMinimumHeight(8, 10);
+  layout->addWidget(okBtn, 9, 1);
+  layout->addWidget(cancelBtn, 9, 2);
   layout->setColumnStretch(0, 1);
   Frame = ui::FrameChildWindow(*this, TCaptionButtons{false, false, true}, false);
   FitSize();
@@ -63,6 +72,20 @@ TClassForm::TClassForm(const TGroupCatalogue& catalogue, TFrontEnd& frontEnd, QW
 
   connect(okBtn, &QPushButton::clicked, this, &TClassForm::OKBtnClick);
   connect(cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TClassForm::showEvent(QShowEvent* event) {
+  // The languages are read from the colouring library when the dialog is first shown.
+  if (cbCodeLanguage->count() == 1) {
+    for (const TChoosableLanguage& language : ChoosableLanguages())
+      cbCodeLanguage->addItem(QString::fromStdString(language.Name),
+                              QString::fromStdString(language.Name));
+  }
+  QDialog::showEvent(event);
+}
+
+std::string TClassForm::CodeLanguage() const {
+  return cbCodeLanguage->currentData().toString().toStdString();
 }
 
 void TClassForm::FitSize() {

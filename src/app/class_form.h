@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLineEdit;
 
 namespace brindle::ui {
@@ -24,10 +25,16 @@ class TClassForm final : public QDialog {
   // The trimmed name and folder of the last accepted dialog, as code-page bytes.
   std::string GroupNameBytes() const;
   std::string FolderBytes() const;
+  // The code language chosen for the group's posts ("" none).
+  std::string CodeLanguage() const;
 
   QLineEdit* edName = nullptr;
   QLineEdit* edFolder = nullptr;
+  QComboBox* cbCodeLanguage = nullptr;
   ui::TVistaForm* Frame = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Closes with OK unless the name or folder is refused (the dialog then stays open).

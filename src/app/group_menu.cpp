@@ -1,17 +1,59 @@
 #include "app/group_menu.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QContextMenuEvent>
 #include <QMenu>
 
+#include "catalogue/group_commands.h"
 #include "catalogue/knowledge_base.h"
+#include "posttext/code_languages.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/text_bridge.h"
+#include "ui/translate.h"
 
 namespace brindle::app {
 
 TGroupMenu::TGroupMenu(TKnowledgeBase& kb, QWidget& window) : QObject(&window), kb_(kb) {
   PopupGroup_ = new QMenu(&window);
   PopupGroup_->setObjectName(QStringLiteral("PopupGroup"));
+  PopupGroup_->installEventFilter(this);
+}
+
+QMenu* TGroupMenu::CodeLanguageMenu(int number, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("mnGroupCodeLanguage"));
+  auto* choices = new QActionGroup(menu);
+  const std::string name = kb_.Catalogue.Group(number).Name;
+  const std::string current = kb_.Catalogue.Group(number).CodeLanguage;
+  const auto add = [&](const QString& caption, const std::string& language) {
+    QAction* action = menu->addAction(caption);
+    action->setCheckable(true);
+    action->setChecked(language == current);
+    choices->addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, name, language] { SetGroupCodeLanguage(kb_, name, language); });
+  };
+  add(ui::Tr("None"), "");
+  menu->addSeparator();
+  for (const TChoosableLanguage& language : ChoosableLanguages())
+    add(QString::fromStdString(language.Name), language.Name);
+  return menu;
+}
+
+bool TGroupMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != PopupGroup_ || event->type() != QEvent::ContextMenu)
+    return QObject::eventFilter(watched, event);
+  const auto* request = static_cast<QContextMenuEvent*>(event);
+  const QAction* item = PopupGroup_->actionAt(request->pos());
+  if (item == nullptr || !item->data().isValid())
+    return true;
+  const int number = item->data().toInt();
+  QMenu* languages = CodeLanguageMenu(number, PopupGroup_);
+  PopupGroup_->close();
+  languages->exec(request->globalPos());
+  languages->deleteLater();
+  return true;
 }
 
 void TGroupMenu::RebuildGroupMenu() {

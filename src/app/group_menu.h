@@ -1,6 +1,7 @@
 // TGroupMenu: the menu of the knowledge base's groups (PopupGroup), shown under the Groups
 // button. Its entries are the user's group names, the current one checked and bold; choosing
-// one opens that group through the core.
+// one opens that group through the core. Its context menu on an entry sets that group's code
+// language.
 #pragma once
 
 #include <QObject>
@@ -31,6 +32,12 @@ class TGroupMenu final : public QObject {
   void PopupUnder(const QWidget& button);
 
   QMenu* PopupGroup() const { return PopupGroup_; }
+  // The code languages offered for group `number`, its own checked; choosing one sets it.
+  // The menu is the caller's.
+  QMenu* CodeLanguageMenu(int number, QWidget* parent);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   TKnowledgeBase& kb_;

@@ -57,7 +57,8 @@ void TMainCommands::CreateDialogs() {
 void TMainCommands::mnNewCategoryClick() {
   if (classForm_->exec() != QDialog::Accepted)
     return;
-  CreateGroup(kb_, classForm_->GroupNameBytes(), classForm_->FolderBytes());
+  CreateGroup(kb_, classForm_->GroupNameBytes(), classForm_->FolderBytes(),
+              classForm_->CodeLanguage());
 }
 
 void TMainCommands::mnDelCategoryClick() {

@@ -35,8 +35,11 @@
 #include "catalogue/knowledge_base.h"
 #include "catalogue/parking.h"
 #include "catalogue/post_operations.h"
+#include "catalogue/post_store.h"
+#include "posttext/code_choice.h"
 #include "postwindow/post_window.h"
 #include "search/group_hit_post.h"
+#include "search/topic_search.h"
 #include "ui/accessibility.h"
 #include "ui/form_translator.h"
 #include "ui/menu_mnemonics.h"
@@ -52,6 +55,21 @@
 #include "util/version.h"
 
 namespace brindle::app {
+
+namespace {
+
+// The choices of the code language of a hit's post: its own "Colour as" and its own group's.
+TCodeChoice CodeChoiceOfHit(const TGroupCatalogue& catalogue, const TGroupHits& hits,
+                            const TGroupHit& hit) {
+  TCodeChoice choice;
+  if (const TGroupPaths* paths = hits.PathsOf(hit.Group))
+    choice.Post = TPostStore::CodeLanguageOf(paths->Folder, SearchedPostName(hit.PostName));
+  if (hit.Group >= 1 && hit.Group <= catalogue.GroupCount())
+    choice.Group = catalogue.Group(hit.Group).CodeLanguage;
+  return choice;
+}
+
+}  // namespace
 
 using ui::Tr;
 
@@ -96,13 +114,17 @@ void TForm1::BuildLayout() {
   list_ = new TTopicListView(kb_, frontEnd_, *this);
   preview_ = new TPreviewPane(
       kb_, frontEnd_, *this,
-      [this](size_t maxBytes) -> std::optional<std::string> {
-        if (const TGroupHit* hit = list_->SelectedHit())
-          return ReadGroupHitText(*list_->GroupHits(), *hit, maxBytes);
+      [this](size_t maxBytes) -> std::optional<TPreviewPane::TShownPost> {
+        if (const TGroupHit* hit = list_->SelectedHit()) {
+          const TGroupHits& hits = *list_->GroupHits();
+          return TPreviewPane::TShownPost{ReadGroupHitText(hits, *hit, maxBytes),
+                                          CodeChoiceOfHit(kb_.Catalogue, hits, *hit)};
+        }
         std::string name, title;
         if (!list_->SelectedPost(name, title))
           return std::nullopt;
-        return ReadPostText(kb_, name, maxBytes);
+        return TPreviewPane::TShownPost{ReadPostText(kb_, name, maxBytes),
+                                        CodeChoiceOf(kb_.Catalogue, name)};
       },
       this);
   preview_->setObjectName(QStringLiteral("Preview"));

@@ -10,6 +10,7 @@
 #include "posttext/attachments.h"
 #include "posttext/post_links.h"
 #include "posttext/post_preview.h"
+#include "postwindow/code_colouring.h"
 #include "postwindow/pointed_text.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_window_host.h"
@@ -21,7 +22,7 @@ namespace brindle::app {
 using ui::Tr;
 
 TPreviewPane::TPreviewPane(TKnowledgeBase& kb, TFrontEnd& frontEnd,
-                           const postwindow::TPostWindowHost& host, TSelectedPostText selectedPost,
+                           const postwindow::TPostWindowHost& host, TSelectedPost selectedPost,
                            QWidget* parent)
     : QTextEdit(parent),
       kb_(kb),
@@ -50,28 +51,36 @@ void TPreviewPane::SelectionMoved() {
 void TPreviewPane::ShowSelectedPost() {
   SettleTimer->stop();
   clear();
-  std::string bytes;
+  TShownPost shown;
   try {
     // One byte more tells a cut post.
-    const std::optional<std::string> selected = selectedPost_(kPreviewLimit + 1);
+    std::optional<TShownPost> selected = selectedPost_(kPreviewLimit + 1);
     if (!selected) {
       setPlaceholderText(Tr("Select a post to see it here."));
       return;
     }
-    bytes = *selected;
+    shown = std::move(*selected);
   } catch (const std::exception&) {
     // A post that cannot be read (gone since the list was read) shows nothing here;
     // opening it says why.
   }
   setPlaceholderText({});
-  const TPostPreview preview = PreviewOf(bytes);
+  const TPostPreview preview = PreviewOf(shown.Text);
   setUpdatesEnabled(false);
+  // Nothing is coloured as code while the next post goes in.
+  if (codeColouring_ != nullptr)
+    codeColouring_->Restart(TCodeSetup{.Fenced = false, .Language = {}, .NotCode = true});
   setPlainText(ui::EditorTextOf(preview.Text));
   postwindow::TDecorationSettings decoration;
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
   decoration.AttachFolder = AttachFolder();
-  postwindow::DecoratePost(*document(), decoration);
+  decoration.Code = shown.Code;
+  const TCodeSetup code = postwindow::DecoratePost(*document(), decoration);
+  if (codeColouring_ == nullptr)
+    codeColouring_ = new postwindow::TCodeColouring(*document(), code);
+  else
+    codeColouring_->Restart(code);
   if (preview.Cut) {
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);

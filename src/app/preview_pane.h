@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "posttext/code_lines.h"
+
 class QTimer;
 
 namespace brindle {
@@ -16,6 +18,7 @@ class TKnowledgeBase;
 }  // namespace brindle
 
 namespace brindle::postwindow {
+class TCodeColouring;
 class TPostWindowHost;
 }  // namespace brindle::postwindow
 
@@ -26,13 +29,19 @@ class TPreviewPane final : public QTextEdit {
   // How long the selection must stay put before the post is read.
   static constexpr int kSettleMs = 150;
 
-  // The bytes of the selected row's post (at most the given number of its first bytes);
-  // nullopt when no row is selected. May throw when the post cannot be read.
-  using TSelectedPostText = std::function<std::optional<std::string>(size_t maxBytes)>;
+  // The selected row's post: at most the given number of its first bytes, and the user's
+  // choices of its code language.
+  struct TShownPost {
+    std::string Text;
+    TCodeChoice Code;
+  };
+  // The selected row's post; nullopt when no row is selected. May throw when the post cannot
+  // be read.
+  using TSelectedPost = std::function<std::optional<TShownPost>(size_t maxBytes)>;
 
   // `kb`, `frontEnd` and `host` must outlive the pane.
   TPreviewPane(TKnowledgeBase& kb, TFrontEnd& frontEnd, const postwindow::TPostWindowHost& host,
-               TSelectedPostText selectedPost, QWidget* parent);
+               TSelectedPost selectedPost, QWidget* parent);
 
   // The selection or the rows changed: the pane is filled kSettleMs after the last call.
   // Nothing happens while the pane is off.
@@ -52,7 +61,8 @@ class TPreviewPane final : public QTextEdit {
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
   const postwindow::TPostWindowHost& host_;
-  TSelectedPostText selectedPost_;
+  TSelectedPost selectedPost_;
+  postwindow::TCodeColouring* codeColouring_ = nullptr;  // a child of the document
 };
 
 }  // namespace brindle::app

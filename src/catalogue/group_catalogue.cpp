@@ -39,10 +39,10 @@ void TGroupCatalogue::LoadGroups(const std::string& file) {
       ++hiddenGroups_;
       continue;
     }
-    auto read = [&](const char* key) { return ini.ReadString(section, key, ""); };
+    auto read = [&](std::string_view key) { return ini.ReadString(section, key, ""); };
     GroupTable.push_back({section, read("Folder"), read("BasePage"), read("BaseLink"),
                           read("BasePath"), read("Category"), read("Packed"), read("PackedFile"),
-                          read("bbsFormID")});
+                          read("bbsFormID"), read(kCodeLanguageKey)});
   }
 }
 
@@ -57,6 +57,9 @@ void WriteGroupKeys(TIniFile& ini, const TUserCategory& group) {
   ini.WriteString(group.Name, "Category", group.Category);
   ini.WriteString(group.Name, "Packed", group.Packed);
   ini.WriteString(group.Name, "PackedFile", group.PackedFile);
+  // A key of this installation's own, written only when there is a choice to keep.
+  if (!group.CodeLanguage.empty() || ini.ValueExists(group.Name, kCodeLanguageKey))
+    ini.WriteString(group.Name, kCodeLanguageKey, group.CodeLanguage);
 }
 
 }  // namespace

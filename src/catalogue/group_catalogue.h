@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/file_stamp.h"
@@ -25,10 +26,14 @@ struct TUserCategory {
   std::string Packed;      // "On" (any case) when parked
   std::string PackedFile;  // library name or path without extension; empty: last part of Folder
   std::string bbsFormID;   // read; written back only when the file is written anew
+  // The language its posts' code is coloured in ("" none), key kCodeLanguageKey.
+  std::string CodeLanguage = {};
   bool operator==(const TUserCategory&) const = default;
 };
 
 inline constexpr int kMaxGroups = 100;
+// The key of a group's section that names its code language (other installations ignore it).
+inline constexpr std::string_view kCodeLanguageKey = "CodeLanguage";
 
 // Where a group keeps its posts: its folder and its library pair.
 struct TGroupPaths {
@@ -62,7 +67,8 @@ class TGroupCatalogue {
   // the file as it is then (load the table again first); every line it does not change
   // stays. Throw EFileError when the file cannot be written. ---
 
-  // Writes the seven keys of group `number` into its section, adding the section at the end
+  // Writes the seven keys of group `number` (and its CodeLanguage, when it has one or had one)
+  // into its section, adding the section at the end
   // of the file when missing. REQUIRES: 1 <= number <= GroupCount().
   void SaveGroup(const TWriteLock& lock, const std::string& file, int number);
   // Removes the section of the group named `name` with all its lines, and the file's other

@@ -140,7 +140,8 @@ bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
   return MakeGroupFolder(groupFolder, frontEnd);
 }
 
-bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string& folder) {
+bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string& folder,
+                 const std::string& codeLanguage) {
   TGroupCatalogue& catalogue = kb.Catalogue;
   {
     const TWriteLock lock = kb.LockForWriting();
@@ -150,11 +151,32 @@ bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string&
       kb.GroupsChanged();
       return false;
     }
+    catalogue.GroupTable.back().CodeLanguage = codeLanguage;
     catalogue.SaveGroup(lock, kb.GroupsFile(), catalogue.GroupCount());
   }
   catalogue.FindSharingGroup();
   kb.GroupsChanged();
   kb.SelectGroupByNumber(catalogue.GroupCount());
+  return true;
+}
+
+bool SetGroupCodeLanguage(TKnowledgeBase& kb, const std::string& name,
+                          const std::string& codeLanguage) {
+  TGroupCatalogue& catalogue = kb.Catalogue;
+  {
+    const TWriteLock lock = kb.LockForWriting();
+    catalogue.ReloadGroups(kb.GroupsFile());
+    int number = 1;
+    while (number <= catalogue.GroupCount() && catalogue.Group(number).Name != name)
+      ++number;
+    if (number > catalogue.GroupCount()) {
+      kb.GroupsChanged();
+      return false;
+    }
+    catalogue.GroupTable[static_cast<size_t>(number - 1)].CodeLanguage = codeLanguage;
+    catalogue.SaveGroup(lock, kb.GroupsFile(), number);
+  }
+  kb.GroupsChanged();
   return true;
 }
 

@@ -20,7 +20,14 @@ bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
 // checks the name and folder again (another program may have taken them), adds the group's
 // section and selects the new group (which creates its folder). False, after its message,
 // when the table is full or the name or folder was taken meanwhile.
-bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string& folder);
+bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string& folder,
+                 const std::string& codeLanguage = {});
+
+// Under the write lock, over the groups file as it is now: the group named `name` gets
+// `codeLanguage` ("" none) as the language its posts' code is coloured in. False when no
+// group has that name any more. Throws EFileError when the file cannot be written.
+bool SetGroupCodeLanguage(TKnowledgeBase& kb, const std::string& name,
+                          const std::string& codeLanguage);
 
 // Who answers the arithmetic question before a group is deleted.
 enum class TAnswerCheck {

@@ -12,6 +12,7 @@
 #include "util/file_stamp.h"
 #include "util/files.h"
 #include "util/frontend.h"
+#include "util/inifile.h"
 #include "util/post_files.h"
 
 namespace brindle {
@@ -203,6 +204,23 @@ void TPostStore::ChangePost(const TWriteLock& lock, const std::string& folder,
   } else if (title) {
     ChangeEntries(lock, folder, {{name, entry}});
   }
+}
+
+std::string TPostStore::CodeLanguageOf(const std::string& folder, const std::string& name) {
+  if (!IsPostFileName(name))
+    return {};
+  return TIniFile(folder + std::string(kCodeLanguagesFile)).ReadString(kCodeLanguagesSection, name);
+}
+
+void TPostStore::SetCodeLanguage(const TWriteLock& /*lock*/, const std::string& folder,
+                                 const std::string& name, const std::string& language) {
+  if (!IsPostFileName(name))
+    return;
+  TIniFile file(folder + std::string(kCodeLanguagesFile));
+  if (file.ReadString(kCodeLanguagesSection, name) == language)
+    return;
+  file.WriteString(kCodeLanguagesSection, name, language);
+  file.Save();
 }
 
 bool TPostStore::DeletePost(const TWriteLock& lock, const std::string& folder,

@@ -66,6 +66,11 @@ void SaveTopicIndexFile(const TWriteLock& lock, const TTopicEntries& entries,
 using TPostFilesChanged =
     std::function<void(const std::string& folder, const std::vector<std::string>& names)>;
 
+// The file of a group folder that keeps its posts' "Colour as" choices: section
+// kCodeLanguagesSection, one line "post name=language" per post.
+inline constexpr std::string_view kCodeLanguagesFile = "CodeLanguages.ini";
+inline constexpr std::string_view kCodeLanguagesSection = "Colour as";
+
 class TPostStore {
  public:
   // `currentList` is the current group's topic list; `changed` (may be empty) hears of every
@@ -104,6 +109,15 @@ class TPostStore {
   // Writes the list of `folder` whole and in order (lines that TNewPosts appended stand in the
   // order of their posts' arrival until then).
   void SaveIndex(const TWriteLock& lock, const std::string& folder);
+  // --- The "Colour as" choice of a post: kept in the folder's kCodeLanguagesFile ---
+
+  // The language chosen for post `name` of `folder` ("" when none was).
+  static std::string CodeLanguageOf(const std::string& folder, const std::string& name);
+  // Keeps `language` as the choice of post `name` of `folder`; "" forgets it. Throws
+  // EFileError when the file cannot be written.
+  void SetCodeLanguage(const TWriteLock& lock, const std::string& folder, const std::string& name,
+                       const std::string& language);
+
   // Moves the post's file to the trash (when there is one) and removes its entry. False,
   // with nothing changed, when the file could not be moved; true when its entry went.
   bool DeletePost(const TWriteLock& lock, const std::string& folder, const std::string& name);

@@ -1,4 +1,6 @@
-// brindle-cli topics | next-name | read NAME | new-post | edit-post | delete-post NAME
+// brindle-cli topics | next-name | read NAME [--colour] | new-post | edit-post | delete-post NAME
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "catalogue/post_operations.h"
@@ -7,6 +9,8 @@
 #include "cli/cli_session.h"
 #include "cli/text_streams.h"
 #include "library/biglib.h"
+#include "posttext/code_choice.h"
+#include "posttext/code_terminal.h"
 #include "util/error_text.h"
 #include "util/files.h"
 #include "util/strtools.h"
@@ -84,7 +88,29 @@ int NextName(TCliContext& context) {
   return kExitOk;
 }
 
+// Whether `read` colours code: --colour (or --color) given, or standard output a terminal
+// and NO_COLOR unset. The option is taken out of the arguments.
+bool TakeColourOption(TCliContext& context) {
+  auto& args = context.args;
+  const auto option = std::ranges::find_if(
+      args, [](const std::string& arg) { return arg == "--colour" || arg == "--color"; });
+  if (option != args.end()) {
+    args.erase(option);
+    return true;
+  }
+  const char* noColour = std::getenv("NO_COLOR");
+  return StandardOutput().Terminal() && (noColour == nullptr || *noColour == '\0');
+}
+
+void WriteColoured(const std::string& post, const TCodeChoice& choice) {
+  std::vector<TTextStream::TStyledPart> parts;
+  for (const TCodeRun& run : CodeRunsOf(post, choice))
+    parts.push_back({AnsiStyleOf(run.Element), run.Bytes});
+  StandardOutput().WriteStyled(parts);
+}
+
 int Read(TCliContext& context) {
+  const bool colour = TakeColourOption(context);
   const std::string given = ExpandOldPostName(OneName(context));
   const auto kb = OpenKnowledgeBase(context);
   const std::string name = ListedName(*kb, given);
@@ -93,7 +119,10 @@ int Read(TCliContext& context) {
   TFrontEnd& frontEnd = kb->FrontEnd();
   switch (post.State) {
     case TPostState::Found:
-      WriteOutput(post.Text);
+      if (colour)
+        WriteColoured(post.Text, CodeChoiceOf(kb->Catalogue, name));
+      else
+        WriteOutput(post.Text);
       return kExitOk;
     case TPostState::Missing:
       if (kb->Catalogue.IsParkedGroup()) {
@@ -175,7 +204,7 @@ int DeletePostCommand(TCliContext& context) {
 
 const TCommandRegistration topics{{"topics", "", Topics}};
 const TCommandRegistration nextName{{"next-name", "", NextName}};
-const TCommandRegistration read{{"read", "NAME", Read}};
+const TCommandRegistration read{{"read", "NAME [--colour]", Read}};
 const TCommandRegistration newPost{{"new-post", "--title TITLE [FILE|-]", NewPost}};
 const TCommandRegistration editPost{
     {"edit-post", "NAME [--title TITLE] [--body FILE|-]", EditPost}};

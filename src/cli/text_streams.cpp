@@ -50,19 +50,38 @@ TTextStream::TTextStream(std::FILE* stream, TTextEncoding encoding, std::string 
     targetCharset_ = std::move(localeCharset);
 }
 
-void TTextStream::Write(std::string_view bytes) {
+std::string TTextStream::Shown(std::string_view bytes) const {
   // A post or title may hold escape sequences; a terminal is shown them, never given them.
   std::string shown;
   if (terminal_) {
     shown = EscapeControlBytes(bytes, true);
     bytes = shown;
   }
-  std::string converted;
-  if (!targetCharset_.empty()) {
-    converted = ToCharset(bytes, targetCharset_);
-    bytes = converted;
+  if (!targetCharset_.empty())
+    return ToCharset(bytes, targetCharset_);
+  return std::string(bytes);
+}
+
+void TTextStream::Write(std::string_view bytes) {
+  const std::string shown = Shown(bytes);
+  std::fwrite(shown.data(), 1, shown.size(), stream_);
+  std::fflush(stream_);
+}
+
+void TTextStream::WriteStyled(const std::vector<TStyledPart>& parts) {
+  std::string out;
+  for (const TStyledPart& part : parts) {
+    if (part.Style.empty()) {
+      out += Shown(part.Bytes);
+      continue;
+    }
+    out += "\x1b[";
+    out += part.Style;
+    out += 'm';
+    out += Shown(part.Bytes);
+    out += "\x1b[0m";
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), stream_);
+  std::fwrite(out.data(), 1, out.size(), stream_);
   std::fflush(stream_);
 }
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/terminal_text.h"
 
@@ -24,8 +25,20 @@ class TTextStream {
 
   // Writes `bytes` (code-page text) and flushes.
   void Write(std::string_view bytes);
+  // A part of a text and the SGR parameters it is shown with ("" plain).
+  struct TStyledPart {
+    std::string_view Style;
+    std::string_view Bytes;
+  };
+  // Writes the parts as Write writes text, each styled part between its escape sequence and
+  // a reset, and flushes.
+  void WriteStyled(const std::vector<TStyledPart>& parts);
+  bool Terminal() const { return terminal_; }
 
  private:
+  // `bytes` as this stream shows them (control bytes escaped on a terminal, converted).
+  std::string Shown(std::string_view bytes) const;
+
   std::FILE* stream_;
   bool terminal_;
   std::string targetCharset_;  // "" when bytes pass unchanged

@@ -46,10 +46,19 @@ class TLookCanvas {
 };
 
 void PaintWholeWords(TLookCanvas& canvas, TEditorText text, std::string_view word,
-                     TPostColour colour) {
+                     TPostColour colour, int offset = 0) {
   const std::u16string editorWord = AsciiToEditorText(word);
   for (const int start : WholeWordOccurrences(text, editorWord))
-    canvas.Colour(start, editorWord.size(), colour);
+    canvas.Colour(offset + start, editorWord.size(), colour);
+}
+
+// The Delphi keywords inside `range` of `text`.
+void PaintKeywords(TLookCanvas& canvas, TEditorText text, TTextRange range) {
+  const TEditorText part =
+      text.substr(static_cast<size_t>(range.Start), static_cast<size_t>(range.Length));
+  std::string rest(kDelphiKeywordList);
+  while (!rest.empty())
+    PaintWholeWords(canvas, part, CutToken(rest, '|'), TPostColour::Keyword, range.Start);
 }
 
 }  // namespace
@@ -108,9 +117,12 @@ std::vector<TDecorationRun> DecorationRuns(TEditorText text, const TDecorationRe
   for (const TTextRange& link : WebLinkRanges(text))
     canvas.Underline(link.Start, static_cast<size_t>(link.Length), TUnderline::On);
   if (request.HighlightKeywords && text.size() < kKeywordTextLimit) {
-    std::string rest(kDelphiKeywordList);
-    while (!rest.empty())
-      PaintWholeWords(canvas, text, CutToken(rest, '|'), TPostColour::Keyword);
+    if (!request.KeywordRanges) {
+      PaintKeywords(canvas, text, {0, static_cast<int>(text.size())});
+    } else {
+      for (const TTextRange& range : *request.KeywordRanges)
+        PaintKeywords(canvas, text, range);
+    }
   }
   for (const std::u16string& word : request.SearchWords) {
     for (const int start : Occurrences(text, word))

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ inline constexpr std::string_view kAssistedAnswer = "Assisted Answer";
 struct TDecorationRequest {
   bool HighlightKeywords = true;            // the option "Highlight Delphi Keywords"
   std::vector<std::u16string> SearchWords;  // the search box's words (see SearchWordsOf)
+  // Where keywords may be coloured (DelphiRangesOf, whole lines in text order); the whole
+  // text when not given.
+  std::optional<std::vector<TTextRange>> KeywordRanges;
 };
 
 // The first whole-word occurrence of `word` (ASCII case ignored) at or after `from`: neither

@@ -68,8 +68,10 @@ TPostDecoration PostDecorationOf(const QString& text, const TDecorationSettings&
   TDecorationRequest request;
   request.HighlightKeywords = settings.HighlightKeywords;
   request.SearchWords = EditorSearchWords(settings.SearchText);
-  return {DecorationRuns(ui::EditorView(text), request),
-          AttachmentMarkerRanges(ui::EditorView(text))};
+  const TEditorText editorText = ui::EditorView(text);
+  TCodeSetup code = CodeSetupOf(editorText, settings.Code);
+  request.KeywordRanges = DelphiRangesOf(editorText, code);
+  return {DecorationRuns(editorText, request), AttachmentMarkerRanges(editorText), std::move(code)};
 }
 
 TUnrecordedEdit::TUnrecordedEdit(QTextDocument& document)
@@ -126,11 +128,13 @@ int DecoratePart(QTextDocument& document, int at, const QString& text,
   return pictures;
 }
 
-void DecoratePost(QTextDocument& document, const TDecorationSettings& settings) {
+TCodeSetup DecoratePost(QTextDocument& document, const TDecorationSettings& settings) {
   const QString text = ui::EditorTextOf(document);
   const TUnrecordedEdit edit(document);
-  DecoratePart(document, 0, text, PostDecorationOf(text, settings),
-               {0, static_cast<int>(text.size())}, settings.AttachFolder);
+  TPostDecoration decoration = PostDecorationOf(text, settings);
+  DecoratePart(document, 0, text, decoration, {0, static_cast<int>(text.size())},
+               settings.AttachFolder);
+  return std::move(decoration.Code);
 }
 
 std::string AttachmentPathOf(const std::string& attachFolder, const QString& markerText) {

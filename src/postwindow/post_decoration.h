@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "posttext/code_lines.h"
 #include "posttext/post_colours.h"
 #include "posttext/post_links.h"
 
@@ -24,13 +25,16 @@ struct TDecorationSettings {
   bool HighlightKeywords = true;  // the option "Highlight Delphi Keywords"
   QString SearchText;             // the main window's search box
   std::string AttachFolder;       // the group's attachments folder, ending in "/"
+  TCodeChoice Code;               // the post's and its group's code language
 };
 
 // The decoration of a post's whole text (editor characters), worked out once: its runs and
-// its attachment markers, both in text order.
+// its attachment markers, both in text order, and how it is coloured as code (the Delphi
+// keywords go only where its code language is unknown).
 struct TPostDecoration {
   std::vector<TDecorationRun> Runs;
   std::vector<TTextRange> Markers;
+  TCodeSetup Code;
 };
 TPostDecoration PostDecorationOf(const QString& text, const TDecorationSettings& settings);
 
@@ -56,8 +60,9 @@ int DecoratePart(QTextDocument& document, int at, const QString& text,
                  const TPostDecoration& decoration, TTextRange part,
                  const std::string& attachFolder);
 
-// Colours and pictures for the document's whole text. The undo history is cleared.
-void DecoratePost(QTextDocument& document, const TDecorationSettings& settings);
+// Colours and pictures for the document's whole text. The undo history is cleared. Returns
+// how the text is to be coloured as code (TCodeColouring).
+TCodeSetup DecoratePost(QTextDocument& document, const TDecorationSettings& settings);
 
 // Applies decoration runs through `cursor`'s document (inside the caller's edit block when
 // there is one); positions are the document's.

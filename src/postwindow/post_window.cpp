@@ -16,6 +16,7 @@
 #include "catalogue/knowledge_base.h"
 #include "catalogue/topic_entry.h"
 #include "posttext/attachments.h"
+#include "posttext/code_choice.h"
 #include "posttext/post_colours.h"
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
@@ -28,6 +29,7 @@
 #include "util/files.h"
 #include "util/frontend.h"
 #include "util/kept_characters.h"
+#include "util/post_files.h"
 
 namespace brindle::postwindow {
 
@@ -170,6 +172,7 @@ void TForm2::BuildLayout() {
   connect(sbClose, &QToolButton::clicked, this, &TForm2::sbCloseClick);
   connect(sbWordWrap, &QToolButton::clicked, this, &TForm2::sbWordWrapClick);
   connect(RichEdit1, &TPostEditor::textChanged, this, [this] { RichEdit1Change(true); });
+  connect(RichEdit1, &TPostEditor::updateRequest, this, &TForm2::ColourShownLines);
   connect(edTopic, &QLineEdit::textChanged, this, [this] { RichEdit1Change(false); });
 }
 
@@ -299,9 +302,13 @@ void TForm2::LoadPostText(const std::string& fileName) {
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
   decoration.AttachFolder = AttachFolder();
+  colourAs_ =
+      CodeChoiceOf(kb_.Catalogue, std::string(PostNameOfFile(ExtractFileName(fileName)))).Post;
+  decoration.Code = CodeChoice();
   stagedPost_.reset();
   stagedPost_ = std::make_unique<TStagedPost>(*RichEdit1, std::move(text), decoration,
                                               std::max(answer, 0) + TStagedPost::kShownCharacters);
+  StartCodeColouring(stagedPost_->CodeSetup());
   RichEdit1->setUpdatesEnabled(true);
   // The answer's line is in: the part put in ends at a line end after it.
   answerPosition_ = FirstAnswerPosition(ui::EditorView(ui::EditorTextOf(*RichEdit1->document())));
@@ -326,6 +333,8 @@ void TForm2::ShowEditorText(const QString& text) {
   RichEdit1->setCurrentCharFormat(QTextCharFormat());
   if (!text.isEmpty())
     RichEdit1->setPlainText(text);
+  colourAs_.clear();
+  StartCodeColouring(CodeSetupOf(ui::EditorView(text), CodeChoice()));
 }
 
 std::string TForm2::AttachFolder() const {
@@ -392,6 +401,7 @@ void TForm2::sbSaveClick() {
   changes.Body = ui::TextToBytes(body);
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
+  const bool newPost = post_.TopicIndex == -1;
   const TSaveResult result = SavePost(kb_, post_, changes);
   if (result.ReloadRequested) {
     TakeOutsideVersion();
@@ -401,6 +411,8 @@ void TForm2::sbSaveClick() {
     ShowStatus(ui::BytesToText(result.Status));
   if (result.Saved)
     SetSaveEnabled(false);
+  if (result.Saved && newPost && !colourAs_.empty())
+    KeepColourAs();  // the choice made before the post had a name
 }
 
 void TForm2::TakeOutsideVersion() {

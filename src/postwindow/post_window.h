@@ -10,6 +10,7 @@
 #include <string>
 
 #include "catalogue/post_operations.h"
+#include "posttext/code_lines.h"
 #include "posttext/post_links.h"
 
 class QAction;
@@ -33,6 +34,7 @@ class TKnowledgeBase;
 
 namespace brindle::postwindow {
 
+class TCodeColouring;
 class TFindBox;
 class TPostEditor;
 class TPostWindowHost;
@@ -116,6 +118,7 @@ class TForm2 final : public QDialog {
   QAction* pnOpenFile = nullptr;
   QAction* pnSetTopic = nullptr;
   QAction* mnAnswer = nullptr;
+  QMenu* mnColourAs = nullptr;  // "Colour as": Automatic, None, the languages
 
  public slots:
   void reject() override;  // Esc and the frame's close button close as sbClose does
@@ -128,6 +131,20 @@ class TForm2 final : public QDialog {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Code colouring (post_window_code.cpp).
+  void BuildColourAsMenu();
+  // The post's and its group's code language.
+  TCodeChoice CodeChoice() const;
+  // Colours the editor's document as code by `setup` from now on.
+  void StartCodeColouring(const TCodeSetup& setup);
+  // Colours the lines the editor shows first.
+  void ColourShownLines();
+  // The "Colour as" entry `language` ("" Automatic, kNoCodeLanguage None) for this post.
+  void ColourAsClick(const std::string& language);
+  // Keeps the post's "Colour as" choice in its group folder; false when the post has no file
+  // there (a new post not saved yet, a parked group's post).
+  bool KeepColourAs();
+
   void BuildLayout();
   void BuildPopupMenu();
   void InitEditor();
@@ -165,6 +182,8 @@ class TForm2 final : public QDialog {
   QWidget* mainWindow_;
   TOpenPost post_;
   std::unique_ptr<TStagedPost> stagedPost_;  // the post being put into the editor
+  TCodeColouring* codeColouring_ = nullptr;  // a child of the editor's document
+  std::string colourAs_;                     // the post's "Colour as" choice
   bool trackChanges_ = false;                // TrackChanges: changes enable Save
   bool bodyChanged_ = false;                 // since the post was loaded
   bool titleChanged_ = false;

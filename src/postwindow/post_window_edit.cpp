@@ -71,6 +71,8 @@ void TForm2::BuildPopupMenu() {
   PopupMenu1->addSeparator();
   pnSetTopic = add("Set as title", "pnSetTopic", &TForm2::pnSetTopicClick);
   mnAnswer = add("Set answer position", "mnAnswer", &TForm2::mnAnswerClick);
+  PopupMenu1->addSeparator();
+  BuildColourAsMenu();
   ui::AddMnemonics(*PopupMenu1);
   ui::SkinMenu(*PopupMenu1);
 }

@@ -32,6 +32,8 @@ class TStagedPost final : public QObject {
               int shownEnd, int stepCharacters = kStepCharacters);
 
   bool Pending() const { return putIn_ < text_.size(); }
+  // How the post is coloured as code.
+  const TCodeSetup& CodeSetup() const { return decoration_.Code; }
   // Puts in the rest now.
   void Finish();
 

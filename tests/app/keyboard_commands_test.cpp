@@ -115,8 +115,8 @@ class TKeyboardCommandsTest : public QObject {
                                                    "sbStartImport", "sbClose", "edPath"});
     QTest::newRow("new group") << int(Qt::Key_N)
                                << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
-                               << QStringList(
-                                      {"edName", "edFolder", "OKBtn", "CancelBtn", "edName"});
+                               << QStringList({"edName", "edFolder", "cbCodeLanguage", "OKBtn",
+                                               "CancelBtn", "edName"});
   }
 
   void tabWalksTheDialogs() {

@@ -507,7 +507,7 @@ class TPostWindowTest : public QObject {
         ++saved;
       }
     }
-    QCOMPARE(saved, 11);
+    QCOMPARE(saved, 14);
     std::map<QString, QByteArray> after = FilesBelow(folder.Path());
     after.erase("Setting.ini");    // written at shutdown only; not there before
     after.erase(".brindle-lock");  // the write lock's file, made by the first save

@@ -100,6 +100,27 @@ TEST_F(GroupCommandsTest, CreatingAGroupSelectsItAndMakesItsFolder) {
             "Category=\r\nPacked=\r\nPackedFile=\r\n");
 }
 
+TEST_F(GroupCommandsTest, AGroupsCodeLanguageIsItsOwnKeyAndTheOtherLinesStay) {
+  WriteGroups("[Delphi]\r\nFolder=delphi\r\n; theirs\r\nOther=1\r\n[Next]\r\nFolder=next\r\n");
+  auto kb = StartKb();
+  ASSERT_TRUE(SetGroupCodeLanguage(*kb, "Delphi", "pascal"));
+  EXPECT_EQ(kb->Catalogue.Group(1).CodeLanguage, "pascal");
+  EXPECT_EQ(ReadBytes(home / "Brindle.ini"),
+            "[Delphi]\r\nFolder=delphi\r\n; theirs\r\nOther=1\r\nBasePage=\r\nBaseLink=\r\n"
+            "BasePath=\r\nCategory=\r\nPacked=\r\nPackedFile=\r\nCodeLanguage=pascal\r\n"
+            "[Next]\r\nFolder=next\r\n");
+  // Read back by the next start; set to none it stays as an empty key.
+  auto again = StartKb();
+  EXPECT_EQ(again->Catalogue.Group(1).CodeLanguage, "pascal");
+  ASSERT_TRUE(SetGroupCodeLanguage(*again, "Delphi", ""));
+  EXPECT_NE(ReadBytes(home / "Brindle.ini").find("CodeLanguage=\r\n[Next]"), std::string::npos);
+  EXPECT_FALSE(SetGroupCodeLanguage(*again, "Gone", "cpp"));
+  // A new group gets its language with its seven keys.
+  ASSERT_TRUE(CreateGroup(*again, "Scripts", "scripts", "sh"));
+  EXPECT_NE(ReadBytes(home / "Brindle.ini").find("PackedFile=\r\nCodeLanguage=sh\r\n"),
+            std::string::npos);
+}
+
 TEST_F(GroupCommandsTest, GroupsAnotherProgramAddedMeanwhileStay) {
   WriteGroups("[Delphi]\r\nFolder=delphi\r\n");
   auto kb = StartKb();

@@ -1,4 +1,5 @@
 #include "catalogue/post_store.h"
+#include "util/post_files.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -117,6 +118,29 @@ TEST(PostPathTest, ANameThatIsNoFileNameNeverBecomesAPath) {
        {std::string(), std::string("."), std::string(".."), std::string("../../etc/passwd"),
         std::string("a/b"), std::string("a\0b", 3)})
     EXPECT_EQ(TPostStore::PostPath("/kb/g/", name), "") << name;
+}
+
+class PostCodeLanguageTest : public TKbTest {};
+
+TEST_F(PostCodeLanguageTest, APostsChoiceIsKeptInItsFolderAndHostileNamesAreRefused) {
+  WriteGroups("[Notes]\r\nFolder=notes\r\n");
+  auto kb = StartKb();
+  const std::string folder = home / "notes/";
+  EXPECT_EQ(TPostStore::CodeLanguageOf(folder, "C_000001"), "");
+  {
+    const TWriteLock lock = kb->LockForWriting();
+    kb->Posts().SetCodeLanguage(lock, folder, "C_000001", "Python");
+    kb->Posts().SetCodeLanguage(lock, folder, "C_000002", "none");
+    kb->Posts().SetCodeLanguage(lock, folder, "../../etc/passwd", "cpp");
+    kb->Posts().SetCodeLanguage(lock, folder, "C_000002", "");
+  }
+  EXPECT_EQ(TPostStore::CodeLanguageOf(folder, "C_000001"), "Python");
+  EXPECT_EQ(TPostStore::CodeLanguageOf(folder, "C_000002"), "");
+  EXPECT_EQ(TPostStore::CodeLanguageOf(folder, "../../etc/passwd"), "");
+  EXPECT_EQ(ReadBytes(folder + std::string(kCodeLanguagesFile)),
+            "[Colour as]\r\nC_000001=Python\r\nC_000002=\r\n");
+  // The file is no post: the folder's list does not take it in.
+  EXPECT_EQ(PostNameOfFile(kCodeLanguagesFile), "");
 }
 
 // A knowledge base whose writer was killed in the middle of a change: the journal and the

@@ -168,5 +168,40 @@ TEST_F(TerminalCli, UnknownEncodingIsAUsageError) {
   EXPECT_NE(run.err.find("--encoding needs raw or locale"), std::string::npos);
 }
 
+TEST_F(TerminalCli, ReadColoursCodeWhenAskedOrOnATerminalWithoutNoColor) {
+  // A post's own escape byte is shown escaped on a terminal, never passed on.
+  WriteBytes(home / "Posts/tip_0001.txt",
+             "while of\r\n```c\r\nint n = 42; /* \x1b[2J " + kChineseGbk + " */\r\n```\r\n");
+  const std::string keyword = "\x1b[1;36mint\x1b[0m";
+  const std::string number = "\x1b[35m42\x1b[0m";
+  const struct {
+    const char* what;
+    bool terminal;
+    std::vector<std::string> args;
+    std::string noColor;
+    bool coloured;
+  } cases[] = {
+      {"terminal", true, {"read", "tip_0001"}, "NO_COLOR=", true},
+      {"terminal, NO_COLOR", true, {"read", "tip_0001"}, "NO_COLOR=1", false},
+      {"terminal, NO_COLOR, --colour", true, {"read", "--colour", "tip_0001"}, "NO_COLOR=1", true},
+      {"pipe", false, {"read", "tip_0001"}, "NO_COLOR=", false},
+      {"pipe, --color", false, {"read", "tip_0001", "--color"}, "NO_COLOR=", true},
+  };
+  for (const auto& c : cases) {
+    const TCliRun run =
+        c.terminal ? RunOnTerminal(BRINDLE_CLI_PATH, Args(c.args), {kUtf8Locale, c.noColor})
+                   : RunProgram(BRINDLE_CLI_PATH, Args(c.args), {}, {kUtf8Locale, c.noColor});
+    EXPECT_EQ(run.out.find(keyword) != std::string::npos, c.coloured) << c.what << run.out;
+    EXPECT_EQ(run.out.find(number) != std::string::npos, c.coloured) << c.what;
+    // The prose before the block is no code.
+    EXPECT_NE(run.out.find("while of"), std::string::npos) << c.what;
+    EXPECT_EQ(run.out.find("mwhile"), std::string::npos) << c.what;
+    if (c.terminal) {
+      EXPECT_EQ(run.out.find("\x1b[2J"), std::string::npos) << c.what;
+      EXPECT_NE(run.out.find(kChineseUtf8), std::string::npos) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brindle

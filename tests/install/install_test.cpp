@@ -56,6 +56,7 @@ TEST_F(Installation, HoldsEveryFile) {
   std::vector<std::string> files = {
       "bin/brindle-cli",
       "bin/brindle-share-server",
+      "lib/brindle/modules/libbrindle-colouring.so",
       "share/applications/org.brindle.Brindle.desktop",
       "share/metainfo/org.brindle.Brindle.metainfo.xml",
       "share/icons/hicolor/scalable/apps/brindle.svg",
@@ -163,6 +164,18 @@ TEST_F(InstalledCli, CreatesAndUsesTheUserDataFolder) {
   // A second start keeps the folder as it is.
   run = Run({"topics"});
   EXPECT_EQ(run.out, "1\tC_000001\tFirst\n");
+}
+
+TEST_F(InstalledCli, ColoursCodeWithTheInstalledLanguageDefinitions) {
+  WriteBytes(user / "kb/Brindle.ini", "[Code]\r\nFolder=Code\r\nCodeLanguage=sh\r\n");
+  WriteBytes(user / "kb/Code/Index.txt", "C_000001 : Fenced\r\nC_000002 : Shell\r\n");
+  WriteBytes(user / "kb/Code/C_000001.txt", "```python\r\ndef f(): return 1\r\n```\r\n");
+  WriteBytes(user / "kb/Code/C_000002.txt", "if true; then echo; fi\r\n");
+  for (const char* name : {"C_000001", "C_000002"}) {
+    const TCliRun run = Run({"--home", user / "kb", "read", "--colour", name});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\x1b[1;34m"), std::string::npos) << name << ": " << run.out;
+  }
 }
 
 TEST_F(InstalledCli, BashCompletesCommandsOptionsAndGroupNumbers) {

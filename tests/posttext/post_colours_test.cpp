@@ -138,5 +138,14 @@ TEST(PostColoursTest, SearchWordsAreSplitAsTheSearchSplitsThem) {
   EXPECT_TRUE(SearchWordsOf("   ").empty());
 }
 
+TEST(PostColoursTest, KeywordsStayInsideTheRangesGiven) {
+  const std::u16string text = u"begin end\nbegin end\n";
+  TDecorationRequest request;
+  request.KeywordRanges = std::vector<TTextRange>{{10, 10}};
+  EXPECT_EQ(Colours(text, DecorationRuns(text, request)), "..........kkkkk.kkk.");
+  request.KeywordRanges = std::vector<TTextRange>{};
+  EXPECT_EQ(Colours(text, DecorationRuns(text, request)), "....................");
+}
+
 }  // namespace
 }  // namespace brindle

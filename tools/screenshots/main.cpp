@@ -2,8 +2,8 @@
 // through a short tour and writes a PNG picture of each stop into the folder named by the
 // first argument: the main window with a group listed, its "Options " menu, the new-group
 // dialog, a search result, a search of every group, a decorated post, the find box over it, the
-// preview pane and the import window after an import. It changes the knowledge base: give it a
-// copy. With
+// preview pane, the import window after an import, and posts coloured as C++, Python and shell
+// code. It changes the knowledge base: give it a copy. With
 // --first-run it writes only the main window over the knowledge base as it finds it (an empty
 // folder shows a first run).
 #include <QAction>
@@ -183,6 +183,21 @@ int main(int argc, char** argv) {
     static_cast<QDialog&>(window).accept();
   });
   form.Commands().mnImportClick();
+
+  // Code coloured in its language: a C++ and a Python post with fenced blocks, and a shell
+  // script marked by its first line.
+  form.GroupMenu().GroupItemClick(4);
+  Settle(300);
+  const char* const codeShots[] = {"code-shell.png", "code-python.png", "code-cpp.png"};
+  for (int row = 0; row < 3; ++row) {
+    form.List().SelectRow(row);
+    OnModal([&](QWidget& window) {
+      Settle(300);
+      ok &= Save(window, out, codeShots[row]);
+      static_cast<postwindow::TForm2&>(window).sbCloseClick();
+    });
+    form.Commands().piEditClick();
+  }
 
   form.Menus().mnUserGuide()->trigger();
   if (app::TGuideWindow* guide = form.Commands().GuideWindow()) {

@@ -1,0 +1,19 @@
+// Where the user's choices of a post's code language are kept: the post's "Colour as" in its
+// group folder (TPostStore::CodeLanguageOf), its group's code language in the groups file.
+#pragma once
+
+#include <string>
+
+#include "posttext/code_lines.h"
+
+namespace brindle {
+
+class TGroupCatalogue;
+
+// The group's code language of the current group ("" when no group is current).
+std::string CurrentGroupCodeLanguage(const TGroupCatalogue& catalogue);
+
+// The choices for post `name` of the current group.
+TCodeChoice CodeChoiceOf(const TGroupCatalogue& catalogue, const std::string& name);
+
+}  // namespace brindle
