@@ -22,6 +22,15 @@ bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
 // when the table is full or the name or folder was taken meanwhile.
 bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string& folder);
 
+struct TDeletedRecord;
+class TWriteLock;
+
+// Adds a deleted group back under the write lock: its trash entries go back where they were
+// and its section (name, folder and settings as they were) is appended to the groups file.
+// False, after a message, when the table is full, its name or folder is taken now, or its
+// entries cannot be moved back. The caller selects it and tells the front end.
+bool AddGroupBack(TKnowledgeBase& kb, const TWriteLock& lock, const TDeletedRecord& record);
+
 // Who answers the arithmetic question before a group is deleted.
 enum class TAnswerCheck {
   Ask,               // the front end's text prompt asks it

@@ -75,6 +75,12 @@ std::optional<TWriteLock> TKnowledgeBase::TryLockForWriting() {
 
 void TKnowledgeBase::SettleEndedWriter(const TWriteLock& lock) {
   posts_.Recover(lock);
+  posts_.SettleRecords(lock);
+  try {
+    posts_.ListUnlistedPosts(lock, CurrentPostFolder());
+  } catch (const std::exception&) {
+    // The list cannot be written now: the next writer lists them.
+  }
   if (!lock.PreviousHolderDied())
     return;
   // The writer before was killed while it wrote: its temporary files stay behind, beside the
@@ -96,6 +102,20 @@ void TKnowledgeBase::RecoverFromEndedWriters() {
     TryLockForWriting();
   } catch (const std::exception&) {
     // A knowledge base this user may only read: nothing to mend from here.
+  }
+}
+
+std::string TKnowledgeBase::CurrentPostFolder() const {
+  return TopicList.IndexFile().empty() ? std::string() : TopicList.GroupFolder();
+}
+
+void TKnowledgeBase::ListPostsPutBack() {
+  if (!posts_.RecordsToSettle() && !posts_.HasUnlistedPosts(CurrentPostFolder()))
+    return;
+  try {
+    TryLockForWriting();
+  } catch (const std::exception&) {
+    // A knowledge base this user may only read: they stay unlisted here.
   }
 }
 
@@ -155,6 +175,7 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
   Catalogue.FindSharingGroup();
   GroupsChanged();
   SelectGroupByNumber(group.value_or(Catalogue.CurrentGroup()));
+  ListPostsPutBack();
   ActivateTranslation(frontEnd_.Translator);
 }
 
@@ -204,6 +225,7 @@ void TKnowledgeBase::CatchUpWithOtherWriters() {
     frontEnd_.GroupChanged();
   }
   TopicList.CatchUp();
+  ListPostsPutBack();
 }
 
 void TKnowledgeBase::GroupsChanged() {

@@ -148,9 +148,17 @@ class TKnowledgeBase {
   std::string SearchIndexFolder;
   // The folder groups whose search index a worker thread writes now.
   std::set<std::string> SearchIndexBusyFolders;
+  // The posts this run deleted into the trash, the last one last: Undo Delete brings them
+  // back in turn (catalogue/deleted_posts.h).
+  std::vector<TDeletedRecord> DeletesToUndo;
 
  private:
   void PrepareUserDataFolder();
+  // The current group's folder when it is a folder group; "" otherwise.
+  std::string CurrentPostFolder() const;
+  // Post files put back into the current group's folder, or put back from the trash into any
+  // group's, are listed (under the lock, when no other writer holds it).
+  void ListPostsPutBack();
   // Settles what a writer killed midway left, when no other writer runs now.
   void RecoverFromEndedWriters();
   // Under a lock just taken: settles the change a killed writer left in the journal and, when
