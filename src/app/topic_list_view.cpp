@@ -185,7 +185,7 @@ void TTopicListView::SelectPostNamed(const std::string& name) {
       row = hit;
   }
   if (row >= 0)
-    SelectRow(row);
+    SelectRowQuietly(row);
 }
 
 void TTopicListView::RestoreSelection() {

@@ -43,7 +43,8 @@ class TTopicListView final : public QObject {
   // Selects `row` without reporting it in the status line.
   void SelectRowQuietly(int row);
   int SelectedRow() const;
-  // Selects the row of the post `name` when the view shows it (as a click does).
+  // Selects the row of the post `name` when the view shows it, without reporting it in the
+  // status line.
   void SelectPostNamed(const std::string& name);
   // The post name and title shown in the selected row; false when none is selected.
   bool SelectedPost(std::string& name, std::string& title) const;
