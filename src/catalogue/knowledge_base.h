@@ -100,8 +100,9 @@ class TKnowledgeBase {
   TFrontEnd& FrontEnd() const { return frontEnd_; }
   // The write lock of this knowledge base's list files (write_lock.h) for `purpose`, held
   // until the result is destroyed; a change of posts that a killed writer left unfinished is
-  // settled first (TPostStore::Recover). Throws EKnowledgeBaseBusy when another writer keeps
-  // it, EFileError when its lock file cannot be opened.
+  // settled first (TPostStore::Recover), and post files put back unlisted are listed
+  // (SettleRecords, ListUnlistedPosts of the current group). Throws EKnowledgeBaseBusy when
+  // another writer keeps it, EFileError when its lock file cannot be opened.
   TWriteLock LockForWriting(std::string_view purpose = kWritingPurpose);
   // The write lock when no other writer holds it now; nullopt otherwise, and when this user
   // may not open the lock file (a knowledge base it may only read).
