@@ -12,12 +12,8 @@ namespace {
 
 // Whether `folder` is the folder of a folder group of the catalogue.
 bool FolderGroupExists(const TGroupCatalogue& catalogue, const std::string& folder) {
-  for (int number = 1; number <= catalogue.GroupCount(); ++number) {
-    const TGroupPaths paths = catalogue.PathsOf(number);
-    if (!paths.Parked && paths.Folder == folder)
-      return true;
-  }
-  return false;
+  const std::vector<std::string> folders = catalogue.FolderGroupFolders();
+  return std::find(folders.begin(), folders.end(), folder) != folders.end();
 }
 
 // What the user reads of a deleted post: its title, else its name.

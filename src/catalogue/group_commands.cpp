@@ -46,6 +46,12 @@ bool HasControlByte(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
+// The name and the keys of a group that the groups file holds.
+constexpr std::string TUserCategory::*kSavedKeys[] = {
+    &TUserCategory::Name,     &TUserCategory::Folder,    &TUserCategory::BasePage,
+    &TUserCategory::BaseLink, &TUserCategory::BasePath,  &TUserCategory::Category,
+    &TUserCategory::Packed,   &TUserCategory::PackedFile};
+
 // Moves `path` to the trash as part of the group deletion `record`, which is recorded with
 // the entry before anything moves.
 bool TrashGroupPart(TKnowledgeBase& kb, const TWriteLock& lock, TDeletedRecord& record,
@@ -188,6 +194,17 @@ bool AddGroupBack(TKnowledgeBase& kb, const TWriteLock& lock, const TDeletedReco
     return false;
   catalogue.ReloadGroups(kb.GroupsFile());
   const TUserCategory& group = record.Group;
+  // Each value becomes one line of the groups file: the records file may hold anything.
+  const bool oneLineEach =
+      !Trim(group.Name).empty() && std::none_of(std::begin(kSavedKeys), std::end(kSavedKeys),
+                                                [&group](std::string TUserCategory::*key) {
+                                                  return HasControlByte(group.*key);
+                                                });
+  if (!oneLineEach) {
+    frontEnd.ShowError(frontEnd.TrFormat(
+        "The group \"%s\" could not be brought back from the trash.", {group.Name}));
+    return false;
+  }
   if (catalogue.GroupExists(group.Name, group.Folder)) {
     frontEnd.ShowError(frontEnd.TrFormat(
         "The group \"%s\" cannot be added back: its name or folder is used by another group now.",

@@ -75,7 +75,7 @@ std::optional<TWriteLock> TKnowledgeBase::TryLockForWriting() {
 
 void TKnowledgeBase::SettleEndedWriter(const TWriteLock& lock) {
   posts_.Recover(lock);
-  posts_.SettleRecords(lock);
+  posts_.SettleRecords(lock, Catalogue.FolderGroupFolders());
   try {
     posts_.ListUnlistedPosts(lock, CurrentPostFolder());
   } catch (const std::exception&) {

@@ -279,8 +279,7 @@ std::optional<std::string> TPostStore::RestorePost(const TWriteLock& lock,
                                                    const TDeletedRecord& record) {
   const std::string& folder = record.Folder;
   if (record.Kind != TDeletedRecord::TKind::Post || !FolderExists(folder) ||
-      PostPath(folder, record.Name).empty() ||
-      (!record.Entries.empty() && !InTrash(frontEnd_, record))) {
+      !IsListableName(record.Name) || (!record.Entries.empty() && !InTrash(frontEnd_, record))) {
     return std::nullopt;
   }
   std::string name = record.Name;
@@ -345,34 +344,41 @@ TPostStore::TFolderLook TPostStore::LookOf(const std::string& folder) const {
   return {folder, FileStampOf(WithoutTrailingSlash(folder)), FileStampOf(IndexFileOf(folder))};
 }
 
-bool TPostStore::HasUnlistedPosts(const std::string& folder) {
-  if (folder.empty() || LookOf(folder) == lastLook_)
-    return false;
+std::vector<std::string> TPostStore::UnlistedIn(const std::string& folder) {
   if (TTopicList* list = CurrentListOf(folder)) {
     list->CatchUp();
-    return !UnlistedNames(folder, list->Entries()).empty();
+    return UnlistedNames(folder, list->Entries());
   }
   TTopicEntries entries;
   entries.ReadFile(IndexFileOf(folder));
   ConvertOldIndex(entries);
-  return !UnlistedNames(folder, entries).empty();
+  return UnlistedNames(folder, entries);
+}
+
+bool TPostStore::HasUnlistedPosts(const std::string& folder) {
+  if (folder.empty())
+    return false;
+  // Looked at before the folder is read: a file that comes meanwhile changes the look.
+  const TFolderLook look = LookOf(folder);
+  if (look == lastLook_)
+    return false;
+  const bool found = !UnlistedIn(folder).empty();
+  if (!found)
+    lastLook_ = look;
+  return found;
 }
 
 std::vector<std::string> TPostStore::ListUnlistedPosts(const TWriteLock& lock,
                                                        const std::string& folder) {
-  if (folder.empty() || !FolderExists(folder) || LookOf(folder) == lastLook_)
+  if (folder.empty() || !FolderExists(folder))
     return {};
-  TTopicEntries own;
-  const TTopicEntries* entries = &own;
-  if (TTopicList* list = CurrentListOf(folder)) {
-    list->CatchUp();
-    entries = &list->Entries();
+  const TFolderLook look = LookOf(folder);
+  if (look == lastLook_)
+    return {};
+  const std::vector<std::string> names = UnlistedIn(folder);
+  if (names.empty()) {
+    lastLook_ = look;
   } else {
-    own.ReadFile(IndexFileOf(folder));
-    ConvertOldIndex(own);
-  }
-  const std::vector<std::string> names = UnlistedNames(folder, *entries);
-  if (!names.empty()) {
     const std::vector<TDeletedRecord> records = TDeletedRecords::Read();
     std::vector<TEntryChange> changes;
     for (const std::string& name : names) {
@@ -389,10 +395,10 @@ std::vector<std::string> TPostStore::ListUnlistedPosts(const TWriteLock& lock,
       }
       changes.push_back({name, MakeTopicEntry(name, *title)});
     }
+    // The list written here changes the look: the next look reads the folder once more.
     ChangeEntries(lock, folder, changes);
     TellChanged(folder, names);
   }
-  lastLook_ = LookOf(folder);
   return names;
 }
 
@@ -406,7 +412,8 @@ bool TPostStore::RecordsToSettle() const {
   return false;
 }
 
-void TPostStore::SettleRecords(const TWriteLock& lock) {
+void TPostStore::SettleRecords(const TWriteLock& lock,
+                               const std::vector<std::string>& groupFolders) {
   if (!PathExists(TDeletedRecords::FilePath()))
     return;
   try {
@@ -418,9 +425,13 @@ void TPostStore::SettleRecords(const TWriteLock& lock) {
     if (gone.empty())
       return;
     for (const TDeletedRecord& record : gone) {
+      // Only into a group's folder, and only a name its list gives back: the records file
+      // may hold anything.
+      const bool ofAGroup =
+          std::find(groupFolders.begin(), groupFolders.end(), record.Folder) != groupFolders.end();
       const std::string path = PostPath(record.Folder, record.Name);
-      if (record.Kind != TDeletedRecord::TKind::Post || path.empty() || !IsRegularFile(path) ||
-          ListedTitle(record.Folder, record.Name)) {
+      if (record.Kind != TDeletedRecord::TKind::Post || !ofAGroup || !IsListableName(record.Name) ||
+          !IsRegularFile(path) || ListedTitle(record.Folder, record.Name)) {
         continue;
       }
       // Put back by another program: listed again with the title it had.

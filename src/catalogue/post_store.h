@@ -129,9 +129,10 @@ class TPostStore {
   // Whether `folder` holds post files its list does not name (no lock needed).
   bool HasUnlistedPosts(const std::string& folder);
   // The records whose trash entries left the trash another way (a file manager put them back,
-  // or the trash was emptied): a post put back into its folder is listed with its recorded
-  // title, and the records go. Never throws: what cannot be done now is left for later.
-  void SettleRecords(const TWriteLock& lock);
+  // or the trash was emptied): a post put back unlisted into its folder, one of
+  // `groupFolders` (the folder groups'), is listed with its recorded title, and the records
+  // go. Never throws: what cannot be done now is left for later.
+  void SettleRecords(const TWriteLock& lock, const std::vector<std::string>& groupFolders);
   // Whether a record waits for SettleRecords (no lock needed).
   bool RecordsToSettle() const;
 
@@ -191,6 +192,8 @@ class TPostStore {
     bool operator==(const TFolderLook&) const = default;
   };
   TFolderLook LookOf(const std::string& folder) const;
+  // The post files of `folder` that its list does not name.
+  std::vector<std::string> UnlistedIn(const std::string& folder);
   // The post files of `folder` that `entries` does not name, in directory order.
   static std::vector<std::string> UnlistedNames(const std::string& folder,
                                                 const TTopicEntries& entries);
