@@ -282,20 +282,19 @@ std::optional<std::string> TPostStore::RestorePost(const TWriteLock& lock,
       !IsListableName(record.Name) || (!record.Entries.empty() && !InTrash(frontEnd_, record))) {
     return std::nullopt;
   }
-  std::string name = record.Name;
-  const auto taken = [&](const TTopicList& list) {
-    return list.FindPostName(name) >= 0 || PathExists(PostPath(folder, name));
-  };
+  TTopicEntries own;
+  const TTopicEntries* entries = &own;
   if (TTopicList* list = CurrentListOf(folder)) {
     list->CatchUp();
-    if (taken(*list))
-      name = list->NextPostName();
+    entries = &list->Entries();
   } else {
-    TTopicList other(frontEnd_);
-    other.LoadFromIndexFile(folder);
-    if (taken(other))
-      name = other.NextPostName();
+    own.ReadFile(IndexFileOf(folder));
+    ConvertOldIndex(own);
+    own.Sort();
   }
+  std::string name = record.Name;
+  if (FindPostEntry(*entries, name) >= 0 || PathExists(PostPath(folder, name)))
+    name = TTopicList::NextPostNameIn(*entries, folder);
   const std::string path = PostPath(folder, name);
   const std::string entry = MakeTopicEntry(name, record.Title);
   BeginChange(

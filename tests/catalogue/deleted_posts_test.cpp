@@ -95,6 +95,18 @@ TEST_F(DeletedPostsTest, UndoAfterAGroupChangeRestoresIntoThePostsOwnGroup) {
   EXPECT_EQ(ReadBytes(Notes() + "C_000001.txt"), "text of C_000001\r\n");
   // The current group's list is untouched.
   EXPECT_THAT(EntriesOf(kb->TopicList.Entries()), ElementsAre("C_000001 : A tip"));
+
+  // In a group not current, a name taken meanwhile (here by a file of its own) is replaced by
+  // the next free one of that group's list.
+  kb->GroupItemClick(1);
+  Delete(*kb, "C_000003");
+  kb->GroupItemClick(2);
+  WriteBytes(Notes() + "C_000003.txt", "another");
+  ASSERT_TRUE(UndoDelete(*kb));
+  EXPECT_EQ(ReadBytes(Notes() + "C_000004.txt"), "text of C_000003\r\n");
+  EXPECT_EQ(ReadBytes(Notes() + "C_000003.txt"), "another");
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"),
+            "C_000004 : Third\r\nC_000002 : Second\r\nC_000001 : First\r\n");
 }
 
 TEST_F(DeletedPostsTest, TheListShowsThisKnowledgeBasesDeletesNewestFirst) {
