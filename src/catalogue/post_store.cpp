@@ -424,6 +424,9 @@ void TPostStore::SettleRecords(const TWriteLock& lock,
     if (gone.empty())
       return;
     for (const TDeletedRecord& record : gone) {
+      // A delete killed before its file moved leaves the entry's info alone in the trash.
+      for (const TTrashEntry& entry : record.Entries)
+        frontEnd_.ForgetUnmovedTrashEntry(entry);
       // Only into a group's folder, and only a name its list gives back: the records file
       // may hold anything.
       const bool ofAGroup =

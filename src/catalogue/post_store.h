@@ -129,9 +129,10 @@ class TPostStore {
   // Whether `folder` holds post files its list does not name (no lock needed).
   bool HasUnlistedPosts(const std::string& folder);
   // The records whose trash entries left the trash another way (a file manager put them back,
-  // or the trash was emptied): a post put back unlisted into its folder, one of
-  // `groupFolders` (the folder groups'), is listed with its recorded title, and the records
-  // go. Never throws: what cannot be done now is left for later.
+  // or the trash was emptied, or a delete was killed before its file moved): a post put back
+  // unlisted into its folder, one of `groupFolders` (the folder groups'), is listed with its
+  // recorded title, an info left without its file goes, and the records go. Never throws:
+  // what cannot be done now is left for later.
   void SettleRecords(const TWriteLock& lock, const std::vector<std::string>& groupFolders);
   // Whether a record waits for SettleRecords (no lock needed).
   bool RecordsToSettle() const;

@@ -23,4 +23,8 @@ bool TFrontEnd::EraseFromTrash(const std::string& name) {
   return EraseFromDesktopTrash(name);
 }
 
+bool TFrontEnd::ForgetUnmovedTrashEntry(const TTrashEntry& entry) {
+  return ForgetUnmovedDesktopTrashEntry(entry);
+}
+
 }  // namespace brindle

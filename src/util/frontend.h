@@ -65,6 +65,8 @@ class TFrontEnd {
   virtual bool RestoreFromTrash(const std::string& name, const std::string& path);
   // Removes the entry `name` from the trash for good. False when it could not.
   virtual bool EraseFromTrash(const std::string& name);
+  // Removes the info of `entry` when its file never reached the trash (a killed move).
+  virtual bool ForgetUnmovedTrashEntry(const TTrashEntry& entry);
 
   // Opens a file, folder or URL with the desktop's default program.
   virtual void OpenPath(const std::string& target) = 0;

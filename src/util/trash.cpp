@@ -196,13 +196,10 @@ std::optional<TTrashEntry> MoveToDesktopTrash(const std::string& path,
   return std::nullopt;
 }
 
-std::optional<TTrashEntry> DesktopTrashEntry(const std::string& name) {
-  const std::string trash = TrashFolder();
-  if (trash.empty() || !IsEntryName(name))
-    return std::nullopt;
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(trash + "files/" + name, error)))
-    return std::nullopt;
+namespace {
+
+// What the info of entry `name` in `trash` records; nullopt when it cannot be read as one.
+std::optional<TTrashEntry> InfoOf(const std::string& trash, const std::string& name) {
   const std::string infoPath = trash + "info/" + name + ".trashinfo";
   // An info file is a few lines: a larger one is no info of a deletion.
   const TFileRead read = ReadFileChecked(infoPath, false, 64 * 1024);
@@ -212,6 +209,30 @@ std::optional<TTrashEntry> DesktopTrashEntry(const std::string& name) {
   if (original.empty())
     return std::nullopt;
   return TTrashEntry{name, original, InfoValue(read.Bytes, "DeletionDate")};
+}
+
+}  // namespace
+
+std::optional<TTrashEntry> DesktopTrashEntry(const std::string& name) {
+  const std::string trash = TrashFolder();
+  if (trash.empty() || !IsEntryName(name))
+    return std::nullopt;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(trash + "files/" + name, error)))
+    return std::nullopt;
+  return InfoOf(trash, name);
+}
+
+bool ForgetUnmovedDesktopTrashEntry(const TTrashEntry& entry) {
+  const std::string trash = TrashFolder();
+  if (trash.empty() || !IsEntryName(entry.Name))
+    return false;
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(trash + "files/" + entry.Name, error)) ||
+      InfoOf(trash, entry.Name) != entry) {
+    return false;
+  }
+  return ::unlink((trash + "info/" + entry.Name + ".trashinfo").c_str()) == 0;
 }
 
 int64_t DesktopTrashEntrySize(const std::string& name) {

@@ -39,5 +39,9 @@ int64_t DesktopTrashEntrySize(const std::string& name);
 bool RestoreFromDesktopTrash(const std::string& name, const std::string& path);
 // Removes the entry `name` and its info for good. False when something of it stays.
 bool EraseFromDesktopTrash(const std::string& name);
+// The info of `entry` whose file never reached the trash (a move killed after its info was
+// written): removed when the trash holds no file of that name and the info is the one
+// `entry` describes. True when it removed one.
+bool ForgetUnmovedDesktopTrashEntry(const TTrashEntry& entry);
 
 }  // namespace brindle

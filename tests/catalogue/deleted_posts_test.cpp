@@ -219,6 +219,37 @@ TEST_F(DeletedPostsTest, ErasingAsksAndRemovesOnlyTheRecordedEntries) {
   EXPECT_FALSE(UndoDelete(*kb));
 }
 
+// Killed after the record and the trash info were written, before the file moved: the post is
+// still listed, and the next writer forgets the record and the info.
+TEST_F(DeletedPostsTest, ADeleteKilledBeforeItsFileMovedLeavesNothingBehind) {
+  const std::string info = Trash() + "info/C_000001.txt.trashinfo";
+  const TTrashEntry entry{"C_000001.txt", Notes() + "C_000001.txt", "2027-01-05T03:03:27"};
+  WriteBytes(info, "[Trash Info]\nPath=" + entry.OriginalPath +
+                       "\nDeletionDate=" + entry.DeletionDate + "\n");
+  // Another program's info of the same name as another record's, its file still to come.
+  const TTrashEntry others{"C_000002.txt", Notes() + "C_000002.txt", "2027-01-05T03:03:27"};
+  WriteBytes(Trash() + "info/C_000002.txt.trashinfo",
+             "[Trash Info]\nPath=/elsewhere/C_000002.txt\nDeletionDate=2027-01-05T03:03:27\n");
+  {
+    const TWriteLock lock = Lock();
+    TDeletedRecord record;
+    record.Folder = Notes();
+    record.Name = "C_000001";
+    record.Title = "First";
+    record.Entries = {entry};
+    TDeletedRecords::Add(lock, record);
+    record.Name = "C_000002";
+    record.Entries = {others};
+    TDeletedRecords::Add(lock, record);
+  }
+  auto kb = StartKb();
+  kb->LockForWriting();
+  EXPECT_TRUE(TDeletedRecords::Read().empty());
+  EXPECT_FALSE(PathExists(info));
+  EXPECT_TRUE(PathExists(Trash() + "info/C_000002.txt.trashinfo"));
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 3);
+}
+
 TEST_F(DeletedPostsTest, ATrashThatFailsLeavesThePostAndNoRecord) {
   auto kb = StartKb();
   frontEnd.trashWorks = false;
