@@ -85,6 +85,19 @@ TEST_F(DeletedPostsTest, UndoBringsDeletesBackInTurnWithTheirNamesAndTitles) {
   EXPECT_EQ(frontEnd.LastStatus(), "Nothing to undo.");
 }
 
+// A listed post without a file goes without the trash; undone, its entry comes back alone.
+TEST_F(DeletedPostsTest, UndoOfAnEmptyPostBringsBackItsEntry) {
+  std::filesystem::remove(Notes() + "C_000002.txt");
+  auto kb = StartKb();
+  Delete(*kb, "C_000002");
+  EXPECT_THAT(frontEnd.events, Contains("question: Delete this empty post? -> yes"));
+  EXPECT_TRUE(DeletedItems(*kb).empty());
+  ASSERT_TRUE(UndoDelete(*kb));
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"),
+            "C_000003 : Third\r\nC_000002 : Second\r\nC_000001 : First\r\n");
+  EXPECT_FALSE(PathExists(Notes() + "C_000002.txt"));
+}
+
 TEST_F(DeletedPostsTest, UndoAfterAGroupChangeRestoresIntoThePostsOwnGroup) {
   auto kb = StartKb(1);
   Delete(*kb, "C_000001");
