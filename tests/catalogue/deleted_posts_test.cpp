@@ -8,9 +8,11 @@
 #include <optional>
 
 #include "catalogue/group_commands.h"
+#include "catalogue/parking.h"
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
 #include "kb_fixture.h"
+#include "util/strtools.h"
 
 namespace brindle::test {
 namespace {
@@ -290,6 +292,32 @@ TEST_F(DeletedPostsTest, ADeletedGroupIsAddedBackWithItsFolderAndSettings) {
   EXPECT_THAT(EntriesOf(kb->TopicList.Entries()), ElementsAre("C_000001 : A tip"));
   EXPECT_EQ(ReadBytes(home / "tips/C_000001.txt"), "tip");
   EXPECT_TRUE(DeletedItems(*kb).empty());
+}
+
+TEST_F(DeletedPostsTest, AParkedGroupComesBackWithItsLibraryPair) {
+  std::string index;
+  for (int number = 100; number >= 1; --number) {
+    const std::string name = "C_" + ZeroPad(std::to_string(number), 6);
+    index += name + " : Tip " + std::to_string(number) + "\r\n";
+    WriteBytes(home / ("tips/" + name + ".txt"), "tip " + std::to_string(number));
+  }
+  WriteBytes(home / "tips/Index.txt", index);
+  auto kb = StartKb(2);
+  frontEnd.yesNoAnswers = {true};
+  ASSERT_EQ(ParkCurrentGroup(*kb), TParkResult::Parked);
+  frontEnd.yesNoAnswers = {true, true};
+  ASSERT_TRUE(DeleteCurrentGroup(*kb, TAnswerCheck::AlreadyConfirmed));
+  EXPECT_FALSE(PathExists(home / "PackedLibs/tips.Idx"));
+  const std::vector<TDeletedItem> items = DeletedItems(*kb);
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0].Record.Entries.size(), 2u);
+
+  EXPECT_EQ(RestoreDeleted(*kb, {items[0].Record}), 1);
+  EXPECT_TRUE(PathExists(home / "PackedLibs/tips.Idx"));
+  EXPECT_TRUE(PathExists(home / "PackedLibs/tips.Lib"));
+  EXPECT_TRUE(kb->Catalogue.IsParkedGroup());
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 100);
+  EXPECT_EQ(ReadPostText(*kb, "C_000042"), "tip 42");
 }
 
 TEST_F(DeletedPostsTest, AGroupWhoseNameIsTakenAgainStaysDeleted) {
