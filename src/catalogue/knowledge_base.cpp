@@ -175,7 +175,8 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
   Catalogue.FindSharingGroup();
   GroupsChanged();
   SelectGroupByNumber(group.value_or(Catalogue.CurrentGroup()));
-  ListPostsPutBack();
+  if (!Catalogue.HasCurrentGroup())
+    ListPostsPutBack();  // the posts put back into any group's folder from the trash
   ActivateTranslation(frontEnd_.Translator);
 }
 
@@ -270,6 +271,7 @@ void TKnowledgeBase::GroupItemClick(int32_t number) {
   }
   checkedGroup_ = number;
   LoadTopicList();
+  ListPostsPutBack();
   ShowGroupInCaption(Catalogue.GroupName());
   frontEnd_.GroupChanged();
 }

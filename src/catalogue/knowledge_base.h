@@ -71,8 +71,9 @@ class TKnowledgeBase {
   // 1..GroupCount or the number of a group named "-" becomes 1; an empty catalogue selects
   // nothing.
   void SelectGroupByNumber(int32_t number);
-  // A click on the group menu item of group `number`: selects it, loads its topic list,
-  // shows it in the caption and status line. A running search or parking ends (the All
+  // A click on the group menu item of group `number`: selects it, loads its topic list (with the
+  // post files that lie unlisted in its folder, ListPostsPutBack), shows it in the caption and
+  // status line. A running search or parking ends (the All
   // command).
   void GroupItemClick(int32_t number);
   // The number of the group whose menu item is checked; 1 when none is.

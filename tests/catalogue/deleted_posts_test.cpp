@@ -192,6 +192,14 @@ TEST_F(DeletedPostsTest, APostPutBackIntoAnotherGroupsFolderIsListedByTheNextWri
   kb->LockForWriting();
   EXPECT_EQ(ReadBytes(Notes() + "Index.txt"),
             "C_000003 : Third\r\nC_000002 : Second\r\nC_000001 : First\r\n");
+
+  // A file nobody recorded, copied into a group that is not current, is listed when the group
+  // opens.
+  WriteBytes(Notes() + "C_000005.txt", "Copied in\r\n");
+  kb->LockForWriting();
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 1);
+  kb->GroupItemClick(1);
+  EXPECT_EQ(EntriesOf(kb->TopicList.Entries()).front(), "C_000005 : Copied in");
 }
 
 TEST_F(DeletedPostsTest, TrashEntriesThisKnowledgeBaseDidNotRecordAreNeverListed) {
