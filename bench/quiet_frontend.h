@@ -27,7 +27,9 @@ class TQuietFrontEnd : public TFrontEnd {
     return false;
   }
   void ProcessPendingEvents() override {}
-  bool MoveToTrash(const std::string&) override { return false; }
+  std::optional<TTrashEntry> MoveToTrash(const std::string&, const TBeforeTrashMove&) override {
+    return std::nullopt;
+  }
   void OpenPath(const std::string&) override {}
   std::string ClipboardText() override { return {}; }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes PNG pictures of the desktop program's windows into OUTDIR: the main window with a
 # group listed, a search result, a decorated post, the find box over it, the preview pane and
-# the import window, posts coloured as C++, Python and shell code, the user's guide, and
-# the main window of a first run (an empty knowledge base).
+# the import window, posts coloured as C++, Python and shell code, the user's guide, the
+# Deleted Posts window, and the main window of a first run (an empty knowledge base).
 # Runs the windows under Xvfb on a copy of the demo knowledge base in examples/.
 set -euo pipefail
 # LANGUAGE, when given, is a language file of lang/ (e.g. Chinese.lng) to show the windows in.
@@ -23,13 +23,15 @@ cmake --build "$build" --target brindle-screenshots -j "$(nproc)"
 
 home=$(mktemp -d)
 empty=$(mktemp -d)
-trap 'rm -rf "$home" "$empty"' EXIT
+# The posts the tour deletes go to a trash of its own.
+data=$(mktemp -d)
+trap 'rm -rf "$home" "$empty" "$data"' EXIT
 cp -r "$root/examples/." "$home/"
 if [[ -n "$language" ]]; then
   printf '[config]\r\nLanguage=%s\r\n' "$language" >"$home/Setting.ini"
   cp "$home/Setting.ini" "$empty/Setting.ini"
 fi
-BRINDLE_HOME="$home" BRINDLE_LANG_DIR="$root/lang" QT_QPA_PLATFORM=xcb \
+BRINDLE_HOME="$home" BRINDLE_LANG_DIR="$root/lang" QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$data" \
   xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
   "$build/tools/brindle-screenshots" "$out"
 BRINDLE_HOME="$empty" BRINDLE_LANG_DIR="$root/lang" QT_QPA_PLATFORM=xcb \

@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "app/class_form.h"
+#include "app/deleted_posts_window.h"
 #include "app/guide_window.h"
 #include "app/import_window.h"
 #include "app/topic_list_view.h"
+#include "catalogue/deleted_posts.h"
 #include "catalogue/group_commands.h"
 #include "catalogue/knowledge_base.h"
 #include "catalogue/parking.h"
@@ -146,6 +148,22 @@ void TMainCommands::piDeleteClick() {
     return;
   // The row that took the deleted post's place is selected, so deleting can go on by keys.
   list_.SelectRowQuietly(std::min(row, list_.TopicView()->model()->rowCount() - 1));
+}
+
+void TMainCommands::mnUndoDeleteClick() {
+  if (kb_.DeletesToUndo.empty()) {
+    UndoDelete(kb_);  // says that there is nothing to undo
+    return;
+  }
+  const TDeletedRecord last = kb_.DeletesToUndo.back();
+  if (UndoDelete(kb_) && kb_.TopicList.GroupFolder() == last.Folder)
+    list_.SelectPostNamed(last.Name);
+}
+
+void TMainCommands::mnDeletedPostsClick() {
+  if (deletedPosts_ == nullptr)
+    deletedPosts_ = new TDeletedPostsWindow(kb_, &window_);
+  deletedPosts_->OpenDeletedPosts();
 }
 
 void TMainCommands::mnImportClick() {

@@ -20,6 +20,7 @@ class TForm2;
 namespace brindle::app {
 
 class TClassForm;
+class TDeletedPostsWindow;
 class TFormImport;
 class TGuideWindow;
 class TTopicListView;
@@ -37,6 +38,8 @@ class TMainCommands final : public QObject {
   TFormImport* FormImport() const { return formImport_; }
   // The guide window, once Help › User's Guide has opened it.
   TGuideWindow* GuideWindow() const { return guideWindow_; }
+  // The Deleted Posts window, once File › Deleted Posts... has opened it.
+  TDeletedPostsWindow* DeletedPostsWindow() const { return deletedPosts_; }
 
   void mnNewCategoryClick();
   void mnDelCategoryClick();
@@ -63,6 +66,10 @@ class TMainCommands final : public QObject {
   void mnUploadAllClick();
   void mnShareDownloadClick();
   void piUploadOneClick();
+  // Edit › Undo Delete (Ctrl+Z in the list): the last delete comes back, its post selected.
+  void mnUndoDeleteClick();
+  // File › Deleted Posts...
+  void mnDeletedPostsClick();
 
  private:
   // Opens the selected hit of a search of every group by its group's rules; false when no
@@ -77,6 +84,7 @@ class TMainCommands final : public QObject {
   TClassForm* classForm_ = nullptr;
   TFormImport* formImport_ = nullptr;
   TGuideWindow* guideWindow_ = nullptr;
+  TDeletedPostsWindow* deletedPosts_ = nullptr;  // made on first use
 };
 
 }  // namespace brindle::app

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/menu_entry.h"
+#include "catalogue/deleted_posts.h"
 #include "catalogue/knowledge_base.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/text_bridge.h"
@@ -42,12 +43,14 @@ void AddMenuButton(QWidget& bar, const char* text, QMenu* menu) {
 TMainMenus::TMainMenus(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget& window, QWidget& menuBar)
     : QObject(&window), kb_(kb), frontEnd_(frontEnd) {
   BuildFileMenu(window);
+  BuildEditMenu(window);
   BuildSettingMenu(window);
   BuildHelpMenu(window);
-  for (QMenu* menu : {menuFile_, menuSetting_, MenuHelp_})
+  for (QMenu* menu : {menuFile_, menuEdit_, menuSetting_, MenuHelp_})
     ui::AddMnemonics(*menu);
   AssignKeys(window);
   AddMenuButton(menuBar, "File ", menuFile_);
+  AddMenuButton(menuBar, "Edit ", menuEdit_);
   AddMenuButton(menuBar, "Options ", menuSetting_);
   AddMenuButton(menuBar, "Help ", MenuHelp_);
 
@@ -73,7 +76,20 @@ void TMainMenus::BuildFileMenu(QWidget& window) {
   mnUploadAll_ = AddMenuEntry(menu, "Upload This Group", "mnUploadAll");
   mnShareDownload_ = AddMenuEntry(menu, "Update Sharing Group", "mnShareDownload");
   menu.addSeparator();
+  mnDeletedPosts_ = AddMenuEntry(menu, "Deleted Posts...", "mnDeletedPosts");
+  menu.addSeparator();
   mnQuit_ = AddMenuEntry(menu, "Quit", "mnQuit", "quit.bmp");
+}
+
+void TMainMenus::BuildEditMenu(QWidget& window) {
+  menuEdit_ = new QMenu(&window);
+  menuEdit_->setObjectName(QStringLiteral("menuEdit"));
+  mnUndoDelete_ = AddMenuEntry(*menuEdit_, "Undo Delete", "mnUndoDelete");
+  // Shown in the menu; the list has the key, so that Ctrl+Z in the search box stays its own.
+  mnUndoDelete_->setShortcut(QKeySequence::Undo);
+  mnUndoDelete_->setShortcutContext(Qt::WidgetShortcut);
+  connect(menuEdit_, &QMenu::aboutToShow, this,
+          [this] { mnUndoDelete_->setEnabled(CanUndoDelete(kb_)); });
 }
 
 void TMainMenus::BuildSettingMenu(QWidget& window) {

@@ -1,5 +1,5 @@
-// TMainMenus: the main window's "File ", "Options " and "Help " menus, opened by buttons in the
-// tool row. The options write the knowledge base's settings; the other entries are connected
+// TMainMenus: the main window's "File ", "Edit ", "Options " and "Help " menus, opened by buttons
+// in the tool row. The options write the knowledge base's settings; the other entries are connected
 // to their commands by the window.
 #pragma once
 
@@ -31,6 +31,7 @@ class TMainMenus final : public QObject {
   void BuildLanguageMenu();
 
   QMenu* menuFile() const { return menuFile_; }
+  QMenu* menuEdit() const { return menuEdit_; }
   QMenu* menuSetting() const { return menuSetting_; }
   QMenu* MenuHelp() const { return MenuHelp_; }
   QMenu* mnLanguage() const { return mnLanguage_; }
@@ -43,6 +44,10 @@ class TMainMenus final : public QObject {
   QAction* mnUploadAll() const { return mnUploadAll_; }
   QAction* mnShareDownload() const { return mnShareDownload_; }
   QAction* mnQuit() const { return mnQuit_; }
+  QAction* mnDeletedPosts() const { return mnDeletedPosts_; }  // "Deleted Posts..."
+  // "Undo Delete": its key, Ctrl+Z, is the list's (main_window_keys.cpp); the entry is enabled
+  // while a delete of this run can be undone.
+  QAction* mnUndoDelete() const { return mnUndoDelete_; }
   QAction* mnAutoSearch() const { return mnAutoSearch_; }
   QAction* mnDelphiSyntax() const { return mnDelphiSyntax_; }
   QAction* mnPreviewPane() const { return mnPreviewPane_; }
@@ -57,6 +62,7 @@ class TMainMenus final : public QObject {
 
  private:
   void BuildFileMenu(QWidget& window);
+  void BuildEditMenu(QWidget& window);
   void BuildSettingMenu(QWidget& window);
   void BuildHelpMenu(QWidget& window);
   // The entries' own keys, which work from `window` while the menus are closed.
@@ -66,6 +72,7 @@ class TMainMenus final : public QObject {
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
   QMenu* menuFile_ = nullptr;
+  QMenu* menuEdit_ = nullptr;
   QMenu* menuSetting_ = nullptr;
   QMenu* MenuHelp_ = nullptr;
   QMenu* mnLanguage_ = nullptr;
@@ -78,6 +85,8 @@ class TMainMenus final : public QObject {
   QAction* mnUploadAll_ = nullptr;
   QAction* mnShareDownload_ = nullptr;
   QAction* mnQuit_ = nullptr;
+  QAction* mnDeletedPosts_ = nullptr;
+  QAction* mnUndoDelete_ = nullptr;
   QAction* mnAutoSearch_ = nullptr;
   QAction* mnDelphiSyntax_ = nullptr;
   QAction* mnPreviewPane_ = nullptr;

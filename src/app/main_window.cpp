@@ -89,8 +89,8 @@ TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd) : kb_(kb), frontEnd_(fro
   outsideChanges_ =
       new TOutsideChanges([this] { return kb_.Operations().Busy() || kb_.WriteLockHeld(); },
                           [this] { kb_.CatchUpWithOtherWriters(); }, this);
-  for (QMenu* menu : {menus_->menuFile(), menus_->menuSetting(), menus_->MenuHelp(),
-                      groupMenu_->PopupGroup(), list_->PopupMenu1()}) {
+  for (QMenu* menu : {menus_->menuFile(), menus_->menuEdit(), menus_->menuSetting(),
+                      menus_->MenuHelp(), groupMenu_->PopupGroup(), list_->PopupMenu1()}) {
     ui::SkinMenu(*menu);
   }
   resize(782, 590);
@@ -214,6 +214,8 @@ void TForm1::ConnectCommands() {
       {menus.mnHomePage(), &TMainCommands::mnHomePageClick},
       {menus.mnUserReport(), &TMainCommands::mnUserReportClick},
       {menus.mnDonate(), &TMainCommands::mnDonateClick},
+      {menus.mnUndoDelete(), &TMainCommands::mnUndoDeleteClick},
+      {menus.mnDeletedPosts(), &TMainCommands::mnDeletedPostsClick},
       {list.piView(), &TMainCommands::sbViewFileClick},
       {list.piEdit(), &TMainCommands::piEditClick},
       {list.piNew(), &TMainCommands::piNewClick},

@@ -52,7 +52,8 @@ void TForm1::BuildKeys() {
   topicView->installEventFilter(this);
   topicView->viewport()->setMouseTracking(true);
   topicView->viewport()->installEventFilter(this);
-  for (QMenu* menu : {menus_->menuFile(), menus_->menuSetting(), menus_->MenuHelp()}) {
+  for (QMenu* menu :
+       {menus_->menuFile(), menus_->menuEdit(), menus_->menuSetting(), menus_->MenuHelp()}) {
     // Queued: while the menu closes, the pointer still counts as over its button.
     connect(menu, &QMenu::aboutToHide, this,
             [this] { QTimer::singleShot(0, this, &TForm1::ResetToolButtonHover); });
@@ -106,6 +107,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
   if (watched == topicView && ui::IsContextMenuKey(*key)) {
     list_->PopupAtSelection();
+    return true;
+  }
+  // Undo in the list is Undo Delete; in the search box it stays the box's own.
+  if (watched == topicView && key->matches(QKeySequence::Undo)) {
+    commands_->mnUndoDeleteClick();
     return true;
   }
   if (key->modifiers() & ~Qt::KeypadModifier)

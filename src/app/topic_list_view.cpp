@@ -228,6 +228,20 @@ void TTopicListView::TopicSelectionChanged() {
   TopicViewClick();
 }
 
+void TTopicListView::SelectPostNamed(const std::string& name) {
+  const TTopicList& topics = kb_.TopicList;
+  const int index = topics.FindPostName(name);
+  if (index < 0)
+    return;
+  int row = topics.Filtered() ? -1 : index;
+  for (int hit = 0; topics.Filtered() && hit < topics.Hits().Count() && row < 0; ++hit) {
+    if (topics.Hits()[hit].TopicIndex == index)
+      row = hit;
+  }
+  if (row >= 0)
+    SelectRowQuietly(row);
+}
+
 void TTopicListView::RestoreSelection() {
   if (ShowsGroupHits())
     return;  // the hits stay as they are while they are shown

@@ -57,6 +57,9 @@ class TTopicListView final : public QObject {
   // Selects `row` without reporting it in the status line.
   void SelectRowQuietly(int row);
   int SelectedRow() const;
+  // Selects the row of the post `name` when the view shows it, without reporting it in the
+  // status line.
+  void SelectPostNamed(const std::string& name);
   // The post name and title shown in the selected row of the current group's list; false when
   // none is selected, and while the hits of every group are shown (SelectedHit).
   bool SelectedPost(std::string& name, std::string& title) const;

@@ -201,6 +201,16 @@ TGroupPaths TGroupCatalogue::PathsOf(int number) const {
           SameText(group.Packed, "On")};
 }
 
+std::vector<std::string> TGroupCatalogue::FolderGroupFolders() const {
+  std::vector<std::string> folders;
+  for (int number = 1; number <= GroupCount(); ++number) {
+    TGroupPaths paths = PathsOf(number);
+    if (!paths.Parked)
+      folders.push_back(std::move(paths.Folder));
+  }
+  return folders;
+}
+
 void TGroupCatalogue::ClearSelection() {
   selected_ = false;
   groupName_.clear();

@@ -96,6 +96,8 @@ class TGroupCatalogue {
   // The paths of group `number` as a selection derives them (nothing is created).
   // REQUIRES: 1 <= number <= GroupCount().
   TGroupPaths PathsOf(int number) const;
+  // The folders of the groups that are not parked (PathsOf), in table order.
+  std::vector<std::string> FolderGroupFolders() const;
 
   // --- The current group ---
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "catalogue/deleted_records.h"
 #include "catalogue/knowledge_base.h"
 #include "library/biglib.h"
 #include "util/codepage.h"
@@ -44,15 +46,42 @@ bool HasControlByte(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
+// The name and the keys of a group that the groups file holds.
+constexpr std::string TUserCategory::*kSavedKeys[] = {
+    &TUserCategory::Name,     &TUserCategory::Folder,    &TUserCategory::BasePage,
+    &TUserCategory::BaseLink, &TUserCategory::BasePath,  &TUserCategory::Category,
+    &TUserCategory::Packed,   &TUserCategory::PackedFile};
+
+// Moves `path` to the trash as part of the group deletion `record`, which is recorded with
+// the entry before anything moves.
+bool TrashGroupPart(TKnowledgeBase& kb, const TWriteLock& lock, TDeletedRecord& record,
+                    const std::string& path) {
+  return kb.FrontEnd()
+      .MoveToTrash(path,
+                   [&](const TTrashEntry& chosen) {
+                     TDeletedRecord after = record;
+                     after.Entries.push_back(chosen);
+                     TDeletedRecords::Replace(lock, record, after);
+                     record = after;
+                   })
+      .has_value();
+}
+
 // Moves the current group's storage to the trash: the library pair of a parked group, else
-// its folder. False when something could not be moved.
-bool TrashGroupStorage(TKnowledgeBase& kb) {
+// its folder. The deletion is recorded (the group as the groups file holds it, and its trash
+// entries) so that the group can be added back. False when something could not be moved.
+bool TrashGroupStorage(TKnowledgeBase& kb, const TWriteLock& lock) {
   const TGroupCatalogue& catalogue = kb.Catalogue;
   TFrontEnd& frontEnd = kb.FrontEnd();
+  TDeletedRecord record;
+  record.Kind = TDeletedRecord::TKind::Group;
+  record.Time = static_cast<int64_t>(std::time(nullptr));
+  record.Folder = catalogue.GroupFolder();
+  record.Group = catalogue.Group(catalogue.CurrentGroup());
   if (catalogue.IsParkedGroup()) {
     kb.GroupLibrary().Close();
-    return frontEnd.MoveToTrash(catalogue.GroupLibIndexPath()) &&
-           frontEnd.MoveToTrash(catalogue.GroupLibDataPath());
+    return TrashGroupPart(kb, lock, record, catalogue.GroupLibIndexPath()) &&
+           TrashGroupPart(kb, lock, record, catalogue.GroupLibDataPath());
   }
   const std::string folder = WithoutTrailingSlash(catalogue.GroupFolder());
   if (!FolderExists(folder))
@@ -69,7 +98,7 @@ bool TrashGroupStorage(TKnowledgeBase& kb) {
                           {folder, *other}));
     return false;
   }
-  return frontEnd.MoveToTrash(folder);
+  return TrashGroupPart(kb, lock, record, folder);
 }
 
 // The characters of `text` that are not ASCII, each once, separated by blanks.
@@ -180,6 +209,47 @@ bool SetGroupCodeLanguage(TKnowledgeBase& kb, const std::string& name,
   return true;
 }
 
+bool AddGroupBack(TKnowledgeBase& kb, const TWriteLock& lock, const TDeletedRecord& record) {
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  TGroupCatalogue& catalogue = kb.Catalogue;
+  if (record.Kind != TDeletedRecord::TKind::Group || !InTrash(frontEnd, record))
+    return false;
+  catalogue.ReloadGroups(kb.GroupsFile());
+  const TUserCategory& group = record.Group;
+  // Each value becomes one line of the groups file: the records file may hold anything.
+  const bool oneLineEach =
+      !Trim(group.Name).empty() && std::none_of(std::begin(kSavedKeys), std::end(kSavedKeys),
+                                                [&group](std::string TUserCategory::*key) {
+                                                  return HasControlByte(group.*key);
+                                                });
+  if (!oneLineEach) {
+    frontEnd.ShowError(frontEnd.TrFormat(
+        "The group \"%s\" could not be brought back from the trash.", {group.Name}));
+    return false;
+  }
+  if (catalogue.GroupExists(group.Name, group.Folder)) {
+    frontEnd.ShowError(frontEnd.TrFormat(
+        "The group \"%s\" cannot be added back: its name or folder is used by another group now.",
+        {group.Name}));
+    return false;
+  }
+  if (!catalogue.AddGroup(group.Name, group.Folder, frontEnd))
+    return false;
+  for (const TTrashEntry& entry : record.Entries) {
+    if (!frontEnd.RestoreFromTrash(entry.Name, entry.OriginalPath)) {
+      catalogue.RemoveGroup(catalogue.GroupCount());
+      frontEnd.ShowError(frontEnd.TrFormat(
+          "The group \"%s\" could not be brought back from the trash.", {group.Name}));
+      return false;
+    }
+  }
+  catalogue.GroupTable.back() = group;
+  catalogue.SaveGroup(lock, kb.GroupsFile(), catalogue.GroupCount());
+  TDeletedRecords::RemoveIf(
+      lock, [&record](const TDeletedRecord& other) { return SameDeletion(other, record); });
+  return true;
+}
+
 bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check) {
   TFrontEnd& frontEnd = kb.FrontEnd();
   TGroupCatalogue& catalogue = kb.Catalogue;
@@ -222,7 +292,7 @@ bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check) {
       kb.SelectGroupByNumber(1);
       return false;
     }
-    if (!TrashGroupStorage(kb)) {
+    if (!TrashGroupStorage(kb, lock)) {
       frontEnd.ShowError(frontEnd.Tr("Deleting file or directory failed."));
       return false;
     }

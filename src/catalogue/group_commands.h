@@ -29,6 +29,15 @@ bool CreateGroup(TKnowledgeBase& kb, const std::string& name, const std::string&
 bool SetGroupCodeLanguage(TKnowledgeBase& kb, const std::string& name,
                           const std::string& codeLanguage);
 
+struct TDeletedRecord;
+class TWriteLock;
+
+// Adds a deleted group back under the write lock: its trash entries go back where they were
+// and its section (name, folder and settings as they were) is appended to the groups file.
+// False, after a message, when the table is full, its name or folder is taken now, or its
+// entries cannot be moved back. The caller selects it and tells the front end.
+bool AddGroupBack(TKnowledgeBase& kb, const TWriteLock& lock, const TDeletedRecord& record);
+
 // Who answers the arithmetic question before a group is deleted.
 enum class TAnswerCheck {
   Ask,               // the front end's text prompt asks it

@@ -76,6 +76,12 @@ std::optional<TWriteLock> TKnowledgeBase::TryLockForWriting() {
 
 void TKnowledgeBase::SettleEndedWriter(const TWriteLock& lock) {
   posts_.Recover(lock);
+  posts_.SettleRecords(lock, Catalogue.FolderGroupFolders());
+  try {
+    posts_.ListUnlistedPosts(lock, CurrentPostFolder());
+  } catch (const std::exception&) {
+    // The list cannot be written now: the next writer lists them.
+  }
   if (!lock.PreviousHolderDied())
     return;
   // The writer before was killed while it wrote: its temporary files stay behind, beside the
@@ -97,6 +103,20 @@ void TKnowledgeBase::RecoverFromEndedWriters() {
     TryLockForWriting();
   } catch (const std::exception&) {
     // A knowledge base this user may only read: nothing to mend from here.
+  }
+}
+
+std::string TKnowledgeBase::CurrentPostFolder() const {
+  return TopicList.IndexFile().empty() ? std::string() : TopicList.GroupFolder();
+}
+
+void TKnowledgeBase::ListPostsPutBack() {
+  if (!posts_.RecordsToSettle() && !posts_.HasUnlistedPosts(CurrentPostFolder()))
+    return;
+  try {
+    TryLockForWriting();
+  } catch (const std::exception&) {
+    // A knowledge base this user may only read: they stay unlisted here.
   }
 }
 
@@ -156,6 +176,8 @@ void TKnowledgeBase::Start(std::optional<int32_t> group) {
   Catalogue.FindSharingGroup();
   GroupsChanged();
   SelectGroupByNumber(group.value_or(Catalogue.CurrentGroup()));
+  if (!Catalogue.HasCurrentGroup())
+    ListPostsPutBack();  // the posts put back into any group's folder from the trash
   ActivateTranslation(frontEnd_.Translator);
 }
 
@@ -205,6 +227,7 @@ void TKnowledgeBase::CatchUpWithOtherWriters() {
     frontEnd_.GroupChanged();
   }
   TopicList.CatchUp();
+  ListPostsPutBack();
 }
 
 void TKnowledgeBase::GroupsChanged() {
@@ -249,6 +272,7 @@ void TKnowledgeBase::GroupItemClick(int32_t number) {
   }
   checkedGroup_ = number;
   LoadTopicList();
+  ListPostsPutBack();
   ShowGroupInCaption(Catalogue.GroupName());
   frontEnd_.GroupChanged();
 }

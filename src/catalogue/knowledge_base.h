@@ -71,8 +71,9 @@ class TKnowledgeBase {
   // 1..GroupCount or the number of a group named "-" becomes 1; an empty catalogue selects
   // nothing.
   void SelectGroupByNumber(int32_t number);
-  // A click on the group menu item of group `number`: selects it, loads its topic list,
-  // shows it in the caption and status line. A running search or parking ends (the All
+  // A click on the group menu item of group `number`: selects it, loads its topic list (with the
+  // post files that lie unlisted in its folder, ListPostsPutBack), shows it in the caption and
+  // status line. A running search or parking ends (the All
   // command).
   void GroupItemClick(int32_t number);
   // The number of the group whose menu item is checked; 1 when none is.
@@ -100,8 +101,9 @@ class TKnowledgeBase {
   TFrontEnd& FrontEnd() const { return frontEnd_; }
   // The write lock of this knowledge base's list files (write_lock.h) for `purpose`, held
   // until the result is destroyed; a change of posts that a killed writer left unfinished is
-  // settled first (TPostStore::Recover). Throws EKnowledgeBaseBusy when another writer keeps
-  // it, EFileError when its lock file cannot be opened.
+  // settled first (TPostStore::Recover), and post files put back unlisted are listed
+  // (SettleRecords, ListUnlistedPosts of the current group). Throws EKnowledgeBaseBusy when
+  // another writer keeps it, EFileError when its lock file cannot be opened.
   TWriteLock LockForWriting(std::string_view purpose = kWritingPurpose);
   // The write lock when no other writer holds it now; nullopt otherwise, and when this user
   // may not open the lock file (a knowledge base it may only read).
@@ -148,9 +150,17 @@ class TKnowledgeBase {
   std::string SearchIndexFolder;
   // The folder groups whose search index a worker thread writes now.
   std::set<std::string> SearchIndexBusyFolders;
+  // The posts this run deleted into the trash, the last one last: Undo Delete brings them
+  // back in turn (catalogue/deleted_posts.h).
+  std::vector<TDeletedRecord> DeletesToUndo;
 
  private:
   void PrepareUserDataFolder();
+  // The current group's folder when it is a folder group; "" otherwise.
+  std::string CurrentPostFolder() const;
+  // Post files put back into the current group's folder, or put back from the trash into any
+  // group's, are listed (under the lock, when no other writer holds it).
+  void ListPostsPutBack();
   // Settles what a writer killed midway left, when no other writer runs now.
   void RecoverFromEndedWriters();
   // Under a lock just taken: settles the change a killed writer left in the journal and, when

@@ -66,11 +66,14 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
   kb.TopicList.CatchUp();
   if (kb.TopicList.FindPostName(name) < 0)
     return false;  // another program deleted it while the question was open
-  if (!kb.Posts().DeletePost(lock, kb.Catalogue.GroupFolder(), name)) {
+  const std::optional<TDeletedRecord> deleted =
+      kb.Posts().DeletePost(lock, kb.Catalogue.GroupFolder(), name, kb.Catalogue.GroupName());
+  if (!deleted) {
     frontEnd.ShowError(frontEnd.TrFormat(
         "The post %s could not be moved to the trash; it stays where it is.", {fileName}));
     return false;
   }
+  kb.DeletesToUndo.push_back(*deleted);
   return true;
 }
 

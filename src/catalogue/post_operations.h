@@ -43,8 +43,9 @@ bool MayChangePosts(TKnowledgeBase& kb);
 
 // The delete command for the entry whose post name is `rowName` (trimmed, whole name):
 // a missing file asks "Delete this empty post?"; an existing one is moved to the trash after
-// a question naming it. The entry goes when the user agreed and the file is gone. Returns
-// true when the entry was removed.
+// a question naming it. The entry goes when the user agreed and the file is gone; the
+// deletion is kept for Undo Delete (TKnowledgeBase::DeletesToUndo). Returns true when the
+// entry was removed.
 bool DeletePost(TKnowledgeBase& kb, const std::string& rowName);
 
 // --- Saving (the post window's Save) ---

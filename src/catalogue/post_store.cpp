@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <stdexcept>
 
 #include "catalogue/topic_entry.h"
@@ -223,22 +224,62 @@ void TPostStore::SetCodeLanguage(const TWriteLock& /*lock*/, const std::string& 
   file.Save();
 }
 
-bool TPostStore::DeletePost(const TWriteLock& lock, const std::string& folder,
-                            const std::string& name) {
+std::optional<std::string> TPostStore::ListedTitle(const std::string& folder,
+                                                   const std::string& name) {
+  if (TTopicList* list = CurrentListOf(folder)) {
+    list->CatchUp();
+    const int index = list->FindPostName(name);
+    return index < 0 ? std::nullopt : std::optional(TopicTitle(list->Entries().Get(index)));
+  }
+  TTopicEntries entries;
+  entries.ReadFile(IndexFileOf(folder));
+  ConvertOldIndex(entries);
+  const int index = FindPostEntry(entries, name);
+  return index < 0 ? std::nullopt : std::optional(TopicTitle(entries.Get(index)));
+}
+
+std::optional<TDeletedRecord> TPostStore::DeletePost(const TWriteLock& lock,
+                                                     const std::string& folder,
+                                                     const std::string& name,
+                                                     const std::string& groupName) {
   const std::string path = PostPath(folder, name);
   const TFileStamp before = FileStampOf(path);
+  TDeletedRecord record;
+  record.Time = static_cast<int64_t>(std::time(nullptr));
+  record.Folder = folder;
+  record.Name = name;
+  record.Title = ListedTitle(folder, name).value_or("");
+  record.Group.Name = groupName;
   BeginChange({folder,
                IndexFileOf(folder),
                std::nullopt,
                {{TPostChange::TKind::Delete, name, {}, before}}});
-  if (before.Exists && PathExists(path) && !frontEnd_.MoveToTrash(path)) {
-    Journal().End();
-    return false;
+  if (before.Exists && PathExists(path)) {
+    std::optional<TTrashEntry> entry;
+    try {
+      // Recorded before the file moves: a kill after the move finds the record.
+      entry = frontEnd_.MoveToTrash(path, [&](const TTrashEntry& chosen) {
+        TDeletedRecord recorded = record;
+        recorded.Entries = {chosen};
+        TDeletedRecords::Add(lock, recorded);
+        record.Entries = recorded.Entries;
+      });
+    } catch (...) {
+      Journal().End();
+      throw;
+    }
+    if (!entry) {
+      Journal().End();
+      if (!record.Entries.empty())
+        RemoveRecordQuietly(lock, record);
+      return std::nullopt;
+    }
+    record.Entries = {*entry};
   }
   TellChanged(folder, {name});
   ChangeEntries(lock, folder, {{name, {}}});
   Journal().End();
-  return true;
+  return record;
 }
 
 void TPostStore::Settle(const TWriteLock& lock, const TJournalledChange& change) {

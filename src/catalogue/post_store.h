@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "catalogue/change_journal.h"
+#include "catalogue/deleted_records.h"
 #include "catalogue/topic_entries.h"
 #include "catalogue/topic_list.h"
+#include "util/file_stamp.h"
 #include "util/unique_fd.h"
 
 namespace brindle {
@@ -118,9 +120,36 @@ class TPostStore {
   void SetCodeLanguage(const TWriteLock& lock, const std::string& folder, const std::string& name,
                        const std::string& language);
 
-  // Moves the post's file to the trash (when there is one) and removes its entry. False,
-  // with nothing changed, when the file could not be moved; true when its entry went.
-  bool DeletePost(const TWriteLock& lock, const std::string& folder, const std::string& name);
+  // Moves the post's file to the trash (when there is one) and removes its entry. The file's
+  // deletion is recorded (deleted_records.h, with the group `groupName`, the listed title and
+  // the trash entry) before it moves, so that a kill leaves the post listed or both in the
+  // trash and recorded. Returns the deletion (without entries when there was no file);
+  // nullopt, with nothing changed, when the file could not be moved.
+  std::optional<TDeletedRecord> DeletePost(const TWriteLock& lock, const std::string& folder,
+                                           const std::string& name, const std::string& groupName);
+
+  // --- Bringing deleted posts back ---
+
+  // A deleted post put back into its folder `record.Folder` (which must exist) and listed with
+  // its title, under its name or, when that is taken now, the next free one (NextPostName's
+  // rule); its record goes. Returns the name it got; nullopt when its trash entry could not
+  // be moved back (the record stays). A post deleted without a file gets its entry back.
+  std::optional<std::string> RestorePost(const TWriteLock& lock, const TDeletedRecord& record);
+
+  // Lists the post files of `folder` (a folder group's, ending in "/") that its list does not
+  // name: with the title a record of their deletion gives, else the first line of their text.
+  // Returns the names listed. A folder unchanged since its last look here is not read again.
+  std::vector<std::string> ListUnlistedPosts(const TWriteLock& lock, const std::string& folder);
+  // Whether `folder` holds post files its list does not name (no lock needed).
+  bool HasUnlistedPosts(const std::string& folder);
+  // The records whose trash entries left the trash another way (a file manager put them back,
+  // or the trash was emptied, or a delete was killed before its file moved): a post put back
+  // unlisted into its folder, one of `groupFolders` (the folder groups'), is listed with its
+  // recorded title, an info left without its file goes, and the records go. Never throws:
+  // what cannot be done now is left for later.
+  void SettleRecords(const TWriteLock& lock, const std::vector<std::string>& groupFolders);
+  // Whether a record waits for SettleRecords (no lock needed).
+  bool RecordsToSettle() const;
 
   // New posts added one by one under one hold of the lock (an import, a download): each
   // entry is appended to Index.txt as its file is written, and a kill at any point leaves
@@ -166,6 +195,23 @@ class TPostStore {
   void ChangeEntries(const TWriteLock& lock, const std::string& folder,
                      const std::vector<TEntryChange>& changes);
   void TellChanged(const std::string& folder, const std::vector<std::string>& names) const;
+  // The listed title of post `name` of `folder`; nullopt when it is not listed.
+  std::optional<std::string> ListedTitle(const std::string& folder, const std::string& name);
+  // Removes the record of `record`'s deletion; one that cannot go now goes at SettleRecords.
+  void RemoveRecordQuietly(const TWriteLock& lock, const TDeletedRecord& record);
+  // A folder as ListUnlistedPosts last read it: the folder's and its list's stamps.
+  struct TFolderLook {
+    std::string Folder;
+    TFileStamp FolderStamp;
+    TFileStamp IndexStamp;
+    bool operator==(const TFolderLook&) const = default;
+  };
+  TFolderLook LookOf(const std::string& folder) const;
+  // The post files of `folder` that its list does not name.
+  std::vector<std::string> UnlistedIn(const std::string& folder);
+  // The post files of `folder` that `entries` does not name, in directory order.
+  static std::vector<std::string> UnlistedNames(const std::string& folder,
+                                                const TTopicEntries& entries);
   // Journals `change` before its first write. Throws EFileError naming what the change was
   // to write (the post, or the list of a batch).
   void BeginChange(const TJournalledChange& change) const;
@@ -178,6 +224,8 @@ class TPostStore {
   TFrontEnd& frontEnd_;
   TTopicList& currentList_;
   TPostFilesChanged changed_;
+  // The folder ListUnlistedPosts last read whole, as it was then.
+  TFolderLook lastLook_;
 };
 
 }  // namespace brindle

@@ -1,6 +1,10 @@
 #include "catalogue/topic_entry.h"
 
+#include <algorithm>
+
+#include "util/codepage.h"
 #include "util/files.h"
+#include "util/post_files.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -46,6 +50,25 @@ std::string PostNameOf(std::string_view path) {
 
 bool SamePostName(std::string_view a, std::string_view b) {
   return EqualNoCase(a, b);
+}
+
+std::string FirstLineTitle(std::string_view text, size_t maxBytes) {
+  const size_t from = std::min(text.find_first_not_of("\r\n"), text.size());
+  const std::string_view line = text.substr(from, text.find_first_of("\r\n", from) - from);
+  const std::string_view trimmed = TrimView(line);
+  size_t end = 0;
+  while (end < trimmed.size()) {
+    const size_t next = end + CharLength(trimmed, end);
+    if (next > maxBytes)
+      break;
+    end = next;
+  }
+  return Trim(trimmed.substr(0, end));
+}
+
+bool IsListableName(std::string_view name) {
+  return IsPostFileName(name) && name.find_first_of(" :") == std::string_view::npos &&
+         TrimView(name) == name && TopicPostNameView(MakeTopicEntry(name, "")) == name;
 }
 
 }  // namespace brindle

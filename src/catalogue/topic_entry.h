@@ -1,6 +1,7 @@
 // Topic entries ("name : title") and post names.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,15 @@ std::string TopicTitle(std::string_view entry);
 // blank, so a title never adds an entry nor ends the index) and trimmed, as Index.txt gives
 // the entry back ("C_000002 :" for an empty title).
 std::string MakeTopicEntry(std::string_view name, std::string_view title);
+
+// The title a post's text gives when nothing else names it, as a new post from the clipboard
+// gets it: its first line (line breaks at the start skipped), trimmed, cut to `maxBytes` at a
+// character's end.
+std::string FirstLineTitle(std::string_view text, size_t maxBytes);
+
+// Whether `name` is listed back as itself from its entry (no blank nor ":" in it, and it can
+// name a post file): a file of another name is never listed.
+bool IsListableName(std::string_view name);
 
 // A name of at most 4 characters is the older number form: "tip_" + the name padded with
 // zeros to 4 digits. Longer names are returned unchanged.

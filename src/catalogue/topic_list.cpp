@@ -218,11 +218,11 @@ std::string TTopicList::TPostNumber::Name() const {
   return prefix + ZeroPad(std::to_string(number), width);
 }
 
-TTopicList::TPostNumber TTopicList::DerivedPostNumber() const {
+TTopicList::TPostNumber TTopicList::DerivedPostNumber(const TTopicEntries& entries) {
   TPostNumber start{kCForm.prefix, kCForm.width, 1};
-  if (entries_.Count() == 0)
+  if (entries.Count() == 0)
     return start;
-  const std::string_view token = LeadingName(entries_.Get(0));
+  const std::string_view token = LeadingName(entries.Get(0));
   if (IsOldNumber(token)) {
     // A bare number: every command reads such a name as "tip_" + the padded number, so the
     // new post is named that way too.
@@ -235,27 +235,33 @@ TTopicList::TPostNumber TTopicList::DerivedPostNumber() const {
   return start;
 }
 
-TTopicList::TPostNumber TTopicList::FirstFreeFrom(TPostNumber start) const {
-  if (!NameTaken(start.Name()))
+TTopicList::TPostNumber TTopicList::FirstFreeFrom(const TTopicEntries& entries,
+                                                  const std::string& folder, TPostNumber start) {
+  if (!NameTaken(entries, folder, start.Name()))
     return start;
   // Taken: the next free number of the same form. The listed names are gathered once.
   std::unordered_set<std::string> listed;
-  listed.reserve(static_cast<size_t>(entries_.Count()));
-  for (int i = 0; i < entries_.Count(); ++i)
-    listed.insert(LowerAscii(TopicPostName(entries_.Get(i))));
+  listed.reserve(static_cast<size_t>(entries.Count()));
+  for (int i = 0; i < entries.Count(); ++i)
+    listed.insert(LowerAscii(TopicPostName(entries.Get(i))));
   do {
     ++start.number;
   } while (listed.contains(LowerAscii(start.Name())) ||
-           PathExists(PostFilePath(groupFolder_, start.Name())));
+           PathExists(PostFilePath(folder, start.Name())));
   return start;
 }
 
 std::string TTopicList::NextPostName() const {
-  return FirstFreeFrom(DerivedPostNumber()).Name();
+  return NextPostNameIn(entries_, groupFolder_);
 }
 
-bool TTopicList::NameTaken(const std::string& name) const {
-  return FindPostName(name) >= 0 || PathExists(PostFilePath(groupFolder_, name));
+std::string TTopicList::NextPostNameIn(const TTopicEntries& entries, const std::string& folder) {
+  return FirstFreeFrom(entries, folder, DerivedPostNumber(entries)).Name();
+}
+
+bool TTopicList::NameTaken(const TTopicEntries& entries, const std::string& folder,
+                           const std::string& name) {
+  return FindPostEntry(entries, name) >= 0 || PathExists(PostFilePath(folder, name));
 }
 
 int TTopicList::FindPostName(const std::string& name) const {
@@ -367,10 +373,10 @@ std::optional<TTopicRow> TTopicList::TopicViewData(int row) const {
 }
 
 std::string TPostNamer::Next() {
-  TTopicList::TPostNumber start = topics_.DerivedPostNumber();
+  TTopicList::TPostNumber start = TTopicList::DerivedPostNumber(topics_.entries_);
   if (last_ && last_->prefix == start.prefix && last_->number >= start.number)
     start.number = last_->number + 1;
-  last_ = topics_.FirstFreeFrom(start);
+  last_ = TTopicList::FirstFreeFrom(topics_.entries_, topics_.groupFolder_, start);
   return last_->Name();
 }
 

@@ -68,6 +68,9 @@ class TTopicList {
   // existing post file or listed entry: a taken (or underivable) name is replaced by the
   // next free number of the same form ("C_" form when none can be derived).
   std::string NextPostName() const;
+  // NextPostName's rule for the list `entries` (sorted, greatest first) of the group folder
+  // `folder` (ending in "/").
+  static std::string NextPostNameIn(const TTopicEntries& entries, const std::string& folder);
 
   // A post number of one name form: the form's prefix, then the number zero-padded.
   struct TPostNumber {
@@ -156,12 +159,14 @@ class TTopicList {
   std::vector<std::pair<std::string, int32_t>> ShownHitNames() const;
   void ShowHitsNamed(const std::vector<std::pair<std::string, int32_t>>& shown);
   // The number NextPostName starts from before it skips taken names.
-  TPostNumber DerivedPostNumber() const;
+  static TPostNumber DerivedPostNumber(const TTopicEntries& entries);
   // The first free name of `start`'s form whose number is `start.number` or greater.
-  TPostNumber FirstFreeFrom(TPostNumber start) const;
+  static TPostNumber FirstFreeFrom(const TTopicEntries& entries, const std::string& folder,
+                                   TPostNumber start);
   void SortEntries();
-  // True when `name` is listed or its post file exists.
-  bool NameTaken(const std::string& name) const;
+  // True when `name` is listed in `entries` or its post file exists in `folder`.
+  static bool NameTaken(const TTopicEntries& entries, const std::string& folder,
+                        const std::string& name);
 
   // The view repaints: `rows` rows.
   void SetViewRowCount(int rows);

@@ -137,8 +137,9 @@ void TCliFrontEnd::ProcessPendingEvents() {
     RequestEnd();
 }
 
-bool TCliFrontEnd::MoveToTrash(const std::string& path) {
-  const bool moved = MoveToDesktopTrash(path);
+std::optional<TTrashEntry> TCliFrontEnd::MoveToTrash(const std::string& path,
+                                                     const TBeforeTrashMove& beforeMove) {
+  std::optional<TTrashEntry> moved = TFrontEnd::MoveToTrash(path, beforeMove);
   Event("trash", path + (moved ? "" : " (failed)"));
   return moved;
 }

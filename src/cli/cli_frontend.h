@@ -33,7 +33,8 @@ class TCliFrontEnd : public TFrontEnd {
   // The first interrupt (Ctrl+C) requests a stop, a second one ends the program (and so
   // aborts a request that is waiting on the network).
   void ProcessPendingEvents() override;
-  bool MoveToTrash(const std::string& path) override;
+  std::optional<TTrashEntry> MoveToTrash(const std::string& path,
+                                         const TBeforeTrashMove& beforeMove) override;
   void OpenPath(const std::string& target) override;
   std::string ClipboardText() override;
 

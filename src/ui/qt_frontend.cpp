@@ -126,10 +126,6 @@ void TQtFrontEnd::ProcessPendingEvents() {
   QApplication::processEvents();
 }
 
-bool TQtFrontEnd::MoveToTrash(const std::string& path) {
-  return MoveToDesktopTrash(path);
-}
-
 void TQtFrontEnd::OpenPath(const std::string& target) {
   if (!LooksLikeUrl(target)) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(PathToText(target)));

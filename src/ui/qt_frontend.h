@@ -33,7 +33,6 @@ class TQtFrontEnd final : public TFrontEnd {
   bool AskText(const std::string& caption, const std::string& prompt, std::string& answer,
                bool hidden) override;
   void ProcessPendingEvents() override;
-  bool MoveToTrash(const std::string& path) override;
   // A web or mail address opens with the desktop's handler of its scheme; when none starts,
   // with the fixed browser program "x-www-browser". Anything else is a local path.
   void OpenPath(const std::string& target) override;

@@ -10,12 +10,15 @@
 // at whether the program is ending (RequestEnd).
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "util/translate_engine.h"
+#include "util/trash.h"
 
 namespace brindle {
 
@@ -50,9 +53,20 @@ class TFrontEnd {
   // change Flags.
   virtual void ProcessPendingEvents() = 0;
 
-  // Moves a file or folder (with its contents) to the desktop's trash, without asking.
-  // Returns false when nothing was moved.
-  virtual bool MoveToTrash(const std::string& path) = 0;
+  // The desktop's trash (util/trash.h); the desktop's freedesktop.org trash unless a front
+  // end keeps another. Moves a file or folder (with its contents) there, without asking;
+  // `beforeMove` as MoveToDesktopTrash's. The entry, or nullopt when nothing was moved.
+  virtual std::optional<TTrashEntry> MoveToTrash(const std::string& path,
+                                                 const TBeforeTrashMove& beforeMove = {});
+  // The trash's entry `name` as it is now (nullopt: not there), and its size in bytes.
+  virtual std::optional<TTrashEntry> TrashEntry(const std::string& name);
+  virtual int64_t TrashEntrySize(const std::string& name);
+  // Moves the entry `name` back to `path` (which must not exist). False when it could not.
+  virtual bool RestoreFromTrash(const std::string& name, const std::string& path);
+  // Removes the entry `name` from the trash for good. False when it could not.
+  virtual bool EraseFromTrash(const std::string& name);
+  // Removes the info of `entry` when its file never reached the trash (a killed move).
+  virtual bool ForgetUnmovedTrashEntry(const TTrashEntry& entry);
 
   // Opens a file, folder or URL with the desktop's default program.
   virtual void OpenPath(const std::string& target) = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -20,6 +21,52 @@ namespace fs = std::filesystem;
 std::string TrashFolder() {
   const std::string dataHome = UserDataHome();
   return dataHome.empty() ? std::string() : dataHome + "Trash/";
+}
+
+bool IsEntryName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
+// A URL path back as bytes; "%" not followed by two hex digits stays as it is.
+std::string UnescapePath(const std::string& escaped) {
+  std::string result;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '%' && i + 2 < escaped.size() && HexValue(escaped[i + 1]) >= 0 &&
+        HexValue(escaped[i + 2]) >= 0) {
+      result += static_cast<char>(HexValue(escaped[i + 1]) * 16 + HexValue(escaped[i + 2]));
+      i += 2;
+    } else {
+      result += escaped[i];
+    }
+  }
+  return result;
+}
+
+// The value of `key` in the info text `info` ("" when it has none).
+std::string InfoValue(const std::string& info, const std::string& key) {
+  const std::string prefix = key + "=";
+  size_t at = 0;
+  while (at < info.size()) {
+    const size_t end = std::min(info.find('\n', at), info.size());
+    std::string line = info.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.starts_with(prefix))
+      return line.substr(prefix.size());
+    at = end + 1;
+  }
+  return {};
 }
 
 // The path as a URL path: every byte outside the unreserved characters and "/" as %XX.
@@ -99,43 +146,142 @@ bool MoveEntry(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-bool MoveToDesktopTrash(const std::string& path) {
+std::optional<TTrashEntry> MoveToDesktopTrash(const std::string& path,
+                                              const TBeforeTrashMove& beforeMove) {
   std::error_code error;
   const fs::path native = NativePath(path);
   if (path.empty() || !fs::exists(fs::symlink_status(native, error)))
-    return false;
+    return std::nullopt;
   // The entry's own absolute path, without following a link in its last component.
   fs::path absolute = fs::absolute(native, error).lexically_normal();
   if (error)
-    return false;
+    return std::nullopt;
   if (absolute.has_parent_path() && !absolute.has_filename())
     absolute = absolute.parent_path();
   const std::string baseName = absolute.filename().string();
   if (baseName.empty() || baseName == "." || baseName == "..")
-    return false;
+    return std::nullopt;
 
   const std::string trash = TrashFolder();
   if (trash.empty())
-    return false;
+    return std::nullopt;
   fs::create_directories(ExtractFilePath(WithoutTrailingSlash(trash)), error);
   for (const std::string& folder : {trash, trash + "files", trash + "info"}) {
     ::mkdir(folder.c_str(), 0700);
   }
   if (!FolderExists(trash + "files") || !FolderExists(trash + "info"))
-    return false;
+    return std::nullopt;
 
-  const std::string info = "[Trash Info]\nPath=" + EscapePath(absolute.string()) +
-                           "\nDeletionDate=" + DeletionDate() + "\n";
+  const std::string date = DeletionDate();
+  const std::string info =
+      "[Trash Info]\nPath=" + EscapePath(absolute.string()) + "\nDeletionDate=" + date + "\n";
   const std::string name = ReserveTrashName(trash, baseName, info);
   if (name.empty())
-    return false;
+    return std::nullopt;
+  const std::string infoPath = trash + "info/" + name + ".trashinfo";
+  const TTrashEntry result{name, absolute.string(), date};
+  if (beforeMove) {
+    try {
+      beforeMove(result);
+    } catch (...) {
+      ::unlink(infoPath.c_str());
+      throw;
+    }
+  }
   const fs::path entry = trash + "files/" + name;
   if (MoveEntry(absolute, entry))
-    return true;
-  if (!fs::exists(fs::symlink_status(entry, error))) {
-    ::unlink((trash + "info/" + name + ".trashinfo").c_str());
+    return result;
+  if (!fs::exists(fs::symlink_status(entry, error)))
+    ::unlink(infoPath.c_str());
+  return std::nullopt;
+}
+
+namespace {
+
+// What the info of entry `name` in `trash` records; nullopt when it cannot be read as one.
+std::optional<TTrashEntry> InfoOf(const std::string& trash, const std::string& name) {
+  const std::string infoPath = trash + "info/" + name + ".trashinfo";
+  // An info file is a few lines: a larger one is no info of a deletion.
+  const TFileRead read = ReadFileChecked(infoPath, false, 64 * 1024);
+  if (read.Error != 0 || !read.Bytes.starts_with("[Trash Info]"))
+    return std::nullopt;
+  const std::string original = UnescapePath(InfoValue(read.Bytes, "Path"));
+  if (original.empty())
+    return std::nullopt;
+  return TTrashEntry{name, original, InfoValue(read.Bytes, "DeletionDate")};
+}
+
+}  // namespace
+
+std::optional<TTrashEntry> DesktopTrashEntry(const std::string& name) {
+  const std::string trash = TrashFolder();
+  if (trash.empty() || !IsEntryName(name))
+    return std::nullopt;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(trash + "files/" + name, error)))
+    return std::nullopt;
+  return InfoOf(trash, name);
+}
+
+bool ForgetUnmovedDesktopTrashEntry(const TTrashEntry& entry) {
+  const std::string trash = TrashFolder();
+  if (trash.empty() || !IsEntryName(entry.Name))
+    return false;
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(trash + "files/" + entry.Name, error)) ||
+      InfoOf(trash, entry.Name) != entry) {
+    return false;
   }
-  return false;
+  return ::unlink((trash + "info/" + entry.Name + ".trashinfo").c_str()) == 0;
+}
+
+int64_t DesktopTrashEntrySize(const std::string& name) {
+  const std::string trash = TrashFolder();
+  if (trash.empty() || !IsEntryName(name))
+    return 0;
+  const fs::path entry = trash + "files/" + name;
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(entry, error);
+  if (fs::is_regular_file(status))
+    return static_cast<int64_t>(fs::file_size(entry, error));
+  if (!fs::is_directory(status))
+    return 0;
+  int64_t total = 0;
+  for (auto it = fs::recursive_directory_iterator(entry, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file(error) && !it->is_symlink(error))
+      total += static_cast<int64_t>(it->file_size(error));
+  }
+  return total;
+}
+
+bool RestoreFromDesktopTrash(const std::string& name, const std::string& path) {
+  const std::string trash = TrashFolder();
+  if (trash.empty() || !IsEntryName(name) || path.empty())
+    return false;
+  std::error_code error;
+  const fs::path entry = trash + "files/" + name;
+  const fs::path target = NativePath(WithoutTrailingSlash(path));
+  if (!fs::exists(fs::symlink_status(entry, error)) ||
+      fs::exists(fs::symlink_status(target, error))) {
+    return false;
+  }
+  if (!MoveEntry(entry, target))
+    return false;
+  ::unlink((trash + "info/" + name + ".trashinfo").c_str());
+  return true;
+}
+
+bool EraseFromDesktopTrash(const std::string& name) {
+  const std::string trash = TrashFolder();
+  if (trash.empty() || !IsEntryName(name))
+    return false;
+  std::error_code error;
+  fs::remove_all(trash + "files/" + name, error);
+  if (error)
+    return false;
+  ::unlink((trash + "info/" + name + ".trashinfo").c_str());
+  return true;
 }
 
 }  // namespace brindle

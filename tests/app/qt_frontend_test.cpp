@@ -151,7 +151,8 @@ class TQtFrontEndTest : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     TQtFrontEnd frontEnd;
-    const bool moved = frontEnd.MoveToTrash(home.filePath("Notes/tip_0001.txt").toStdString());
+    const bool moved =
+        frontEnd.MoveToTrash(home.filePath("Notes/tip_0001.txt").toStdString()).has_value();
     QDir::setCurrent(savedCurrent);
     qputenv("HOME", savedHome);
     QVERIFY(moved);

@@ -92,8 +92,8 @@ class TTranslationTest : public QObject {
          program.form.ToolBand()->ToolBarMenu()->findChildren<QToolButton*>())
       menuButtons << button->text();
     QCOMPARE(menuButtons,
-             QStringList({QString::fromUtf8("文件(&F) "), QString::fromUtf8("选项(&O) "),
-                          QString::fromUtf8("帮助(&H) ")}));
+             QStringList({QString::fromUtf8("文件(&F) "), QString::fromUtf8("编辑(&E) "),
+                          QString::fromUtf8("选项(&O) "), QString::fromUtf8("帮助(&H) ")}));
     // A core message with a number, translated by its format.
     program.form.SearchBar().sbListAllClick();
     QTRY_COMPARE(program.form.Status()->text(), QString::fromUtf8("  共有 2 篇文章。"));

@@ -83,10 +83,11 @@ class TWindowFrontEnd final : public TFrontEnd {
       onPendingEvents();
     QApplication::processEvents();
   }
-  bool MoveToTrash(const std::string& path) override {
+  // Into the desktop's trash under the test's XDG_DATA_HOME (window tests set it).
+  std::optional<TTrashEntry> MoveToTrash(const std::string& path,
+                                         const TBeforeTrashMove& beforeMove) override {
     Record("trash: " + path);
-    const QString target = QString::fromStdString(path);
-    return QFileInfo(target).isDir() ? QDir(target).removeRecursively() : QFile::remove(target);
+    return TFrontEnd::MoveToTrash(path, beforeMove);
   }
   void OpenPath(const std::string& target) override { Record("open: " + target); }
   std::string ClipboardText() override { return clipboard; }

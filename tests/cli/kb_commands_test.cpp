@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 #include "util/codepage.h"
@@ -17,7 +19,9 @@ class KbCommandsTest : public ::testing::Test {
   TCliRun Cli(const std::vector<std::string>& args, const std::string& input = {}) {
     std::vector<std::string> all = {"--home", home.Path()};
     all.insert(all.end(), args.begin(), args.end());
-    return RunProgram(BRINDLE_CLI_PATH, all, input, {"XDG_CONFIG_HOME=" + home / "xdg"});
+    // The trash of the posts and groups it deletes is the test's own.
+    return RunProgram(BRINDLE_CLI_PATH, all, input,
+                      {"XDG_CONFIG_HOME=" + home / "xdg", "XDG_DATA_HOME=" + home / "data"});
   }
   TTempDir home;
 };
@@ -126,6 +130,49 @@ TEST_F(KbCommandsTest, YesDeletesPostsAndGroups) {
   EXPECT_EQ(gone.status, 0) << gone.err;
   EXPECT_THAT(gone.err, HasSubstr("info: Deleted successfully!"));
   EXPECT_EQ(Cli({"groups"}).out, "1\tOne\t\t\tone\n");
+}
+
+TEST_F(KbCommandsTest, DeletedPostsAndGroupsAreListedAndBroughtBack) {
+  Cli({"add-group", "One", "one"});
+  Cli({"new-post", "--title", "First", "-"}, "first text");
+  Cli({"new-post", "--title", "Second", "-"}, "second");
+  ASSERT_EQ(Cli({"--yes", "delete-post", "C_000002"}).status, 0);
+  const TCliRun listed = Cli({"deleted"});
+  EXPECT_THAT(listed.out, ::testing::MatchesRegex("[0-9-]+ [0-9:]+\tpost\tOne\tC_000002\t"
+                                                  "Second\t6\n"));
+  const TCliRun back = Cli({"restore", "c_000002"});
+  EXPECT_EQ(back.status, 0) << back.err;
+  EXPECT_THAT(back.err, HasSubstr("status: Brought back from the trash: 1."));
+  EXPECT_EQ(Cli({"topics"}).out, "2\tC_000002\tSecond\n1\tC_000001\tFirst\n");
+  EXPECT_EQ(Cli({"deleted"}).out, "");
+
+  // Its name taken meanwhile: the next free one, and the user is told.
+  Cli({"--yes", "delete-post", "C_000002"});
+  Cli({"new-post", "--title", "Newer", "-"}, "newer");
+  EXPECT_THAT(Cli({"restore", "C_000002"}).err,
+              HasSubstr("info: The name C_000002 is taken now: the post \"Second\" is back as "
+                        "C_000003."));
+  EXPECT_EQ(Cli({"read", "C_000003"}).out, "second");
+
+  // Unknown names: exit status 1, the others are still brought back.
+  Cli({"--yes", "delete-post", "C_000001"});
+  const TCliRun unknown = Cli({"restore", "C_000009", "C_000001"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_THAT(unknown.err, HasSubstr("error: No deleted post or group named C_000009"));
+  EXPECT_EQ(Cli({"read", "C_000001"}).out, "first text");
+
+  // Put back by hand from the trash: listed with its title by the next command.
+  Cli({"--yes", "delete-post", "C_000001"});
+  std::filesystem::rename(home / "data/Trash/files/C_000001.txt", home / "one/C_000001.txt");
+  EXPECT_THAT(Cli({"topics"}).out, HasSubstr("1\tC_000001\tFirst\n"));
+
+  // A deleted group comes back by its name.
+  Cli({"add-group", "Two", "two"});
+  ASSERT_EQ(Cli({"--group", "1", "--yes", "delete-group"}).status, 0);
+  EXPECT_THAT(Cli({"deleted"}).out, HasSubstr("\tgroup\tOne\tOne\tone\t"));
+  ASSERT_EQ(Cli({"restore", "One"}).status, 0);
+  EXPECT_EQ(Cli({"groups"}).out, "1\tTwo\t\t\ttwo\n2\tOne\t\t\tone\n");
+  EXPECT_EQ(Cli({"--group", "2", "read", "C_000003"}).out, "second");
 }
 
 TEST_F(KbCommandsTest, MessagesFollowTheChosenLanguage) {

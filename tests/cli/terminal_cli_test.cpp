@@ -2,6 +2,7 @@
 // on a terminal, stored bytes on pipes, and typed UTF-8 arguments taken into the code page.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ TEST_F(TerminalCli, ListingOfManyBlocksIsWrittenWholeAndConverted) {
     utf8 += row + kTitleUtf8 + " " + std::to_string(number) + "\n";
   }
   WriteBytes(home / "Posts/Index.txt", index);
+  // The fixture's posts are not in this list: unlisted, they would be listed again.
+  std::filesystem::remove(home / "Posts/tip_0001.txt");
+  std::filesystem::remove(home / "Posts/tip_0002.txt");
   const struct {
     const char* what;
     bool terminal;

@@ -26,8 +26,9 @@ OUTCOME = "command's end and state disagree"
 TEMP_LEFT = "temporary file of a dead writer left"
 JOURNAL_LEFT = "journal left after the next command"
 READ_BACK = "read gives other bytes than the file"
+DELETED_LOST = "deleted post neither listed nor in the trash and in Deleted Posts"
 INVARIANTS = (MIXED, NEITHER, LISTED_NO_FILE, UNLISTED, UNKNOWN_BYTES, DUPLICATE, BAD_LINE,
-              STRAY, OUTCOME, TEMP_LEFT, JOURNAL_LEFT, READ_BACK)
+              STRAY, OUTCOME, TEMP_LEFT, JOURNAL_LEFT, READ_BACK, DELETED_LOST)
 
 ENTRY_LINE = re.compile(rb"^(\S+) :(?: (.*))?$", re.S)
 

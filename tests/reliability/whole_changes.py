@@ -12,7 +12,9 @@ list line) or after a random time. Titles and texts carry hostile bytes (CR, LF,
 NUL in texts, ESC, emoji, a 120-byte title, one over the limit).
 
 After each round one more command runs (topics, groups, next-name or read: the next start),
-then: every post is in the state before or after its command, title and text together;
+then: every post is in the state before or after its command, title and text together; a
+deleted post's text lies in the trash and `deleted` lists it with its name, title and size
+(a delete is aimed in turn at every one of its calls, the record of the deletion among them);
 every listed post has its file and every post file is listed; no temporary file of a dead
 writer and no journal is left; no two entries share a name or title, every list line is one
 'name : title' line, and every text is byte for byte one that a command was given.
@@ -371,7 +373,10 @@ class Run:
         if kind in PAIRED and killer.random() < 0.7:
             deck = self.decks.setdefault(kind, [])
             if not deck:
-                deck.extend(profile.between)
+                # A delete records itself before its file moves: every one of its calls may
+                # part the record, the move and the list line.
+                deck.extend(range(1, len(profile.calls) + 1) if kind == DELETE
+                            else profile.between)
                 killer.shuffle(deck)
             if deck:
                 return ("call", deck.pop())
@@ -416,7 +421,39 @@ class Run:
 
     def check(self):
         states = {group: cl.GroupState(self.home / group) for group in (NOTES, SHARED)}
+        round_changes = list(self.ledger.pending)  # the ledger's check ends the round
         self.ledger.check(states, self.home, self.pids)
+        self.check_deleted(states[NOTES], round_changes)
+
+    def check_deleted(self, state, changes):
+        """Every post a delete of the round took from the list lies in the trash, and
+        `deleted` lists it with its name, title and size."""
+        gone = [change for change in changes
+                if change.kind == DELETE and change.before is not None and
+                change.before.body is not None and
+                state.title_of(change.name) is None and state.text_of(change.name) is None]
+        if not gone:
+            return
+        result = self.cli.run(["--encoding", "raw", "deleted"], group=1, timeout=120)
+        listed = set()
+        for line in result.stdout.split(b"\n"):
+            fields = line.split(b"\t")
+            if len(fields) >= 6 and fields[1] == b"post":
+                # The title may hold tabs: it is everything between the name and the size.
+                listed.add((fields[3].lower(), b"\t".join(fields[4:-1]), fields[-1]))
+        trash = self.work / "data" / "Trash" / "files"
+        in_trash = {hs.digest(path.read_bytes()) for path in trash.iterdir()} \
+            if trash.is_dir() else set()
+        for change in gone:
+            before = change.before
+            key = (change.name.lower().encode(), before.title, str(len(before.body)).encode())
+            if key in listed and hs.digest(before.body) in in_trash:
+                continue
+            where = "not in the trash" if hs.digest(before.body) not in in_trash else \
+                "in the trash, but Deleted Posts does not list it"
+            self.failures.add(("deleted", change.name, self.ledger.round), cl.DELETED_LOST,
+                              DELETE, f"{NOTES}/{change.name} was taken from the list: {where} "
+                              f"(outcome {change.outcome.code})", f"round {self.ledger.round}")
 
 
 def learn(run, kind, plain, traced):

@@ -66,15 +66,25 @@ void TScriptedFrontEnd::ProcessPendingEvents() {
     onPendingEvents(pendingEventCalls);
 }
 
-bool TScriptedFrontEnd::MoveToTrash(const std::string& path) {
+std::optional<TTrashEntry> TScriptedFrontEnd::MoveToTrash(const std::string& path,
+                                                          const TBeforeTrashMove& beforeMove) {
   events.push_back("trash: " + path);
   if (!trashWorks)
-    return false;
-  std::error_code error;
-  if (std::filesystem::remove_all(path, error) == 0 || error)
-    return false;
-  trashed.push_back(path);
-  return true;
+    return std::nullopt;
+  std::optional<TTrashEntry> entry;
+  if (useDesktopTrash) {
+    entry = TFrontEnd::MoveToTrash(path, beforeMove);
+  } else {
+    entry = TTrashEntry{std::filesystem::path(path).filename().string(), path, {}};
+    if (beforeMove)
+      beforeMove(*entry);
+    std::error_code error;
+    if (std::filesystem::remove_all(path, error) == 0 || error)
+      entry.reset();
+  }
+  if (entry)
+    trashed.push_back(path);
+  return entry;
 }
 
 void TScriptedFrontEnd::OpenPath(const std::string& target) {

@@ -30,8 +30,10 @@ class TScriptedFrontEnd : public TFrontEnd {
   // When set, answers every prompt from its text instead (nullopt cancels); for prompts
   // whose right answer is only known once asked.
   std::function<std::optional<std::string>(const std::string& prompt)> promptAnswerer;
-  // Trash: false makes MoveToTrash fail; otherwise the path is removed from disk.
+  // Trash: false makes MoveToTrash fail; otherwise the path goes into the desktop's trash
+  // (util/trash.h, under $XDG_DATA_HOME) with useDesktopTrash, else it is removed from disk.
   bool trashWorks = true;
+  bool useDesktopTrash = false;
   // Called on every ProcessPendingEvents, with the number of calls so far (from 1); lets a
   // test press Stop in the middle of a long operation.
   std::function<void(int)> onPendingEvents;
@@ -50,7 +52,8 @@ class TScriptedFrontEnd : public TFrontEnd {
   bool AskText(const std::string& caption, const std::string& prompt, std::string& answer,
                bool hidden) override;
   void ProcessPendingEvents() override;
-  bool MoveToTrash(const std::string& path) override;
+  std::optional<TTrashEntry> MoveToTrash(const std::string& path,
+                                         const TBeforeTrashMove& beforeMove) override;
   void OpenPath(const std::string& target) override;
   std::string ClipboardText() override { return clipboard; }
   void LongOperationChanged() override {

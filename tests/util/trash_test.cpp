@@ -81,7 +81,7 @@ TEST_F(TrashTest, AcrossFileSystemsCopiesAndRemovesTheOriginal) {
     GTEST_SKIP() << "/dev/shm is on the same file system";
   }
   WriteBytes(pattern + "/folder/a.txt", "a");
-  const bool moved = MoveToDesktopTrash(pattern + "/folder");
+  const bool moved = MoveToDesktopTrash(pattern + "/folder").has_value();
   const bool originalLeft = std::filesystem::exists(pattern + "/folder");
   std::filesystem::remove_all(pattern, error);
   ASSERT_TRUE(moved);

@@ -2,8 +2,9 @@
 // through a short tour and writes a PNG picture of each stop into the folder named by the
 // first argument: the main window with a group listed, its "Options " menu, the new-group
 // dialog, a search result, a search of every group, a decorated post, the find box over it, the
-// preview pane, the import window after an import, and posts coloured as C++, Python and shell
-// code. It changes the knowledge base: give it a copy. With
+// preview pane, the import window after an import, posts coloured as C++, Python and shell code,
+// the user's guide and the Deleted Posts window. It changes the knowledge base: give it a copy.
+// With
 // --first-run it writes only the main window over the knowledge base as it finds it (an empty
 // folder shows a first run).
 #include <QAction>
@@ -205,5 +206,21 @@ int main(int argc, char** argv) {
     ok &= Save(*guide, out, "guide-window.png");
     guide->close();
   }
+
+  // Two posts deleted (into the trash of XDG_DATA_HOME), and the Deleted Posts window.
+  {
+    const TWriteLock lock = kb.LockForWriting();
+    for (int row : {2, 0}) {
+      if (const auto data = kb.TopicList.TopicViewData(row))
+        kb.Posts().DeletePost(lock, kb.Catalogue.GroupFolder(), std::string(data->PostName),
+                              kb.Catalogue.GroupName());
+    }
+  }
+  Settle(200);
+  OnModal([&](QWidget& window) {
+    ok &= Save(window, out, "deleted-posts.png");
+    static_cast<QDialog&>(window).accept();
+  });
+  form.Commands().mnDeletedPostsClick();
   return ok ? 0 : 1;
 }

@@ -1,0 +1,204 @@
+// The post store's part that brings posts back: a deleted post restored from the trash, and
+// post files that lie unlisted in a group folder listed again.
+#include "catalogue/post_store.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "catalogue/post_operations.h"
+#include "catalogue/topic_entry.h"
+#include "util/files.h"
+#include "util/frontend.h"
+#include "util/post_files.h"
+
+namespace brindle {
+namespace {
+
+// The most of a post's text read for the first line that titles it.
+constexpr size_t kFirstLineBytes = 4096;
+
+bool IsRegularFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::string> TPostStore::RestorePost(const TWriteLock& lock,
+                                                   const TDeletedRecord& record) {
+  const std::string& folder = record.Folder;
+  if (record.Kind != TDeletedRecord::TKind::Post || !FolderExists(folder) ||
+      !IsListableName(record.Name) || (!record.Entries.empty() && !InTrash(frontEnd_, record))) {
+    return std::nullopt;
+  }
+  TTopicEntries own;
+  const TTopicEntries* entries = &own;
+  if (TTopicList* list = CurrentListOf(folder)) {
+    list->CatchUp();
+    entries = &list->Entries();
+  } else {
+    own.ReadFile(IndexFileOf(folder));
+    ConvertOldIndex(own);
+    own.Sort();
+  }
+  std::string name = record.Name;
+  if (FindPostEntry(*entries, name) >= 0 || PathExists(PostPath(folder, name)))
+    name = TTopicList::NextPostNameIn(*entries, folder);
+  const std::string path = PostPath(folder, name);
+  const std::string entry = MakeTopicEntry(name, record.Title);
+  BeginChange(
+      {folder, IndexFileOf(folder), std::nullopt, {{TPostChange::TKind::Add, name, entry, {}}}});
+  if (!record.Entries.empty() && !frontEnd_.RestoreFromTrash(record.Entries.front().Name, path)) {
+    Journal().End();
+    return std::nullopt;
+  }
+  TellChanged(folder, {name});
+  // Should the list not be written now, the journal stays: the next writer lists the post.
+  ChangeEntries(lock, folder, {{name, entry}});
+  Journal().End();
+  RemoveRecordQuietly(lock, record);
+  return name;
+}
+
+void TPostStore::RemoveRecordQuietly(const TWriteLock& lock, const TDeletedRecord& record) {
+  try {
+    TDeletedRecords::RemoveIf(
+        lock, [&record](const TDeletedRecord& r) { return SameDeletion(r, record); });
+  } catch (const std::exception&) {
+    // Its entries are no longer in the trash as recorded: SettleRecords drops it later.
+  }
+}
+
+std::vector<std::string> TPostStore::UnlistedNames(const std::string& folder,
+                                                   const TTopicEntries& entries) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(WithoutTrailingSlash(folder).c_str());
+  if (dir == nullptr)
+    return names;
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string_view name = PostNameOfFile(item->d_name);
+    if (name.empty() || !IsListableName(name))
+      continue;
+    const bool regular = item->d_type == DT_REG ||
+                         (item->d_type == DT_UNKNOWN && IsRegularFile(folder + item->d_name));
+    if (regular && FindPostEntry(entries, std::string(name)) < 0)
+      names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+TPostStore::TFolderLook TPostStore::LookOf(const std::string& folder) const {
+  return {folder, FileStampOf(WithoutTrailingSlash(folder)), FileStampOf(IndexFileOf(folder))};
+}
+
+std::vector<std::string> TPostStore::UnlistedIn(const std::string& folder) {
+  if (TTopicList* list = CurrentListOf(folder)) {
+    list->CatchUp();
+    return UnlistedNames(folder, list->Entries());
+  }
+  TTopicEntries entries;
+  entries.ReadFile(IndexFileOf(folder));
+  ConvertOldIndex(entries);
+  return UnlistedNames(folder, entries);
+}
+
+bool TPostStore::HasUnlistedPosts(const std::string& folder) {
+  if (folder.empty())
+    return false;
+  // Looked at before the folder is read: a file that comes meanwhile changes the look.
+  const TFolderLook look = LookOf(folder);
+  if (look == lastLook_)
+    return false;
+  const bool found = !UnlistedIn(folder).empty();
+  if (!found)
+    lastLook_ = look;
+  return found;
+}
+
+std::vector<std::string> TPostStore::ListUnlistedPosts(const TWriteLock& lock,
+                                                       const std::string& folder) {
+  if (folder.empty() || !FolderExists(folder))
+    return {};
+  const TFolderLook look = LookOf(folder);
+  if (look == lastLook_)
+    return {};
+  const std::vector<std::string> names = UnlistedIn(folder);
+  if (names.empty()) {
+    lastLook_ = look;
+  } else {
+    const std::vector<TDeletedRecord> records = TDeletedRecords::Read();
+    std::vector<TEntryChange> changes;
+    for (const std::string& name : names) {
+      std::optional<std::string> title;
+      // The newest record of a post of that name in this folder gives its title.
+      for (const TDeletedRecord& record : records) {
+        if (record.Kind == TDeletedRecord::TKind::Post && record.Folder == folder &&
+            SamePostName(record.Name, name))
+          title = record.Title;
+      }
+      if (!title) {
+        title = FirstLineTitle(ReadPostFile(PostPath(folder, name), kFirstLineBytes).Text,
+                               kMaxTitleBytes);
+      }
+      changes.push_back({name, MakeTopicEntry(name, *title)});
+    }
+    // The list written here changes the look: the next look reads the folder once more.
+    ChangeEntries(lock, folder, changes);
+    TellChanged(folder, names);
+  }
+  return names;
+}
+
+bool TPostStore::RecordsToSettle() const {
+  if (!PathExists(TDeletedRecords::FilePath()))
+    return false;
+  for (const TDeletedRecord& record : TDeletedRecords::Read()) {
+    if (!InTrash(frontEnd_, record))
+      return true;
+  }
+  return false;
+}
+
+void TPostStore::SettleRecords(const TWriteLock& lock,
+                               const std::vector<std::string>& groupFolders) {
+  if (!PathExists(TDeletedRecords::FilePath()))
+    return;
+  try {
+    std::vector<TDeletedRecord> gone;
+    for (TDeletedRecord& record : TDeletedRecords::Read()) {
+      if (!InTrash(frontEnd_, record))
+        gone.push_back(std::move(record));
+    }
+    if (gone.empty())
+      return;
+    for (const TDeletedRecord& record : gone) {
+      // A delete killed before its file moved leaves the entry's info alone in the trash.
+      for (const TTrashEntry& entry : record.Entries)
+        frontEnd_.ForgetUnmovedTrashEntry(entry);
+      // Only into a group's folder, and only a name its list gives back: the records file
+      // may hold anything.
+      const bool ofAGroup =
+          std::find(groupFolders.begin(), groupFolders.end(), record.Folder) != groupFolders.end();
+      const std::string path = PostPath(record.Folder, record.Name);
+      if (record.Kind != TDeletedRecord::TKind::Post || !ofAGroup || !IsListableName(record.Name) ||
+          !IsRegularFile(path) || ListedTitle(record.Folder, record.Name)) {
+        continue;
+      }
+      // Put back by another program: listed again with the title it had.
+      ChangeEntries(lock, record.Folder,
+                    {{record.Name, MakeTopicEntry(record.Name, record.Title)}});
+      TellChanged(record.Folder, {record.Name});
+    }
+    TDeletedRecords::RemoveIf(lock, [&gone](const TDeletedRecord& record) {
+      return std::any_of(gone.begin(), gone.end(),
+                         [&record](const TDeletedRecord& g) { return SameDeletion(g, record); });
+    });
+  } catch (const std::exception&) {
+    // Left for the next writer.
+  }
+}
+
+}  // namespace brindle

@@ -1,0 +1,371 @@
+#include "catalogue/deleted_posts.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "catalogue/group_commands.h"
+#include "catalogue/parking.h"
+#include "catalogue/post_operations.h"
+#include "catalogue/topic_entry.h"
+#include "kb_fixture.h"
+#include "util/strtools.h"
+
+namespace brindle::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+// Two groups of posts and a desktop trash of the test's own ($XDG_DATA_HOME/Trash).
+class DeletedPostsTest : public TKbTest {
+ protected:
+  void SetUp() override {
+    TKbTest::SetUp();
+    if (const char* saved = std::getenv("XDG_DATA_HOME"))
+      savedDataHome_ = saved;
+    ::setenv("XDG_DATA_HOME", (data / "share").c_str(), 1);
+    frontEnd.useDesktopTrash = true;
+    WriteGroups("[Notes]\r\nFolder=notes\r\n[Tips]\r\nFolder=tips\r\nBasePage=http://x/\r\n");
+    WriteBytes(Notes() + "Index.txt",
+               "C_000003 : Third\r\nC_000002 : Second\r\nC_000001 : First\r\n");
+    for (const char* name : {"C_000001", "C_000002", "C_000003"})
+      WriteBytes(Notes() + name + ".txt", std::string("text of ") + name + "\r\n");
+    WriteBytes(home / "tips/Index.txt", "C_000001 : A tip\r\n");
+    WriteBytes(home / "tips/C_000001.txt", "tip");
+  }
+  void TearDown() override {
+    if (savedDataHome_)
+      ::setenv("XDG_DATA_HOME", savedDataHome_->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+  }
+  std::string Notes() const { return home / "notes/"; }
+  std::string Trash() const { return data / "share/Trash/"; }
+
+  // Deletes post `name` of the current group, agreeing to the question.
+  void Delete(TKnowledgeBase& kb, const std::string& name) {
+    frontEnd.yesNoAnswers = {true};
+    ASSERT_TRUE(DeletePost(kb, name));
+  }
+  static std::vector<std::string> Names(const std::vector<TDeletedItem>& items) {
+    std::vector<std::string> names;
+    for (const TDeletedItem& item : items)
+      names.push_back(item.Record.Name);
+    return names;
+  }
+
+  TTempDir data;
+
+ private:
+  std::optional<std::string> savedDataHome_;
+};
+
+TEST_F(DeletedPostsTest, UndoBringsDeletesBackInTurnWithTheirNamesAndTitles) {
+  auto kb = StartKb();
+  Delete(*kb, "C_000002");
+  Delete(*kb, "C_000003");
+  EXPECT_FALSE(PathExists(Notes() + "C_000003.txt"));
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"), "C_000001 : First\r\n");
+
+  ASSERT_TRUE(UndoDelete(*kb));
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"), "C_000003 : Third\r\nC_000001 : First\r\n");
+  EXPECT_EQ(ReadBytes(Notes() + "C_000003.txt"), "text of C_000003\r\n");
+  EXPECT_EQ(frontEnd.LastStatus(), "Brought back from the trash: 1.");
+  ASSERT_TRUE(UndoDelete(*kb));
+  EXPECT_EQ(
+      EntriesOf(kb->TopicList.Entries()),
+      (std::vector<std::string>{"C_000003 : Third", "C_000002 : Second", "C_000001 : First"}));
+  // Nothing is left in the trash, nor in the records, and nothing more to undo.
+  EXPECT_TRUE(DeletedItems(*kb).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(Trash() + "files"));
+  EXPECT_FALSE(CanUndoDelete(*kb));
+  EXPECT_FALSE(UndoDelete(*kb));
+  EXPECT_EQ(frontEnd.LastStatus(), "Nothing to undo.");
+}
+
+// A listed post without a file goes without the trash; undone, its entry comes back alone.
+TEST_F(DeletedPostsTest, UndoOfAnEmptyPostBringsBackItsEntry) {
+  std::filesystem::remove(Notes() + "C_000002.txt");
+  auto kb = StartKb();
+  Delete(*kb, "C_000002");
+  EXPECT_THAT(frontEnd.events, Contains("question: Delete this empty post? -> yes"));
+  EXPECT_TRUE(DeletedItems(*kb).empty());
+  ASSERT_TRUE(UndoDelete(*kb));
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"),
+            "C_000003 : Third\r\nC_000002 : Second\r\nC_000001 : First\r\n");
+  EXPECT_FALSE(PathExists(Notes() + "C_000002.txt"));
+}
+
+TEST_F(DeletedPostsTest, UndoAfterAGroupChangeRestoresIntoThePostsOwnGroup) {
+  auto kb = StartKb(1);
+  Delete(*kb, "C_000001");
+  kb->GroupItemClick(2);
+  ASSERT_TRUE(UndoDelete(*kb));
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"),
+            "C_000003 : Third\r\nC_000002 : Second\r\nC_000001 : First\r\n");
+  EXPECT_EQ(ReadBytes(Notes() + "C_000001.txt"), "text of C_000001\r\n");
+  // The current group's list is untouched.
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries()), ElementsAre("C_000001 : A tip"));
+
+  // In a group not current, a name taken meanwhile (here by a file of its own) is replaced by
+  // the next free one of that group's list.
+  kb->GroupItemClick(1);
+  Delete(*kb, "C_000003");
+  kb->GroupItemClick(2);
+  WriteBytes(Notes() + "C_000003.txt", "another");
+  ASSERT_TRUE(UndoDelete(*kb));
+  EXPECT_EQ(ReadBytes(Notes() + "C_000004.txt"), "text of C_000003\r\n");
+  EXPECT_EQ(ReadBytes(Notes() + "C_000003.txt"), "another");
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"),
+            "C_000004 : Third\r\nC_000002 : Second\r\nC_000001 : First\r\n");
+}
+
+TEST_F(DeletedPostsTest, TheListShowsThisKnowledgeBasesDeletesNewestFirst) {
+  auto kb = StartKb();
+  Delete(*kb, "C_000001");
+  Delete(*kb, "C_000003");
+  const std::vector<TDeletedItem> items = DeletedItems(*kb);
+  ASSERT_EQ(Names(items), (std::vector<std::string>{"C_000003", "C_000001"}));
+  EXPECT_EQ(items[0].Record.Title, "Third");
+  EXPECT_EQ(items[0].Record.Group.Name, "Notes");
+  EXPECT_EQ(items[0].Record.Folder, Notes());
+  EXPECT_EQ(items[0].Size, 18);
+
+  // Brought back from the list: the other stays listed there.
+  EXPECT_EQ(RestoreDeleted(*kb, {items[1].Record}), 1);
+  EXPECT_EQ(Names(DeletedItems(*kb)), std::vector<std::string>{"C_000003"});
+  EXPECT_EQ(kb->TopicList.FindPostName("C_000001"), 1);
+}
+
+TEST_F(DeletedPostsTest, ARestoredNameTakenMeanwhileGetsTheNextFreeName) {
+  auto kb = StartKb();
+  Delete(*kb, "C_000003");
+  // A new post takes the freed name.
+  TOpenPost post;
+  TPostChanges changes{"Newer", "new text", true, true};
+  ASSERT_TRUE(SavePost(*kb, post, changes).Saved);
+  ASSERT_EQ(kb->TopicList.FindPostName("C_000003"), 0);
+
+  ASSERT_EQ(RestoreDeleted(*kb, {DeletedItems(*kb).at(0).Record}), 1);
+  EXPECT_EQ(ReadBytes(Notes() + "C_000003.txt"), "new text");
+  EXPECT_EQ(ReadBytes(Notes() + "C_000004.txt"), "text of C_000003\r\n");
+  EXPECT_EQ(TopicTitle(kb->TopicList.Entries().Get(kb->TopicList.FindPostName("C_000004"))),
+            "Third");
+  EXPECT_THAT(frontEnd.messages,
+              Contains("The name C_000003 is taken now: the post \"Third\" is back as C_000004."));
+}
+
+TEST_F(DeletedPostsTest, AFilePutBackByHandIsListedWithItsTitleByTheNextStart) {
+  {
+    auto kb = StartKb();
+    Delete(*kb, "C_000002");
+  }
+  // A file manager restores it: the file goes back, the info stays or goes as it likes.
+  std::filesystem::rename(Trash() + "files/C_000002.txt", Notes() + "C_000002.txt");
+  // A file nobody recorded: its first line is its title.
+  WriteBytes(Notes() + "C_000007.txt", "\r\n\r\n  Pasted by hand  \r\nsecond line\r\n");
+  // Files that are no posts of the list's form stay unlisted.
+  WriteBytes(Notes() + "two words.txt", "x");
+  WriteBytes(Notes() + "C_000008.txt.tmp~1-1", "x");
+  std::filesystem::create_directories(Notes() + "folder.txt");
+
+  auto kb = StartKb();
+  EXPECT_EQ(EntriesOf(kb->TopicList.Entries()),
+            (std::vector<std::string>{"C_000007 : Pasted by hand", "C_000003 : Third",
+                                      "C_000002 : Second", "C_000001 : First"}));
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"),
+            "C_000007 : Pasted by hand\r\nC_000003 : Third\r\nC_000002 : Second\r\nC_000001 : "
+            "First\r\n");
+  // The record of the post put back is gone.
+  EXPECT_TRUE(TDeletedRecords::Read().empty());
+}
+
+TEST_F(DeletedPostsTest, APostPutBackIntoAnotherGroupsFolderIsListedByTheNextWriter) {
+  auto kb = StartKb(1);
+  Delete(*kb, "C_000001");
+  kb->GroupItemClick(2);
+  std::filesystem::rename(Trash() + "files/C_000001.txt", Notes() + "C_000001.txt");
+  kb->LockForWriting();
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"),
+            "C_000003 : Third\r\nC_000002 : Second\r\nC_000001 : First\r\n");
+
+  // A file nobody recorded, copied into a group that is not current, is listed when the group
+  // opens.
+  WriteBytes(Notes() + "C_000005.txt", "Copied in\r\n");
+  kb->LockForWriting();
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 1);
+  kb->GroupItemClick(1);
+  EXPECT_EQ(EntriesOf(kb->TopicList.Entries()).front(), "C_000005 : Copied in");
+}
+
+TEST_F(DeletedPostsTest, TrashEntriesThisKnowledgeBaseDidNotRecordAreNeverListed) {
+  // Another program's entry, and one of another knowledge base under the same name as ours.
+  auto kb = StartKb();
+  WriteBytes(home / "elsewhere/C_000003.txt", "another's");
+  ASSERT_TRUE(MoveToDesktopTrash(home / "elsewhere/C_000003.txt"));
+  EXPECT_TRUE(DeletedItems(*kb).empty());
+
+  Delete(*kb, "C_000003");
+  ASSERT_EQ(DeletedItems(*kb).size(), 1u);
+  EXPECT_EQ(DeletedItems(*kb)[0].Record.Entries.at(0).Name, "C_000003 2.txt");
+  // Our entry emptied by the desktop, and another's of that name put in its place: the record
+  // no longer counts, and nothing is brought back from another's entry.
+  const TDeletedRecord ours = DeletedItems(*kb)[0].Record;
+  std::filesystem::remove(Trash() + "files/C_000003 2.txt");
+  std::filesystem::rename(Trash() + "files/C_000003.txt", Trash() + "files/C_000003 2.txt");
+  std::filesystem::rename(Trash() + "info/C_000003.txt.trashinfo",
+                          Trash() + "info/C_000003 2.txt.trashinfo");
+  EXPECT_TRUE(DeletedItems(*kb).empty());
+  EXPECT_EQ(RestoreDeleted(*kb, {ours}), 0);
+  EXPECT_FALSE(PathExists(Notes() + "C_000003.txt"));
+  EXPECT_EQ(ReadBytes(Trash() + "files/C_000003 2.txt"), "another's");
+}
+
+TEST_F(DeletedPostsTest, ErasingAsksAndRemovesOnlyTheRecordedEntries) {
+  auto kb = StartKb();
+  Delete(*kb, "C_000001");
+  const std::vector<TDeletedItem> items = DeletedItems(*kb);
+  frontEnd.yesNoAnswers = {false};
+  EXPECT_EQ(EraseDeleted(*kb, {items[0].Record}), 0);
+  EXPECT_EQ(DeletedItems(*kb).size(), 1u);
+  frontEnd.yesNoAnswers = {true};
+  EXPECT_EQ(EraseDeleted(*kb, {items[0].Record}), 1);
+  EXPECT_THAT(frontEnd.events,
+              Contains("question: Remove 1 deleted posts from the trash for good? -> yes"));
+  EXPECT_TRUE(DeletedItems(*kb).empty());
+  EXPECT_FALSE(PathExists(Trash() + "files/C_000001.txt"));
+  EXPECT_FALSE(PathExists(Trash() + "info/C_000001.txt.trashinfo"));
+  EXPECT_FALSE(UndoDelete(*kb));
+}
+
+// Killed after the record and the trash info were written, before the file moved: the post is
+// still listed, and the next writer forgets the record and the info.
+TEST_F(DeletedPostsTest, ADeleteKilledBeforeItsFileMovedLeavesNothingBehind) {
+  const std::string info = Trash() + "info/C_000001.txt.trashinfo";
+  const TTrashEntry entry{"C_000001.txt", Notes() + "C_000001.txt", "2027-01-05T03:03:27"};
+  WriteBytes(info, "[Trash Info]\nPath=" + entry.OriginalPath +
+                       "\nDeletionDate=" + entry.DeletionDate + "\n");
+  // Another program's info of the same name as another record's, its file still to come.
+  const TTrashEntry others{"C_000002.txt", Notes() + "C_000002.txt", "2027-01-05T03:03:27"};
+  WriteBytes(Trash() + "info/C_000002.txt.trashinfo",
+             "[Trash Info]\nPath=/elsewhere/C_000002.txt\nDeletionDate=2027-01-05T03:03:27\n");
+  {
+    const TWriteLock lock = Lock();
+    TDeletedRecord record;
+    record.Folder = Notes();
+    record.Name = "C_000001";
+    record.Title = "First";
+    record.Entries = {entry};
+    TDeletedRecords::Add(lock, record);
+    record.Name = "C_000002";
+    record.Entries = {others};
+    TDeletedRecords::Add(lock, record);
+  }
+  auto kb = StartKb();
+  kb->LockForWriting();
+  EXPECT_TRUE(TDeletedRecords::Read().empty());
+  EXPECT_FALSE(PathExists(info));
+  EXPECT_TRUE(PathExists(Trash() + "info/C_000002.txt.trashinfo"));
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 3);
+}
+
+TEST_F(DeletedPostsTest, ATrashThatFailsLeavesThePostAndNoRecord) {
+  auto kb = StartKb();
+  frontEnd.trashWorks = false;
+  frontEnd.yesNoAnswers = {true};
+  EXPECT_FALSE(DeletePost(*kb, "C_000001"));
+  EXPECT_TRUE(TDeletedRecords::Read().empty());
+  EXPECT_FALSE(CanUndoDelete(*kb));
+}
+
+TEST_F(DeletedPostsTest, ADeletedGroupIsAddedBackWithItsFolderAndSettings) {
+  auto kb = StartKb(2);
+  frontEnd.yesNoAnswers = {true, true};
+  ASSERT_TRUE(DeleteCurrentGroup(*kb, TAnswerCheck::AlreadyConfirmed));
+  ASSERT_EQ(kb->Catalogue.GroupCount(), 1);
+  const std::vector<TDeletedItem> items = DeletedItems(*kb);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].Record.Kind, TDeletedRecord::TKind::Group);
+  EXPECT_EQ(items[0].Record.Group.Name, "Tips");
+
+  EXPECT_EQ(RestoreDeleted(*kb, {items[0].Record}), 1);
+  ASSERT_EQ(kb->Catalogue.GroupCount(), 2);
+  EXPECT_EQ(kb->Catalogue.Group(2).Folder, "tips");
+  EXPECT_EQ(kb->Catalogue.Group(2).BasePage, "http://x/");
+  EXPECT_EQ(kb->Catalogue.CurrentGroup(), 2);
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries()), ElementsAre("C_000001 : A tip"));
+  EXPECT_EQ(ReadBytes(home / "tips/C_000001.txt"), "tip");
+  EXPECT_TRUE(DeletedItems(*kb).empty());
+}
+
+TEST_F(DeletedPostsTest, AParkedGroupComesBackWithItsLibraryPair) {
+  std::string index;
+  for (int number = 100; number >= 1; --number) {
+    const std::string name = "C_" + ZeroPad(std::to_string(number), 6);
+    index += name + " : Tip " + std::to_string(number) + "\r\n";
+    WriteBytes(home / ("tips/" + name + ".txt"), "tip " + std::to_string(number));
+  }
+  WriteBytes(home / "tips/Index.txt", index);
+  auto kb = StartKb(2);
+  frontEnd.yesNoAnswers = {true};
+  ASSERT_EQ(ParkCurrentGroup(*kb), TParkResult::Parked);
+  frontEnd.yesNoAnswers = {true, true};
+  ASSERT_TRUE(DeleteCurrentGroup(*kb, TAnswerCheck::AlreadyConfirmed));
+  EXPECT_FALSE(PathExists(home / "PackedLibs/tips.Idx"));
+  const std::vector<TDeletedItem> items = DeletedItems(*kb);
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0].Record.Entries.size(), 2u);
+
+  EXPECT_EQ(RestoreDeleted(*kb, {items[0].Record}), 1);
+  EXPECT_TRUE(PathExists(home / "PackedLibs/tips.Idx"));
+  EXPECT_TRUE(PathExists(home / "PackedLibs/tips.Lib"));
+  EXPECT_TRUE(kb->Catalogue.IsParkedGroup());
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 100);
+  EXPECT_EQ(ReadPostText(*kb, "C_000042"), "tip 42");
+}
+
+TEST_F(DeletedPostsTest, AGroupWhoseNameIsTakenAgainStaysDeleted) {
+  auto kb = StartKb(2);
+  frontEnd.yesNoAnswers = {true, true};
+  ASSERT_TRUE(DeleteCurrentGroup(*kb, TAnswerCheck::AlreadyConfirmed));
+  ASSERT_TRUE(CreateGroup(*kb, "Tips", "other"));
+  EXPECT_EQ(RestoreDeleted(*kb, {DeletedItems(*kb).at(0).Record}), 0);
+  EXPECT_THAT(frontEnd.messages, Contains("The group \"Tips\" cannot be added back: its name or "
+                                          "folder is used by another group now."));
+  EXPECT_EQ(DeletedItems(*kb).size(), 1u);
+}
+
+// Titles and folders may hold any byte: each comes back from the records file as it was.
+TEST_F(DeletedPostsTest, RecordsKeepEveryByteOfTheirValues) {
+  const TWriteLock lock = Lock();
+  TDeletedRecord record;
+  record.Time = 1767582585;
+  record.Folder = home / "odd\tfolder%41/";
+  record.Name = "C_000001";
+  record.Title = std::string("tab\there, %25, \x1a, \x1b[31m, \xff\xfe, ", 33) + "=x";
+  record.Group.Name = "grp\r\nname";
+  record.Entries = {{"C_000001 2.txt", "/a/b\nc", "2027-01-05T03:03:27"}};
+  TDeletedRecords::Add(lock, record);
+  TDeletedRecord group;
+  group.Kind = TDeletedRecord::TKind::Group;
+  group.Folder = home / "g/";
+  group.Group = {"G", "Posts\\G", "p", "l", "b", "c", "On", "lib", ""};
+  group.Entries = {{"G.Idx", home / "G.Idx", "d1"}, {"G.Lib", home / "G.Lib", "d2"}};
+  TDeletedRecords::Add(lock, group);
+  EXPECT_THAT(TDeletedRecords::Read(), ElementsAre(record, group));
+  // A line of another form, and one cut short by a kill, are skipped, and a write keeps the
+  // former.
+  const std::string file = TDeletedRecords::FilePath();
+  WriteBytes(file, ReadBytes(file) + "later\tkind=1\n" + "post\ttime=1\tfolder=/x/\tname=C");
+  EXPECT_THAT(TDeletedRecords::Read(), ElementsAre(record, group));
+  TDeletedRecords::RemoveIf(lock, [&](const TDeletedRecord& r) { return r == record; });
+  EXPECT_THAT(TDeletedRecords::Read(), ElementsAre(group));
+  EXPECT_NE(ReadBytes(file).find("\nlater\tkind=1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brindle::test
