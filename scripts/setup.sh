@@ -24,6 +24,8 @@ packages=(
   dbus dbus-x11 at-spi2-core python3-pyatspi xdotool
   # The keyboard walk: a window manager, window pictures and places, a clipboard owner.
   openbox x11-apps x11-utils xclip
+  # Backups of a knowledge base (libarchive); the HTML export's pages are checked with tidy.
+  libarchive-dev tidy
 )
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)

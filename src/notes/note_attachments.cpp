@@ -48,7 +48,10 @@ std::string AttachmentNameOf(const std::string& name) {
     if (byte < 32 || byte == 127 || c == '"' || c == '/' || c == '\\' || c == ':')
       c = '_';
   }
-  if (bytes.empty() || bytes == "." || bytes == "..")
+  // A marker never names a file by a name holding "..".
+  for (size_t dots = bytes.find(".."); dots != std::string::npos; dots = bytes.find(".."))
+    bytes[dots] = '_';
+  if (bytes.empty() || bytes == ".")
     return "file";
   return bytes;
 }

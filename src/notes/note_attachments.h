@@ -28,7 +28,8 @@ class TNoteAttachments {
 };
 
 // `name` as an attachment file name: UTF-8 converted into the code page, and every byte a
-// marker cannot hold ('"', "/", "\", ":", control bytes) made "_"; "file" for an empty name.
+// marker cannot hold ('"', "/", "\", ":", control bytes, the first "." of "..") made "_";
+// "file" for an empty name.
 std::string AttachmentNameOf(const std::string& name);
 
 }  // namespace brindle

@@ -1,8 +1,5 @@
 #include "notes/notes_import.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -18,12 +15,13 @@
 #include "notes/note_links.h"
 #include "notes/note_text.h"
 #include "notes/notes_tree.h"
+#include "notes/plain_file.h"
+#include "posttext/attachments.h"
 #include "util/codepage.h"
 #include "util/files.h"
 #include "util/kept_characters.h"
 #include "util/md5.h"
 #include "util/strtools.h"
-#include "util/unique_fd.h"
 
 namespace brindle {
 namespace {
@@ -43,30 +41,6 @@ struct TReadyNote {
   std::string Title;
   std::string Text;
 };
-
-// Writes `bytes` as the new file `path` through a temporary file renamed into place, so that
-// no reader ever sees part of it and a kill leaves only a temporary file of an ended writer.
-bool WriteNewFile(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp~" + std::to_string(::getpid()) + "-notes";
-  TUniqueFd file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!file.Valid())
-    return false;
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t put = ::write(file.Get(), bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0) {
-      ::unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
-  if (!file.Close() || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
 
 // A name from the file system (UTF-8 as a rule) in the code page, made one clean line.
 std::string StoredName(const std::string& name) {
@@ -254,7 +228,7 @@ class TNotesRun {
       firstBatch = false;
       for (size_t n = 0; n < ready.size(); ++n) {
         const std::string& text = ready[n].second.Text;
-        if (batch.Add(n, [&text](const std::string& path) { return WriteNewFile(path, text); }))
+        if (batch.Add(n, [&text](const std::string& path) { return WritePlainFile(path, text); }))
           ++counts_.Imported;
         else
           Skip(ready[n].first->Relative, "could not be written");
@@ -319,7 +293,7 @@ class TNotesRun {
                                     {link.Target, frontEnd_.Tr(why)}));
         return std::optional<std::string>();
       }
-      return std::optional<std::string>("[at:\"" + name + "\"]");
+      return std::optional<std::string>(AttachmentMarker(name));
     });
     if (options_.SkipKnown && Known(parts.Text)) {
       Skip(note.Relative, "imported before");

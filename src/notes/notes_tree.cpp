@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "notes/note_text.h"
+#include "util/strtools.h"
 
 namespace brindle {
 namespace {
@@ -64,7 +65,9 @@ void ReadFolder(TNotesTree& tree, const std::string& path, const std::vector<std
       continue;
     }
     if (S_ISDIR(entry.Info.st_mode)) {
-      subFolders.push_back(&entry);
+      // The files notes link to, as an export lays them out: not notes.
+      if (!EqualNoCase(entry.Name, kAttachmentsFolder))
+        subFolders.push_back(&entry);
       continue;
     }
     if (!S_ISREG(entry.Info.st_mode) || !IsNoteFileName(entry.Name))

@@ -1,7 +1,7 @@
 // The notes of a folder tree another program wrote: its folders, in order, each with its
 // note files (note_text.h's IsNoteFileName). Symbolic links are not followed, hidden entries
-// ("." first) are left out, and the tree is read at most kMaxNoteDepth folders deep: a
-// source may be hostile.
+// ("." first) and folders named kAttachmentsFolder are left out, and the tree is read at most
+// kMaxNoteDepth folders deep: a source may be hostile.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 namespace brindle {
 
 inline constexpr int kMaxNoteDepth = 32;
+// The folder beside exported notes that holds the files they link to.
+inline constexpr const char* kAttachmentsFolder = "attachments";
 
 struct TNoteFile {
   std::string Path;      // the full path
