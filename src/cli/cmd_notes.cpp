@@ -1,10 +1,13 @@
 // brindle-cli import-notes SRC [--into-groups|--into-this-group] [--skip-known]
 // brindle-cli export --format markdown|html|text [--all-groups] DEST
+// brindle-cli backup FILE.tar.gz
+// brindle-cli restore-backup FILE.tar.gz DEST
 #include <optional>
 #include <stdexcept>
 
 #include "catalogue/knowledge_base.h"
 #include "cli/cli_session.h"
+#include "notes/backup.h"
 #include "notes/notes_export.h"
 #include "notes/notes_import.h"
 #include "util/files.h"
@@ -87,6 +90,31 @@ int ExportCommand(TCliContext& context) {
   return counts && !counts->Refused && !counts->Stopped && counts->Missing == 0 ? kExitOk
                                                                                 : kExitFailed;
 }
+
+int BackupCommand(TCliContext& context) {
+  if (context.args.size() != 1 || context.args[0].starts_with("--"))
+    throw TUsageError{"give the archive to write"};
+  const auto kb = OpenKnowledgeBase(context);
+  TImportLogLines log;
+  const std::optional<TBackupCounts> counts = BackUpKnowledgeBase(*kb, context.args[0], log);
+  WriteLog(log);
+  return counts && !counts->Refused && !counts->Stopped ? kExitOk : kExitFailed;
+}
+
+// Restores without opening a knowledge base: the destination is a new folder.
+int RestoreBackupCommand(TCliContext& context) {
+  if (context.args.size() != 2)
+    throw TUsageError{"give the archive and the new folder to restore into"};
+  TImportLogLines log;
+  const TBackupCounts counts =
+      RestoreBackup(context.args[0], context.args[1], context.frontEnd, log);
+  WriteLog(log);
+  return counts.Refused ? kExitFailed : kExitOk;
+}
+
+const TCommandRegistration backup{{"backup", "FILE.tar.gz", BackupCommand}};
+const TCommandRegistration restoreBackup{
+    {"restore-backup", "FILE.tar.gz DEST", RestoreBackupCommand}};
 
 const TCommandRegistration exportGroups{
     {"export", "--format markdown|html|text [--all-groups] DEST", ExportCommand}};
