@@ -1,4 +1,5 @@
-// brindle-cli import-notes SRC [--into-groups|--into-this-group] [--skip-known]
+// brindle-cli import-notes SRC [--into-groups|--into-this-group] [--skip-known]: a folder of
+// notes, a Zim notebook's folder or a CherryTree .ctb file
 // brindle-cli export --format markdown|html|text [--all-groups] DEST
 // brindle-cli backup FILE.tar.gz
 // brindle-cli restore-backup FILE.tar.gz DEST
@@ -37,12 +38,12 @@ int ImportNotesCommand(TCliContext& context) {
     else if (arg.starts_with("--") || folder)
       throw TUsageError{"unexpected argument " + arg};
     else
-      folder = WithTrailingSlash(arg);
+      folder = arg;
   }
   if (!folder)
-    throw TUsageError{"give the folder of notes to import"};
-  if (!FolderExists(*folder))
-    throw std::runtime_error("The folder " + *folder + " does not exist: nothing was imported.");
+    throw TUsageError{"give the folder of notes (or the .ctb file) to import"};
+  if (!FolderExists(*folder) && !PathExists(*folder))
+    throw std::runtime_error(*folder + " does not exist: nothing was imported.");
   const auto kb = OpenKnowledgeBase(context);
   TImportLogLines log;
   std::optional<TNotesImportCounts> counts;

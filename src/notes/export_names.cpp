@@ -49,6 +49,10 @@ void TExportNames::Reserve(std::string_view fileName) {
   taken_.insert(LowerAscii(std::string(fileName)));
 }
 
+bool TExportNames::Free(std::string_view fileName) {
+  return taken_.insert(LowerAscii(std::string(fileName))).second;
+}
+
 std::string TExportNames::Take(std::string_view name, std::string_view extension,
                                std::string_view fallback) {
   std::string stem = SafeFileStem(name);

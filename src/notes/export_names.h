@@ -16,6 +16,8 @@ class TExportNames {
   std::string Take(std::string_view name, std::string_view extension, std::string_view fallback);
   // Keeps `fileName` from being given ("index.html", the attachments folder).
   void Reserve(std::string_view fileName);
+  // Takes `fileName` as it is: false when it is taken.
+  bool Free(std::string_view fileName);
 
  private:
   std::set<std::string> taken_;  // lower-case ASCII

@@ -11,11 +11,15 @@
 #include "catalogue/knowledge_base.h"
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
+#include "import/source_folder.h"
+#include "notes/cherrytree.h"
+#include "notes/markdown_tree.h"
 #include "notes/note_attachments.h"
 #include "notes/note_links.h"
 #include "notes/note_text.h"
 #include "notes/notes_tree.h"
 #include "notes/plain_file.h"
+#include "notes/zim_notebook.h"
 #include "posttext/attachments.h"
 #include "util/codepage.h"
 #include "util/files.h"
@@ -93,6 +97,25 @@ class TNotesRun {
 
   TNotesImportCounts Run() {
     log_.Clear();
+    // Another program's document is read as the tree of Markdown notes it makes.
+    std::optional<TMarkdownTree> converted;
+    const TSkipNote skip = [this](const std::string& what, const std::string& reason) {
+      Skip(what, reason);
+    };
+    const bool nested = options_.Target == TNotesTarget::IntoThisGroup;
+    const std::string file = WithoutTrailingSlash(root_);
+    if (IsCherryTreeFile(file) && IsRegularFile(file)) {
+      converted.emplace();
+      if (ConvertCherryTree(file, *converted, nested, skip) < 0) {
+        counts_.Readable = false;
+        return counts_;
+      }
+      root_ = converted->Root();
+    } else if (IsZimNotebook(root_)) {
+      converted.emplace();
+      ConvertZimNotebook(root_, *converted, nested, skip);
+      root_ = converted->Root();
+    }
     const TNotesTree tree = ReadNotesTree(root_);
     if (!tree.Readable) {
       counts_.Readable = false;
@@ -321,7 +344,7 @@ class TNotesRun {
 
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
-  const std::string root_;
+  std::string root_;
   const TNotesImportOptions options_;
   TImportLog& log_;
   TNotesImportCounts counts_;
@@ -338,7 +361,10 @@ std::optional<TNotesImportCounts> ImportNotes(TKnowledgeBase& kb, const std::str
                                               const TNotesImportOptions& options, TImportLog& log) {
   std::optional<TNotesImportCounts> counts;
   kb.Operations().Run(TOperationKind::Import, [&] {
-    counts = TNotesRun(kb, WithTrailingSlash(source), options, log).Run();
+    const bool file = IsRegularFile(WithoutTrailingSlash(source));
+    counts =
+        TNotesRun(kb, file ? WithoutTrailingSlash(source) : WithTrailingSlash(source), options, log)
+            .Run();
     kb.TopicList.RefreshTopicView(true);
   });
   return counts;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct TSkippedNote {
   std::string Relative;
   std::string Reason;  // untranslated, the front end's Tr gives the user's language
 };
+
+// Told of a note (its path below the source) that is not imported, and why (untranslated).
+using TSkipNote = std::function<void(const std::string& what, const std::string& reason)>;
 
 struct TNotesTree {
   bool Readable = false;             // false: the root could not be listed
