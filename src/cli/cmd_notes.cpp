@@ -121,7 +121,7 @@ const TCommandRegistration exportGroups{
     {"export", "--format markdown|html|text [--all-groups] DEST", ExportCommand}};
 
 const TCommandRegistration importNotes{
-    {"import-notes", "SRC [--into-groups|--into-this-group] [--skip-known]", ImportNotesCommand}};
+    {"import-notes", "SRC [--into-groups | --into-this-group] [--skip-known]", ImportNotesCommand}};
 
 }  // namespace
 }  // namespace brindle::cli
