@@ -85,13 +85,13 @@ void TMarkdownTree::AddNote(const std::string& folder, std::string_view name,
   const std::string file = FreeName(folder, name, ".md");
   std::string note = "# " + std::string(title) + "\r\n\r\n";
   note.append(text);
-  WritePlainFileOrThrow(root_ + folder + file, note);
+  WritePlainFileOrThrow(root_ + folder + file, note, root_);
 }
 
 std::string TMarkdownTree::AddFile(const std::string& folder, std::string_view name,
                                    std::string_view bytes) {
   const std::string file = FreeName(folder, name, "");
-  WritePlainFileOrThrow(root_ + folder + file, bytes);
+  WritePlainFileOrThrow(root_ + folder + file, bytes, root_);
   return EncodeLinkTarget(file);
 }
 

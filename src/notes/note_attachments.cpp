@@ -66,7 +66,9 @@ std::string TNoteAttachments::Attach(const std::string& noteFolder, const std::s
     return {};
   }
   std::string path = noteFolder + target;
-  std::string real = RealPath(path);
+  struct stat found {};
+  // Most links that name no file are told by one look-up, before any link is resolved.
+  std::string real = ::lstat(path.c_str(), &found) == 0 ? RealPath(path) : std::string();
   if (real.empty() && !IsValidUtf8(target)) {
     // Text converted from UTF-8 names a file by its code-page bytes.
     path = noteFolder + ToUtf8(target);

@@ -1,5 +1,7 @@
 #include "notes/note_links.h"
 
+#include <algorithm>
+
 #include "util/codepage.h"
 #include "util/strtools.h"
 
@@ -113,31 +115,34 @@ bool ParseLink(std::string_view text, size_t open, std::string& target, size_t& 
 std::vector<TNoteLink> LocalLinks(std::string_view text) {
   std::vector<TNoteLink> links;
   bool fenced = false;
-  bool lineStart = true;
-  for (size_t at = 0; at < text.size();) {
-    if (lineStart) {
-      size_t first = at;
-      while (first < text.size() && (text[first] == ' ' || text[first] == '\t'))
-        ++first;
-      const std::string_view rest = text.substr(first);
-      if (rest.starts_with("```") || rest.starts_with("~~~"))
-        fenced = !fenced;
-    }
-    const char c = text[at];
-    lineStart = c == '\n';
-    if (!fenced && c == '[') {
-      // "!" is never the second byte of a double-byte character.
-      const bool picture = at > 0 && text[at - 1] == '!';
-      std::string target;
-      size_t end = 0;
-      if (ParseLink(text, at, target, end)) {
-        if (IsLocalTarget(target))
-          links.push_back({picture ? at - 1 : at, end - (picture ? at - 1 : at), target, picture});
-        at = end;
-        continue;
+  // Line by line: a line starts a character (no byte of a double-byte character is a line
+  // break), and a link lies within one line and holds "](", which most lines lack.
+  for (size_t start = 0; start < text.size();) {
+    const size_t lineEnd = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, lineEnd - start);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos &&
+        (line.substr(first).starts_with("```") || line.substr(first).starts_with("~~~")))
+      fenced = !fenced;
+    if (!fenced && line.find("](") != std::string_view::npos) {
+      for (size_t at = start; at < lineEnd;) {
+        if (text[at] == '[') {
+          // "!" is never the second byte of a double-byte character.
+          const bool picture = at > 0 && text[at - 1] == '!';
+          std::string target;
+          size_t end = 0;
+          if (ParseLink(text, at, target, end)) {
+            const size_t from = picture ? at - 1 : at;
+            if (IsLocalTarget(target))
+              links.push_back({from, end - from, target, picture});
+            at = end;
+            continue;
+          }
+        }
+        at += CharLength(text, at);
       }
     }
-    at += CharLength(text, at);
+    start = lineEnd + 1;
   }
   return links;
 }

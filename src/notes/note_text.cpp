@@ -81,7 +81,23 @@ bool LooksLikeText(std::string_view bytes) {
   return controls <= 2 || controls * 100 <= head.size();
 }
 
+namespace {
+
+// Whether every line end of `text` is CR LF already.
+bool AllCrLf(std::string_view text) {
+  for (size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
+       at = text.find_first_of("\r\n", at + 2)) {
+    if (text[at] != '\r' || at + 1 >= text.size() || text[at + 1] != '\n')
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string WithCrLf(std::string_view text) {
+  if (AllCrLf(text))
+    return std::string(text);
   std::string out;
   out.reserve(text.size() + text.size() / 32);
   for (size_t at = 0; at < text.size(); ++at) {

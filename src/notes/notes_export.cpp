@@ -97,9 +97,16 @@ std::string HtmlPage(const std::string& title, const std::string& body) {
 // The export of one group into its folder.
 class TGroupExport {
  public:
-  TGroupExport(TKnowledgeBase& kb, std::string folder, TExportFormat format, TImportLog& log,
-               TExportCounts& counts)
-      : kb_(kb), folder_(std::move(folder)), format_(format), log_(log), counts_(counts) {
+  // `scratch`: the export's top folder, where files are written before they move into the
+  // group's folder.
+  TGroupExport(TKnowledgeBase& kb, std::string folder, std::string scratch, TExportFormat format,
+               TImportLog& log, TExportCounts& counts)
+      : kb_(kb),
+        folder_(std::move(folder)),
+        scratch_(std::move(scratch)),
+        format_(format),
+        log_(log),
+        counts_(counts) {
     names_.Reserve("index.html");
     names_.Reserve(kAttachmentsFolder);
   }
@@ -121,7 +128,7 @@ class TGroupExport {
         continue;
       }
       const std::string file = names_.Take(title, Extension(), name);
-      WritePlainFileOrThrow(folder_ + file, Page(title, post.Text));
+      WritePlainFileOrThrow(folder_ + file, Page(title, post.Text), scratch_);
       list += "<li><a href=\"" + EncodeLinkTarget(file) + "\">" + HtmlEscaped(ToUtf8(title)) +
               "</a></li>\n";
       ++counts_.Posts;
@@ -136,7 +143,8 @@ class TGroupExport {
     if (format_ == TExportFormat::Html) {
       WritePlainFileOrThrow(folder_ + "index.html",
                             HtmlPage(ToUtf8(groupName), "<h1>" + HtmlEscaped(ToUtf8(groupName)) +
-                                                            "</h1>\n<ul>\n" + list + "</ul>\n"));
+                                                            "</h1>\n<ul>\n" + list + "</ul>\n"),
+                            scratch_);
     }
     return true;
   }
@@ -212,6 +220,7 @@ class TGroupExport {
 
   TKnowledgeBase& kb_;
   const std::string folder_;
+  const std::string scratch_;
   const TExportFormat format_;
   TImportLog& log_;
   TExportCounts& counts_;
@@ -280,7 +289,7 @@ std::optional<TExportCounts> ExportGroups(TKnowledgeBase& kb, const std::string&
         kb.SelectGroupByNumber(number);
       const std::string name = kb.Catalogue.GroupName();
       const std::string folder = folders.Take(name, "", "group " + std::to_string(number));
-      if (!TGroupExport(kb, root + folder + "/", options.Format, log, *counts).Run(name)) {
+      if (!TGroupExport(kb, root + folder + "/", root, options.Format, log, *counts).Run(name)) {
         counts->Stopped = true;
         break;
       }
@@ -292,7 +301,8 @@ std::optional<TExportCounts> ExportGroups(TKnowledgeBase& kb, const std::string&
       kb.SelectGroupByNumber(original);
     if (options.Format == TExportFormat::Html && !counts->Stopped) {
       WritePlainFileOrThrow(root + "index.html",
-                            HtmlPage("Brindle", "<h1>Brindle</h1>\n<ul>\n" + list + "</ul>\n"));
+                            HtmlPage("Brindle", "<h1>Brindle</h1>\n<ul>\n" + list + "</ul>\n"),
+                            root);
     }
     if (counts->Stopped)
       log.Add(frontEnd.Tr("User stopped."));

@@ -25,13 +25,15 @@
 #include "util/files.h"
 #include "util/kept_characters.h"
 #include "util/md5.h"
+#include "util/program_folder.h"
 #include "util/strtools.h"
 
 namespace brindle {
 namespace {
 
-// Posts written under one hold of the write lock: other writers wait for at most one batch.
-constexpr size_t kBatchPosts = 200;
+// Posts written under one hold of the write lock: other writers wait for at most one batch
+// (some 50 ms).
+constexpr size_t kBatchPosts = 1000;
 
 // The folders of the tree that go into one group.
 struct TGroupPlan {
@@ -233,7 +235,8 @@ class TNotesRun {
       // Read and convert the next notes before the lock is taken: other writers wait only for
       // the writes.
       std::vector<std::pair<const TNoteFile*, TReadyNote>> ready;
-      for (; i < notes.size() && ready.size() < kBatchPosts; ++i) {
+      // Stop ends the reading: what was read is still written, so nothing read is lost.
+      for (; i < notes.size() && ready.size() < kBatchPosts && !counts_.Stopped; ++i) {
         std::optional<TReadyNote> note = Prepare(*notes[i].first, *notes[i].second, attachments);
         if (note)
           ready.emplace_back(notes[i].second, std::move(*note));
@@ -251,7 +254,10 @@ class TNotesRun {
       firstBatch = false;
       for (size_t n = 0; n < ready.size(); ++n) {
         const std::string& text = ready[n].second.Text;
-        if (batch.Add(n, [&text](const std::string& path) { return WritePlainFile(path, text); }))
+        // Written in the knowledge base folder, then moved into the group's large folder.
+        const std::string scratch = ProgramPath("");
+        if (batch.Add(n,
+                      [&](const std::string& path) { return WritePlainFile(path, text, scratch); }))
           ++counts_.Imported;
         else
           Skip(ready[n].first->Relative, "could not be written");
@@ -294,8 +300,12 @@ class TNotesRun {
     std::string text = std::move(read.Bytes);
     if (text.starts_with("\xEF\xBB\xBF"))
       text.erase(0, 3);
-    if (IsValidUtf8(text)) {
-      const std::vector<char32_t> notKept = CharactersNotKept(text);
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && IsValidUtf8(text)) {
+      // GB18030 holds every character: nothing to ask.
+      const std::vector<char32_t> notKept =
+          HasFourByteForm() ? std::vector<char32_t>() : CharactersNotKept(text);
       if (!notKept.empty()) {
         if (!loseCharacters_)
           loseCharacters_ = AgreeToLoseCharacters(frontEnd_, notKept);

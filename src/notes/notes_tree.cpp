@@ -27,8 +27,13 @@ bool ListFolder(const std::string& folder, std::vector<TEntry>& entries) {
     TEntry entry{found->d_name, {}};
     if (entry.Name == "." || entry.Name == "..")
       continue;
-    if (::lstat((folder + entry.Name).c_str(), &entry.Info) != 0)
+    // A regular file's size is checked again when it is read: its kind from the listing spares
+    // a look-up per note.
+    if (found->d_type == DT_REG) {
+      entry.Info.st_mode = S_IFREG;
+    } else if (::lstat((folder + entry.Name).c_str(), &entry.Info) != 0) {
       continue;
+    }
     entries.push_back(std::move(entry));
   }
   std::sort(entries.begin(), entries.end(),
@@ -76,7 +81,7 @@ void ReadFolder(TNotesTree& tree, const std::string& path, const std::vector<std
       tree.Skipped.push_back({relative, "larger than 16 MB"});
       continue;
     }
-    folder.Notes.push_back({path + entry.Name, entry.Name, relative, entry.Info.st_size});
+    folder.Notes.push_back({path + entry.Name, entry.Name, relative});
   }
   if (!folder.Notes.empty())
     tree.Folders.push_back(std::move(folder));

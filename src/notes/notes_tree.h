@@ -19,7 +19,6 @@ struct TNoteFile {
   std::string Path;      // the full path
   std::string Name;      // the file's name
   std::string Relative;  // the path below the tree's root, for the log
-  int64_t Size = 0;
 };
 
 struct TNoteFolder {
