@@ -42,7 +42,7 @@ int ImportNotesCommand(TCliContext& context) {
   }
   if (!folder)
     throw TUsageError{"give the folder of notes (or the .ctb file) to import"};
-  if (!FolderExists(*folder) && !PathExists(*folder))
+  if (!PathExists(*folder))
     throw std::runtime_error(*folder + " does not exist: nothing was imported.");
   const auto kb = OpenKnowledgeBase(context);
   TImportLogLines log;

@@ -78,6 +78,7 @@ std::string NewGroupFolder(const TGroupCatalogue& catalogue,
     base = "Notes";
   for (int n = 1;; ++n) {
     const std::string folder = n == 1 ? base : base + "-" + std::to_string(n);
+    // No group is named "\x01" (a name holds no control byte): only the folder is compared.
     if (!catalogue.GroupExists("\x01", folder) && !PathExists(ProgramPath(folder)))
       return folder;
   }
