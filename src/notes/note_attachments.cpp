@@ -66,6 +66,9 @@ std::string TNoteAttachments::Attach(const std::string& noteFolder, const std::s
     return {};
   }
   std::string path = noteFolder + target;
+  // Many notes link the same file: it is resolved once.
+  if (const auto known = byLink_.find(path); known != byLink_.end())
+    return known->second;
   struct stat found {};
   // Most links that name no file are told by one look-up, before any link is resolved.
   std::string real = ::lstat(path.c_str(), &found) == 0 ? RealPath(path) : std::string();
@@ -92,7 +95,7 @@ std::string TNoteAttachments::Attach(const std::string& noteFolder, const std::s
     return {};
   }
   if (const auto known = names_.find(real); known != names_.end())
-    return known->second;
+    return byLink_[noteFolder + target] = known->second;
   if (!FolderExists(attachFolder_))
     MakeDirPath(attachFolder_);
   const std::string name = AttachmentNameOf(BaseName(real));
@@ -101,7 +104,7 @@ std::string TNoteAttachments::Attach(const std::string& noteFolder, const std::s
     const std::string to = attachFolder_ + candidate;
     if (PathExists(to)) {
       if (IsRegularFile(to) && SameBytes(real, to))
-        return names_[real] = candidate;
+        return byLink_[noteFolder + target] = names_[real] = candidate;
       continue;
     }
     if (!CopyRegularFile(real, to, false)) {
@@ -109,7 +112,7 @@ std::string TNoteAttachments::Attach(const std::string& noteFolder, const std::s
       return {};
     }
     ++copied_;
-    return names_[real] = candidate;
+    return byLink_[noteFolder + target] = names_[real] = candidate;
   }
   why = "could not be copied";
   return {};

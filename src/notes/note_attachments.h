@@ -23,7 +23,8 @@ class TNoteAttachments {
  private:
   std::string root_;  // the source's real path, ending in "/"
   std::string attachFolder_;
-  std::map<std::string, std::string> names_;  // real source path -> attachment name
+  std::map<std::string, std::string> names_;   // real source path -> attachment name
+  std::map<std::string, std::string> byLink_;  // note folder + link target -> attachment name
   int copied_ = 0;
 };
 
