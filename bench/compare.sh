@@ -317,6 +317,46 @@ compare_desktop_start() {
   report "desktop start, 150,000 posts, until the list is drawn" "$ms" "budget" 300
 }
 
+# Exporting the group of 20,000 posts to Markdown (brindle-cli export, a whole process that
+# writes a file per post with its heading) against cp -r of the same group folder.
+compare_export_markdown() {
+  local group home out times
+  group=$(corpus posts-20k 20000)
+  home=$group-home
+  out=$BENCH_DIR/export-20k
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' --group 1 export --format markdown '$out/md' >/dev/null 2>&1" \
+    "cp -r '$group' '$out/cp'" "rm -rf '$out/md'" "rm -rf '$out/cp'")
+  rm -rf "$out"
+  report "Markdown export, 20,000 posts" "${times[0]}" "cp -r" "${times[1]}"
+}
+
+# Importing 20,000 Markdown notes (the Markdown export of the group of 20,000 posts) into an
+# empty group (brindle-cli import-notes, a whole process: titles, conversion, CR LF, the list)
+# against cp -r of the same notes folder.
+compare_import_notes() {
+  local group notes template home out times
+  group=$(corpus posts-20k 20000)
+  notes=$BENCH_DIR/posts-20k-markdown
+  if [[ ! -d $notes ]]; then
+    "$BUILD_DIR/src/brindle-cli" --home "$group-home" --group 1 export --format markdown \
+      "$notes" >/dev/null 2>&1
+  fi
+  # The export's one group folder.
+  notes=$(find "$notes" -mindepth 1 -maxdepth 1 -type d | head -1)
+  template=$BENCH_DIR/import-template
+  home=$BENCH_DIR/import-home
+  out=$BENCH_DIR/import-cp
+  rm -rf "$template"
+  mkdir -p "$template/Posts"
+  printf '[Notes]\r\nFolder=Posts\r\n' >"$template/Brindle.ini"
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' import-notes '$notes' --into-this-group >/dev/null 2>&1" \
+    "cp -r '$notes' '$out'" "rm -rf '$home' && cp -r '$template' '$home'" "rm -rf '$out'")
+  rm -rf "$home" "$out" "$template"
+  report "notes import, 20,000 Markdown notes" "${times[0]}" "cp -r" "${times[1]}"
+}
+
 main() {
   local comparisons=("$@")
   if [[ ${#comparisons[@]} -eq 0 ]]; then

@@ -26,7 +26,13 @@ packages=(
   openbox x11-apps x11-utils xclip
   # Code colouring of posts: GNU Source-highlight and its language definitions.
   libsource-highlight-dev libsource-highlight-common
+  # Backups of a knowledge base (libarchive); the HTML export's pages are checked with tidy.
+  libarchive-dev tidy
 )
+# Looking at the HTML export in a real browser (headless Chromium takes the screenshot).
+if [[ "${BRINDLE_BROWSER:-}" == 1 ]]; then
+  packages+=(chromium)
+fi
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -65,6 +65,9 @@ void TMainMenus::BuildFileMenu(QWidget& window) {
   menuFile_->setObjectName(QStringLiteral("menuFile"));
   QMenu& menu = *menuFile_;
   mnImport_ = AddMenuEntry(menu, "Import", "mnImport");
+  mnImportFrom_ = AddMenuEntry(menu, "Import From...", "mnImportFrom");
+  mnExport_ = AddMenuEntry(menu, "Export...", "mnExport");
+  mnBackUp_ = AddMenuEntry(menu, "Back Up...", "mnBackUp");
   menu.addSeparator();
   mnNewCategory_ = AddMenuEntry(menu, "Add a new group", "mnNewCategory", "group.bmp");
   mnDelCategory_ = AddMenuEntry(menu, "Delete this group", "mnDelCategory");

@@ -36,6 +36,9 @@ class TMainMenus final : public QObject {
   QMenu* MenuHelp() const { return MenuHelp_; }
   QMenu* mnLanguage() const { return mnLanguage_; }
   QAction* mnImport() const { return mnImport_; }
+  QAction* mnImportFrom() const { return mnImportFrom_; }
+  QAction* mnExport() const { return mnExport_; }
+  QAction* mnBackUp() const { return mnBackUp_; }
   QAction* mnNewCategory() const { return mnNewCategory_; }
   QAction* mnDelCategory() const { return mnDelCategory_; }
   QAction* mnMakePack() const { return mnMakePack_; }
@@ -77,6 +80,9 @@ class TMainMenus final : public QObject {
   QMenu* MenuHelp_ = nullptr;
   QMenu* mnLanguage_ = nullptr;
   QAction* mnImport_ = nullptr;
+  QAction* mnImportFrom_ = nullptr;
+  QAction* mnExport_ = nullptr;
+  QAction* mnBackUp_ = nullptr;
   QAction* mnNewCategory_ = nullptr;
   QAction* mnDelCategory_ = nullptr;
   QAction* mnMakePack_ = nullptr;

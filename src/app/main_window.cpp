@@ -25,6 +25,7 @@
 #include "app/index_status.h"
 #include "app/main_commands.h"
 #include "app/main_menus.h"
+#include "app/moving_commands.h"
 #include "app/outside_changes.h"
 #include "app/preview_pane.h"
 #include "app/search_bar.h"
@@ -84,6 +85,7 @@ TForm1::TForm1(TKnowledgeBase& kb, TFrontEnd& frontEnd) : kb_(kb), frontEnd_(fro
   groupMenu_ = new TGroupMenu(kb_, *this);
   commands_ = new TMainCommands(
       kb_, frontEnd_, *list_, [this]() -> postwindow::TForm2& { return PostWindow(); }, *this);
+  moving_ = new TMovingCommands(kb_, frontEnd_, *this);
   ConnectCommands();
   BuildKeys();
   outsideChanges_ =
@@ -226,6 +228,9 @@ void TForm1::ConnectCommands() {
   };
   for (const auto& [entry, command] : entries)
     connect(entry, &QAction::triggered, commands_, command);
+  connect(menus.mnImportFrom(), &QAction::triggered, moving_, &TMovingCommands::mnImportFromClick);
+  connect(menus.mnExport(), &QAction::triggered, moving_, &TMovingCommands::mnExportClick);
+  connect(menus.mnBackUp(), &QAction::triggered, moving_, &TMovingCommands::mnBackUpClick);
   connect(menus.mnCheckDup(), &QAction::triggered, searchBar_, &TSearchBar::mnCheckDupClick);
   connect(searchBar_, &TSearchBar::Searched, this, &TForm1::TopicViewChanged);
   connect(menus.mnBuildIndex(), &QAction::triggered, indexStatus_,

@@ -39,6 +39,7 @@ namespace brindle::app {
 class TGroupMenu;
 class TIndexStatus;
 class TMainCommands;
+class TMovingCommands;
 class TMainMenus;
 class TOutsideChanges;
 class TPreviewPane;
@@ -86,6 +87,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   TMainMenus& Menus() const { return *menus_; }
   TIndexStatus& IndexStatus() const { return *indexStatus_; }
   TMainCommands& Commands() const { return *commands_; }
+  TMovingCommands& Moving() const { return *moving_; }
   ui::TVistaForm* Frame() const { return frame_; }           // the skinned window frame
   TPreviewPane* Preview() const { return preview_; }         // under the list while it is on
   QSplitter* ListSplitter() const { return listSplitter_; }  // the list above the preview
@@ -144,6 +146,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   TMainMenus* menus_ = nullptr;
   TGroupMenu* groupMenu_ = nullptr;
   TMainCommands* commands_ = nullptr;
+  TMovingCommands* moving_ = nullptr;
   ui::TVistaForm* frame_ = nullptr;
   QSystemTrayIcon* trayIcon_ = nullptr;
   QMenu* mnPopupTray_ = nullptr;

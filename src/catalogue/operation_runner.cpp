@@ -26,6 +26,10 @@ std::string_view OperationName(TOperationKind kind) {
       return "A search index build";
     case TOperationKind::IndexCheck:
       return "A search index check";
+    case TOperationKind::Export:
+      return "An export";
+    case TOperationKind::Backup:
+      return "A backup";
   }
   return "An operation";
 }

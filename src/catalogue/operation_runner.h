@@ -32,6 +32,8 @@ enum class TOperationKind {
   Download,
   IndexBuild,
   IndexCheck,
+  Export,
+  Backup,
 };
 
 // Asked between two steps of an operation that can be stopped: whether to end now.

@@ -27,17 +27,32 @@ std::string SourcePostName(const std::string& line) {
   return name;
 }
 
+// The file a line names by its own name, the part before its first ":" trimmed ("tip_1 :
+// ..." names tip_1.txt, "README : ..." README.txt); "" when that is no post file name, or is
+// the source's own index.
+std::string OwnPostFile(const std::string& line) {
+  const std::string file = PostFilePath("", Trim(CopyBefore(line, ':')));
+  return PostNameOfFile(file).empty() ? std::string() : file;
+}
+
+// The path of the regular file `file` of `source`; "" when there is none.
+std::string RegularFileIn(const TSourceFolder& source, const std::string& file) {
+  const std::string path = file.empty() ? std::string() : source.Find(file);
+  return !path.empty() && IsRegularFile(path) ? path : std::string();
+}
+
 // Posts imported under one hold of the write lock: other writers wait for at most one batch.
 constexpr size_t kBatchPosts = 200;
 
 // What the import does with one line of the source index.
 struct TLinePlan {
   size_t line = 0;
-  std::string title;    // as the list will hold it
-  std::string file;     // the source's post file name
-  std::string from;     // the source file found; empty: none
-  bool listed = false;  // the title is listed already
-  int post = -1;        // the index of its post among the batch's planned posts
+  std::string title;     // as the list will hold it
+  std::string file;      // the source's post file name
+  std::string from;      // the source file found; empty: none
+  bool ownName = false;  // `from` is the file of the line's own name, not of the naming rule
+  bool listed = false;   // the title is listed already
+  int post = -1;         // the index of its post among the batch's planned posts
 };
 
 }  // namespace
@@ -116,9 +131,16 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       plan.file = PostFilePath("", SourcePostName(line));
       plan.listed = titles.contains(plan.title) || plannedTitles.contains(plan.title);
       if (!plan.listed) {
-        plan.from = plan.file.empty() ? std::string() : source.Find(plan.file);
-        if (!plan.from.empty() && !IsRegularFile(plan.from))
-          plan.from.clear();
+        plan.from = RegularFileIn(source, plan.file);
+        // The rule pads short names ("tip_1" becomes "tip_tip_1"): a file of the line's own
+        // name is taken when the rule's is not there.
+        if (plan.from.empty()) {
+          const std::string own = OwnPostFile(line);
+          plan.from = own == plan.file ? std::string() : RegularFileIn(source, own);
+          plan.ownName = !plan.from.empty();
+          if (plan.ownName)
+            plan.file = own;
+        }
       }
       if (!plan.listed && !plan.from.empty()) {
         plan.post = static_cast<int>(planned.size());
@@ -152,7 +174,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       }
       ++counts.imported;
       titles.insert(plan.title);
-      log.Add(line);
+      log.Add(plan.ownName ? frontEnd.TrFormat("%s (from the file %s)", {line, plan.file}) : line);
       kb.Operations().SetProgress(static_cast<int64_t>(plan.line) + 1,
                                   static_cast<int64_t>(sourceLines.size()));
       kb.FrontEnd().SetStatus(std::to_string(plan.line + 1) + "/" + lineCount);

@@ -6,8 +6,10 @@
 // attachments are copied after the posts, never replacing a file. The log receives what
 // happened, line by line, as the import window shows it.
 //
-// File names in the source folder are looked up without regard to letter case. A listed
-// name that would reach outside the source folder ("/", "\" or "..") is treated as missing:
+// A line's file is the one its naming rule gives; when that file is not there but the file of
+// the line's own name is ("tip_1 : ..." with tip_1.txt), that one is imported, and its log
+// line names it. File names in the source folder are looked up without regard to letter case. A
+// listed name that would reach outside the source folder ("/", "\" or "..") is treated as missing:
 // the folder may come from someone else.
 #pragma once
 

@@ -117,6 +117,30 @@ TEST_F(FolderImport, NamesReachingOutsideTheSourceAreMissing) {
   EXPECT_EQ(Entries(*kb), Lines{});
 }
 
+// Where the naming rule names a file that is not there ("tip_1" becomes tip_tip_1.txt,
+// "README" tip_README.txt), the file of the line's own name is taken, and the log says so;
+// the rule's file wins when both are there, and the own name never reaches the source's
+// index or outside the folder.
+TEST_F(FolderImport, LineOwnNameIsTheFileWhenTheRuleFindsNone) {
+  Source("", {"tip_1.txt", "README.txt", "tip_0002.txt", "2.txt", "../x.txt"});
+  WriteBytes(source / "sub/tip_3.txt", "in a sub-folder");
+  const auto kb = home.Open(frontEnd);
+  const Lines lines{"tip_1 : First tip", "README : Read me", "2 : Two",
+                    "INDEX : The index", "missing : Gone",   "sub/tip_3 : Below"};
+  const TImportCounts counts = ImportPosts(*kb, source.Path(), lines, log);
+  EXPECT_EQ(counts.imported, 3);
+  EXPECT_EQ(counts.failed, 3);
+  EXPECT_EQ(log.Lines, (Lines{"Successfully imported:", "-----------------------",
+                              "tip_1 : First tip (from the file tip_1.txt)",
+                              "README : Read me (from the file README.txt)", "2 : Two",
+                              "INDEX  Failed: no such file.", "missing  Failed: no such file.",
+                              "sub/tip_3  Failed: no such file.", "", "Import finished!",
+                              "3 files ignored!", "3 files imported successfully!!"}));
+  EXPECT_EQ(ReadBytes(home.GroupFolder() + "C_000001.txt"), "body of tip_1.txt");
+  EXPECT_EQ(ReadBytes(home.GroupFolder() + "C_000002.txt"), "body of README.txt");
+  EXPECT_EQ(ReadBytes(home.GroupFolder() + "C_000003.txt"), "body of tip_0002.txt");
+}
+
 // A folder without index.txt is no import source: the log says so, and not even its
 // attachments are copied.
 TEST_F(FolderImport, IndexMissingKeepsTheLogAndCopiesNothing) {

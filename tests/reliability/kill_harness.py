@@ -2,8 +2,8 @@
 """Kills brindle-cli with SIGKILL at random moments of the operations that write, and checks
 after every kill that nothing is lost or half-written and that the next run completes.
 
-Operations: new-post and edit-post in a loop, import of a large folder, parking a large
-group, and a download from the reference sharing server. The random moments come from
+Operations: new-post and edit-post in a loop, import of a large folder, import of a folder
+of Markdown notes, parking a large group, and a download from the reference sharing server. The random moments come from
 --seed, so a failure replays with the same seed. --mode quick (the test suite) uses small
 sizes and a few kills per operation; --mode long the sizes of a real knowledge base and
 dozens of kills.
@@ -21,9 +21,11 @@ import harness_support as hs  # noqa: E402
 import share_setup  # noqa: E402
 
 SIZES = {
-    "quick": {"edit_kills": 12, "import_posts": 400, "import_kills": 4, "park_posts": 150,
+    "quick": {"edit_kills": 12, "import_posts": 400, "import_kills": 4, "notes": 1500,
+              "notes_kills": 5, "park_posts": 150,
               "park_kills": 4, "download_posts": 20, "download_kills": 3},
-    "long": {"edit_kills": 60, "import_posts": 5000, "import_kills": 30, "park_posts": 2000,
+    "long": {"edit_kills": 60, "import_posts": 5000, "import_kills": 30, "notes": 20000,
+             "notes_kills": 30, "park_posts": 2000,
              "park_kills": 30, "download_posts": 500, "download_kills": 25},
 }
 
@@ -195,6 +197,56 @@ def import_posts(cli_path, work, rng, sizes):
     return report
 
 
+def import_notes(cli_path, work, rng, sizes):
+    """import-notes killed at random moments: every listed post holds its note's text, every
+    post file is listed, and the next import (skipping what is there) lists each note once."""
+    report = Report(f"notes import of {sizes['notes']} notes")
+    source = work / "notes"
+    hs.reset_dir(source)
+    by_title = {}
+    for i in range(sizes["notes"]):
+        title = f"Note {i}"
+        body = hs.make_body(rng, f"note {i}", rng.choice([300, 3_000]))
+        (source / f"note {i:05d}.md").write_bytes(f"# {title}\r\n\r\n".encode() + body)
+        by_title[title.encode()] = body
+    home = work / "notes-home"
+    args = ["import-notes", str(source), "--into-this-group", "--skip-known"]
+    took = 0.0
+    for trial in range(sizes["notes_kills"] + 1):
+        hs.reset_dir(home)
+        hs.write_groups(home, [("Notes", "Notes", "")])
+        cli = hs.Cli(cli_path, home)
+        if trial == 0:
+            result, took = cli.timed(args)
+            report.runs += 1
+            if result.returncode != 0:
+                report.fail(f"notes import failed: {result.stderr.decode(errors='replace')}")
+                return report
+            check_against(home / "Notes", by_title, report, "uninterrupted")
+            continue
+        code, _out, _err, killed = cli.run_killed(args, rng.uniform(0, took * 1.2))
+        report.runs += 1
+        report.kills += killed
+        report.completed_before_kill += not killed and code == 0
+        check = check_against(home / "Notes", by_title, report, f"kill {trial}")
+        report.orphans += len(check.orphans)
+        report.temps += len(check.temps)
+        again = cli.run(args)
+        report.runs += 1
+        if again.returncode != 0:
+            report.fail(f"kill {trial}: the next notes import failed")
+        after = check_against(home / "Notes", by_title, report, f"after kill {trial}")
+        if after.orphans:
+            report.fail(f"kill {trial}: unlisted post files {after.orphans[:3]}")
+        left = [entry.name for entry in home.iterdir() if hs.TEMP_PATTERN.search(entry.name)]
+        if left:
+            report.fail(f"kill {trial}: temporary files left after the next run: {left[:3]}")
+        if len(after.entries) != len(by_title) or after.titles() != set(by_title):
+            report.fail(f"kill {trial}: {len(after.entries)} entries after the next import, "
+                        f"{len(by_title)} expected once each")
+    return report
+
+
 def park_state(home, cli, posts, report, when):
     """Either a complete library with the group parked, or no library and the group not
     parked. Returns whether the group is parked."""
@@ -315,10 +367,10 @@ def main():
     parser.add_argument("--mode", choices=sorted(SIZES), default="quick")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--only", action="append",
-                        choices=["edit", "import", "park", "download"])
+                        choices=["edit", "import", "notes", "park", "download"])
     args = parser.parse_args()
     sizes = SIZES[args.mode]
-    only = set(args.only or ["edit", "import", "park", "download"])
+    only = set(args.only or ["edit", "import", "notes", "park", "download"])
     if not args.server:
         only.discard("download")
     reports = []
@@ -329,6 +381,8 @@ def main():
             reports.append(new_and_edit(args.cli, work, rng, sizes))
         if "import" in only:
             reports.append(import_posts(args.cli, work, rng, sizes))
+        if "notes" in only:
+            reports.append(import_notes(args.cli, work, rng, sizes))
         if "park" in only:
             reports.append(park(args.cli, work, rng, sizes))
         if "download" in only:

@@ -1,0 +1,316 @@
+#include "notes/notes_export.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <memory>
+
+#include <map>
+#include <vector>
+
+#include "catalogue/knowledge_base.h"
+#include "catalogue/topic_entry.h"
+#include "import/source_folder.h"
+#include "notes/export_names.h"
+#include "notes/note_links.h"
+#include "notes/notes_tree.h"
+#include "notes/plain_file.h"
+#include "posttext/attachments.h"
+#include "util/codepage.h"
+#include "util/files.h"
+#include "util/strtools.h"
+
+namespace brindle {
+namespace {
+
+// A piece of a post's text: plain text, or an attachment marker with its file name.
+struct TTextPiece {
+  std::string_view Text;
+  std::string Attachment;  // set for a marker
+};
+
+// The text cut at its attachment markers ([at:"name"] whose name stays inside the folder).
+std::vector<TTextPiece> SplitAtMarkers(std::string_view text) {
+  std::vector<TTextPiece> pieces;
+  TCharStarts starts(text);
+  size_t done = 0;
+  for (size_t at = text.find("[at:\""); at != std::string_view::npos;
+       at = text.find("[at:\"", at + 1)) {
+    if (at < done || !starts.StartsChar(at))
+      continue;
+    const size_t close = text.find("\"]", at + 5);
+    if (close == std::string_view::npos)
+      break;
+    const std::string_view marker = text.substr(at, close + 2 - at);
+    if (marker.find_first_of("\r\n") != std::string_view::npos)
+      continue;
+    const std::string name = AttachmentFileName(marker);
+    if (name.empty())
+      continue;
+    pieces.push_back({text.substr(done, at - done), {}});
+    pieces.push_back({marker, name});
+    done = close + 2;
+  }
+  pieces.push_back({text.substr(done), {}});
+  return pieces;
+}
+
+std::string HtmlEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\r':
+        break;  // the page's lines end in LF
+      default:
+        // Control bytes are not allowed in HTML text.
+        if (static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\t')
+          out += "&#xFFFD;";
+        else
+          out += c;
+    }
+  }
+  return out;
+}
+
+std::string HtmlPage(const std::string& title, const std::string& body) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+         HtmlEscaped(title) +
+         "</title>\n<style>body{font-family:sans-serif;max-width:60em;margin:1em auto;padding:0 "
+         "1em}pre{white-space:pre-wrap;font-family:monospace}img{max-width:100%}</style>\n"
+         "</head>\n<body>\n" +
+         body + "</body>\n</html>\n";
+}
+
+// The export of one group into its folder.
+class TGroupExport {
+ public:
+  // `scratch`: the export's top folder, where files are written before they move into the
+  // group's folder.
+  TGroupExport(TKnowledgeBase& kb, std::string folder, std::string scratch, TExportFormat format,
+               TImportLog& log, TExportCounts& counts)
+      : kb_(kb),
+        folder_(std::move(folder)),
+        scratch_(std::move(scratch)),
+        format_(format),
+        log_(log),
+        counts_(counts) {
+    names_.Reserve("index.html");
+    names_.Reserve(kAttachmentsFolder);
+  }
+
+  // False when stopped.
+  bool Run(const std::string& groupName) {
+    MakeDirPath(folder_);
+    const TPostGroup group = kb_.CurrentPostGroup();
+    const TTopicEntries& entries = kb_.TopicList.Entries();
+    std::string list;
+    for (int i = 0; i < entries.Count(); ++i) {
+      const std::string entry(entries.Get(i));
+      const std::string name = TopicPostName(entry);
+      const std::string title = TopicTitle(entry);
+      const TPostText post = TPostStore::ReadPost(group, name);
+      if (post.State != TPostState::Found) {
+        ++counts_.Missing;
+        log_.Add(name + ": " + kb_.FrontEnd().Tr("the post cannot be read"));
+        continue;
+      }
+      const std::string file = names_.Take(title, Extension(), name);
+      WritePlainFileOrThrow(folder_ + file, Page(title, post.Text), scratch_);
+      list += "<li><a href=\"" + EncodeLinkTarget(file) + "\">" + HtmlEscaped(ToUtf8(title)) +
+              "</a></li>\n";
+      ++counts_.Posts;
+      kb_.Operations().SetProgress(++done_, entries.Count());
+      if (done_ % 64 == 0) {
+        kb_.FrontEnd().SetStatus(std::to_string(done_) + "/" + std::to_string(entries.Count()));
+        kb_.FrontEnd().ProcessPendingEvents();
+        if (kb_.Operations().StopRequested())
+          return false;
+      }
+    }
+    if (format_ == TExportFormat::Html) {
+      WritePlainFileOrThrow(folder_ + "index.html",
+                            HtmlPage(ToUtf8(groupName), "<h1>" + HtmlEscaped(ToUtf8(groupName)) +
+                                                            "</h1>\n<ul>\n" + list + "</ul>\n"),
+                            scratch_);
+    }
+    return true;
+  }
+
+ private:
+  std::string Extension() const {
+    switch (format_) {
+      case TExportFormat::Markdown:
+        return ".md";
+      case TExportFormat::Html:
+        return ".html";
+      case TExportFormat::Text:
+        return ".txt";
+    }
+    return ".txt";
+  }
+
+  std::string Page(const std::string& title, const std::string& text) {
+    if (format_ == TExportFormat::Text)
+      return ToUtf8(text);
+    std::string body;
+    for (const TTextPiece& piece : SplitAtMarkers(text)) {
+      const std::string href =
+          piece.Attachment.empty() ? std::string() : Attachment(piece.Attachment);
+      if (format_ == TExportFormat::Markdown)
+        body += href.empty() ? ToUtf8(piece.Text) : MarkdownLink(piece.Attachment, href);
+      else
+        body += href.empty() ? HtmlEscaped(ToUtf8(piece.Text)) : HtmlLink(piece.Attachment, href);
+    }
+    if (format_ == TExportFormat::Markdown)
+      return "# " + ToUtf8(title) + "\r\n\r\n" + body;
+    return HtmlPage(ToUtf8(title), "<p><a href=\"index.html\">&#8592;</a></p>\n<h1>" +
+                                       HtmlEscaped(ToUtf8(title)) + "</h1>\n<pre>" + body +
+                                       "</pre>\n");
+  }
+
+  static std::string MarkdownLink(const std::string& name, const std::string& href) {
+    std::string text = ToUtf8(name);
+    if (text.find_first_of("[]") != std::string::npos)
+      text = "attachment";
+    return (IsPictureFile(name) ? "!" : "") + std::string("[") + text + "](" + href + ")";
+  }
+
+  static std::string HtmlLink(const std::string& name, const std::string& href) {
+    const std::string text = HtmlEscaped(ToUtf8(name));
+    if (IsPictureFile(name))
+      return "<img src=\"" + href + "\" alt=\"" + text + "\">";
+    return "<a href=\"" + href + "\">" + text + "</a>";
+  }
+
+  // The link to the copy of the attachment `name`, copied on first use; "" when the group
+  // has no such file (the marker then stays text).
+  std::string Attachment(const std::string& name) {
+    if (const auto known = attachments_.find(name); known != attachments_.end())
+      return known->second;
+    std::string href;
+    const std::string from = FindAttachmentFile(AttachFolderOf(kb_.Catalogue.GroupFolder()), name);
+    if (!from.empty() && IsRegularFile(from)) {
+      const std::string folder = folder_ + kAttachmentsFolder + "/";
+      MakeDirPath(folder);
+      const size_t dot = name.rfind('.');
+      const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+      const std::string extension =
+          dot == std::string::npos ? "" : "." + SafeFileStem(name.substr(dot + 1));
+      const std::string file = attachmentNames_.Take(stem, extension, "file");
+      if (!CopyRegularFile(from, folder + file, false))
+        throw EFileError("Writing file error!", folder + file, errno);
+      ++counts_.Attachments;
+      href = std::string(kAttachmentsFolder) + "/" + EncodeLinkTarget(file);
+    }
+    return attachments_[name] = href;
+  }
+
+  TKnowledgeBase& kb_;
+  const std::string folder_;
+  const std::string scratch_;
+  const TExportFormat format_;
+  TImportLog& log_;
+  TExportCounts& counts_;
+  TExportNames names_;
+  TExportNames attachmentNames_;
+  std::map<std::string, std::string> attachments_;  // marker name -> link, "" when missing
+  int done_ = 0;
+};
+
+bool IsEmptyOrNewFolder(const std::string& folder) {
+  if (!PathExists(folder))
+    return true;
+  if (!FolderExists(folder))
+    return false;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir)
+    return false;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..")
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<TExportFormat> ExportFormatNamed(const std::string& name) {
+  if (name == "markdown")
+    return TExportFormat::Markdown;
+  if (name == "html")
+    return TExportFormat::Html;
+  if (name == "text")
+    return TExportFormat::Text;
+  return std::nullopt;
+}
+
+std::optional<TExportCounts> ExportGroups(TKnowledgeBase& kb, const std::string& destination,
+                                          const TExportOptions& options, TImportLog& log) {
+  std::optional<TExportCounts> counts;
+  kb.Operations().Run(TOperationKind::Export, [&] {
+    counts.emplace();
+    log.Clear();
+    const std::string root = WithTrailingSlash(destination);
+    TFrontEnd& frontEnd = kb.FrontEnd();
+    if (!IsEmptyOrNewFolder(root)) {
+      counts->Refused = true;
+      const std::string refusal =
+          frontEnd.TrFormat("The folder %s is not empty: nothing was exported.", {root});
+      log.Add(refusal);
+      frontEnd.ShowError(refusal);
+      return;
+    }
+    if (!MakeDirPath(root))
+      throw EFileError("Writing file error!", root, errno);
+    const int original = kb.Catalogue.CurrentGroup();
+    std::vector<int> groups;
+    for (int number = 1; number <= kb.Catalogue.GroupCount(); ++number) {
+      if ((options.AllGroups || number == original) && Trim(kb.Catalogue.Group(number).Name) != "-")
+        groups.push_back(number);
+    }
+    TExportNames folders;
+    std::string list;
+    for (const int number : groups) {
+      if (kb.Catalogue.CurrentGroup() != number || !kb.Catalogue.HasCurrentGroup())
+        kb.SelectGroupByNumber(number);
+      const std::string name = kb.Catalogue.GroupName();
+      const std::string folder = folders.Take(name, "", "group " + std::to_string(number));
+      if (!TGroupExport(kb, root + folder + "/", root, options.Format, log, *counts).Run(name)) {
+        counts->Stopped = true;
+        break;
+      }
+      ++counts->Groups;
+      list += "<li><a href=\"" + EncodeLinkTarget(folder) + "/index.html\">" +
+              HtmlEscaped(ToUtf8(name)) + "</a></li>\n";
+    }
+    if (kb.Catalogue.CurrentGroup() != original)
+      kb.SelectGroupByNumber(original);
+    if (options.Format == TExportFormat::Html && !counts->Stopped) {
+      WritePlainFileOrThrow(root + "index.html",
+                            HtmlPage("Brindle", "<h1>Brindle</h1>\n<ul>\n" + list + "</ul>\n"),
+                            root);
+    }
+    if (counts->Stopped)
+      log.Add(frontEnd.Tr("User stopped."));
+    log.Add(frontEnd.TrFormat("%d groups with %d posts and %d attachments were exported to %s.",
+                              {std::to_string(counts->Groups), std::to_string(counts->Posts),
+                               std::to_string(counts->Attachments), root}));
+  });
+  return counts;
+}
+
+}  // namespace brindle
