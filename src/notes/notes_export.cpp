@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "catalogue/group_posts.h"
 #include "catalogue/knowledge_base.h"
 #include "catalogue/topic_entry.h"
 #include "import/source_folder.h"
@@ -112,10 +113,11 @@ class TGroupExport {
   }
 
   // False when stopped.
-  bool Run(const std::string& groupName) {
+  bool Run(const std::string& groupName, const TGroupPosts& posts) {
     MakeDirPath(folder_);
-    const TPostGroup group = kb_.CurrentPostGroup();
-    const TTopicEntries& entries = kb_.TopicList.Entries();
+    attachFolder_ = AttachFolderOf(posts.Paths().Folder);
+    const TPostGroup group = posts.PostGroup();
+    const TTopicEntries& entries = posts.Entries();
     std::string list;
     for (int i = 0; i < entries.Count(); ++i) {
       const std::string entry(entries.Get(i));
@@ -201,7 +203,7 @@ class TGroupExport {
     if (const auto known = attachments_.find(name); known != attachments_.end())
       return known->second;
     std::string href;
-    const std::string from = FindAttachmentFile(AttachFolderOf(kb_.Catalogue.GroupFolder()), name);
+    const std::string from = FindAttachmentFile(attachFolder_, name);
     if (!from.empty() && IsRegularFile(from)) {
       const std::string folder = folder_ + kAttachmentsFolder + "/";
       MakeDirPath(folder);
@@ -227,6 +229,7 @@ class TGroupExport {
   TExportNames names_;
   TExportNames attachmentNames_;
   std::map<std::string, std::string> attachments_;  // marker name -> link, "" when missing
+  std::string attachFolder_;                        // the group's attachments
   int done_ = 0;
 };
 
@@ -276,20 +279,23 @@ std::optional<TExportCounts> ExportGroups(TKnowledgeBase& kb, const std::string&
     }
     if (!MakeDirPath(root))
       throw EFileError("Writing file error!", root, errno);
-    const int original = kb.Catalogue.CurrentGroup();
+    // Every group is read where it lies, through its own paths: the current group stays as
+    // it is, and no folder is made.
+    const TGroupCatalogue& catalogue = kb.Catalogue;
+    const int current = catalogue.HasCurrentGroup() ? catalogue.CurrentGroup() : 0;
     std::vector<int> groups;
-    for (int number = 1; number <= kb.Catalogue.GroupCount(); ++number) {
-      if ((options.AllGroups || number == original) && Trim(kb.Catalogue.Group(number).Name) != "-")
+    for (int number = 1; number <= catalogue.GroupCount(); ++number) {
+      if ((options.AllGroups || number == current) && SearchableGroup(catalogue, number))
         groups.push_back(number);
     }
     TExportNames folders;
     std::string list;
     for (const int number : groups) {
-      if (kb.Catalogue.CurrentGroup() != number || !kb.Catalogue.HasCurrentGroup())
-        kb.SelectGroupByNumber(number);
-      const std::string name = kb.Catalogue.GroupName();
+      const std::string name = catalogue.Group(number).Name;
+      const TGroupPosts posts(catalogue.PathsOf(number));
       const std::string folder = folders.Take(name, "", "group " + std::to_string(number));
-      if (!TGroupExport(kb, root + folder + "/", root, options.Format, log, *counts).Run(name)) {
+      if (!TGroupExport(kb, root + folder + "/", root, options.Format, log, *counts)
+               .Run(name, posts)) {
         counts->Stopped = true;
         break;
       }
@@ -297,8 +303,6 @@ std::optional<TExportCounts> ExportGroups(TKnowledgeBase& kb, const std::string&
       list += "<li><a href=\"" + EncodeLinkTarget(folder) + "/index.html\">" +
               HtmlEscaped(ToUtf8(name)) + "</a></li>\n";
     }
-    if (kb.Catalogue.CurrentGroup() != original)
-      kb.SelectGroupByNumber(original);
     if (options.Format == TExportFormat::Html && !counts->Stopped) {
       WritePlainFileOrThrow(root + "index.html",
                             HtmlPage("Brindle", "<h1>Brindle</h1>\n<ul>\n" + list + "</ul>\n"),

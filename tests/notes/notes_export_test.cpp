@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -123,6 +124,16 @@ TEST(NotesExport, LeavesTheKnowledgeBaseAndRefusesAFullDestination) {
   EXPECT_EQ(kb->Catalogue.CurrentGroup(), 1);
   EXPECT_EQ(ReadBytes(home.GroupFolder() + "Index.txt"), index);
   EXPECT_EQ(ReadBytes(home.Home() + "/Brindle.ini"), groups);
+
+  // Every group is read where it lies: the current group stays, and a group whose folder is
+  // gone is exported empty without its folder being made again.
+  const std::string second = kb->Catalogue.PathsOf(2).Folder;
+  std::filesystem::remove_all(second);
+  EXPECT_EQ(ExportGroups(*kb, destination / "all", {TExportFormat::Markdown, true}, log)->Groups,
+            2);
+  EXPECT_EQ(kb->Catalogue.CurrentGroup(), 1);
+  EXPECT_FALSE(PathExists(second));
+  EXPECT_TRUE(PathExists(destination / "all/Posts/中文 标题.md"));
 
   WriteBytes(destination / "full/something", "kept");
   const auto refused = ExportGroups(*kb, destination / "full", {TExportFormat::Html, true}, log);
