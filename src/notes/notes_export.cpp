@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 #include <map>
@@ -17,6 +18,8 @@
 #include "notes/notes_tree.h"
 #include "notes/plain_file.h"
 #include "posttext/attachments.h"
+#include "posttext/code_terminal.h"
+#include "posttext/code_theme.h"
 #include "util/codepage.h"
 #include "util/files.h"
 #include "util/strtools.h"
@@ -86,6 +89,14 @@ std::string HtmlEscaped(std::string_view text) {
   return out;
 }
 
+// The inline style of a code element in a page.
+std::string CssOf(const TCodeStyle& style) {
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "#%02x%02x%02x", style.Red, style.Green, style.Blue);
+  return std::string("color:") + colour + (style.Bold ? ";font-weight:bold" : "") +
+         (style.Italic ? ";font-style:italic" : "");
+}
+
 std::string HtmlPage(const std::string& title, const std::string& body) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
          HtmlEscaped(title) +
@@ -113,24 +124,27 @@ class TGroupExport {
   }
 
   // False when stopped.
-  bool Run(const std::string& groupName, const TGroupPosts& posts) {
+  bool Run(const TUserCategory& group, const TGroupPosts& posts) {
+    const std::string& groupName = group.Name;
     MakeDirPath(folder_);
-    attachFolder_ = AttachFolderOf(posts.Paths().Folder);
-    const TPostGroup group = posts.PostGroup();
+    postFolder_ = posts.Paths().Folder;
+    attachFolder_ = AttachFolderOf(postFolder_);
+    groupCodeLanguage_ = group.CodeLanguage;
+    const TPostGroup postGroup = posts.PostGroup();
     const TTopicEntries& entries = posts.Entries();
     std::string list;
     for (int i = 0; i < entries.Count(); ++i) {
       const std::string entry(entries.Get(i));
       const std::string name = TopicPostName(entry);
       const std::string title = TopicTitle(entry);
-      const TPostText post = TPostStore::ReadPost(group, name);
+      const TPostText post = TPostStore::ReadPost(postGroup, name);
       if (post.State != TPostState::Found) {
         ++counts_.Missing;
         log_.Add(name + ": " + kb_.FrontEnd().Tr("the post cannot be read"));
         continue;
       }
       const std::string file = names_.Take(title, Extension(), name);
-      WritePlainFileOrThrow(folder_ + file, Page(title, post.Text), scratch_);
+      WritePlainFileOrThrow(folder_ + file, Page(name, title, post.Text), scratch_);
       list += "<li><a href=\"" + EncodeLinkTarget(file) + "\">" + HtmlEscaped(ToUtf8(title)) +
               "</a></li>\n";
       ++counts_.Posts;
@@ -164,23 +178,45 @@ class TGroupExport {
     return ".txt";
   }
 
-  std::string Page(const std::string& title, const std::string& text) {
+  std::string Page(const std::string& name, const std::string& title, const std::string& text) {
     if (format_ == TExportFormat::Text)
       return ToUtf8(text);
+    if (format_ == TExportFormat::Markdown)
+      return "# " + ToUtf8(title) + "\r\n\r\n" + MarkdownBody(text);
+    return HtmlPage(ToUtf8(title), "<p><a href=\"index.html\">&#8592;</a></p>\n<h1>" +
+                                       HtmlEscaped(ToUtf8(title)) + "</h1>\n<pre>" +
+                                       HtmlBody(name, text) + "</pre>\n");
+  }
+
+  // The text as it is, with its attachment markers turned into links to the copies.
+  std::string MarkdownBody(std::string_view text) {
     std::string body;
     for (const TTextPiece& piece : SplitAtMarkers(text)) {
       const std::string href =
           piece.Attachment.empty() ? std::string() : Attachment(piece.Attachment);
-      if (format_ == TExportFormat::Markdown)
-        body += href.empty() ? ToUtf8(piece.Text) : MarkdownLink(piece.Attachment, href);
-      else
-        body += href.empty() ? HtmlEscaped(ToUtf8(piece.Text)) : HtmlLink(piece.Attachment, href);
+      body += href.empty() ? ToUtf8(piece.Text) : MarkdownLink(piece.Attachment, href);
     }
-    if (format_ == TExportFormat::Markdown)
-      return "# " + ToUtf8(title) + "\r\n\r\n" + body;
-    return HtmlPage(ToUtf8(title), "<p><a href=\"index.html\">&#8592;</a></p>\n<h1>" +
-                                       HtmlEscaped(ToUtf8(title)) + "</h1>\n<pre>" + body +
-                                       "</pre>\n");
+    return body;
+  }
+
+  // The text escaped, its code coloured as the post window colours it, and the attachment
+  // markers outside code turned into links and pictures.
+  std::string HtmlBody(const std::string& name, std::string_view text) {
+    const TCodeChoice code{TPostStore::CodeLanguageOf(postFolder_, name), groupCodeLanguage_};
+    std::string body;
+    for (const TCodeRun& run : CodeRunsOf(text, code)) {
+      if (run.Element != TCodeElement::Plain) {
+        body += "<span style=\"" + CssOf(CodeStyleOf(run.Element)) + "\">" +
+                HtmlEscaped(ToUtf8(run.Bytes)) + "</span>";
+        continue;
+      }
+      for (const TTextPiece& piece : SplitAtMarkers(run.Bytes)) {
+        const std::string href =
+            piece.Attachment.empty() ? std::string() : Attachment(piece.Attachment);
+        body += href.empty() ? HtmlEscaped(ToUtf8(piece.Text)) : HtmlLink(piece.Attachment, href);
+      }
+    }
+    return body;
   }
 
   static std::string MarkdownLink(const std::string& name, const std::string& href) {
@@ -229,7 +265,9 @@ class TGroupExport {
   TExportNames names_;
   TExportNames attachmentNames_;
   std::map<std::string, std::string> attachments_;  // marker name -> link, "" when missing
+  std::string postFolder_;                          // the group's folder
   std::string attachFolder_;                        // the group's attachments
+  std::string groupCodeLanguage_;
   int done_ = 0;
 };
 
@@ -295,7 +333,7 @@ std::optional<TExportCounts> ExportGroups(TKnowledgeBase& kb, const std::string&
       const TGroupPosts posts(catalogue.PathsOf(number));
       const std::string folder = folders.Take(name, "", "group " + std::to_string(number));
       if (!TGroupExport(kb, root + folder + "/", root, options.Format, log, *counts)
-               .Run(name, posts)) {
+               .Run(catalogue.Group(number), posts)) {
         counts->Stopped = true;
         break;
       }

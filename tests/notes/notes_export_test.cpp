@@ -167,23 +167,31 @@ TEST(NotesExport, HtmlValidates) {
   TGroupHome home(kTwoGroups);
   FillHome(home);
   home.AddPost("C_000005", "Hostile \x1b[31m & \"quotes\"", "<script>alert(1)</script>\x01\x1a");
+  home.AddPost("C_000006", "Code", "return in prose\r\n```cpp\r\nreturn 0; // done\r\n```\r\n");
   TScriptedFrontEnd frontEnd;
   const auto kb = home.Open(frontEnd);
   test::TTempDir destination;
   TImportLogLines log;
-  ASSERT_EQ(ExportGroups(*kb, destination / "web", {TExportFormat::Html, true}, log)->Posts, 6);
+  ASSERT_EQ(ExportGroups(*kb, destination / "web", {TExportFormat::Html, true}, log)->Posts, 7);
   const std::string page = ReadBytes(destination / "web/Posts/中文 标题.html");
   EXPECT_NE(page.find("<img src=\"attachments/pic.png\" alt=\"pic.png\">"), std::string::npos);
   EXPECT_NE(page.find("<a href=\"attachments/notes%201.pdf\">notes 1.pdf</a>"), std::string::npos);
   const std::string hostile = ReadBytes(destination / "web/Posts/Hostile _[31m & _quotes_.html");
   EXPECT_EQ(hostile.find("<script>"), std::string::npos);
+  // The fenced block's keyword and comment are coloured as the post window colours them; the
+  // same word in the prose is not.
+  const std::string code = ReadBytes(destination / "web/Posts/Code.html");
+  EXPECT_NE(code.find("<pre>return in prose\n```cpp\n<span style=\"color:"), std::string::npos)
+      << code;
+  EXPECT_NE(code.find(">return</span>"), std::string::npos) << code;
+  EXPECT_NE(code.find(">// done</span>"), std::string::npos) << code;
   const std::string index = ReadBytes(destination / "web/Posts/index.html");
   // Newest first, as the list shows them.
   EXPECT_LT(index.find("Hostile"), index.find("First"));
   for (const std::string& file :
        {std::string("web/index.html"), std::string("web/Posts/index.html"),
         std::string("web/Posts/中文 标题.html"),
-        std::string("web/Posts/Hostile _[31m & _quotes_.html"),
+        std::string("web/Posts/Hostile _[31m & _quotes_.html"), std::string("web/Posts/Code.html"),
         std::string("web/Second/Other group.html")}) {
     const std::string command =
         "tidy -e -q '" + destination / file + "' > '" + destination / "tidy.log" + "' 2>&1";
