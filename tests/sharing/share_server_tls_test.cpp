@@ -50,7 +50,7 @@ TEST_F(ShareTlsTest, ACaFileLetsTheClientTrustTheServer) {
   TScriptedFrontEnd untrusting;
   EXPECT_EQ(HttpGet(untrusting, rights), "");
   ASSERT_EQ(untrusting.messages.size(), 1u);
-  EXPECT_NE(untrusting.messages[0].find("certificate"), std::string::npos)
+  EXPECT_TRUE(untrusting.messages[0].starts_with("The server's certificate was refused: "))
       << untrusting.messages[0];
   EXPECT_EQ(
       HttpPost(
