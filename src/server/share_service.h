@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "server/account_gate.h"
 #include "server/form_fields.h"
@@ -25,6 +26,8 @@ struct TServiceReply {
   // The login is throttled: nothing is answered yet; handle the request again at this time,
   // admitted.
   std::optional<std::chrono::steady_clock::time_point> retryAt;
+  // Admit only: the login is right; the whole request may come.
+  bool proceed = false;
 };
 
 class TShareService {
@@ -35,8 +38,16 @@ class TShareService {
   // The reply to one request, whose query or form fields are `fields`. Throws EStoreError
   // when the database fails.
   TServiceReply Handle(const TFields& fields, const TRequester& requester);
+  // Whether a request whose first fields are `fields` (the start of a form body) may send the
+  // rest: `proceed` when its action is known and its login right, else the reply that ends
+  // it. Throws EStoreError when the database fails.
+  TServiceReply Admit(const TFields& fields, const TRequester& requester);
 
  private:
+  // The account of a request with a known action and the right login, or the reply that
+  // refuses it.
+  std::variant<TStoredAccount, TServiceReply> LogIn(const TFields& fields,
+                                                    const TRequester& requester);
   // The reply to a known action of a logged-in account.
   std::string Answer(const std::string& action, const TFields& fields,
                      const TStoredAccount& account, const TRequester& requester);
