@@ -7,6 +7,9 @@
 namespace brindle::server {
 namespace {
 
+// How long a statement waits for another process's write.
+constexpr int kBusyMilliseconds = 5000;
+
 // One prepared statement; values are bound by position (from 1).
 class TStatement {
  public:
@@ -48,6 +51,7 @@ class TStatement {
                : std::string(data, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
   }
   int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+  sqlite3_stmt* get() const { return statement_; }
 
  private:
   [[noreturn]] void Fail(const char* what) const {
@@ -67,10 +71,10 @@ TSqliteShareStore::TSqliteShareStore(const std::string& path) {
     sqlite3_close(db_);
     throw EStoreError("cannot open the database " + path + ": " + cause);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kBusyMilliseconds);
   try {
     // Readers do not wait for a writer, also in another server process.
-    Execute("PRAGMA journal_mode=WAL");
+    SetWriteAheadLog();
     Upgrade();
   } catch (...) {
     sqlite3_close(db_);
@@ -80,6 +84,23 @@ TSqliteShareStore::TSqliteShareStore(const std::string& path) {
 
 TSqliteShareStore::~TSqliteShareStore() {
   sqlite3_close(db_);
+}
+
+// Several processes opening a new file at once (`user add` run together) may find the
+// switch to the write-ahead log busy without waiting for it: it is tried again. The log is
+// checkpointed every 256 pages and cut back to 1 MB afterwards, so that it cannot grow with
+// the pool.
+void TSqliteShareStore::SetWriteAheadLog() {
+  for (int waited = 0;; waited += 10) {
+    const int result = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK)
+      break;
+    if ((result != SQLITE_BUSY && result != SQLITE_LOCKED) || waited >= kBusyMilliseconds)
+      throw EStoreError(std::string("database setup failed: ") + sqlite3_errmsg(db_));
+    sqlite3_sleep(10);
+  }
+  Execute("PRAGMA wal_autocheckpoint=256");
+  Execute("PRAGMA journal_size_limit=1048576");
 }
 
 void TSqliteShareStore::Execute(const std::string& sql) {
@@ -113,6 +134,11 @@ void TSqliteShareStore::Upgrade() {
       // Accounts of the first servers keep the work factor they were hashed with.
       Execute("ALTER TABLE accounts ADD COLUMN iterations INTEGER NOT NULL DEFAULT " +
               std::to_string(kFirstHashIterations));
+    }
+    if (version < 2) {
+      Execute(
+          "CREATE TABLE IF NOT EXISTS login_failures (key BLOB PRIMARY KEY,"
+          " failures INTEGER NOT NULL, last_failure INTEGER NOT NULL, next_slot INTEGER NOT NULL)");
     }
     if (version != kSchemaVersion) {
       Execute("DELETE FROM schema_version");
@@ -219,6 +245,67 @@ std::optional<int64_t> TSqliteShareStore::AddPost(const TStoredPost& post) {
   if (sqlite3_changes(db_) == 0)
     return std::nullopt;
   return sqlite3_last_insert_rowid(db_);
+}
+
+int64_t TSqliteShareStore::PostsVersion() {
+  std::lock_guard lock(mutex_);
+  TStatement read(db_, "SELECT coalesce(max(id), 0) FROM posts");
+  return read.Step() ? read.Int(0) : 0;
+}
+
+std::vector<TLoginCount> TSqliteShareStore::ReadCounts(const std::vector<std::string>& keys) {
+  std::vector<TLoginCount> counts;
+  TStatement read(db_,
+                  "SELECT failures, last_failure, next_slot FROM login_failures WHERE key = ?1");
+  for (const std::string& key : keys) {
+    sqlite3_reset(read.get());
+    counts.push_back(read.Bind(1, key).Step()
+                         ? TLoginCount{static_cast<int>(read.Int(0)), read.Int(1), read.Int(2)}
+                         : TLoginCount{});
+  }
+  return counts;
+}
+
+std::vector<TLoginCount> TSqliteShareStore::LoginCounts(const std::vector<std::string>& keys) {
+  std::lock_guard lock(mutex_);
+  return ReadCounts(keys);
+}
+
+void TSqliteShareStore::ChangeLoginCounts(
+    const std::vector<std::string>& keys,
+    const std::function<void(std::vector<TLoginCount>&)>& change) {
+  std::lock_guard lock(mutex_);
+  Execute("BEGIN IMMEDIATE");
+  try {
+    std::vector<TLoginCount> counts = ReadCounts(keys);
+    change(counts);
+    TStatement store(db_,
+                     "INSERT INTO login_failures (key, failures, last_failure, next_slot)"
+                     " VALUES (?1, ?2, ?3, ?4) ON CONFLICT(key) DO UPDATE"
+                     " SET failures = ?2, last_failure = ?3, next_slot = ?4");
+    TStatement remove(db_, "DELETE FROM login_failures WHERE key = ?1");
+    for (size_t i = 0; i < keys.size(); ++i) {
+      TStatement& statement = counts[i].failures == 0 ? remove : store;
+      sqlite3_reset(statement.get());
+      statement.Bind(1, keys[i]);
+      if (counts[i].failures != 0) {
+        statement.Bind(2, int64_t{counts[i].failures})
+            .Bind(3, counts[i].lastFailure)
+            .Bind(4, counts[i].nextSlot);
+      }
+      statement.Step();
+    }
+    Execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void TSqliteShareStore::ForgetLoginCounts(int64_t before) {
+  std::lock_guard lock(mutex_);
+  TStatement forget(db_, "DELETE FROM login_failures WHERE last_failure < ?1");
+  forget.Bind(1, before).Step();
 }
 
 }  // namespace brindle::server
