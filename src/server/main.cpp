@@ -24,6 +24,7 @@
 #include "server/account_gate.h"
 #include "server/form_fields.h"
 #include "server/http_listener.h"
+#include "server/log_limiter.h"
 #include "server/share_service.h"
 #include "server/share_store.h"
 #include "sharing/share_protocol.h"
@@ -96,11 +97,12 @@ bool SplitAddress(const std::string& address, std::string& host, int& port) {
   return port <= 65535;
 }
 
-void Log(const std::string& line) {
+void Write(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-THttpReply Answer(TShareService& service, const THttpRequest& request) {
+THttpReply Answer(TShareService& service, const THttpRequest& request,
+                  const TAccountGate::TLog& log) {
   const size_t query = std::min(request.target.find('?'), request.target.size());
   if (request.target.compare(0, query, kScriptPath) != 0)
     return {404, "Not found.", std::nullopt, false};
@@ -114,7 +116,7 @@ THttpReply Answer(TShareService& service, const THttpRequest& request) {
         request.partial ? service.Admit(fields, requester) : service.Handle(fields, requester);
     return {200, std::move(reply.text), reply.retryAt, reply.proceed};
   } catch (const std::exception& error) {
-    Log(std::string("request failed: ") + error.what());
+    log(std::string("request failed: ") + error.what());
     return {200, "ERR=Server error, please try again later.", std::nullopt, false};
   }
 }
@@ -152,8 +154,11 @@ int Serve(const TServeOptions& options) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   const auto store = OpenShareStore(options.db, kWorkerThreads);
-  TAccountGate gate(*store, Log);
-  TShareService service(*store, gate, Log);
+  // A failure that repeats for every request is logged once per interval, with its count.
+  TLogLimiter limiter(Write);
+  const TAccountGate::TLog log = [&limiter](const std::string& line) { limiter.Log(line); };
+  TAccountGate gate(*store, log);
+  TShareService service(*store, gate, log);
   TListenOptions listen = options.limits;
   listen.host = host;
   listen.port = port;
@@ -162,8 +167,9 @@ int Serve(const TServeOptions& options) {
   listen.workers = kWorkerThreads;
   listen.maxConnections = RaiseDescriptorLimit();
   listen.ready = LoginArrived;
-  THttpListener listener(
-      listen, [&service](const THttpRequest& request) { return Answer(service, request); });
+  THttpListener listener(listen, [&service, &log](const THttpRequest& request) {
+    return Answer(service, request, log);
+  });
   std::printf("listening on %s:%d\n", host.c_str(), listener.Port());
   std::fflush(stdout);
 
