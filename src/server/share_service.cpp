@@ -91,13 +91,7 @@ std::string TShareService::FingerprintList(const TFields& fields) {
   const auto after = ReadId(FieldOf(fields, "bbsid"));
   if (!after)
     return "ERR=Bad bbsid.";
-  std::string reply = "MD5LIST=";
-  for (const auto& [fingerprint, id] : store_.FingerprintsAfter(*after)) {
-    // A value stored before uploads were checked never reaches the clients' lists.
-    if (IsPostFingerprint(fingerprint))
-      reply += fingerprint + " " + std::to_string(id) + "\r\n";
-  }
-  return reply + std::string(kEndMark);
+  return fingerprints_.ReplyAfter(*after);
 }
 
 std::string TShareService::Index(const TFields& fields) {

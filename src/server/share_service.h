@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "server/account_gate.h"
+#include "server/fingerprint_list.h"
 #include "server/form_fields.h"
 #include "server/share_store.h"
 
@@ -33,7 +34,7 @@ struct TServiceReply {
 class TShareService {
  public:
   TShareService(TShareStore& store, TAccountGate& gate, TAccountGate::TLog log)
-      : store_(store), gate_(gate), log_(std::move(log)) {}
+      : store_(store), gate_(gate), log_(std::move(log)), fingerprints_(store) {}
 
   // The reply to one request, whose query or form fields are `fields`. Throws EStoreError
   // when the database fails.
@@ -60,6 +61,7 @@ class TShareService {
   TShareStore& store_;
   TAccountGate& gate_;
   TAccountGate::TLog log_;
+  TFingerprintList fingerprints_;
 };
 
 // "S_" and the id padded to six digits: how clients name a shared post.
