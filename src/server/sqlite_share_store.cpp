@@ -10,8 +10,10 @@ namespace {
 // How long a statement waits for another process's write.
 constexpr int kBusyMilliseconds = 5000;
 
+}  // namespace
+
 // One prepared statement; values are bound by position (from 1).
-class TStatement {
+class TSqliteShareStore::TStatement {
  public:
   TStatement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
@@ -62,7 +64,33 @@ class TStatement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+namespace {
+
+// Resets a kept statement when its use ends, so that it holds no read of the file open (a
+// kept snapshot would hide other processes' commits).
+class TResetAfter {
+ public:
+  explicit TResetAfter(sqlite3_stmt* statement) : statement_(statement) {}
+  ~TResetAfter() { sqlite3_reset(statement_); }
+  TResetAfter(const TResetAfter&) = delete;
+  TResetAfter& operator=(const TResetAfter&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
 }  // namespace
+
+TSqliteShareStore::TStatement& TSqliteShareStore::Prepared(const char* sql) {
+  auto& statement = prepared_[sql];
+  if (!statement) {
+    statement = std::make_unique<TStatement>(db_, sql);
+  } else {
+    sqlite3_reset(statement->get());
+    sqlite3_clear_bindings(statement->get());
+  }
+  return *statement;
+}
 
 TSqliteShareStore::TSqliteShareStore(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -83,6 +111,7 @@ TSqliteShareStore::TSqliteShareStore(const std::string& path) {
 }
 
 TSqliteShareStore::~TSqliteShareStore() {
+  prepared_.clear();
   sqlite3_close(db_);
 }
 
@@ -171,7 +200,8 @@ bool TSqliteShareStore::PutAccount(const TStoredAccount& account) {
 
 std::optional<TStoredAccount> TSqliteShareStore::FindAccount(const std::string& name) {
   std::lock_guard lock(mutex_);
-  TStatement find(db_, "SELECT salt, hash, iterations, batch FROM accounts WHERE name = ?1");
+  TStatement& find = Prepared("SELECT salt, hash, iterations, batch FROM accounts WHERE name = ?1");
+  const TResetAfter reset(find.get());
   if (!find.Bind(1, name).Step())
     return std::nullopt;
   return TStoredAccount{name, find.Bytes(0), find.Bytes(1), static_cast<int>(find.Int(2)),
@@ -249,14 +279,16 @@ std::optional<int64_t> TSqliteShareStore::AddPost(const TStoredPost& post) {
 
 int64_t TSqliteShareStore::PostsVersion() {
   std::lock_guard lock(mutex_);
-  TStatement read(db_, "SELECT coalesce(max(id), 0) FROM posts");
+  TStatement& read = Prepared("SELECT coalesce(max(id), 0) FROM posts");
+  const TResetAfter reset(read.get());
   return read.Step() ? read.Int(0) : 0;
 }
 
 std::vector<TLoginCount> TSqliteShareStore::ReadCounts(const std::vector<std::string>& keys) {
   std::vector<TLoginCount> counts;
-  TStatement read(db_,
-                  "SELECT failures, last_failure, next_slot FROM login_failures WHERE key = ?1");
+  TStatement& read =
+      Prepared("SELECT failures, last_failure, next_slot FROM login_failures WHERE key = ?1");
+  const TResetAfter reset(read.get());
   for (const std::string& key : keys) {
     sqlite3_reset(read.get());
     counts.push_back(read.Bind(1, key).Step()

@@ -2,6 +2,8 @@
 // embedded default for a person or a small group.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <mutex>
 
 #include "server/share_store.h"
@@ -40,9 +42,14 @@ class TSqliteShareStore : public TShareStore {
   // The counts of `keys`; the caller holds mutex_.
   std::vector<TLoginCount> ReadCounts(const std::vector<std::string>& keys);
 
+  class TStatement;
+  // The statement of `sql` (a literal), prepared once and reset for another run.
+  TStatement& Prepared(const char* sql);
+
   // One connection, used by one call at a time.
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::map<const char*, std::unique_ptr<TStatement>> prepared_;
 };
 
 }  // namespace brindle::server
