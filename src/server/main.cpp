@@ -1,7 +1,9 @@
 // brindle-share-server: a reference sharing server for Brindle.
 //
 //   brindle-share-server [--listen HOST:PORT] [--db FILE|postgresql://...]
-//                        [--tls-cert FILE --tls-key FILE]
+//                        [--tls-cert FILE --tls-key FILE] [--max-connections-per-address N]
+//                        [--max-requests-per-second N] [--max-bodies-per-address N]
+//                        [--body-memory-mb N]
 //   brindle-share-server user add NAME PASSWORD|- [--batch] [--db FILE|postgresql://...]
 //   brindle-share-server --help | --version
 //
