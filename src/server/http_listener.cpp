@@ -170,6 +170,7 @@ class TSession : public std::enable_shared_from_this<TSession<Stream>> {
   }
 
   void ReadHead() {
+    bodyLetIn_ = false;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(kMaxHeadBytes));
     // Checked against an announced length as soon as the head is read, and against the
@@ -325,7 +326,6 @@ class TSession : public std::enable_shared_from_this<TSession<Stream>> {
       request_ = RequestOf(false);
       keepAlive_ = message.keep_alive();
       parser_.reset();
-      ReleaseBody();
     }
     request_.admitted = admitted;
     RunHandler();
@@ -354,7 +354,9 @@ class TSession : public std::enable_shared_from_this<TSession<Stream>> {
       Lowest().expires_at(start_ + seconds(kRequestSeconds));
       return LetBodyIn();
     }
+    // The body is counted until its request is answered.
     request_ = {};
+    ReleaseBody();
     // A partial request answered: the rest of its body is not read.
     if (partial)
       return Refuse(reply.status, std::move(reply.body));

@@ -140,6 +140,25 @@ TEST_F(ShareAbuseTest, BodiesWithoutALoginAreNotKept) {
   EXPECT_EQ(Rights(), "BAT=YES");
 }
 
+// Each request of a kept-alive connection shows its own login before its body is read.
+TEST_F(ShareAbuseTest, EveryRequestOfAConnectionIsLoggedInBeforeItsBody) {
+  const auto head = [](size_t length) {
+    return "POST /brindle/servshare.php HTTP/1.1\r\nHost: x\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(length) + "\r\n\r\n";
+  };
+  const std::string upload = UploadBody("alice", PasswordDigest("secret"), false, "tip_0001",
+                                        Fp("BIG"), "T", std::string(1 << 20, 'x'));
+  TRawConnection connection(server->Port());
+  ASSERT_TRUE(connection.Send(head(upload.size()) + upload));
+  const std::string anonymous = "&action=postnew&newtext=" + std::string(1 << 20, 'y');
+  // Only the start of a body of 20 MB: it is answered without the rest.
+  connection.Send(head(20 << 20) + anonymous);
+  const std::string replies = connection.ReadToEnd(20);
+  EXPECT_NE(replies.find("OK=Shared as S_000001"), std::string::npos) << replies;
+  EXPECT_NE(replies.find("ERR=Wrong user name or password."), std::string::npos) << replies;
+}
+
 // One address holding many connections, near the server's descriptor limit, leaves other
 // addresses served; its connections past its limit are told why.
 TEST_F(ShareAbuseTest, OneAddressHoldingConnectionsLeavesOthersServed) {
