@@ -81,10 +81,10 @@ class TResetAfter {
 
 }  // namespace
 
-TSqliteShareStore::TStatement& TSqliteShareStore::Prepared(const char* sql) {
-  auto& statement = prepared_[sql];
+TSqliteShareStore::TStatement& TSqliteShareStore::TConnection::Prepared(const char* sql) {
+  auto& statement = prepared[sql];
   if (!statement) {
-    statement = std::make_unique<TStatement>(db_, sql);
+    statement = std::make_unique<TStatement>(db, sql);
   } else {
     sqlite3_reset(statement->get());
     sqlite3_clear_bindings(statement->get());
@@ -92,28 +92,46 @@ TSqliteShareStore::TStatement& TSqliteShareStore::Prepared(const char* sql) {
   return *statement;
 }
 
+TSqliteShareStore::TConnection::~TConnection() {
+  prepared.clear();
+  sqlite3_close(db);
+}
+
+TSqliteShareStore::TConnection& TSqliteShareStore::Reader(std::unique_lock<std::mutex>& lock) {
+  for (const auto& reader : readers_) {
+    std::unique_lock tried(reader->mutex, std::try_to_lock);
+    if (tried.owns_lock()) {
+      lock = std::move(tried);
+      return reader->connection;
+    }
+  }
+  lock = std::unique_lock(readers_.front()->mutex);
+  return readers_.front()->connection;
+}
+
 TSqliteShareStore::TSqliteShareStore(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
+    // The connection closes with main_.
     const std::string cause = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
     throw EStoreError("cannot open the database " + path + ": " + cause);
   }
   sqlite3_busy_timeout(db_, kBusyMilliseconds);
-  try {
-    // Readers do not wait for a writer, also in another server process.
-    SetWriteAheadLog();
-    Upgrade();
-  } catch (...) {
-    sqlite3_close(db_);
-    throw;
+  // Readers do not wait for a writer, also in another server process.
+  SetWriteAheadLog();
+  Upgrade();
+  for (int i = 0; i < kReaders; ++i) {
+    auto& reader = readers_.emplace_back(std::make_unique<TReader>());
+    sqlite3*& db = reader->connection.db;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      throw EStoreError("cannot open the database " + path + ": " +
+                        (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+    }
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
   }
 }
 
-TSqliteShareStore::~TSqliteShareStore() {
-  prepared_.clear();
-  sqlite3_close(db_);
-}
+TSqliteShareStore::~TSqliteShareStore() = default;
 
 // Several processes opening a new file at once (`user add` run together) may find the
 // switch to the write-ahead log busy without waiting for it: it is tried again. The log is
@@ -199,8 +217,9 @@ bool TSqliteShareStore::PutAccount(const TStoredAccount& account) {
 }
 
 std::optional<TStoredAccount> TSqliteShareStore::FindAccount(const std::string& name) {
-  std::lock_guard lock(mutex_);
-  TStatement& find = Prepared("SELECT salt, hash, iterations, batch FROM accounts WHERE name = ?1");
+  std::unique_lock<std::mutex> lock;
+  TStatement& find =
+      Reader(lock).Prepared("SELECT salt, hash, iterations, batch FROM accounts WHERE name = ?1");
   const TResetAfter reset(find.get());
   if (!find.Bind(1, name).Step())
     return std::nullopt;
@@ -278,16 +297,17 @@ std::optional<int64_t> TSqliteShareStore::AddPost(const TStoredPost& post) {
 }
 
 int64_t TSqliteShareStore::PostsVersion() {
-  std::lock_guard lock(mutex_);
-  TStatement& read = Prepared("SELECT coalesce(max(id), 0) FROM posts");
+  std::unique_lock<std::mutex> lock;
+  TStatement& read = Reader(lock).Prepared("SELECT coalesce(max(id), 0) FROM posts");
   const TResetAfter reset(read.get());
   return read.Step() ? read.Int(0) : 0;
 }
 
-std::vector<TLoginCount> TSqliteShareStore::ReadCounts(const std::vector<std::string>& keys) {
+std::vector<TLoginCount> TSqliteShareStore::ReadCounts(TConnection& connection,
+                                                       const std::vector<std::string>& keys) {
   std::vector<TLoginCount> counts;
-  TStatement& read =
-      Prepared("SELECT failures, last_failure, next_slot FROM login_failures WHERE key = ?1");
+  TStatement& read = connection.Prepared(
+      "SELECT failures, last_failure, next_slot FROM login_failures WHERE key = ?1");
   const TResetAfter reset(read.get());
   for (const std::string& key : keys) {
     sqlite3_reset(read.get());
@@ -299,8 +319,8 @@ std::vector<TLoginCount> TSqliteShareStore::ReadCounts(const std::vector<std::st
 }
 
 std::vector<TLoginCount> TSqliteShareStore::LoginCounts(const std::vector<std::string>& keys) {
-  std::lock_guard lock(mutex_);
-  return ReadCounts(keys);
+  std::unique_lock<std::mutex> lock;
+  return ReadCounts(Reader(lock), keys);
 }
 
 void TSqliteShareStore::ChangeLoginCounts(
@@ -309,7 +329,7 @@ void TSqliteShareStore::ChangeLoginCounts(
   std::lock_guard lock(mutex_);
   Execute("BEGIN IMMEDIATE");
   try {
-    std::vector<TLoginCount> counts = ReadCounts(keys);
+    std::vector<TLoginCount> counts = ReadCounts(main_, keys);
     change(counts);
     TStatement store(db_,
                      "INSERT INTO login_failures (key, failures, last_failure, next_slot)"

@@ -39,17 +39,33 @@ class TSqliteShareStore : public TShareStore {
   void Execute(const std::string& sql);
   void SetWriteAheadLog();
   void Upgrade();
-  // The counts of `keys`; the caller holds mutex_.
-  std::vector<TLoginCount> ReadCounts(const std::vector<std::string>& keys);
-
   class TStatement;
-  // The statement of `sql` (a literal), prepared once and reset for another run.
-  TStatement& Prepared(const char* sql);
+  // A connection and the statements it keeps prepared.
+  struct TConnection {
+    sqlite3* db = nullptr;
+    std::map<const char*, std::unique_ptr<TStatement>> prepared;
+    // The statement of `sql` (a literal), prepared once and reset for another run.
+    TStatement& Prepared(const char* sql);
+    ~TConnection();
+  };
+  // A read-only connection for the reads every request makes, so that several run at once.
+  struct TReader {
+    std::mutex mutex;
+    TConnection connection;
+  };
+  static constexpr int kReaders = 4;
 
-  // One connection, used by one call at a time.
+  // The counts of `keys` read on `connection`, whose user holds its lock.
+  static std::vector<TLoginCount> ReadCounts(TConnection& connection,
+                                             const std::vector<std::string>& keys);
+  // A reader no other call uses, locked by `lock`; the first one's turn when all are busy.
+  TConnection& Reader(std::unique_lock<std::mutex>& lock);
+
+  // The connection that writes, used by one call at a time.
   std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  std::map<const char*, std::unique_ptr<TStatement>> prepared_;
+  TConnection main_;
+  sqlite3*& db_ = main_.db;
+  std::vector<std::unique_ptr<TReader>> readers_;
 };
 
 }  // namespace brindle::server
