@@ -32,6 +32,7 @@ TAccountGate::TOutcome TAccountGate::Check(const std::string& name, const std::s
   // A digest verified lately is no guess: it waits for no count.
   if (account && verified_.Contains(*account, digest, now))
     return {std::move(account), std::nullopt, false};
+  // An attempt that waited was given its slot, and counted, before it waited.
   if (!admitted) {
     const auto slot = throttle_.Reserve(name, address, wallNow);
     if (!slot) {
@@ -45,7 +46,7 @@ TAccountGate::TOutcome TAccountGate::Check(const std::string& name, const std::s
   const bool right = SameHash(HashDigest(digest, stored.salt, stored.iterations), stored.hash) &&
                      account.has_value();
   if (!right) {
-    const int failures = throttle_.Failed(name, address, wallNow);
+    const int failures = throttle_.Failed(name, address);
     log_("login failed: " + who + (account ? "" : " (no such account)") + ", failure " +
          std::to_string(failures) + " of the account");
     return {};

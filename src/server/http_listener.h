@@ -82,7 +82,7 @@ struct TListenOptions {
   int workers = 8;
   size_t maxConnections = 10000;  // further connections are closed at once
   size_t maxConnectionsPerAddress = 64;
-  size_t requestsPerSecond = 300;  // 0: no limit
+  size_t requestsPerSecond = 1000;  // 0: no limit
   size_t bodiesPerAddress = 4;
   size_t bodyMemory = 128 * 1024 * 1024;  // bytes of the bodies let in, together
   size_t preLoginBytes = 256 * 1024;      // of a body before the handler decides on it

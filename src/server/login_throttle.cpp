@@ -71,47 +71,36 @@ std::vector<std::string> TLoginThrottle::KeysOf(const std::string& account,
 
 std::optional<TLoginThrottle::TClock::time_point> TLoginThrottle::Reserve(
     const std::string& account, const std::string& address, TClock::time_point now) {
-  const std::vector<std::string> keys = KeysOf(account, address);
-  // Most attempts are held up by nothing: they are only read.
-  std::vector<TLoginCount> seen = counts_.LoginCounts(keys);
-  if (Throttling(seen, now).empty())
-    return now;
+  if (++attemptsSeen_ % kSweepEvery == 0)
+    counts_.ForgetLoginCounts(Millis(now - TClock::duration(kForgetAfter)));
   std::optional<TClock::time_point> slot;
-  counts_.ChangeLoginCounts(keys, [&](std::vector<TLoginCount>& counts) {
+  // The attempt counts as a failure from now on, so that attempts sent at once are counted
+  // before any of them is checked; a right one is taken back (Succeeded).
+  counts_.ChangeLoginCounts(KeysOf(account, address), [&](std::vector<TLoginCount>& counts) {
     const std::vector<TLoginCount*> throttling = Throttling(counts, now);
     const TClock::time_point at = SlotOf(throttling, now);
     if (at - now > TClock::duration(kLongestWait))
       return;
     slot = at;
-    for (TLoginCount* count : throttling)
-      count->nextSlot = Millis(at + DelayAfter(count->failures));
-  });
-  return slot;
-}
-
-int TLoginThrottle::Failed(const std::string& account, const std::string& address,
-                           TClock::time_point now) {
-  if (++failuresSeen_ % kSweepEvery == 0)
-    counts_.ForgetLoginCounts(Millis(now - TClock::duration(kForgetAfter)));
-  int failures = 0;
-  counts_.ChangeLoginCounts(KeysOf(account, address), [&](std::vector<TLoginCount>& counts) {
     for (TLoginCount& count : counts) {
       if (!Live(count, now))
         count = {};
       ++count.failures;
       count.lastFailure = Millis(now);
     }
-    failures = counts[kAccount].failures;
+    for (TLoginCount* count : throttling)
+      count->nextSlot = Millis(at + DelayAfter(count->failures));
   });
-  return failures;
+  return slot;
+}
+
+int TLoginThrottle::Failed(const std::string& account, const std::string& address) {
+  return counts_.LoginCounts(KeysOf(account, address))[kAccount].failures;
 }
 
 void TLoginThrottle::Succeeded(const std::string& account, const std::string& address) {
-  const std::vector<std::string> keys = KeysOf(account, address);
-  std::vector<TLoginCount> seen = counts_.LoginCounts(keys);
-  if (seen[kAccount].failures == 0 && seen[kAccountFromAddress].failures == 0)
-    return;
-  counts_.ChangeLoginCounts(keys, [](std::vector<TLoginCount>& counts) {
+  counts_.ChangeLoginCounts(KeysOf(account, address), [](std::vector<TLoginCount>& counts) {
+    counts[kAddress].failures = std::max(0, counts[kAddress].failures - 1);
     counts[kAccount] = {};
     counts[kAccountFromAddress] = {};
   });

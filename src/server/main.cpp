@@ -68,7 +68,7 @@ void PrintUsage(std::FILE* out) {
       "usage: brindle-share-server [--listen HOST:PORT] [--db FILE|postgresql://...]\n"
       "                            [--tls-cert FILE --tls-key FILE]\n"
       "                            [--max-connections-per-address N (64)]\n"
-      "                            [--max-requests-per-second N (300; 0: no limit)]\n"
+      "                            [--max-requests-per-second N (1000; 0: no limit)]\n"
       "                            [--max-bodies-per-address N (4)] [--body-memory-mb N (128)]\n"
       "       brindle-share-server user add NAME PASSWORD|- [--batch] [--db ...]\n"
       "       brindle-share-server --help | --version\n"

@@ -39,6 +39,12 @@ class LoginThrottleTest : public testing::TestWithParam<TEngine> {
     where = NewDatabase(GetParam(), home);
     store = server::OpenShareStore(where, 2);
   }
+  // One attempt that failed: its slot, then its failure; the account's failure count.
+  static int Fail(TLoginThrottle& throttle, const std::string& account, const std::string& address,
+                  TTime at) {
+    EXPECT_TRUE(throttle.Reserve(account, address, at)) << account << " " << address;
+    return throttle.Failed(account, address);
+  }
   TTempDir home;
   std::string where;
   std::unique_ptr<server::TShareStore> store;
@@ -48,50 +54,54 @@ TEST_P(LoginThrottleTest, AnAddressIsSlowedFromItsFourthAttemptAndTurnsComeOneDe
   TLoginThrottle throttle(*store);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(throttle.Reserve("user" + std::to_string(i), "10.0.0.1", kStart), kStart) << i;
-    throttle.Failed("user" + std::to_string(i), "10.0.0.1", kStart);
+    throttle.Failed("user" + std::to_string(i), "10.0.0.1");
   }
-  // Three failures cost nothing; the fourth attempt waits a second, the next one more.
+  // Three failures cost nothing; the fourth attempt waits a second; one sent with it waits
+  // its turn after that, one delay later.
   EXPECT_EQ(throttle.Reserve("erin", "10.0.0.1", kStart), kStart + seconds(1));
-  EXPECT_EQ(throttle.Reserve("erin", "10.0.0.1", kStart), kStart + seconds(2));
+  EXPECT_EQ(throttle.Reserve("erin", "10.0.0.1", kStart), kStart + seconds(3));
   EXPECT_EQ(throttle.Reserve("erin", "10.0.0.2", kStart), kStart);
   // An IPv6 client is one /64.
   for (const char* address : {"2001:db8:1:2::5", "2001:db8:1:2:aaaa::1", "2001:db8:1:2::7"})
-    throttle.Failed("frank", address, kStart);
+    Fail(throttle, "frank", address, kStart);
   EXPECT_EQ(throttle.Reserve("gina", "2001:db8:1:2:ffff:ffff:ffff:ffff", kStart),
             kStart + seconds(1));
   EXPECT_EQ(throttle.Reserve("gina", "2001:db8:1:3::5", kStart), kStart);
   // Counts are forgotten a while after their last failure.
   const TTime later = kStart + TLoginThrottle::kForgetAfter + seconds(1);
   EXPECT_EQ(throttle.Reserve("erin", "10.0.0.1", later), later);
-  EXPECT_EQ(throttle.Failed("user0", "10.0.0.1", later), 1);
+  EXPECT_EQ(Fail(throttle, "user0", "10.0.0.1", later), 1);
 }
 
 TEST_P(LoginThrottleTest, AnAccountGuessedAtSlowsOnlyTheAddressesThatFailedOnIt) {
   TLoginThrottle throttle(*store);
   for (int i = 1; i <= 4; ++i)
-    EXPECT_EQ(throttle.Failed("alice", "10.0.0." + std::to_string(i), kStart), i);
+    EXPECT_EQ(Fail(throttle, "alice", "10.0.0." + std::to_string(i), kStart), i);
   EXPECT_EQ(throttle.Reserve("alice", "10.0.0.1", kStart), kStart + seconds(2));
-  EXPECT_EQ(throttle.Reserve("alice", "10.0.0.4", kStart), kStart + seconds(4));
+  EXPECT_EQ(throttle.Reserve("alice", "10.0.0.4", kStart), kStart + seconds(6));
   // Her owner, elsewhere, is not held up; nor is another account from a failing address.
   EXPECT_EQ(throttle.Reserve("alice", "192.0.2.7", kStart), kStart);
   EXPECT_EQ(throttle.Reserve("bob", "10.0.0.1", kStart), kStart);
   // A success clears the account's count.
   throttle.Succeeded("alice", "192.0.2.7");
-  EXPECT_EQ(throttle.Reserve("alice", "10.0.0.1", kStart + seconds(10)), kStart + seconds(10));
+  EXPECT_EQ(throttle.Reserve("alice", "10.0.0.4", kStart + seconds(10)), kStart + seconds(10));
 }
 
-TEST_P(LoginThrottleTest, AttemptsTooFarBehindAreRefused) {
+// Attempts sent at once are counted as they come, before any of them is checked.
+TEST_P(LoginThrottleTest, AttemptsSentAtOnceWaitTheirTurnsOrAreRefused) {
   TLoginThrottle throttle(*store);
-  for (int i = 0; i < 4; ++i)
-    throttle.Failed("alice", "10.0.0.1", kStart);  // a 2 s delay
-  int waiting = 0;
-  while (throttle.Reserve("alice", "10.0.0.1", kStart))
-    ++waiting;
-  EXPECT_EQ(waiting, 10);  // turns at 2, 4, ..., 20 s; the next, at 22 s, is too far
-  for (int i = 0; i < 4; ++i)
-    throttle.Failed("bob", "10.0.0.9", kStart);
-  throttle.Failed("bob", "10.0.0.9", kStart);  // 5 failures: a 4 s delay
-  EXPECT_EQ(throttle.Reserve("bob", "10.0.0.9", kStart), kStart + seconds(4));
+  std::vector<TTime> turns;
+  while (const auto slot = throttle.Reserve("alice", "10.0.0.1", kStart))
+    turns.push_back(*slot);
+  // Three at once, then turns 1, 2, 4 and 8 s apart; the next, at 31 s, is too far.
+  EXPECT_EQ(turns,
+            (std::vector<TTime>{kStart, kStart, kStart, kStart + seconds(1), kStart + seconds(3),
+                                kStart + seconds(7), kStart + seconds(15)}));
+  // A right one among them is taken back.
+  EXPECT_EQ(throttle.Reserve("bob", "10.0.0.9", kStart), kStart);
+  throttle.Succeeded("bob", "10.0.0.9");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(throttle.Reserve("carol", "10.0.0.9", kStart), kStart) << i;
 }
 
 // Two server processes are two stores on one database: they count the same failures.
@@ -99,11 +109,11 @@ TEST_P(LoginThrottleTest, ProcessesSharingADatabaseCountTogether) {
   const auto other = server::OpenShareStore(where, 2);
   TLoginThrottle first(*store);
   TLoginThrottle second(*other);
-  EXPECT_EQ(first.Failed("alice", "10.0.0.1", kStart), 1);
-  EXPECT_EQ(second.Failed("alice", "10.0.0.1", kStart), 2);
-  EXPECT_EQ(first.Failed("alice", "10.0.0.1", kStart), 3);
+  EXPECT_EQ(Fail(first, "alice", "10.0.0.1", kStart), 1);
+  EXPECT_EQ(Fail(second, "alice", "10.0.0.1", kStart), 2);
+  EXPECT_EQ(Fail(first, "alice", "10.0.0.1", kStart), 3);
   EXPECT_EQ(second.Reserve("alice", "10.0.0.1", kStart), kStart + seconds(1));
-  EXPECT_EQ(first.Reserve("alice", "10.0.0.1", kStart), kStart + seconds(2));
+  EXPECT_EQ(first.Reserve("alice", "10.0.0.1", kStart), kStart + seconds(3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoginThrottleTest,
