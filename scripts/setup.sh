@@ -19,6 +19,8 @@ packages=(
   scdoc librsvg2-bin desktop-file-utils appstream dpkg-dev file
   lintian  # checks the Debian package scripts/package.sh builds
   sqlite3  # the backup command of docs/SHARING-SERVER.md, which a test runs
+  sslscan  # lists the TLS suites the sharing server offers (its TLS test)
+  nginx-light  # serves the fingerprint list's bytes as a file: the anchor of its benchmark
   # The screen reader test: a session bus, the accessibility registry, its Python client, and
   # xdotool to give a window the keyboard on a display without a window manager.
   dbus dbus-x11 at-spi2-core python3-pyatspi xdotool

@@ -16,30 +16,42 @@ TStoredAccount NewAccount(const std::string& name, const std::string& digest, bo
                         batch};
 }
 
+// A stored form that no digest gives, hashed as a missing account's login so that it costs
+// what an existing one's does: the time of a reply does not tell which accounts exist.
+const TStoredAccount& NoAccount() {
+  static const TStoredAccount none{"", NewSalt(), std::string(32, '\0'), kHashIterations, false};
+  return none;
+}
+
 TAccountGate::TOutcome TAccountGate::Check(const std::string& name, const std::string& digest,
                                            const std::string& address, bool admitted) {
   const auto now = TClock::now();
+  const auto wallNow = TLoginThrottle::TClock::now();
   const std::string who = ClientInLog(name, address);
+  auto account = store_.FindAccount(name);
+  // A digest verified lately is no guess: it waits for no count.
+  if (account && verified_.Contains(*account, digest, now))
+    return {std::move(account), std::nullopt, false};
+  // An attempt that waited was given its slot, and counted, before it waited.
   if (!admitted) {
-    const auto slot = throttle_.Reserve(name, address, now);
+    const auto slot = throttle_.Reserve(name, address, wallNow);
     if (!slot) {
       log_("login refused, too many failures: " + who);
       return {std::nullopt, std::nullopt, true};
     }
-    if (*slot > now)
-      return {std::nullopt, slot, false};
+    if (*slot > wallNow)
+      return {std::nullopt, now + (*slot - wallNow), false};
   }
-  auto account = store_.FindAccount(name);
-  const bool right =
-      account && (verified_.Contains(*account, digest, now) ||
-                  SameHash(HashDigest(digest, account->salt, account->iterations), account->hash));
+  const TStoredAccount& stored = account ? *account : NoAccount();
+  const bool right = SameHash(HashDigest(digest, stored.salt, stored.iterations), stored.hash) &&
+                     account.has_value();
   if (!right) {
-    const int failures = throttle_.Failed(name, address, now);
+    const int failures = throttle_.Failed(name, address);
     log_("login failed: " + who + (account ? "" : " (no such account)") + ", failure " +
          std::to_string(failures) + " of the account");
     return {};
   }
-  throttle_.Succeeded(name);
+  throttle_.Succeeded(name, address);
   if (account->iterations < kHashIterations) {
     const std::string oldHash = account->hash;
     account = NewAccount(name, digest, account->batch);

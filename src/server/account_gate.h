@@ -1,5 +1,6 @@
 // Logins: checks a request's user name and password digest against the stored hash, with
-// the verified-digest cache in front of the stretched hash and the throttle in front of both.
+// the verified-digest cache in front of the stretched hash and the throttle in front of the
+// hash. A missing account costs the same hash as an existing one.
 // Failed logins are logged with the client's address and the account name, never the digest.
 // An account whose hash has fewer rounds than kHashIterations is hashed again at its next
 // successful login.
@@ -30,12 +31,14 @@ class TAccountGate {
 
   struct TOutcome {
     std::optional<TStoredAccount> account;  // set when the login is right
-    // The attempt is throttled: ask again at this time, with `admitted`.
+    // The attempt is throttled: ask again at this time, with `admitted` (at most
+    // TLoginThrottle::kLongestWait ahead).
     std::optional<TClock::time_point> waitUntil;
     bool tooManyFailures = false;  // refused without a check
   };
 
-  TAccountGate(TShareStore& store, TLog log) : store_(store), log_(std::move(log)) {}
+  TAccountGate(TShareStore& store, TLog log)
+      : store_(store), log_(std::move(log)), throttle_(store) {}
 
   // Checks the login `name`, `digest` sent from `address`. An attempt that waited for its
   // slot comes back `admitted`. Throws EStoreError when the database fails.

@@ -52,6 +52,18 @@ TFields ParseFields(std::string_view text, TFieldCoding coding) {
   return fields;
 }
 
+std::string_view WholeFields(std::string_view bodyStart, bool complete) {
+  if (complete)
+    return bodyStart;
+  const size_t last = bodyStart.rfind('&');
+  return last == std::string_view::npos ? std::string_view() : bodyStart.substr(0, last);
+}
+
+bool LoginArrived(std::string_view bodyStart) {
+  const TFields fields = ParseFields(WholeFields(bodyStart, false), TFieldCoding::Form);
+  return fields.contains("user") && fields.contains("pass");
+}
+
 std::string FieldOf(const TFields& fields, std::string_view key) {
   const auto found = fields.find(key);
   return found == fields.end() ? std::string() : found->second;

@@ -24,6 +24,13 @@ enum class TFieldCoding {
 // body "+" is a blank. Every other byte is kept as it is, so texts arrive byte for byte.
 TFields ParseFields(std::string_view text, TFieldCoding coding);
 
+// The part of the start of a form body whose fields have all arrived: up to its last "&"
+// (the whole text when `complete`).
+std::string_view WholeFields(std::string_view bodyStart, bool complete);
+
+// Whether the whole fields of the start of a form body name the account and its password.
+bool LoginArrived(std::string_view bodyStart);
+
 // The value of `key`, or "" when it is missing.
 std::string FieldOf(const TFields& fields, std::string_view key);
 

@@ -2,86 +2,108 @@
 
 #include <algorithm>
 
+#include "server/client_address.h"
+
 namespace brindle::server {
 namespace {
 
-// Counts kept at most, per kind; beyond it the forgotten ones are dropped first.
-constexpr size_t kMostCounts = 100000;
+using std::chrono::milliseconds;
 
-}  // namespace
+// Old counts are swept out after this many failures of a process.
+constexpr unsigned kSweepEvery = 64;
 
-TLoginThrottle::TClock::duration TLoginThrottle::DelayAfter(int failures) {
-  if (failures <= kFreeFailures)
-    return TClock::duration::zero();
-  const int doublings = std::min(failures - kFreeFailures - 1, 16);
-  return std::min<TClock::duration>(std::chrono::seconds(1) * (1 << doublings), kLongestDelay);
+enum TKey { kAddress, kAccount, kAccountFromAddress };
+
+int64_t Millis(TLoginThrottle::TClock::time_point time) {
+  return std::chrono::duration_cast<milliseconds>(time.time_since_epoch()).count();
 }
 
-std::optional<TLoginThrottle::TClock::time_point> TLoginThrottle::Reserve(
-    const std::string& account, const std::string& address, TClock::time_point now) {
-  std::lock_guard lock(mutex_);
-  TCount* throttled[2] = {};
-  TClock::time_point slot = now;
-  int at = 0;
-  for (auto [counts, key] : {std::pair{&accounts_, &account}, std::pair{&addresses_, &address}}) {
-    TCount* const live = Live(*counts, *key, now);
-    if (live == nullptr || live->failures < kFreeFailures)
-      continue;
-    TCount& count = *live;
-    slot = std::max({slot, count.lastFailure + DelayAfter(count.failures), count.nextSlot});
-    throttled[at++] = &count;
-  }
-  if (slot - now > kLongestWait)
-    return std::nullopt;
-  for (TCount* count : throttled) {
-    if (count != nullptr)
-      count->nextSlot = slot + DelayAfter(count->failures);
+TLoginThrottle::TClock::time_point TimeOf(int64_t millis) {
+  return TLoginThrottle::TClock::time_point(
+      std::chrono::duration_cast<TLoginThrottle::TClock::duration>(milliseconds(millis)));
+}
+
+// A count whose last failure is long past counts as none.
+bool Live(const TLoginCount& count, TLoginThrottle::TClock::time_point now) {
+  return count.failures > 0 && now - TimeOf(count.lastFailure) <=
+                                   TLoginThrottle::TClock::duration(TLoginThrottle::kForgetAfter);
+}
+
+// The counts that hold an attempt up: its address's, and its account's when this address
+// failed on the account.
+std::vector<TLoginCount*> Throttling(std::vector<TLoginCount>& counts,
+                                     TLoginThrottle::TClock::time_point now) {
+  std::vector<TLoginCount*> throttling;
+  const auto holds = [&](const TLoginCount& count) {
+    return Live(count, now) && count.failures >= TLoginThrottle::kFreeFailures;
+  };
+  if (holds(counts[kAddress]))
+    throttling.push_back(&counts[kAddress]);
+  if (holds(counts[kAccount]) && Live(counts[kAccountFromAddress], now))
+    throttling.push_back(&counts[kAccount]);
+  return throttling;
+}
+
+TLoginThrottle::TClock::time_point SlotOf(const std::vector<TLoginCount*>& throttling,
+                                          TLoginThrottle::TClock::time_point now) {
+  TLoginThrottle::TClock::time_point slot = now;
+  for (const TLoginCount* count : throttling) {
+    slot = std::max({slot, TimeOf(count->lastFailure) + TLoginThrottle::DelayAfter(count->failures),
+                     TimeOf(count->nextSlot)});
   }
   return slot;
 }
 
-int TLoginThrottle::Failed(const std::string& account, const std::string& address,
-                           TClock::time_point now) {
-  std::lock_guard lock(mutex_);
-  int failures = 0;
-  for (auto [counts, key] : {std::pair{&accounts_, &account}, std::pair{&addresses_, &address}}) {
-    if (counts->size() >= kMostCounts)
-      Forget(*counts, now);
-    if (Live(*counts, *key, now) == nullptr)
-      counts->erase(*key);
-    TCount& count = (*counts)[*key];
-    ++count.failures;
-    count.lastFailure = now;
-    if (counts == &accounts_)
-      failures = count.failures;
-  }
-  return failures;
+}  // namespace
+
+TLoginThrottle::TClock::duration TLoginThrottle::DelayAfter(int failures) {
+  if (failures < kFreeFailures)
+    return TClock::duration::zero();
+  const int doublings = std::min(failures - kFreeFailures, 16);
+  return std::min<TClock::duration>(std::chrono::seconds(1) * (1 << doublings), kLongestDelay);
 }
 
-void TLoginThrottle::Succeeded(const std::string& account) {
-  std::lock_guard lock(mutex_);
-  accounts_.erase(account);
+std::vector<std::string> TLoginThrottle::KeysOf(const std::string& account,
+                                                const std::string& address) {
+  const std::string network = AddressKey(address);
+  return {"a " + network, "u " + account, "p " + network + " " + account};
 }
 
-TLoginThrottle::TCount* TLoginThrottle::Live(TCounts& counts, const std::string& key,
-                                             TClock::time_point now) {
-  const auto found = counts.find(key);
-  if (found == counts.end())
-    return nullptr;
-  if (now - found->second.lastFailure > kForgetAfter) {
-    counts.erase(found);
-    return nullptr;
-  }
-  return &found->second;
+std::optional<TLoginThrottle::TClock::time_point> TLoginThrottle::Reserve(
+    const std::string& account, const std::string& address, TClock::time_point now) {
+  if (++attemptsSeen_ % kSweepEvery == 0)
+    counts_.ForgetLoginCounts(Millis(now - TClock::duration(kForgetAfter)));
+  std::optional<TClock::time_point> slot;
+  // The attempt counts as a failure from now on, so that attempts sent at once are counted
+  // before any of them is checked; a right one is taken back (Succeeded).
+  counts_.ChangeLoginCounts(KeysOf(account, address), [&](std::vector<TLoginCount>& counts) {
+    const std::vector<TLoginCount*> throttling = Throttling(counts, now);
+    const TClock::time_point at = SlotOf(throttling, now);
+    if (at - now > TClock::duration(kLongestWait))
+      return;
+    slot = at;
+    for (TLoginCount& count : counts) {
+      if (!Live(count, now))
+        count = {};
+      ++count.failures;
+      count.lastFailure = Millis(now);
+    }
+    for (TLoginCount* count : throttling)
+      count->nextSlot = Millis(at + DelayAfter(count->failures));
+  });
+  return slot;
 }
 
-void TLoginThrottle::Forget(TCounts& counts, TClock::time_point now) {
-  std::erase_if(counts,
-                [now](const auto& entry) { return now - entry.second.lastFailure > kForgetAfter; });
-  // Still full: someone is spreading failures over very many names; start afresh rather
-  // than grow without bound.
-  if (counts.size() >= kMostCounts)
-    counts.clear();
+int TLoginThrottle::Failed(const std::string& account, const std::string& address) {
+  return counts_.LoginCounts(KeysOf(account, address))[kAccount].failures;
+}
+
+void TLoginThrottle::Succeeded(const std::string& account, const std::string& address) {
+  counts_.ChangeLoginCounts(KeysOf(account, address), [](std::vector<TLoginCount>& counts) {
+    counts[kAddress].failures = std::max(0, counts[kAddress].failures - 1);
+    counts[kAccount] = {};
+    counts[kAccountFromAddress] = {};
+  });
 }
 
 }  // namespace brindle::server

@@ -1,7 +1,9 @@
 // brindle-share-server: a reference sharing server for Brindle.
 //
 //   brindle-share-server [--listen HOST:PORT] [--db FILE|postgresql://...]
-//                        [--tls-cert FILE --tls-key FILE]
+//                        [--tls-cert FILE --tls-key FILE] [--max-connections-per-address N]
+//                        [--max-requests-per-second N] [--max-bodies-per-address N]
+//                        [--body-memory-mb N]
 //   brindle-share-server user add NAME PASSWORD|- [--batch] [--db FILE|postgresql://...]
 //   brindle-share-server --help | --version
 //
@@ -13,6 +15,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -23,6 +26,7 @@
 #include "server/account_gate.h"
 #include "server/form_fields.h"
 #include "server/http_listener.h"
+#include "server/log_limiter.h"
 #include "server/share_service.h"
 #include "server/share_store.h"
 #include "sharing/share_protocol.h"
@@ -43,12 +47,29 @@ struct TServeOptions {
   std::string db = "share.db";
   std::string tlsCertificate;
   std::string tlsKey;
+  TListenOptions limits;  // the per-address limits and the body memory
+};
+
+// The options that take a count: name, the limit it sets, and the unit it is given in.
+struct TCountOption {
+  const char* name;
+  size_t TListenOptions::*limit;
+  size_t unit;
+};
+constexpr TCountOption kCountOptions[] = {
+    {"--max-connections-per-address", &TListenOptions::maxConnectionsPerAddress, 1},
+    {"--max-requests-per-second", &TListenOptions::requestsPerSecond, 1},
+    {"--max-bodies-per-address", &TListenOptions::bodiesPerAddress, 1},
+    {"--body-memory-mb", &TListenOptions::bodyMemory, 1024 * 1024},
 };
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: brindle-share-server [--listen HOST:PORT] [--db FILE|postgresql://...]\n"
       "                            [--tls-cert FILE --tls-key FILE]\n"
+      "                            [--max-connections-per-address N (64)]\n"
+      "                            [--max-requests-per-second N (1000; 0: no limit)]\n"
+      "                            [--max-bodies-per-address N (4)] [--body-memory-mb N (128)]\n"
       "       brindle-share-server user add NAME PASSWORD|- [--batch] [--db ...]\n"
       "       brindle-share-server --help | --version\n"
       "  PASSWORD - reads the password from the first line of standard input.\n",
@@ -78,23 +99,27 @@ bool SplitAddress(const std::string& address, std::string& host, int& port) {
   return port <= 65535;
 }
 
-void Log(const std::string& line) {
+void Write(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-THttpReply Answer(TShareService& service, const THttpRequest& request) {
+THttpReply Answer(TShareService& service, const THttpRequest& request,
+                  const TAccountGate::TLog& log) {
   const size_t query = std::min(request.target.find('?'), request.target.size());
   if (request.target.compare(0, query, kScriptPath) != 0)
-    return {404, "Not found.", std::nullopt};
-  const TFields fields = request.post ? ParseFields(request.body, TFieldCoding::Form)
-                                      : ParseFields(std::string_view(request.target).substr(query),
-                                                    TFieldCoding::Query);
+    return {404, "Not found.", std::nullopt, false};
+  const TFields fields =
+      request.post
+          ? ParseFields(WholeFields(request.body, !request.partial), TFieldCoding::Form)
+          : ParseFields(std::string_view(request.target).substr(query), TFieldCoding::Query);
   try {
-    TServiceReply reply = service.Handle(fields, {request.address, request.admitted});
-    return {200, std::move(reply.text), reply.retryAt};
+    const TRequester requester{request.address, request.admitted};
+    TServiceReply reply =
+        request.partial ? service.Admit(fields, requester) : service.Handle(fields, requester);
+    return {200, std::move(reply.text), reply.retryAt, reply.proceed};
   } catch (const std::exception& error) {
-    Log(std::string("request failed: ") + error.what());
-    return {200, "ERR=Server error, please try again later.", std::nullopt};
+    log(std::string("request failed: ") + error.what());
+    return {200, "ERR=Server error, please try again later.", std::nullopt, false};
   }
 }
 
@@ -131,12 +156,22 @@ int Serve(const TServeOptions& options) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   const auto store = OpenShareStore(options.db, kWorkerThreads);
-  TAccountGate gate(*store, Log);
-  TShareService service(*store, gate, Log);
-  THttpListener listener(
-      TListenOptions{host, port, options.tlsCertificate, options.tlsKey, kWorkerThreads,
-                     RaiseDescriptorLimit()},
-      [&service](const THttpRequest& request) { return Answer(service, request); });
+  // A failure that repeats for every request is logged once per interval, with its count.
+  TLogLimiter limiter(Write);
+  const TAccountGate::TLog log = [&limiter](const std::string& line) { limiter.Log(line); };
+  TAccountGate gate(*store, log);
+  TShareService service(*store, gate, log);
+  TListenOptions listen = options.limits;
+  listen.host = host;
+  listen.port = port;
+  listen.tlsCertificate = options.tlsCertificate;
+  listen.tlsKey = options.tlsKey;
+  listen.workers = kWorkerThreads;
+  listen.maxConnections = RaiseDescriptorLimit();
+  listen.ready = LoginArrived;
+  THttpListener listener(listen, [&service, &log](const THttpRequest& request) {
+    return Answer(service, request, log);
+  });
   std::printf("listening on %s:%d\n", host.c_str(), listener.Port());
   std::fflush(stdout);
 
@@ -187,8 +222,15 @@ int Run(int argc, char** argv) {
                          : arg == "--tls-cert" ? &options.tlsCertificate
                          : arg == "--tls-key"  ? &options.tlsKey
                                                : nullptr;
+    const auto count = std::find_if(std::begin(kCountOptions), std::end(kCountOptions),
+                                    [&](const TCountOption& option) { return arg == option.name; });
     if (value != nullptr && i + 1 < argc) {
       *value = argv[++i];
+    } else if (count != std::end(kCountOptions)) {
+      const std::string digits = i + 1 < argc ? argv[++i] : "";
+      if (digits.empty() || digits.size() > 9 || !IsPostId(digits))
+        return Usage(arg + " needs a number");
+      options.limits.*(count->limit) = std::stoul(digits) * count->unit;
     } else if (arg == "--batch") {
       batch = true;
     } else if (arg == "--version") {

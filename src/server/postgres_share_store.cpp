@@ -224,6 +224,11 @@ void TPostgresShareStore::Upgrade() {
     Run(db, "CREATE TABLE post_counter (last_id bigint NOT NULL)");
     Run(db, "INSERT INTO post_counter (last_id) VALUES (0)");
   }
+  if (version < 2) {
+    Run(db,
+        "CREATE TABLE login_failures (key bytea PRIMARY KEY, failures integer NOT NULL,"
+        " last_failure bigint NOT NULL, next_slot bigint NOT NULL)");
+  }
   if (version != kSchemaVersion) {
     Run(db, "DELETE FROM schema_version");
     Run(db, "INSERT INTO schema_version (version) VALUES ($1)", TParams().Int4(kSchemaVersion));
@@ -341,6 +346,76 @@ std::optional<int64_t> TPostgresShareStore::AddPost(const TStoredPost& post) {
     return std::nullopt;  // a known fingerprint: the transaction rolls back, the id is not used
   transaction.Commit();
   return id;
+}
+
+// The counter row commits with the post it counted; a rolled-back insert leaves it as it was.
+int64_t TPostgresShareStore::PostsVersion() {
+  TLease lease(*this);
+  const auto rows = Run(lease.get(), "SELECT last_id FROM post_counter");
+  return rows->Count() == 1 ? rows->Int(0, 0) : 0;
+}
+
+std::vector<TLoginCount> TPostgresShareStore::LoginCounts(const std::vector<std::string>& keys) {
+  TLease lease(*this);
+  std::vector<TLoginCount> counts;
+  for (const std::string& key : keys) {
+    const auto rows = Run(lease.get(),
+                          "SELECT failures, last_failure, next_slot FROM login_failures"
+                          " WHERE key = $1",
+                          TParams().Bytes(key));
+    counts.push_back(rows->Count() == 1 ? TLoginCount{static_cast<int>(rows->Int(0, 0)),
+                                                      rows->Int(0, 1), rows->Int(0, 2)}
+                                        : TLoginCount{});
+  }
+  return counts;
+}
+
+// Each key's row is made when missing and locked, in the order of the keys sorted, so that
+// two transactions never wait for each other's rows in a circle.
+void TPostgresShareStore::ChangeLoginCounts(
+    const std::vector<std::string>& keys,
+    const std::function<void(std::vector<TLoginCount>&)>& change) {
+  TLease lease(*this);
+  PGconn* db = lease.get();
+  TTransaction transaction(db);
+  std::vector<size_t> order(keys.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  std::vector<TLoginCount> counts(keys.size());
+  for (const size_t i : order) {
+    Run(db,
+        "INSERT INTO login_failures (key, failures, last_failure, next_slot)"
+        " VALUES ($1, 0, 0, 0) ON CONFLICT (key) DO NOTHING",
+        TParams().Bytes(keys[i]));
+    const auto rows = Run(db,
+                          "SELECT failures, last_failure, next_slot FROM login_failures"
+                          " WHERE key = $1 FOR UPDATE",
+                          TParams().Bytes(keys[i]));
+    if (rows->Count() == 1)
+      counts[i] = {static_cast<int>(rows->Int(0, 0)), rows->Int(0, 1), rows->Int(0, 2)};
+  }
+  change(counts);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (counts[i].failures == 0) {
+      Run(db, "DELETE FROM login_failures WHERE key = $1", TParams().Bytes(keys[i]));
+    } else {
+      Run(db,
+          "UPDATE login_failures SET failures = $2, last_failure = $3, next_slot = $4"
+          " WHERE key = $1",
+          TParams()
+              .Bytes(keys[i])
+              .Int4(counts[i].failures)
+              .Int8(counts[i].lastFailure)
+              .Int8(counts[i].nextSlot));
+    }
+  }
+  transaction.Commit();
+}
+
+void TPostgresShareStore::ForgetLoginCounts(int64_t before) {
+  TLease lease(*this);
+  Run(lease.get(), "DELETE FROM login_failures WHERE last_failure < $1", TParams().Int8(before));
 }
 
 }  // namespace brindle::server

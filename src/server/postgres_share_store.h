@@ -32,6 +32,11 @@ class TPostgresShareStore : public TShareStore {
   std::vector<int64_t> PostIdsAfter(int64_t afterId) override;
   std::optional<TStoredPost> Post(int64_t id) override;
   std::optional<int64_t> FindFingerprint(const std::string& fingerprint) override;
+  int64_t PostsVersion() override;
+  std::vector<TLoginCount> LoginCounts(const std::vector<std::string>& keys) override;
+  void ChangeLoginCounts(const std::vector<std::string>& keys,
+                         const std::function<void(std::vector<TLoginCount>&)>& change) override;
+  void ForgetLoginCounts(int64_t before) override;
   std::optional<int64_t> AddPost(const TStoredPost& post) override;
 
  private:

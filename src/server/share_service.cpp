@@ -37,24 +37,41 @@ std::string SharedPostName(int64_t id) {
   return "S_" + digits;
 }
 
-TServiceReply TShareService::Handle(const TFields& fields, const TRequester& requester) {
+std::variant<TStoredAccount, TServiceReply> TShareService::LogIn(const TFields& fields,
+                                                                 const TRequester& requester) {
   const std::string action = FieldOf(fields, "action");
   if (action != "getmd5list" && action != "getindex" && action != "getnewpost" &&
       action != "checkrights" && action != "postnew") {
-    return {"ERR=Unknown action.", std::nullopt};
+    return TServiceReply{"ERR=Unknown action.", std::nullopt};
   }
   const std::string user = FieldOf(fields, "user");
   const std::string pass = FieldOf(fields, "pass");
   if (user.empty() || pass.empty())
-    return {kBadLogin, std::nullopt};
-  const auto login = gate_.Check(user, pass, requester.address, requester.admitted);
+    return TServiceReply{kBadLogin, std::nullopt};
+  auto login = gate_.Check(user, pass, requester.address, requester.admitted);
   if (login.waitUntil)
-    return {"", login.waitUntil};
+    return TServiceReply{"", login.waitUntil};
   if (login.tooManyFailures)
-    return {"ERR=Too many failed logins. Please try again in a few minutes.", std::nullopt};
+    return TServiceReply{"ERR=Too many failed logins. Please try again in a few minutes.",
+                         std::nullopt};
   if (!login.account)
-    return {kBadLogin, std::nullopt};
-  return {Answer(action, fields, *login.account, requester), std::nullopt};
+    return TServiceReply{kBadLogin, std::nullopt};
+  return std::move(*login.account);
+}
+
+TServiceReply TShareService::Handle(const TFields& fields, const TRequester& requester) {
+  auto login = LogIn(fields, requester);
+  if (auto* refused = std::get_if<TServiceReply>(&login))
+    return std::move(*refused);
+  return {Answer(FieldOf(fields, "action"), fields, std::get<TStoredAccount>(login), requester),
+          std::nullopt};
+}
+
+TServiceReply TShareService::Admit(const TFields& fields, const TRequester& requester) {
+  auto login = LogIn(fields, requester);
+  if (auto* refused = std::get_if<TServiceReply>(&login))
+    return std::move(*refused);
+  return {"", std::nullopt, true};
 }
 
 std::string TShareService::Answer(const std::string& action, const TFields& fields,
@@ -74,13 +91,7 @@ std::string TShareService::FingerprintList(const TFields& fields) {
   const auto after = ReadId(FieldOf(fields, "bbsid"));
   if (!after)
     return "ERR=Bad bbsid.";
-  std::string reply = "MD5LIST=";
-  for (const auto& [fingerprint, id] : store_.FingerprintsAfter(*after)) {
-    // A value stored before uploads were checked never reaches the clients' lists.
-    if (IsPostFingerprint(fingerprint))
-      reply += fingerprint + " " + std::to_string(id) + "\r\n";
-  }
-  return reply + std::string(kEndMark);
+  return fingerprints_.ReplyAfter(*after);
 }
 
 std::string TShareService::Index(const TFields& fields) {

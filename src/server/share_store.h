@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -28,7 +29,7 @@ class EStoreError : public std::runtime_error {
 
 // The version of the tables this server makes; an older database is upgraded when opened,
 // a newer one is refused.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // An account as stored: the salted hash of its password digest and the hash's work factor.
 struct TStoredAccount {
@@ -48,10 +49,32 @@ struct TStoredPost {
   std::string uploader;
 };
 
-class TShareStore {
- public:
-  virtual ~TShareStore() = default;
+// The failed logins counted under one key (an address, an account, or an account from an
+// address), kept where every server process sees them. Times are milliseconds of the wall
+// clock (Unix time).
+struct TLoginCount {
+  int failures = 0;
+  int64_t lastFailure = 0;
+  int64_t nextSlot = 0;  // the earliest time the next attempt may be checked
+};
 
+// Where failed logins are counted.
+class TLoginCountStore {
+ public:
+  virtual ~TLoginCountStore() = default;
+  // The counts of `keys`, in order; a key without one gives a zero count.
+  virtual std::vector<TLoginCount> LoginCounts(const std::vector<std::string>& keys) = 0;
+  // Reads the counts of `keys`, lets `change` change them and stores the result (a zero
+  // count is removed), in one transaction that no other process's change of these keys
+  // interleaves with.
+  virtual void ChangeLoginCounts(const std::vector<std::string>& keys,
+                                 const std::function<void(std::vector<TLoginCount>&)>& change) = 0;
+  // Removes the counts whose last failure is older than `before`.
+  virtual void ForgetLoginCounts(int64_t before) = 0;
+};
+
+class TShareStore : public TLoginCountStore {
+ public:
   // Adds the account, or replaces the hash and right of an existing one. Returns false when
   // the account existed before.
   virtual bool PutAccount(const TStoredAccount& account) = 0;
@@ -65,6 +88,8 @@ class TShareStore {
   // Ids of the posts with an id greater than `afterId`, ascending.
   virtual std::vector<int64_t> PostIdsAfter(int64_t afterId) = 0;
   virtual std::optional<TStoredPost> Post(int64_t id) = 0;
+  // A number that changes whenever a post is committed, by any process (the greatest id).
+  virtual int64_t PostsVersion() = 0;
   // The id of the post with this fingerprint.
   virtual std::optional<int64_t> FindFingerprint(const std::string& fingerprint) = 0;
   // Stores a new post and returns its id, one greater than every id committed before;

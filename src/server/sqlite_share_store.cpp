@@ -7,8 +7,13 @@
 namespace brindle::server {
 namespace {
 
+// How long a statement waits for another process's write.
+constexpr int kBusyMilliseconds = 5000;
+
+}  // namespace
+
 // One prepared statement; values are bound by position (from 1).
-class TStatement {
+class TSqliteShareStore::TStatement {
  public:
   TStatement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
@@ -48,6 +53,7 @@ class TStatement {
                : std::string(data, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
   }
   int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+  sqlite3_stmt* get() const { return statement_; }
 
  private:
   [[noreturn]] void Fail(const char* what) const {
@@ -58,28 +64,90 @@ class TStatement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+namespace {
+
+// Resets a kept statement when its use ends, so that it holds no read of the file open (a
+// kept snapshot would hide other processes' commits).
+class TResetAfter {
+ public:
+  explicit TResetAfter(sqlite3_stmt* statement) : statement_(statement) {}
+  ~TResetAfter() { sqlite3_reset(statement_); }
+  TResetAfter(const TResetAfter&) = delete;
+  TResetAfter& operator=(const TResetAfter&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
 }  // namespace
+
+TSqliteShareStore::TStatement& TSqliteShareStore::TConnection::Prepared(const char* sql) {
+  auto& statement = prepared[sql];
+  if (!statement) {
+    statement = std::make_unique<TStatement>(db, sql);
+  } else {
+    sqlite3_reset(statement->get());
+    sqlite3_clear_bindings(statement->get());
+  }
+  return *statement;
+}
+
+TSqliteShareStore::TConnection::~TConnection() {
+  prepared.clear();
+  sqlite3_close(db);
+}
+
+TSqliteShareStore::TConnection& TSqliteShareStore::Reader(std::unique_lock<std::mutex>& lock) {
+  for (const auto& reader : readers_) {
+    std::unique_lock tried(reader->mutex, std::try_to_lock);
+    if (tried.owns_lock()) {
+      lock = std::move(tried);
+      return reader->connection;
+    }
+  }
+  lock = std::unique_lock(readers_.front()->mutex);
+  return readers_.front()->connection;
+}
 
 TSqliteShareStore::TSqliteShareStore(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
+    // The connection closes with main_.
     const std::string cause = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
     throw EStoreError("cannot open the database " + path + ": " + cause);
   }
-  sqlite3_busy_timeout(db_, 5000);
-  try {
-    // Readers do not wait for a writer, also in another server process.
-    Execute("PRAGMA journal_mode=WAL");
-    Upgrade();
-  } catch (...) {
-    sqlite3_close(db_);
-    throw;
+  sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  // Readers do not wait for a writer, also in another server process.
+  SetWriteAheadLog();
+  Upgrade();
+  for (int i = 0; i < kReaders; ++i) {
+    auto& reader = readers_.emplace_back(std::make_unique<TReader>());
+    sqlite3*& db = reader->connection.db;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      throw EStoreError("cannot open the database " + path + ": " +
+                        (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+    }
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
   }
 }
 
-TSqliteShareStore::~TSqliteShareStore() {
-  sqlite3_close(db_);
+TSqliteShareStore::~TSqliteShareStore() = default;
+
+// Several processes opening a new file at once (`user add` run together) may find the
+// switch to the write-ahead log busy without waiting for it: it is tried again. The log is
+// checkpointed every 256 pages and cut back to 1 MB afterwards, so that it cannot grow with
+// the pool.
+void TSqliteShareStore::SetWriteAheadLog() {
+  for (int waited = 0;; waited += 10) {
+    const int result = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK)
+      break;
+    if ((result != SQLITE_BUSY && result != SQLITE_LOCKED) || waited >= kBusyMilliseconds)
+      throw EStoreError(std::string("database setup failed: ") + sqlite3_errmsg(db_));
+    sqlite3_sleep(10);
+  }
+  Execute("PRAGMA wal_autocheckpoint=256");
+  Execute("PRAGMA journal_size_limit=1048576");
 }
 
 void TSqliteShareStore::Execute(const std::string& sql) {
@@ -114,6 +182,11 @@ void TSqliteShareStore::Upgrade() {
       Execute("ALTER TABLE accounts ADD COLUMN iterations INTEGER NOT NULL DEFAULT " +
               std::to_string(kFirstHashIterations));
     }
+    if (version < 2) {
+      Execute(
+          "CREATE TABLE IF NOT EXISTS login_failures (key BLOB PRIMARY KEY,"
+          " failures INTEGER NOT NULL, last_failure INTEGER NOT NULL, next_slot INTEGER NOT NULL)");
+    }
     if (version != kSchemaVersion) {
       Execute("DELETE FROM schema_version");
       TStatement write(db_, "INSERT INTO schema_version (version) VALUES (?1)");
@@ -144,8 +217,10 @@ bool TSqliteShareStore::PutAccount(const TStoredAccount& account) {
 }
 
 std::optional<TStoredAccount> TSqliteShareStore::FindAccount(const std::string& name) {
-  std::lock_guard lock(mutex_);
-  TStatement find(db_, "SELECT salt, hash, iterations, batch FROM accounts WHERE name = ?1");
+  std::unique_lock<std::mutex> lock;
+  TStatement& find =
+      Reader(lock).Prepared("SELECT salt, hash, iterations, batch FROM accounts WHERE name = ?1");
+  const TResetAfter reset(find.get());
   if (!find.Bind(1, name).Step())
     return std::nullopt;
   return TStoredAccount{name, find.Bytes(0), find.Bytes(1), static_cast<int>(find.Int(2)),
@@ -219,6 +294,70 @@ std::optional<int64_t> TSqliteShareStore::AddPost(const TStoredPost& post) {
   if (sqlite3_changes(db_) == 0)
     return std::nullopt;
   return sqlite3_last_insert_rowid(db_);
+}
+
+int64_t TSqliteShareStore::PostsVersion() {
+  std::unique_lock<std::mutex> lock;
+  TStatement& read = Reader(lock).Prepared("SELECT coalesce(max(id), 0) FROM posts");
+  const TResetAfter reset(read.get());
+  return read.Step() ? read.Int(0) : 0;
+}
+
+std::vector<TLoginCount> TSqliteShareStore::ReadCounts(TConnection& connection,
+                                                       const std::vector<std::string>& keys) {
+  std::vector<TLoginCount> counts;
+  TStatement& read = connection.Prepared(
+      "SELECT failures, last_failure, next_slot FROM login_failures WHERE key = ?1");
+  const TResetAfter reset(read.get());
+  for (const std::string& key : keys) {
+    sqlite3_reset(read.get());
+    counts.push_back(read.Bind(1, key).Step()
+                         ? TLoginCount{static_cast<int>(read.Int(0)), read.Int(1), read.Int(2)}
+                         : TLoginCount{});
+  }
+  return counts;
+}
+
+std::vector<TLoginCount> TSqliteShareStore::LoginCounts(const std::vector<std::string>& keys) {
+  std::unique_lock<std::mutex> lock;
+  return ReadCounts(Reader(lock), keys);
+}
+
+void TSqliteShareStore::ChangeLoginCounts(
+    const std::vector<std::string>& keys,
+    const std::function<void(std::vector<TLoginCount>&)>& change) {
+  std::lock_guard lock(mutex_);
+  Execute("BEGIN IMMEDIATE");
+  try {
+    std::vector<TLoginCount> counts = ReadCounts(main_, keys);
+    change(counts);
+    TStatement store(db_,
+                     "INSERT INTO login_failures (key, failures, last_failure, next_slot)"
+                     " VALUES (?1, ?2, ?3, ?4) ON CONFLICT(key) DO UPDATE"
+                     " SET failures = ?2, last_failure = ?3, next_slot = ?4");
+    TStatement remove(db_, "DELETE FROM login_failures WHERE key = ?1");
+    for (size_t i = 0; i < keys.size(); ++i) {
+      TStatement& statement = counts[i].failures == 0 ? remove : store;
+      sqlite3_reset(statement.get());
+      statement.Bind(1, keys[i]);
+      if (counts[i].failures != 0) {
+        statement.Bind(2, int64_t{counts[i].failures})
+            .Bind(3, counts[i].lastFailure)
+            .Bind(4, counts[i].nextSlot);
+      }
+      statement.Step();
+    }
+    Execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void TSqliteShareStore::ForgetLoginCounts(int64_t before) {
+  std::lock_guard lock(mutex_);
+  TStatement forget(db_, "DELETE FROM login_failures WHERE last_failure < ?1");
+  forget.Bind(1, before).Step();
 }
 
 }  // namespace brindle::server

@@ -91,6 +91,14 @@ bool IsConnectFailure(CURLcode code) {
          code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT;
 }
 
+// The server's certificate is not trusted (or the file of trusted ones cannot be read).
+bool IsCertificateFailure(CURLcode code) {
+  return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE;
+}
+
+constexpr const char* kCertificateRefused = FixedText("The server's certificate was refused: %s");
+constexpr const char* kReplyCutShort = FixedText("The reply was cut short after %d of %d bytes.");
+
 // Errors of the TLS handshake: the server's certificate is not trusted, or no common ground.
 bool IsTlsFailure(CURLcode code) {
   return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR ||
@@ -328,13 +336,17 @@ std::string THttpBaseThread::DoGet() {
   if (reader.Status() == 0) {
     // The URL could not be opened: no reply at all.
     const std::string detail = errorText[0] != '\0' ? errorText : Curl().easy_strerror(result);
-    ReportUnreachable(FromUtf8("连接错误 (错误码=%d): %s"), {std::to_string(result), detail},
-                      SchemeOf(Url));
+    if (IsCertificateFailure(result)) {
+      ReportUnreachable(kCertificateRefused, {detail}, SchemeOf(Url));
+    } else {
+      ReportUnreachable(FromUtf8("连接错误 (错误码=%d): %s"), {std::to_string(result), detail},
+                        SchemeOf(Url));
+    }
     return {};
   }
   if (!reader.StatusAccepted())
     return {};
-  return reader.Reply(result, FixedText("HttpGet Error: %d,%d"));
+  return reader.Reply(result, kReplyCutShort);
 }
 
 std::string THttpBaseThread::DoPost() {
@@ -353,6 +365,8 @@ std::string THttpBaseThread::DoPost() {
   TCurlHeaders headers(Headers);
   headers.Add("Expect:");  // send the body at once, without waiting for "100 Continue"
   TBodyReader reader(*this, request.get(), false, FromUtf8(FixedText("404错误: 文件没找到!")));
+  char errorText[CURL_ERROR_SIZE] = {};
+  Curl().easy_setopt(request.get(), CURLOPT_ERRORBUFFER, errorText);
   Curl().easy_setopt(request.get(), CURLOPT_PROTOCOLS_STR, "http,https");
   if (Curl().easy_setopt(request.get(), CURLOPT_URL, url.c_str()) != CURLE_OK || host.empty()) {
     ReportError(FromUtf8("错误: 打开网页请求时出错!"));
@@ -370,11 +384,15 @@ std::string THttpBaseThread::DoPost() {
   if (AbortFlag)
     return reader.Reply(CURLE_OK, {});
   if (reader.Status() == 0) {
-    if (IsConnectFailure(result) || IsTlsFailure(result))
+    if (IsCertificateFailure(result)) {
+      ReportUnreachable(kCertificateRefused,
+                        {errorText[0] != '\0' ? errorText : Curl().easy_strerror(result)}, scheme);
+    } else if (IsConnectFailure(result) || IsTlsFailure(result)) {
       ReportUnreachable(FromUtf8("错误: 连接服务器出错!"), {}, scheme);
+    }
     return {};
   }
-  return reader.Reply(result, FixedText("HttpPost Error: %d,%d"));
+  return reader.Reply(result, kReplyCutShort);
 }
 
 }  // namespace brindle

@@ -107,7 +107,9 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
   {
     const TWriteLock lock = lockForWriting();
     LoadSharedFingerprintList(sharedFingerprints, listFile);
-    for (std::string& line : SplitLines(unwrapped.payload))
+    // A line that is not a fingerprint and an id would put a hostile server's bytes in the
+    // file, and they are no use to the duplicate check.
+    for (std::string& line : FingerprintLinesToKeep(unwrapped.payload))
       sharedFingerprints.Add(std::move(line));
     sharedFingerprints.SaveToFile(listFile);
   }
@@ -205,9 +207,11 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
     TSharedPost post;
     if (data.outcome == TReplyOutcome::Payload) {
       post = ParseNewPost(std::move(data.payload));
-      // The id names a file: anything but a decimal number is an unexpected reply.
-      if (!post.id.empty() && !IsPostId(post.id))
+      // The id names a file: anything but the decimal number asked for is an unexpected
+      // reply (a server answering with another id would overwrite or forge a post).
+      if (!post.id.empty() && (!IsPostId(post.id) || !SamePostId(post.id, id)))
         data.outcome = TReplyOutcome::Unexpected;
+      post.title = PlainLine(post.title);
     }
     if (data.outcome == TReplyOutcome::ServerError) {
       ShowServerError(frontEnd, reply);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fingerprint/fingerprint.h"
 #include "sharing/http_client.h"
 #include "sharing/share_settings.h"
 #include "util/md5.h"
@@ -108,6 +109,33 @@ bool IsWebAddress(std::string_view address) {
 bool IsPostId(std::string_view id) {
   return !id.empty() &&
          std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool SamePostId(std::string_view a, std::string_view b) {
+  const auto digits = [](std::string_view id) {
+    const size_t first = id.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : id.substr(first);
+  };
+  return digits(a) == digits(b);
+}
+
+std::string PlainLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 32 || c == '\x7f')
+      c = ' ';
+  }
+  return line;
+}
+
+std::vector<std::string> FingerprintLinesToKeep(std::string payload) {
+  std::vector<std::string> lines = SplitLines(std::move(payload));
+  std::erase_if(lines, [](const std::string& line) {
+    const size_t blank = line.find(' ');
+    return blank == std::string::npos || !IsPostFingerprint(line.substr(0, blank)) ||
+           !IsPostId(std::string_view(line).substr(blank + 1));
+  });
+  return lines;
 }
 
 TSharedPost ParseNewPost(std::string payload) {

@@ -149,9 +149,10 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
       failed = true;
       break;
     }
-    frontEnd.SetStatus(answer.text);
-    log.Line(answer.text);
-    record.Add(context.groupName, post.name, answer.text);
+    const std::string ack = PlainLine(answer.text);
+    frontEnd.SetStatus(ack);
+    log.Line(ack);
+    record.Add(context.groupName, post.name, ack);
     if (i % 50 == 0)
       record.Save(context.lockForWriting());
   }
@@ -203,8 +204,8 @@ void UploadOnePost(TUploadContext& context, const std::string& name, const std::
           setStatus(frontEnd.TrFormat("Sever returns: %s", {answer.text}));
           break;
         case TUploadVerdict::Accepted:
-          setStatus(answer.text);
-          record.Add(context.groupName, name, answer.text);
+          setStatus(PlainLine(answer.text));
+          record.Add(context.groupName, name, status);
           break;
         case TUploadVerdict::Failed:
           setStatus(frontEnd.TrFormat("Upload error: %s", {name + " * " + answer.text}));

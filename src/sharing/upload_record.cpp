@@ -1,5 +1,6 @@
 #include "sharing/upload_record.h"
 
+#include "sharing/share_protocol.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -25,7 +26,7 @@ bool TUploadRecord::Contains(const std::string& groupName, const std::string& na
 
 void TUploadRecord::Add(const std::string& groupName, const std::string& name,
                         const std::string& ack) {
-  std::string line = groupName + "\\" + name + "*" + ListLine(ack);
+  std::string line = groupName + "\\" + name + "*" + PlainLine(ack);
   lines_.Add(line);
   added_.push_back(std::move(line));
 }

@@ -19,7 +19,7 @@ class TUploadRecord {
 
   // Whether post `name` of group `groupName` was accepted before.
   bool Contains(const std::string& groupName, const std::string& name) const;
-  // Records an accepted post; the acknowledgement is kept on its one line.
+  // Records an accepted post; the acknowledgement is kept on its one line (PlainLine).
   void Add(const std::string& groupName, const std::string& name, const std::string& ack);
   // Adds the lines added since the last save to the file as it is now, under `lock`. Throws
   // like TStrList::SaveToFile.

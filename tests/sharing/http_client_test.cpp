@@ -170,10 +170,12 @@ TEST_F(HttpTest, ShortReadKeepsWhatArrivedAndSaysSo) {
     return std::string("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
   });
   EXPECT_EQ(HttpGet(frontEnd, server.Url()), "0123456789");
-  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"HttpGet Error: 10,100"});
+  EXPECT_EQ(frontEnd.messages,
+            std::vector<std::string>{"The reply was cut short after 10 of 100 bytes."});
   frontEnd.messages.clear();
   EXPECT_EQ(HttpPost(frontEnd, server.Url(), "&a=b", 0), "0123456789");
-  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"HttpPost Error: 10,100"});
+  EXPECT_EQ(frontEnd.messages,
+            std::vector<std::string>{"The reply was cut short after 10 of 100 bytes."});
 }
 
 TEST_F(HttpTest, ConnectionFailuresAreReportedWithTheAddressTried) {

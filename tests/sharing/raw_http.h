@@ -13,10 +13,19 @@
 
 namespace brindle::test {
 
-// A connected socket to 127.0.0.1:`port`, closed when destroyed.
+// A connected socket to 127.0.0.1:`port`, from the loopback address `from` (any of
+// 127.0.0.0/8) when given; closed when destroyed.
 class TRawConnection {
  public:
-  explicit TRawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  explicit TRawConnection(int port, const char* from = nullptr)
+      : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (from != nullptr) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      inet_pton(AF_INET, from, &source.sin_addr);
+      if (bind(fd_, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0)
+        throw std::runtime_error(std::string("cannot bind to ") + from);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -84,8 +93,8 @@ inline std::string ReplyBody(const std::string& reply) {
 
 // One request on a connection of its own ("Connection: close"); the reply's body.
 inline std::string Exchange(int port, const std::string& method, const std::string& target,
-                            const std::string& body = {}) {
-  TRawConnection connection(port);
+                            const std::string& body = {}, const char* from = nullptr) {
+  TRawConnection connection(port, from);
   std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
   if (method == "POST") {
     request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +

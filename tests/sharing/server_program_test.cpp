@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <regex>
 #include <sstream>
 
+#include "server/share_store.h"
 #include "share_fixture.h"
 #include "support/run_cli.h"
 
@@ -111,6 +113,39 @@ TEST_F(ServerLogTest, RefusedUploadsAreLoggedWithAddressAccountAndReason) {
   EXPECT_EQ(lines, expected);
   for (const std::string& line : lines)
     EXPECT_EQ(line.find(PasswordDigest("pw")), std::string::npos) << line;
+}
+
+// Ten `user add` started together on a file that does not exist yet: each makes or finds the
+// tables and adds its account.
+TEST(ServerAccounts, ConcurrentUserAddsOnANewFileAllSucceed) {
+  TTempDir home;
+  const std::string db = home / "new.db";
+  const int devNull = open("/dev/null", O_WRONLY);
+  std::vector<pid_t> adds;
+  for (int i = 0; i < 10; ++i)
+    adds.push_back(
+        SpawnServer({"user", "add", "user" + std::to_string(i), "pw", "--db", db}, devNull));
+  close(devNull);
+  for (size_t i = 0; i < adds.size(); ++i)
+    EXPECT_EQ(WaitExit(adds[i]), 0) << i;
+  const auto store = server::OpenShareStore(db, 1);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(store->FindAccount("user" + std::to_string(i))) << i;
+}
+
+// The write-ahead log beside an SQLite pool is checkpointed and cut back as posts come: it
+// does not grow with the pool (on a small disk it would fill it).
+TEST(ServerAccounts, TheSqliteWriteAheadLogStaysSmall) {
+  TTempDir home;
+  const std::string db = home / "share.db";
+  const auto store = server::OpenShareStore(db, 1);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string tag = "W" + std::to_string(i);
+    ASSERT_TRUE(
+        store->AddPost({0, "tip_0001", Fp(tag), "T", std::string(5000, 'x') + tag, "alice"}));
+  }
+  EXPECT_GT(std::filesystem::file_size(db), 10'000'000u);
+  EXPECT_LE(std::filesystem::file_size(db + "-wal"), 2'000'000u);
 }
 
 // A program on the PATH, "" when there is none.

@@ -144,11 +144,11 @@ TEST_F(ShareFaultTest, BadPostRepliesStopTheDownloadAndKeepEarlierPosts) {
 // not stored.
 TEST_F(ShareFaultTest, PostThatCannotBeWrittenKeepsEarlierPostsListed) {
   const std::string longId(300, '7');
-  Serve({{"getindex 0", "INDEXLIST=1\r\n2\r\n3\r\n4\r\n5\r\n" + kEnd},
+  Serve({{"getindex 0", "INDEXLIST=1\r\n2\r\n3\r\n" + longId + "\r\n5\r\n" + kEnd},
          {"getnewpost 1", "DATA=1\r\nOne\r\nText 1" + kEnd},
          {"getnewpost 2", "DATA=2\r\nTwo\r\nText 2" + kEnd},
          {"getnewpost 3", "DATA=3\r\nThree\r\nText 3" + kEnd},
-         {"getnewpost 4", "DATA=" + longId + "\r\nFour\r\nText 4" + kEnd},
+         {"getnewpost " + longId, "DATA=" + longId + "\r\nFour\r\nText 4" + kEnd},
          {"getnewpost 5", "DATA=5\r\nFive\r\nText 5" + kEnd}});
   EXPECT_FALSE(Download());
   EXPECT_EQ(frontEnd.messages,
@@ -160,15 +160,84 @@ TEST_F(ShareFaultTest, PostThatCannotBeWrittenKeepsEarlierPostsListed) {
   EXPECT_FALSE(PathExists(home / "Shared/S_000005.txt"));
 }
 
-TEST_F(ShareFaultTest, ListedPostsAreSkippedAndReplyIdsNameTheFiles) {
+TEST_F(ShareFaultTest, ListedPostsAreSkippedAndOnlyThePostAskedForIsStored) {
   WriteBytes(home / "Shared/Index.txt", "S_000001 : Old\r\n");
-  Serve({{"getindex 1", "INDEXLIST=1\r\n2\r\n" + kEnd},
-         {"getnewpost 2", "DATA=7\r\nSeven\r\nText 7" + kEnd}});
-  EXPECT_TRUE(Download());
+  Serve({{"getindex 1", "INDEXLIST=1\r\n2\r\n3\r\n" + kEnd},
+         {"getnewpost 2", "DATA=002\r\nTwo\r\nText 2" + kEnd},
+         {"getnewpost 3", "DATA=7\r\nSeven\r\nText 7" + kEnd}});
+  EXPECT_FALSE(Download());
   EXPECT_EQ(frontEnd.statuses[2], "Skip: S_000001");
+  // Another post's id would overwrite that post, or forge one never listed by the server.
+  EXPECT_EQ(frontEnd.messages,
+            std::vector<std::string>{"Download error:DATA=7\r\nSeven\r\nText 7" + kEnd});
   EXPECT_EQ(FileLines(home / "Shared/Index.txt"),
-            (std::vector<std::string>{"S_000007 : Seven", "S_000001 : Old"}));
-  EXPECT_EQ(ReadBytes(home / "Shared/S_000007.txt"), "Text 7");
+            (std::vector<std::string>{"S_000002 : Two", "S_000001 : Old"}));
+  EXPECT_FALSE(PathExists(home / "Shared/S_000007.txt"));
+}
+
+// What a hostile server sends stays out of the knowledge base's files: ids that are not
+// numbers, control bytes in titles and acknowledgements, another post's id.
+TEST_F(ShareFaultTest, AHostileServerWritesNoBadByteAndNothingOutsideTheKnowledgeBase) {
+  const std::string bad = std::string("\x1b[2J\x07\x7f") + '\0';
+  const std::string badBytes = std::string("\x1b\x07\x7f") + '\0';
+  const std::string fp = "ABCDEFGHIJKLMNOPQRSTUVW";
+  const struct {
+    std::string name;
+    std::map<std::string, std::string> bodies;
+    std::string file;      // the file the case writes, in the program folder
+    std::string expected;  // its bytes
+  } cases[] = {
+      {"list ids",
+       {{"getmd5list 0", "MD5LIST=" + fp + " ../../x\r\n" + fp + " 1" + bad + "\r\n" +
+                             fp.substr(1) + "\x1b 2\r\n" + fp + " 3\r\n" + kEnd}},
+       "ShareMD5List.ini",
+       fp + " 3\r\n"},
+      {"titles",
+       {{"getindex 0", "INDEXLIST=1\r\n" + kEnd},
+        {"getnewpost 1", "DATA=1\r\nA" + bad + "B\r\nText" + kEnd}},
+       "Shared/Index.txt",
+       "S_000001 : A [2J   B\r\n"},
+      {"foreign id",
+       {{"getindex 0", "INDEXLIST=1\r\n" + kEnd}, {"getnewpost 1", "DATA=7\r\nT\r\nX" + kEnd}},
+       "Shared/S_000007.txt",
+       ""},
+      {"acknowledgements",
+       {{"checkrights", "BAT=YES"},
+        {"getmd5list 0", "MD5LIST=" + kEnd},
+        {"postnew", "OK=Shared" + bad + "as S_000001"}},
+       "UploadedList.ini",
+       "Notes\\tip_0001*Shared [2J   as S_000001\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* made : {"Shared", "ShareMD5List.ini", "UploadedList.ini", "Uploaded.log"})
+      std::filesystem::remove_all(home / made);
+    WriteGroup("Notes", {{"tip_0001", "One", "First."}});
+    const auto outside = std::filesystem::path(home.Path()).parent_path();
+    Serve(c.bodies);
+    frontEnd = TScriptedFrontEnd();
+    if (c.bodies.contains("postnew")) {
+      auto kb = StartKb(1);
+      frontEnd.yesNoAnswers = {true};
+      mnUploadAllClick(*kb);
+    } else if (c.bodies.contains("getmd5list 0")) {
+      TStrList list;
+      EXPECT_TRUE(UpdateSharedFingerprints(frontEnd, SharingScriptUrl(""), list,
+                                           home / "ShareMD5List.ini", lockForWriting, stopRequested,
+                                           "alice", "ff"))
+          << c.name;
+    } else {
+      Download();
+    }
+    EXPECT_EQ(ReadBytes(home / c.file), c.expected) << c.name;
+    EXPECT_FALSE(PathExists(outside / "x")) << c.name;
+    // Every file the run wrote holds no control byte but line ends.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path())) {
+      if (!entry.is_regular_file() || entry.path().filename() == "Error.Log")
+        continue;
+      const std::string bytes = ReadBytes(entry.path());
+      EXPECT_EQ(bytes.find_first_of(badBytes), std::string::npos) << c.name << ": " << entry.path();
+    }
+  }
 }
 
 // Stop while a reply is slow to come ends that request at once: the posts stored before stay,
@@ -354,7 +423,7 @@ TEST_F(ShareFaultTest, ServerTextsCannotDriveTheTerminal) {
   EXPECT_EQ(download.err.find('\x1b'), std::string::npos) << download.err;
   EXPECT_EQ(download.err.find('\x07'), std::string::npos) << download.err;
   EXPECT_NE(download.err.find("status: Download successful: 0 + 0/1 : S_000001 = "
-                              "A\\x1b]0;owned\\x07Title\\x1b[2J\n"),
+                              "A ]0;owned Title [2J\n"),
             std::string::npos)
       << download.err;
 

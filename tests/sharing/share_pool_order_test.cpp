@@ -22,8 +22,10 @@ class SharePoolTest : public TShareTest, public testing::WithParamInterface<TEng
     TShareTest::SetUp();
     db = NewDatabase(GetParam(), home);
     ASSERT_EQ(RunServerTool({"user", "add", "alice", "secret", "--db", db}), 0);
-    first = std::make_unique<TServerProcess>(db);
-    second = std::make_unique<TServerProcess>(db);
+    // Several clients, all on this machine's one address: no request rate limit.
+    const std::vector<std::string> unlimited{"--max-requests-per-second", "0"};
+    first = std::make_unique<TServerProcess>(db, unlimited);
+    second = std::make_unique<TServerProcess>(db, unlimited);
   }
 
   static std::string Upload(const TServerProcess& server, const std::string& fingerprint) {

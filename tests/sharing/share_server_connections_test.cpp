@@ -2,6 +2,7 @@
 // refused without being kept, and connections that are silent or send a byte now and then
 // neither hold up other clients nor stay open past the request deadline.
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "raw_http.h"
@@ -64,15 +65,19 @@ TEST_F(ShareConnectionsTest, AnnouncedOversizedBodiesAreRefusedBeforeTheyAreRead
   EXPECT_EQ(Rights(), "BAT=YES");
 }
 
-// Chunks carry no announced length: the body is cut off where it passes the limit, and its
-// memory goes back when the request ends.
+// Chunks carry no announced length: the body of a logged-in user is cut off where it passes
+// the limit, and its memory goes back when the request ends.
 TEST_F(ShareConnectionsTest, ABodyThatGrowsPastTheLimitIsCutOffAndItsMemoryReturns) {
   const long long before = ServerMemory("VmRSS");
+  const std::string start = "&action=postnew" + kAlice + "&newtext=";
   const std::string chunk = std::string("100000\r\n") + std::string(1 << 20, 'x') + "\r\n";
   for (int request = 0; request < 4; ++request) {
     TRawConnection connection(server->Port());
+    std::ostringstream size;
+    size << std::hex << start.size();
     ASSERT_TRUE(connection.Send(
-        "POST /brindle/servshare.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"));
+        "POST /brindle/servshare.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
+        size.str() + "\r\n" + start + "\r\n"));
     // Sends until the server answers (at 32 MiB), or gives up at 64 MiB.
     for (int sent = 0; sent < 64 && !connection.ReadableNow(); ++sent)
       connection.Send(chunk);
@@ -87,6 +92,10 @@ TEST_F(ShareConnectionsTest, ABodyThatGrowsPastTheLimitIsCutOffAndItsMemoryRetur
 // 300 silent connections and 50 that send a byte of their request now and then, all open
 // while other requests are answered; the slow ones are closed at the request deadline.
 TEST_F(ShareConnectionsTest, IdleAndSlowConnectionsDoNotHoldUpOthers) {
+  // All from one address here: its own limit is raised, so that only the cost of the
+  // connections is tested.
+  server = std::make_unique<TServerProcess>(
+      db, std::vector<std::string>{"--max-connections-per-address", "1000"});
   std::vector<TRawConnection> idle;
   for (int i = 0; i < 300; ++i)
     idle.emplace_back(server->Port());
@@ -130,7 +139,7 @@ TEST_F(ShareConnectionsTest, OnlyTheScriptAndItsMethodsAreServed) {
   EXPECT_TRUE(put.ReadToEnd().starts_with("HTTP/1.1 405 "));
   TRawConnection garbage(server->Port());
   garbage.Send(std::string("\x16\x03\x01\x00\xff\x01garbage\r\n\r\n", 18));
-  EXPECT_EQ(garbage.ReadToEnd(), "");
+  EXPECT_TRUE(garbage.ReadToEnd().starts_with("HTTP/1.1 400 "));
   EXPECT_EQ(Rights(), "BAT=YES");
 }
 

@@ -1,4 +1,5 @@
 // The reference sharing server, spoken to over HTTP by the client's own calls.
+#include "raw_http.h"
 #include "server/account_gate.h"
 #include "server/form_fields.h"
 #include "server/share_store.h"
@@ -121,6 +122,30 @@ TEST_P(ShareServerTest, PostsKeepTheirBytesAndSurviveARestart) {
   EXPECT_EQ(Get("?&action=getmd5list&bbsid=1&count=1" + kAlice), "MD5LIST=" + kEnd);
   // An id the pool does not hold comes back without title and text.
   EXPECT_EQ(Get("?&action=getnewpost&bbsid=5" + kAlice), "DATA=5\r\n\r\n" + kEnd);
+}
+
+// Each process answers the list from its own copy: an upload through another process is in
+// the next reply, and so is one through this process.
+TEST_P(ShareServerTest, TheFingerprintListShowsEveryProcesssUploadsAtOnce) {
+  TServerProcess other(db);
+  const std::string list = "?&action=getmd5list&bbsid=0&count=0" + kAlice;
+  const auto viaOther = [&](const std::string& tag) {
+    return Exchange(other.Port(), "POST", "/brindle/servshare.php",
+                    UploadBody("alice", PasswordDigest("secret"), false, "tip_0001", Fp(tag), "T",
+                               "text " + tag));
+  };
+  EXPECT_EQ(Get(list), "MD5LIST=" + kEnd);
+  ASSERT_EQ(viaOther("A1"), "OK=Shared as S_000001");
+  EXPECT_EQ(Get(list), "MD5LIST=" + Fp("A1") + " 1\r\n" + kEnd);
+  ASSERT_EQ(SeedPost("T", "text B2", Fp("B2")), "OK=Shared as S_000002");
+  ASSERT_EQ(viaOther("C3"), "OK=Shared as S_000003");
+  EXPECT_EQ(Get(list),
+            "MD5LIST=" + Fp("A1") + " 1\r\n" + Fp("B2") + " 2\r\n" + Fp("C3") + " 3\r\n" + kEnd);
+  EXPECT_EQ(Get("?&action=getmd5list&bbsid=2&count=2" + kAlice),
+            "MD5LIST=" + Fp("C3") + " 3\r\n" + kEnd);
+  // A duplicate takes no id and changes nothing.
+  EXPECT_EQ(viaOther("A1"), "MSG=Duplicate post, shared before as S_000001.");
+  EXPECT_EQ(Get("?&action=getmd5list&bbsid=3&count=3" + kAlice), "MD5LIST=" + kEnd);
 }
 
 TEST_P(ShareServerTest, AddingAUserAgainReplacesThePassword) {

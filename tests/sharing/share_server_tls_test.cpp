@@ -1,6 +1,8 @@
 // The server over TLS, with a certificate from a test CA made here: a client that does not
 // trust the CA refuses the server; one given the CA file talks to it.
 #include <cstdlib>
+#include <set>
+#include <sstream>
 
 #include "share_fixture.h"
 
@@ -50,7 +52,7 @@ TEST_F(ShareTlsTest, ACaFileLetsTheClientTrustTheServer) {
   TScriptedFrontEnd untrusting;
   EXPECT_EQ(HttpGet(untrusting, rights), "");
   ASSERT_EQ(untrusting.messages.size(), 1u);
-  EXPECT_NE(untrusting.messages[0].find("certificate"), std::string::npos)
+  EXPECT_TRUE(untrusting.messages[0].starts_with("The server's certificate was refused: "))
       << untrusting.messages[0];
   EXPECT_EQ(
       HttpPost(
@@ -73,6 +75,43 @@ TEST_F(ShareTlsTest, ACaFileLetsTheClientTrustTheServer) {
   plain.replace(0, 5, "http");
   TScriptedFrontEnd quiet;
   EXPECT_EQ(HttpGet(quiet, plain), "");
+}
+
+// What sslscan finds offered for TLS 1.2 is Mozilla's "intermediate" list: forward-secret
+// AEAD suites, none with CBC, SHA-1 or a static RSA key exchange.
+TEST_F(ShareTlsTest, OnlyIntermediateSuitesAreOffered) {
+  const std::set<std::string> intermediate = {
+      "ECDHE-ECDSA-AES128-GCM-SHA256", "ECDHE-RSA-AES128-GCM-SHA256",
+      "ECDHE-ECDSA-AES256-GCM-SHA384", "ECDHE-RSA-AES256-GCM-SHA384",
+      "ECDHE-ECDSA-CHACHA20-POLY1305", "ECDHE-RSA-CHACHA20-POLY1305",
+      "DHE-RSA-AES128-GCM-SHA256",     "DHE-RSA-AES256-GCM-SHA384",
+      "DHE-RSA-CHACHA20-POLY1305"};
+  const std::string scan = home / "sslscan.txt";
+  ASSERT_EQ(std::system(("sslscan --no-colour 127.0.0.1:" + std::to_string(server->Port()) + " > " +
+                         scan + " 2>&1")
+                            .c_str()),
+            0)
+      << ReadBytes(scan);
+  std::istringstream lines(ReadBytes(scan));
+  std::vector<std::string> tls12;
+  bool tls13 = false;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string verdict, version, bits, unit, suite;
+    words >> verdict >> version >> bits >> unit >> suite;
+    if (verdict != "Accepted" && verdict != "Preferred")
+      continue;
+    if (version == "TLSv1.2")
+      tls12.push_back(suite);
+    else if (version == "TLSv1.3")
+      tls13 = true;
+    else
+      ADD_FAILURE() << line;
+  }
+  EXPECT_FALSE(tls12.empty()) << ReadBytes(scan);
+  EXPECT_TRUE(tls13) << ReadBytes(scan);
+  for (const std::string& suite : tls12)
+    EXPECT_TRUE(intermediate.contains(suite)) << suite;
 }
 
 TEST_F(ShareTlsTest, TheServerRefusesToStartWithoutItsKey) {
