@@ -1,12 +1,15 @@
 #include "postwindow/post_editor.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <algorithm>
+
+#include "postwindow/post_lines.h"
 
 namespace brindle::postwindow {
 namespace {
@@ -65,6 +68,36 @@ TTextHit TPostEditor::HitAt(const QPoint& viewportPos) const {
     break;
   }
   return hit;
+}
+
+void TPostEditor::keyPressEvent(QKeyEvent* event) {
+  if (!isReadOnly() && DeleteAcrossPiece(*event)) {
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+bool TPostEditor::DeleteAcrossPiece(const QKeyEvent& event) {
+  const bool back = event.key() == Qt::Key_Backspace && event.modifiers() == Qt::NoModifier;
+  const bool forward = event.key() == Qt::Key_Delete && event.modifiers() == Qt::NoModifier;
+  QTextCursor cursor = textCursor();
+  if ((!back && !forward) || cursor.hasSelection())
+    return false;
+  const QTextBlock block = cursor.block();
+  if (back && cursor.atBlockStart() && BreakBefore(block) == TBreak::Piece &&
+      block.previous().length() > 1) {
+    cursor.setPosition(cursor.position() - 1);
+    cursor.deletePreviousChar();
+  } else if (forward && cursor.atBlockEnd() && block.next().isValid() &&
+             BreakBefore(block.next()) == TBreak::Piece && block.next().length() > 1) {
+    cursor.setPosition(cursor.position() + 1);
+    cursor.deleteChar();
+  } else {
+    return false;
+  }
+  setTextCursor(cursor);
+  return true;
 }
 
 void TPostEditor::ScrollLineToTop(int position) {

@@ -1,7 +1,9 @@
 // TPostEditor: the post window's editor. A plain-text editor that lays out only the lines it
 // shows, so a post of megabytes opens and scrolls at once; it still draws the document's
 // character formats (colours, underlines) and its inline pictures (QTextImageFormat, the
-// image taken from the document's resources by the format's name).
+// image taken from the document's resources by the format's name). A long line is shown in
+// pieces (post_lines.h): Backspace and Delete at a piece's edge delete the character beyond
+// it, as within one line.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -19,6 +21,14 @@ class TPostEditor final : public QPlainTextEdit {
   TTextHit HitAt(const QPoint& viewportPos) const;
   // Scrolls so that the line of document position `position` is the top line.
   void ScrollLineToTop(int position);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Backspace at a piece's start or Delete at the end of a block a piece follows: deletes the
+  // character on the far side of the break. False when the key is no such deletion.
+  bool DeleteAcrossPiece(const QKeyEvent& event);
 };
 
 }  // namespace brindle::postwindow

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "catalogue/knowledge_base.h"
 #include "catalogue/topic_entry.h"
@@ -20,6 +21,7 @@
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_editor.h"
+#include "postwindow/post_lines.h"
 #include "postwindow/post_window_host.h"
 #include "postwindow/staged_post.h"
 #include "ui/accessibility.h"
@@ -260,6 +262,7 @@ void TForm2::NewPost() {
 
 void TForm2::StartNewPost() {
   post_ = TOpenPost{};
+  newLineEnd_ = TLineEnd::CrLf;
   post_.Guarded = true;
 }
 
@@ -293,15 +296,18 @@ void TForm2::LoadPostText(const std::string& fileName) {
   frontEnd_.SetStatus("Reading file...");
   frontEnd_.ProcessPendingEvents();
   RichEdit1->setUpdatesEnabled(false);
-  QString text = ui::EditorTextOf(ReadFileStr(fileName));
-  const int answer = FirstAnswerPosition(ui::EditorView(text));
+  TEditorLines lines = EditorLinesOf(ReadFileStr(fileName));
+  newLineEnd_ = lines.NewLineEnd;
+  const int answer = FirstAnswerPosition(ui::EditorView(lines.Text));
   TDecorationSettings decoration;
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
   decoration.AttachFolder = AttachFolder();
   stagedPost_.reset();
-  stagedPost_ = std::make_unique<TStagedPost>(*RichEdit1, std::move(text), decoration,
-                                              std::max(answer, 0) + TStagedPost::kShownCharacters);
+  stagedPost_ =
+      std::make_unique<TStagedPost>(*RichEdit1, std::move(lines.Text), decoration,
+                                    std::max(answer, 0) + TStagedPost::kShownCharacters,
+                                    TStagedPost::kStepCharacters, std::move(lines.Breaks));
   RichEdit1->setUpdatesEnabled(true);
   // The answer's line is in: the part put in ends at a line end after it.
   answerPosition_ = FirstAnswerPosition(ui::EditorView(ui::EditorTextOf(*RichEdit1->document())));
@@ -383,13 +389,18 @@ void TForm2::RichEdit1Change(bool body) {
 
 void TForm2::sbSaveClick() {
   FinishPostText();
-  const QString body = PostTextOf(*RichEdit1->document());
+  const QTextDocument& document = *RichEdit1->document();
   // Before anything is written, the user hears of what the code page cannot hold.
-  if (!AgreeToLoseCharacters(frontEnd_, ui::CharactersNotKept(edTopic->text() + body)))
+  std::vector<char32_t> notKept = ui::CharactersNotKept(edTopic->text());
+  for (const char32_t c : CharactersNotKeptIn(document)) {
+    if (std::ranges::find(notKept, c) == notKept.end())
+      notKept.push_back(c);
+  }
+  if (!AgreeToLoseCharacters(frontEnd_, notKept))
     return;
   TPostChanges changes;
   changes.Title = ui::TextToBytes(edTopic->text());
-  changes.Body = ui::TextToBytes(body);
+  changes.Body = PostBytesOf(document, newLineEnd_);
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
   const TSaveResult result = SavePost(kb_, post_, changes);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "catalogue/post_operations.h"
+#include "posttext/line_ends.h"
 #include "posttext/post_links.h"
 
 class QAction;
@@ -168,7 +169,8 @@ class TForm2 final : public QDialog {
   bool trackChanges_ = false;                // TrackChanges: changes enable Save
   bool bodyChanged_ = false;                 // since the post was loaded
   bool titleChanged_ = false;
-  int answerPosition_ = -1;  // where the view scrolls to when shown; -1: nowhere
+  TLineEnd newLineEnd_ = TLineEnd::CrLf;  // the line end lines made in the editor get
+  int answerPosition_ = -1;               // where the view scrolls to when shown; -1: nowhere
   std::string linkAtMouse_;  // LinkAtMouse: code-page bytes, a full path for attachments
   TLinkKind linkKindAtMouse_ = TLinkKind::None;
   QString wordAtMouse_;  // WordAtMouse
