@@ -25,6 +25,7 @@
 #include "postwindow/post_window_host.h"
 #include "postwindow/staged_post.h"
 #include "ui/accessibility.h"
+#include "ui/form_translator.h"
 #include "ui/text_bridge.h"
 #include "ui/vista_form.h"
 #include "util/files.h"
@@ -40,6 +41,10 @@ namespace {
 const QColor kNavy(0, 0, 128);
 const QColor kGreen(0, 128, 0);
 const QColor kPanelGreen(231, 241, 231);
+
+// The answers of the question on closing an unsaved post; Cancel (-1) keeps the window.
+constexpr int kSaveAnswer = 0;
+constexpr int kDontSaveAnswer = 1;
 
 QFont TahomaBold13() {
   QFont font(QStringLiteral("Tahoma"));
@@ -433,15 +438,24 @@ void TForm2::sbCloseClick() {
     FindBox->close();
     return;
   }
-  if (sbSave->isVisible() && sbSave->isEnabled() &&
-      !frontEnd_.AskYesNo(ui::TextToBytes(Tr("Post did not saved, close anyway?")),
-                          ui::TextToBytes(Tr("Confirmation")), false)) {
+  if (sbSave->isVisible() && sbSave->isEnabled() && !AgreeToCloseUnsaved())
     return;
-  }
   trackChanges_ = false;
   ShowEditorText({});
   SetSaveVisible(false);
   accept();
+}
+
+bool TForm2::AgreeToCloseUnsaved() {
+  const int answer = frontEnd_.AskChoice(
+      ui::TextToBytes(Tr("Post did not saved, close anyway?")), ui::TextToBytes(Tr("Confirmation")),
+      {ui::TextToBytes(ui::TrMnemonic("&Save")), ui::TextToBytes(ui::TrMnemonic("Do&n't Save"))},
+      kSaveAnswer);
+  if (answer == kSaveAnswer) {
+    sbSaveClick();
+    return !sbSave->isEnabled();  // closes once the post is saved
+  }
+  return answer == kDontSaveAnswer;
 }
 
 void TForm2::reject() {

@@ -157,6 +157,9 @@ class TForm2 final : public QDialog {
   // Shows the post as another program saved it, dropping the window's changes (the user's
   // choice when saving met that change).
   void TakeOutsideVersion();
+  // Asks Save / Don't Save / Cancel about the unsaved post; true when the window may close
+  // (saved, or not to be saved).
+  bool AgreeToCloseUnsaved();
   void RichEdit1Change(bool body);
   void SetMode(const QString& caption, bool readOnly, const QColor& labelColour);
 
