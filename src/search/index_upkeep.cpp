@@ -67,6 +67,7 @@ void TIndexUpkeep::StartBuild() {
     return;
   index->CheckStarting();
   build_ = std::make_unique<TBackgroundIndexBuild>(kb_.SearchIndexFolder, index->Source());
+  searchesBeforeBuild_ = kb_.Operations().Ended(TOperationKind::Search);
   // The program's own post writes there are left to the index's next check meanwhile.
   if (!index->Source().Parked)
     kb_.SearchIndexBusyFolders.insert(index->Source().Folder);
@@ -106,8 +107,9 @@ void TIndexUpkeep::BuildEnded(const TBackgroundIndexBuild& build) {
   TFrontEnd& frontEnd = kb_.FrontEnd();
   switch (build.Result()) {
     case TIndexBuildResult::Ready:
-      frontEnd.SetStatus(
-          frontEnd.TrFormat("Search index ready: %d posts.", {std::to_string(build.Indexed())}));
+      if (!SearchResultShown())
+        frontEnd.SetStatus(
+            frontEnd.TrFormat("Search index ready: %d posts.", {std::to_string(build.Indexed())}));
       break;
     case TIndexBuildResult::Stopped:
       noAutoBuild_.insert(SourceKey(build.Source()));
@@ -125,11 +127,12 @@ void TIndexUpkeep::BuildEnded(const TBackgroundIndexBuild& build) {
 }
 
 void TIndexUpkeep::Tick() {
-  // A running operation owns the status line, and an ending worker's result waits for it.
+  // A running operation owns the status line, and an ending worker's result waits for it; a
+  // search's result, once shown, is not replaced by the build's progress.
   const bool operationRuns = kb_.Operations().Busy();
   if (build_ && !build_->Finished()) {
     const int64_t done = build_->Done();
-    if (!operationRuns && done != progressShown_ && build_->Total() > 0) {
+    if (!operationRuns && !SearchResultShown() && done != progressShown_ && build_->Total() > 0) {
       progressShown_ = done;
       TFrontEnd& frontEnd = kb_.FrontEnd();
       frontEnd.SetStatus(
@@ -176,8 +179,15 @@ void TIndexUpkeep::AfterFullTextSearch() {
   if (index == nullptr || build_ || kb_.FrontEnd().EndRequested() ||
       noAutoBuild_.contains(SourceKey(index->Source())))
     return;
-  if (!index->Ready())
+  if (!index->Ready()) {
     StartBuild();
+    // The search that asked for the build keeps its result as the last word.
+    --searchesBeforeBuild_;
+  }
+}
+
+bool TIndexUpkeep::SearchResultShown() const {
+  return kb_.Operations().Ended(TOperationKind::Search) != searchesBeforeBuild_;
 }
 
 void TIndexUpkeep::WatchGroupFolder() {

@@ -67,6 +67,9 @@ class TIndexUpkeep {
   void Tick();
 
  private:
+  // Whether a search's result is in the status line since build_ started: the build's
+  // progress and result do not replace it.
+  bool SearchResultShown() const;
   // Starts building the current group's index (nothing when a build runs).
   void StartBuild();
   // Starts comparing the current group's complete index with its posts, unless it is known
@@ -80,6 +83,8 @@ class TIndexUpkeep {
 
   TKnowledgeBase& kb_;
   std::unique_ptr<TBackgroundIndexBuild> build_;
+  // Searches ended when build_ started, less the one that started it.
+  int searchesBeforeBuild_ = 0;
   std::optional<TOperationRunner::TBackgroundSlot> buildSlot_;
   // A build that only compares a complete index with its posts, quietly.
   std::unique_ptr<TBackgroundIndexBuild> check_;
