@@ -1,7 +1,11 @@
-// TClassForm: the new-group dialog. Created once; its edits keep their text between uses.
+// TClassForm: the new-group dialog. Created once; its edits keep their text between uses
+// until a group is made of them (ClearAfterCreate). Each opening puts the keyboard in the
+// name, and the folder follows the name as it is typed until the user types a folder.
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <string>
 
 class QLineEdit;
 
@@ -24,10 +28,20 @@ class TClassForm final : public QDialog {
   // The trimmed name and folder of the last accepted dialog, as code-page bytes.
   std::string GroupNameBytes() const;
   std::string FolderBytes() const;
+  // Empties both edits: the group they named exists now.
+  void ClearAfterCreate();
+
+  // The folder suggested for a group name: the name with the characters a folder name should
+  // not hold (path separators, control characters, "*?\"<>|:") as "_", without leading and
+  // trailing blanks and dots.
+  static QString FolderForName(const QString& name);
 
   QLineEdit* edName = nullptr;
   QLineEdit* edFolder = nullptr;
   ui::TVistaForm* Frame = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Closes with OK unless the name or folder is refused (the dialog then stays open).
@@ -37,6 +51,7 @@ class TClassForm final : public QDialog {
 
   const TGroupCatalogue& catalogue_;
   TFrontEnd& frontEnd_;
+  bool folderTyped_ = false;  // the user typed the folder: it no longer follows the name
 };
 
 }  // namespace brindle::app

@@ -57,6 +57,7 @@ void TMainCommands::mnNewCategoryClick() {
   if (classForm_->exec() != QDialog::Accepted)
     return;
   CreateGroup(kb_, classForm_->GroupNameBytes(), classForm_->FolderBytes());
+  classForm_->ClearAfterCreate();
 }
 
 void TMainCommands::mnDelCategoryClick() {

@@ -467,6 +467,37 @@ class TMainWindowTest : public QObject {
     QVERIFY(folder.Read("Brindle.ini").find("[New]\r\nFolder=Posts/New\r\n") != std::string::npos);
   }
 
+  // The dialog opens with the keyboard in the name; the folder follows the name as typed
+  // until a folder is typed; once a group is made of them, the next opening starts empty.
+  void newGroupDialogSuggestsTheFolderAndStartsEmptyAfterACreate() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+    brindle::test::WhenModalOpens([](QWidget* dialog) {
+      auto* form = qobject_cast<brindle::app::TClassForm*>(dialog);
+      QVERIFY(form != nullptr);
+      QCOMPARE(QApplication::focusWidget(), form->edName);
+      QTest::keyClicks(form->edName, " C++/Qt: tips *new*.");
+      QCOMPARE(form->edFolder->text(), QString("C++_Qt_ tips _new_"));
+      form->findChild<QPushButton*>("OKBtn")->click();
+    });
+    program.form.Commands().mnNewCategoryClick();
+    QVERIFY(folder.Exists("C++_Qt_ tips _new_"));
+
+    brindle::test::WhenModalOpens([](QWidget* dialog) {
+      auto* form = qobject_cast<brindle::app::TClassForm*>(dialog);
+      QVERIFY(form != nullptr);
+      QCOMPARE(form->edName->text(), QString());
+      QCOMPARE(form->edFolder->text(), QString());
+      QCOMPARE(QApplication::focusWidget(), form->edName);
+      QTest::keyClicks(form->edFolder, "Mine");
+      QTest::keyClicks(form->edName, "Other");
+      QCOMPARE(form->edFolder->text(), QString("Mine"));
+      form->reject();
+    });
+    program.form.Commands().mnNewCategoryClick();
+  }
+
   // A group name keeps every character typed (GB18030); a knowledge base kept in GBK names
   // what it cannot hold, and No keeps the dialog open with nothing written.
   void newGroupNamesKeepEveryCharacter() {
