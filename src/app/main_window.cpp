@@ -271,6 +271,7 @@ void TForm1::GroupChanged() {
   groupMenu_->RebuildGroupMenu();
   UpdateCommandStates();
   list_->UpdateEmptyHint();
+  list_->GroupShown();
   setWindowTitle(ui::BytesToText(kb_.CaptionText()));
 }
 

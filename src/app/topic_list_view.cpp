@@ -127,6 +127,18 @@ void TTopicListView::UpdateEmptyHint() {
   EmptyHint_->show();
 }
 
+void TTopicListView::GroupShown() {
+  const std::string& folder = kb_.TopicList.GroupFolder();
+  if (folder == shownGroupFolder_)
+    return;
+  shownGroupFolder_ = folder;
+  TopicView_->scrollToTop();
+  if (model_->rowCount() > 0) {
+    TopicView_->selectionModel()->setCurrentIndex(model_->index(0, TTopicModel::kTitleColumn),
+                                                  QItemSelectionModel::NoUpdate);
+  }
+}
+
 void TTopicListView::EnableChanges(bool writable) {
   piDelete_->setEnabled(writable);
   piUploadOne_->setEnabled(writable);

@@ -33,6 +33,9 @@ class TTopicListView final : public QObject {
   void TopicViewChanged();
   // The line in an empty list area: how to make a group, or a post.
   void UpdateEmptyHint();
+  // A group was made current: another group's list opens at its top (the newest post), with
+  // the keyboard's row there; the same group reopened keeps its place.
+  void GroupShown();
   // The entries of the context menu that change posts follow the current group.
   void EnableChanges(bool writable);
 
@@ -71,6 +74,7 @@ class TTopicListView final : public QObject {
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
   TTopicModel* model_ = nullptr;
+  std::string shownGroupFolder_;  // the group GroupShown last saw
   QTableView* TopicView_ = nullptr;
   QLabel* EmptyHint_ = nullptr;
   QMenu* PopupMenu1_ = nullptr;

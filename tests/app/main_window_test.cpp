@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSysInfo>
 #include <QTableView>
@@ -75,6 +76,39 @@ class TMainWindowTest : public QObject {
     QVERIFY(program.form.SearchBar().Timer1()->isActive());
     QTRY_COMPARE(program.form.Status()->text(), QString("  Total 3 topics."));
     QCOMPARE(program.Titles().size(), 3);
+  }
+
+  // Another group's list opens at its top, the keyboard's row on the newest post; reopening
+  // the same group keeps the place.
+  void aGroupChangeOpensTheListAtItsTop() {
+    TKnowledgeBaseFolder folder;
+    std::string one;
+    std::string two;
+    for (int n = 200; n >= 1; --n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "C_%06d", n);
+      one += std::string(name) + " : One " + std::to_string(n) + "\r\n";
+      two += std::string(name) + " : Two " + std::to_string(n) + "\r\n";
+    }
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("One", "Posts\\One") +
+                                    TKnowledgeBaseFolder::Group("Two", "Posts\\Two"));
+    folder.Write("Posts/One/Index.txt", one);
+    folder.Write("Posts/Two/Index.txt", two);
+    TProgram program;
+    QTableView* view = program.form.List().TopicView();
+    program.form.List().SelectRow(150);
+    view->setCurrentIndex(view->model()->index(150, 1));
+    view->scrollTo(view->model()->index(150, 1));
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+    const int place = view->verticalScrollBar()->value();
+
+    GroupItem(program, 1)->trigger();  // the same group
+    QCOMPARE(view->verticalScrollBar()->value(), place);
+
+    GroupItem(program, 2)->trigger();
+    QCOMPARE(program.Titles().first(), QString("Two 200"));
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    QCOMPARE(view->currentIndex().row(), 0);
   }
 
   void theGroupMenuSwitchesGroups() {
