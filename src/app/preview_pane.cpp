@@ -13,6 +13,7 @@
 #include "posttext/post_preview.h"
 #include "postwindow/pointed_text.h"
 #include "postwindow/post_decoration.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window_host.h"
 #include "ui/text_bridge.h"
 #include "util/frontend.h"
@@ -35,6 +36,9 @@ TPreviewPane::TPreviewPane(TKnowledgeBase& kb, TFrontEnd& frontEnd,
   // does, so the list keeps its keys.
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(Tr("Preview pane"));
+  // Code in its columns, as the post window shows it.
+  setFont(postwindow::PostTextFont());
+  setTabStopDistance(postwindow::PostTabDistance(font()));
   setStyleSheet(QStringLiteral("QTextEdit:focus { border: 1px dotted rgb(0,48,156); }"));
   viewport()->setMouseTracking(true);
   SettleTimer = new QTimer(this);

@@ -1,6 +1,7 @@
 #include "postwindow/post_editor.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -44,6 +45,18 @@ class TPictureObjects final : public QObject, public QTextObjectInterface {
 };
 
 }  // namespace
+
+QFont PostTextFont() {
+  QFont font(QStringLiteral("Fixedsys"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(13);
+  return font;
+}
+
+qreal PostTabDistance(const QFont& font) {
+  return 4 * QFontMetricsF(font).horizontalAdvance(u' ');
+}
 
 TPostEditor::TPostEditor(QWidget* parent) : QPlainTextEdit(parent) {
   document()->documentLayout()->registerHandler(QTextFormat::ImageObject,

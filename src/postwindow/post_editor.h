@@ -12,6 +12,12 @@
 
 namespace brindle::postwindow {
 
+// The font posts are shown in, in the post window and the preview pane: "Fixedsys" where it
+// exists, else the desktop's fixed-pitch font; 13 pixels.
+QFont PostTextFont();
+// A tab's width in `font`: four characters, as code is mostly indented.
+qreal PostTabDistance(const QFont& font);
+
 class TPostEditor final : public QPlainTextEdit {
   Q_OBJECT
  public:

@@ -53,15 +53,6 @@ QFont TahomaBold13() {
   return font;
 }
 
-// "Fixedsys" where it exists, else the desktop's fixed-pitch font.
-QFont EditorFont() {
-  QFont font(QStringLiteral("Fixedsys"));
-  font.setStyleHint(QFont::TypeWriter);
-  font.setFixedPitch(true);
-  font.setPixelSize(13);
-  return font;
-}
-
 QToolButton* FlatButton(const QString& text, QWidget* parent, const char* name) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
@@ -373,7 +364,8 @@ void TForm2::showEvent(QShowEvent* event) {
     const QRect main = mainWindow_->geometry();
     setGeometry(main.left() + 16, main.top() + 42, main.width() - 32, main.height() - 58);
   }
-  RichEdit1->setFont(EditorFont());
+  RichEdit1->setFont(PostTextFont());
+  RichEdit1->setTabStopDistance(PostTabDistance(RichEdit1->font()));
   QDialog::showEvent(event);
   QTimer::singleShot(0, this, &TForm2::ScrollToAnswer);
 }
@@ -408,6 +400,7 @@ void TForm2::sbSaveClick() {
   changes.Body = PostBytesOf(document, newLineEnd_);
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
+  const bool newPost = post_.TopicIndex == -1;
   const TSaveResult result = SavePost(kb_, post_, changes);
   if (result.ReloadRequested) {
     TakeOutsideVersion();
@@ -415,8 +408,12 @@ void TForm2::sbSaveClick() {
   }
   if (!result.Status.empty())
     ShowStatus(ui::BytesToText(result.Status));
-  if (result.Saved)
-    SetSaveEnabled(false);
+  if (!result.Saved)
+    return;
+  SetSaveEnabled(false);
+  // Saved once, the new post is an existing post: the caption says what the window does now.
+  if (newPost && post_.TopicIndex != -1)
+    setWindowTitle(Tr("Edit Post"));
 }
 
 void TForm2::TakeOutsideVersion() {

@@ -137,6 +137,7 @@ class TPostWindowTest : public QObject {
       QVERIFY(!window->sbSave->isEnabled());
       QVERIFY(window->StatusBar1->text().startsWith("  New file has been saved to "));
       QCOMPARE(window->TopicIndex(), 1);  // now an existing post
+      QCOMPARE(window->windowTitle(), QString("Edit Post"));
       QVERIFY(QString::fromStdString(window->PostFileName()).endsWith("/tip_0042.txt"));
       // A second save writes the same file again; it takes no new name.
       TypeAtEnd(window->RichEdit1, "!");

@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QFontInfo>
+#include <QFontMetricsF>
+
 #include "app/preview_pane.h"
 #include "posttext/post_preview.h"
 #include "postwindow/post_editor.h"
@@ -66,6 +69,11 @@ class TPreviewPaneTest : public QObject {
     QVERIFY(program.form.Preview()->isVisible());
     QCOMPARE(Shown(program), BodyOf("One"));
     QVERIFY(program.form.Preview()->isReadOnly());
+    // Code keeps its columns: a fixed-pitch font, a tab four characters wide.
+    const QFont font = program.form.Preview()->font();
+    QVERIFY(QFontInfo(font).fixedPitch());
+    QCOMPARE(program.form.Preview()->tabStopDistance(),
+             4 * QFontMetricsF(font).horizontalAdvance(u' '));
 
     // No selection: a hint instead of a post.
     program.form.List().TopicView()->clearSelection();

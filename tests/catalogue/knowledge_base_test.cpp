@@ -111,7 +111,7 @@ TEST_F(KnowledgeBaseTest, EmptyCatalogueSelectsNothingAndRefusesChanges) {
   EXPECT_EQ(kb->TopicList.ViewRowCount(), 0);
   EXPECT_FALSE(MayChangePosts(*kb));
   EXPECT_EQ(frontEnd.LastStatus(), "Shared/Parked group cannot be modified.");
-  EXPECT_EQ(kb->CaptionText(), "Brindle v2.33,  Group:");
+  EXPECT_EQ(kb->CaptionText(), "Brindle v2.33");
 }
 
 TEST_F(KnowledgeBaseTest, GroupChangeAsksRunningOperationsToEnd) {
