@@ -134,7 +134,7 @@ void TForm2::LocateMouse(const QPoint& viewportPos) {
   linkAtMouse_ = pointed.Link;
   linkKindAtMouse_ = pointed.Kind;
   wordAtMouse_ = pointed.Word;
-  ShowStatus(QStringLiteral("Line %1, Col %2 : %3")
+  ShowStatus(Tr("Line %1, Col %2 : %3")
                  .arg(pointed.Line)
                  .arg(pointed.Column)
                  .arg(pointed.Word));
