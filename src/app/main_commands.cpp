@@ -181,6 +181,10 @@ void TMainCommands::mnShareServerClick() {
   ChangeSharingServer(frontEnd_, kb_.Settings);
 }
 
+void TMainCommands::mnSharingGroupClick() {
+  MakeCurrentGroupSharing(kb_);
+}
+
 void TMainCommands::mnUploadAllClick() {
   brindle::mnUploadAllClick(kb_);
 }

@@ -94,6 +94,7 @@ void TMainMenus::BuildSettingMenu(QWidget& window) {
   mnSystemFrame_ = AddMenuEntry(menu, "Use the desktop's window frame", "mnSystemFrame");
   mnSystemFrame_->setCheckable(true);
   mnShareServer_ = AddMenuEntry(menu, "Sharing Server Address", "mnShareServer");
+  mnSharingGroup_ = AddMenuEntry(menu, "Use this group for shared posts", "mnSharingGroup");
   mnLanguage_ = menu.addMenu(Tr("Language"));
   mnLanguage_->setObjectName(QStringLiteral("mnLanguage"));
 }
@@ -141,6 +142,7 @@ void TMainMenus::FollowCurrentGroup() {
   for (QAction* entry : {mnUploadAll_, mnCheckDup_, mnMakePack_, mnImport_, mnDelCategory_})
     entry->setEnabled(ordinary);
   mnShareDownload_->setEnabled(catalogue.IsShareGroup());
+  mnSharingGroup_->setEnabled(ordinary && !catalogue.IsParkedGroup());
 }
 
 void TMainMenus::BuildLanguageMenu() {

@@ -181,6 +181,7 @@ void TForm1::ConnectCommands() {
       {menus.mnUploadAll(), &TMainCommands::mnUploadAllClick},
       {menus.mnShareDownload(), &TMainCommands::mnShareDownloadClick},
       {menus.mnShareServer(), &TMainCommands::mnShareServerClick},
+      {menus.mnSharingGroup(), &TMainCommands::mnSharingGroupClick},
       {menus.mnUserGuide(), &TMainCommands::mnUserGuideClick},
       {menus.mnAbout(), &TMainCommands::mnAboutClick},
       {menus.mnHomePage(), &TMainCommands::mnHomePageClick},

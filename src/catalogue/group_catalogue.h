@@ -28,6 +28,9 @@ struct TUserCategory {
   bool operator==(const TUserCategory&) const = default;
 };
 
+// Whether the group's category is "Share" (ASCII case ignored): the group shared posts go to.
+bool IsSharingCategory(const TUserCategory& group);
+
 inline constexpr int kMaxGroups = 100;
 
 // Where a group keeps its posts: its folder and its library pair.

@@ -2,7 +2,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -89,6 +91,19 @@ void TPostEditor::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QPlainTextEdit::keyPressEvent(event);
+}
+
+bool TPostEditor::canInsertFromMimeData(const QMimeData* source) const {
+  return source->hasImage() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void TPostEditor::insertFromMimeData(const QMimeData* source) {
+  // A picture without text (a screenshot, a picture copied from a browser) is no text.
+  if (source->hasImage() && !source->hasText() && !source->hasUrls()) {
+    emit imagePasted(qvariant_cast<QImage>(source->imageData()));
+    return;
+  }
+  QPlainTextEdit::insertFromMimeData(source);
 }
 
 bool TPostEditor::DeleteAcrossPiece(const QKeyEvent& event) {

@@ -28,8 +28,14 @@ class TPostEditor final : public QPlainTextEdit {
   // Scrolls so that the line of document position `position` is the top line.
   void ScrollLineToTop(int position);
 
+ signals:
+  // A picture pasted or dropped (without a file): the window makes it an attachment.
+  void imagePasted(const QImage& image);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   // Backspace at a piece's start or Delete at the end of a block a piece follows: deletes the

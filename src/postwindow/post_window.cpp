@@ -168,6 +168,7 @@ void TForm2::BuildLayout() {
   connect(sbClose, &QToolButton::clicked, this, &TForm2::sbCloseClick);
   connect(sbWordWrap, &QToolButton::clicked, this, &TForm2::sbWordWrapClick);
   connect(RichEdit1, &TPostEditor::textChanged, this, [this] { RichEdit1Change(true); });
+  connect(RichEdit1, &TPostEditor::imagePasted, this, &TForm2::PasteImage);
   connect(edTopic, &QLineEdit::textChanged, this, [this] { RichEdit1Change(false); });
 }
 

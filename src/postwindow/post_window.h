@@ -14,6 +14,8 @@
 #include "posttext/post_links.h"
 
 class QAction;
+class QImage;
+class QTextCursor;
 class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
@@ -65,6 +67,11 @@ class TForm2 final : public QDialog {
   // or for a folder, written as paths.
   void DropFiles(const QStringList& paths, bool ctrl);
   void pnOpenFileClick();
+  // Insert attachment...: the files chosen are attached as dropped files are.
+  void mnInsertAttachmentClick();
+  // A picture pasted (Ctrl+V, or Paste with a picture on the clipboard): saved as a PNG file in
+  // the group's attachments, its marker and picture put in at the caret.
+  void PasteImage(const QImage& image);
   // Opens a file or folder with its program; a path that does not exist is named in a message.
   void OpenLocalPath(const std::string& path);
   const std::string& LinkAtMouse() const { return linkAtMouse_; }
@@ -115,6 +122,7 @@ class TForm2 final : public QDialog {
   QAction* mnMoveRight = nullptr;
   QAction* mnMoveLeft = nullptr;
   QAction* pnOpenFile = nullptr;
+  QAction* mnInsertAttachment = nullptr;
   QAction* pnSetTopic = nullptr;
   QAction* mnAnswer = nullptr;
 
@@ -143,6 +151,8 @@ class TForm2 final : public QDialog {
   // Puts the first whole-word "Accepted Answer" on the top line.
   void ScrollToAnswer();
   std::string AttachFolder() const;
+  // The picture (when it is one) and the marker of attachment file `target`, and a line end.
+  void InsertAttachmentMarker(QTextCursor& cursor, const std::string& target);
   // Handles a key of the editor; true when it was consumed.
   bool RichEdit1KeyDown(QKeyEvent* event);
   // Replaces the selection as one undoable edit (indent, outdent).

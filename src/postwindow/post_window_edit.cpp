@@ -1,9 +1,12 @@
 // The post window's editing commands: the context menu and its enabling, indenting, the
 // title and answer commands, and find.
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QStyle>
 #include <QToolButton>
 
@@ -38,6 +41,11 @@ QString SelectionText(const QTextCursor& cursor) {
   return text;
 }
 
+bool ClipboardHoldsPicture() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data != nullptr && data->hasImage();
+}
+
 }  // namespace
 
 void TForm2::BuildPopupMenu() {
@@ -68,6 +76,8 @@ void TForm2::BuildPopupMenu() {
   mnMoveLeft->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
   PopupMenu1->addSeparator();
   pnOpenFile = add("Open", "pnOpenFile", &TForm2::pnOpenFileClick);
+  mnInsertAttachment =
+      add("Insert attachment...", "mnInsertAttachment", &TForm2::mnInsertAttachmentClick);
   PopupMenu1->addSeparator();
   pnSetTopic = add("Set as title", "pnSetTopic", &TForm2::pnSetTopicClick);
   mnAnswer = add("Set answer position", "mnAnswer", &TForm2::mnAnswerClick);
@@ -83,7 +93,8 @@ void TForm2::PreparePopupMenu() {
   pnCopy->setEnabled(selection);
   pnCut->setEnabled(selection);
   pnSetTopic->setEnabled(selection && editable);
-  pnPaste->setEnabled(editable && !frontEnd_.ClipboardText().empty());
+  pnPaste->setEnabled(editable && (!frontEnd_.ClipboardText().empty() || ClipboardHoldsPicture()));
+  mnInsertAttachment->setEnabled(editable);
   bool open = false;
   if (!linkAtMouse_.empty()) {
     const std::string name = LinkedPostName(linkAtMouse_);
@@ -95,6 +106,10 @@ void TForm2::PreparePopupMenu() {
 
 void TForm2::pnPasteClick() {
   const std::string clip = frontEnd_.ClipboardText();
+  if (clip.empty() && ClipboardHoldsPicture()) {
+    PasteImage(QGuiApplication::clipboard()->image());
+    return;
+  }
   if (clip.empty() || RichEdit1->isReadOnly())
     return;
   QTextCursor cursor = RichEdit1->textCursor();

@@ -267,8 +267,7 @@ void mnShareDownloadClick(TKnowledgeBase& kb) {
   const int sharingGroup = kb.Catalogue.SharingGroup();
   if (sharingGroup == 0) {
     frontEnd.ShowError(frontEnd.Tr(
-        "There is no sharing group: give one group the category \"Share\" to download the "
-        "shared posts into it."));
+        "There is no sharing group: choose one with Options > Use this group for shared posts."));
     return;
   }
   if (!frontEnd.AskYesNo(frontEnd.Tr("Get the latest new posts from server? "),

@@ -111,6 +111,23 @@ class TMainWindowTest : public QObject {
     QCOMPARE(view->currentIndex().row(), 0);
   }
 
+  // Options › "Use this group for shared posts": the current group receives the shared posts
+  // and becomes read-only.
+  void theSharingGroupIsChosenInTheOptionsMenu() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+    QVERIFY(program.form.Menus().mnSharingGroup()->isEnabled());
+    QVERIFY(!program.form.Menus().mnShareDownload()->isEnabled());
+    program.frontEnd.yesNo = {true};
+    program.form.Menus().mnSharingGroup()->trigger();
+    QVERIFY(program.kb.Catalogue.IsShareGroup());
+    QCOMPARE(program.kb.Catalogue.GroupName(), std::string("Two"));
+    QVERIFY(!program.form.Menus().mnSharingGroup()->isEnabled());
+    QVERIFY(program.form.Menus().mnShareDownload()->isEnabled());
+    QVERIFY(folder.Read("Brindle.ini").find("Category=Share\r\n") != std::string::npos);
+  }
+
   void theGroupMenuSwitchesGroups() {
     TKnowledgeBaseFolder folder;
     WriteThreeGroups(folder);
