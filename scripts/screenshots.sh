@@ -19,7 +19,7 @@ out=$(cd "$1" && pwd)
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target brindle-screenshots -j "$(nproc)"
+cmake --build "$build" --target brindle-screenshots -j "${BRINDLE_JOBS:-$(nproc)}"
 
 home=$(mktemp -d)
 empty=$(mktemp -d)

@@ -34,7 +34,7 @@ using ui::Tr;
 namespace {
 
 // The About box's lines about the maker, and the home page: values of this build.
-constexpr const char* kHomePage = "https://brindle.example.org/";
+constexpr const char* kHomePage = BRINDLE_HOME_PAGE;
 constexpr const char* kMakerEmail = "brindle@example.org";
 
 }  // namespace
