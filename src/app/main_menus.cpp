@@ -3,12 +3,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QKeySequence>
-#include <QLayout>
 #include <QMenu>
-#include <QToolButton>
 #include <utility>
 
 #include "app/menu_entry.h"
+#include "app/menu_row.h"
 #include "catalogue/knowledge_base.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/text_bridge.h"
@@ -20,25 +19,6 @@ namespace brindle::app {
 
 using ui::Tr;
 
-namespace {
-
-void AddMenuButton(QWidget& bar, const char* text, QMenu* menu) {
-  auto* button = new QToolButton(&bar);
-  // Alt and the first letter opens the menu.
-  button->setText(QStringLiteral("&") + Tr(text));
-  button->setObjectName(menu->objectName() + QStringLiteral("Button"));
-  button->setFocusPolicy(Qt::TabFocus);
-  // Opened as a popup rather than by QToolButton's own menu, whose exec() a screen reader's
-  // press action cannot start: a click, Alt and the letter, Space and the press action all
-  // open the menu under the button.
-  QObject::connect(button, &QToolButton::pressed, menu, [button, menu] {
-    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-  });
-  bar.layout()->addWidget(button);
-}
-
-}  // namespace
-
 TMainMenus::TMainMenus(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget& window, QWidget& menuBar)
     : QObject(&window), kb_(kb), frontEnd_(frontEnd) {
   BuildFileMenu(window);
@@ -47,9 +27,10 @@ TMainMenus::TMainMenus(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget& window,
   for (QMenu* menu : {menuFile_, menuSetting_, MenuHelp_})
     ui::AddMnemonics(*menu);
   AssignKeys(window);
-  AddMenuButton(menuBar, "File ", menuFile_);
-  AddMenuButton(menuBar, "Options ", menuSetting_);
-  AddMenuButton(menuBar, "Help ", MenuHelp_);
+  auto* row = new TMenuRow(menuBar);
+  row->Add("File ", menuFile_);
+  row->Add("Options ", menuSetting_);
+  row->Add("Help ", MenuHelp_);
 
   connect(mnAutoSearch_, &QAction::toggled, this,
           [this](bool on) { kb_.Settings.AutoLocate = on; });

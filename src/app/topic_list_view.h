@@ -59,7 +59,13 @@ class TTopicListView final : public QObject {
   QAction* piDelete() const { return piDelete_; }
   QAction* piUploadOne() const { return piUploadOne_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The list got the keyboard: the keyboard's row is the selected post's, and a screen
+  // reader is told of that row (the table alone says nothing of the post).
+  void AnnounceCurrentRow();
   void BuildTopicView(QWidget& window);
   void BuildTopicMenu(QWidget& window);
   // A click on a row: its post name in the status line.
