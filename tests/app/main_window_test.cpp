@@ -334,7 +334,7 @@ class TMainWindowTest : public QObject {
     TProgram program;
     program.form.Menus().mnUserGuide()->trigger();
     qunsetenv("BRINDLE_LANG_DIR");
-    const brindle::app::TGuideWindow* guide = program.form.Commands().GuideWindow();
+    brindle::app::TGuideWindow* guide = program.form.Commands().GuideWindow();
     QVERIFY(guide != nullptr);
     QVERIFY(guide->isVisible());
     QVERIFY(guide->Browser()->isReadOnly());
@@ -352,6 +352,14 @@ class TMainWindowTest : public QObject {
     QVERIFY(!picture.isEmpty());
     QVERIFY(!guide->Browser()->loadResource(QTextDocument::ImageResource, QUrl(picture)).isNull());
     QVERIFY(program.frontEnd.EventsStartingWith("open: ").empty());
+    // A keyboard cursor to read it line by line, a name, and a find field.
+    QVERIFY(guide->Browser()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QVERIFY(!guide->Browser()->accessibleName().isEmpty());
+    guide->FindField()->setText("Brindle");
+    QVERIFY(guide->FindNext());
+    QCOMPARE(guide->Browser()->textCursor().selectedText(), QString("Brindle"));
+    guide->FindField()->setText("no such words in the guide");
+    QVERIFY(!guide->FindNext());
   }
 
   void theOptionsMenuSetsTheSharingServer() {
