@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes PNG pictures of the desktop program's windows into OUTDIR: the main window with a
-# group listed, a search result, a decorated post, the find box over it, the preview pane and
-# the import window, the user's guide, and the main window of a first run (an empty
-# knowledge base).
+# group listed, a search result, the delete and unsaved-post questions, a decorated post, the
+# find box over it, the preview pane and the import window, the user's guide, and the main
+# window of a first run (an empty knowledge base).
 # Runs the windows under Xvfb on a copy of the demo knowledge base in examples/.
 set -euo pipefail
 # LANGUAGE, when given, is a language file of lang/ (e.g. Chinese.lng) to show the windows in.
