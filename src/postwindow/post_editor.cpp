@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <algorithm>
@@ -86,7 +87,22 @@ TTextHit TPostEditor::HitAt(const QPoint& viewportPos) const {
 }
 
 void TPostEditor::keyPressEvent(QKeyEvent* event) {
-  if (!isReadOnly() && DeleteAcrossPiece(*event)) {
+  if (isReadOnly()) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (enter) {
+    // A line end of its own, not a copy of the break of the block it splits.
+    QTextCursor cursor = textCursor();
+    InsertLines(cursor, QStringLiteral("\n"));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return;
+  }
+  if (DeleteAcrossPiece(*event)) {
     event->accept();
     return;
   }
@@ -103,7 +119,17 @@ void TPostEditor::insertFromMimeData(const QMimeData* source) {
     emit imagePasted(qvariant_cast<QImage>(source->imageData()));
     return;
   }
-  QPlainTextEdit::insertFromMimeData(source);
+  if (!source->hasText()) {
+    QPlainTextEdit::insertFromMimeData(source);
+    return;
+  }
+  QString text = source->text();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  QTextCursor cursor = textCursor();
+  InsertLines(cursor, text);
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 bool TPostEditor::DeleteAcrossPiece(const QKeyEvent& event) {

@@ -3,7 +3,8 @@
 // character formats (colours, underlines) and its inline pictures (QTextImageFormat, the
 // image taken from the document's resources by the format's name). A long line is shown in
 // pieces (post_lines.h): Backspace and Delete at a piece's edge delete the character beyond
-// it, as within one line.
+// it, as within one line. Enter and pastes make their line breaks through InsertLines
+// (post_lines.h).
 #pragma once
 
 #include <QPlainTextEdit>

@@ -1,6 +1,7 @@
 #include "postwindow/post_lines.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -39,6 +40,9 @@ QStringView LineEndText(TLineEnd end) {
 
 }  // namespace
 
+// The block format property that keeps a break through the undo history.
+constexpr int kBreakProperty = QTextFormat::UserProperty + 1;
+
 TEditorLines EditorLinesOf(std::string_view postBytes) {
   TEditorLines lines;
   lines.NewLineEnd = CommonLineEnd(postBytes);
@@ -58,20 +62,40 @@ TEditorLines EditorLinesOf(std::string_view postBytes) {
     if (kind == TBreak::Cr && end + 1 < text.size() && text[end + 1] == u'\n')
       kind = TBreak::CrLf;
     lines.Text += u'\n';
-    lines.Breaks.push_back(kind);
+    const bool common = static_cast<int>(kind) == static_cast<int>(lines.NewLineEnd);
+    lines.Breaks.push_back(common ? TBreak::New : kind);
     start = end + (kind == TBreak::CrLf ? 2 : 1);
   }
   return lines;
 }
 
 TBreak BreakBefore(const QTextBlock& block) {
-  const int state = block.userState();
-  return state >= 0 && state <= static_cast<int>(TBreak::Piece) ? static_cast<TBreak>(state)
-                                                                : TBreak::New;
+  // A block's character format is that of the separator before it.
+  const QVariant kept = block.charFormat().property(kBreakProperty);
+  return kept.isValid() ? static_cast<TBreak>(kept.toInt()) : TBreak::New;
 }
 
-void SetBreakBefore(QTextBlock& block, TBreak kind) {
-  block.setUserState(static_cast<int>(kind));
+void SetBreakBefore(QTextCursor& cursor, const QTextBlock& block, TBreak kind) {
+  QTextCharFormat format;
+  format.setProperty(kBreakProperty, static_cast<int>(kind));
+  cursor.setPosition(block.position() - 1);
+  cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+  cursor.mergeCharFormat(format);
+}
+
+void InsertLines(QTextCursor& cursor, const QString& text) {
+  // The typing format without a recorded break (the cursor may take it from a separator).
+  QTextCharFormat typing = cursor.charFormat();
+  typing.clearProperty(kBreakProperty);
+  cursor.beginEditBlock();
+  const QStringList lines = text.split(u'\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0)
+      cursor.insertBlock(cursor.blockFormat(), typing);
+    if (!lines[i].isEmpty())
+      cursor.insertText(lines[i], typing);
+  }
+  cursor.endEditBlock();
 }
 
 void ForEachPostPart(const QTextDocument& document, TLineEnd newLineEnd,

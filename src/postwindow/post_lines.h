@@ -1,9 +1,10 @@
 // A post's line breaks as the post editor keeps them. Each line end of the post, and each cut
-// of a long line into display pieces (posttext/display_pieces.h), ends a block of the editor;
-// the block after it records in its user state what stood there (BreakBefore). A block made
-// by editing (Enter, a paste) records nothing: on saving it takes the post's new line end,
-// the post's most common one. So a post keeps its line ends and its long lines through an
-// edit and a save.
+// of a long line into display pieces (posttext/display_pieces.h), ends a block of the editor.
+// What a break stood for in the post is a property of the format of its block separator
+// (BreakBefore): deleting the separator deletes the break with it, an undo brings both back,
+// and a separator made by InsertLines (Enter, a paste) records nothing: on saving it takes the
+// post's new line end, the post's most common one. So a post keeps its line ends and its
+// long lines through an edit and a save.
 #pragma once
 
 #include <QString>
@@ -15,6 +16,7 @@
 #include "posttext/line_ends.h"
 
 class QTextBlock;
+class QTextCursor;
 class QTextDocument;
 
 namespace brindle::postwindow {
@@ -23,18 +25,24 @@ namespace brindle::postwindow {
 enum class TBreak : int { CrLf = 0, Lf = 1, Cr = 2, Piece = 3, New = -1 };
 
 struct TEditorLines {
-  QString Text;                // editor characters, one "\n" per break
-  std::vector<TBreak> Breaks;  // what each "\n" of Text stands for, in order
+  QString Text;  // editor characters, one "\n" per break
+  // What each "\n" of Text stands for, in order: New for the post's most common line end.
+  std::vector<TBreak> Breaks;
   TLineEnd NewLineEnd = TLineEnd::CrLf;
 };
 
 // The post's bytes as editor lines: ui::EditorTextOf's characters, long lines cut into pieces.
 TEditorLines EditorLinesOf(std::string_view postBytes);
 
-// What the break before `block` stands for (New for the first block and for blocks made by
+// What the break before `block` stands for (New for the first block and for breaks made by
 // editing).
 TBreak BreakBefore(const QTextBlock& block);
-void SetBreakBefore(QTextBlock& block, TBreak kind);
+// Records `kind` (not New) on the separator before `block` (not the first) through `cursor` of
+// its document, as the caller's edit.
+void SetBreakBefore(QTextCursor& cursor, const QTextBlock& block, TBreak kind);
+// Inserts `text` (editor characters, "\n" between lines) at `cursor`: each line break a block
+// separator that records nothing (New).
+void InsertLines(QTextCursor& cursor, const QString& text);
 
 // The post's text for the document, in parts: each block's text without its pictures, and
 // between two blocks what their break says (a New one `newLineEnd`, a piece nothing); a last

@@ -16,6 +16,7 @@
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_editor.h"
+#include "postwindow/post_lines.h"
 #include "postwindow/post_window.h"
 #include "ui/context_menu_key.h"
 #include "ui/menu_mnemonics.h"
@@ -113,7 +114,7 @@ void TForm2::pnPasteClick() {
   if (clip.empty() || RichEdit1->isReadOnly())
     return;
   QTextCursor cursor = RichEdit1->textCursor();
-  cursor.insertText(ui::EditorTextOf(clip));  // text only
+  InsertLines(cursor, ui::EditorTextOf(clip));  // text only
   cursor.clearSelection();
   RichEdit1->setTextCursor(cursor);
   bodyChanged_ = true;
@@ -149,9 +150,7 @@ void TForm2::ReplaceSelectedLines(bool indent) {
   selection.remove(QChar::ObjectReplacementCharacter);  // pictures are not text
   const std::u16string lines =
       indent ? IndentLines(ui::EditorView(selection)) : OutdentLines(ui::EditorView(selection));
-  cursor.beginEditBlock();
-  cursor.insertText(ui::FromEditorText(lines));
-  cursor.endEditBlock();
+  InsertLines(cursor, ui::FromEditorText(lines));
   RichEdit1->setTextCursor(cursor);
 }
 

@@ -18,6 +18,7 @@
 #include "postwindow/pointed_text.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_editor.h"
+#include "postwindow/post_lines.h"
 #include "postwindow/post_window.h"
 
 #include <QFileDialog>
@@ -183,11 +184,11 @@ void TForm2::DropFiles(const QStringList& paths, bool ctrl) {
   FinishPostText();
   QTextCursor cursor = RichEdit1->textCursor();
   for (const QString& dropped : paths) {
-    cursor.insertText(QStringLiteral("\n"));
+    InsertLines(cursor, QStringLiteral("\n"));
     const std::string item = Trim(ui::TextToPath(dropped));
     if (ctrl || FolderExists(item)) {
       // No short form: a path with blanks is kept whole.
-      cursor.insertText(ui::PathToText(item) + u'\n');
+      InsertLines(cursor, ui::PathToText(item) + u'\n');
       continue;
     }
     bool copied = false;
@@ -209,7 +210,7 @@ void TForm2::DropFiles(const QStringList& paths, bool ctrl) {
 void TForm2::InsertAttachmentMarker(QTextCursor& cursor, const std::string& target) {
   if (const QImage image = AttachmentImage(target); !image.isNull())
     InsertGraphic(cursor, image);
-  cursor.insertText(ui::BytesToText(AttachmentMarker(ExtractFileName(target))) + u'\n');
+  InsertLines(cursor, ui::BytesToText(AttachmentMarker(ExtractFileName(target))) + u'\n');
 }
 
 void TForm2::mnInsertAttachmentClick() {
@@ -240,7 +241,7 @@ void TForm2::PasteImage(const QImage& image) {
     return;
   }
   QTextCursor cursor = RichEdit1->textCursor();
-  cursor.insertText(QStringLiteral("\n"));
+  InsertLines(cursor, QStringLiteral("\n"));
   InsertAttachmentMarker(cursor, target);
   RichEdit1->setTextCursor(cursor);
 }

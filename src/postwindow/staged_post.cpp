@@ -57,7 +57,7 @@ void TStagedPost::PutInUpTo(qsizetype end) {
   cursor.movePosition(QTextCursor::End);
   const int at = cursor.position();
   cursor.insertText(text_.mid(putIn_, end - putIn_), QTextCharFormat());
-  RecordBreaks(document.findBlock(at));
+  RecordBreaks(cursor, document.findBlock(at));
   DecoratePart(document, at, text_, decoration_,
                {static_cast<int>(putIn_), static_cast<int>(end - putIn_)}, attachFolder_);
   putIn_ = end;
@@ -68,9 +68,12 @@ void TStagedPost::PutInUpTo(qsizetype end) {
   }
 }
 
-void TStagedPost::RecordBreaks(QTextBlock block) {
-  for (block = block.next(); block.isValid() && breaksPut_ < breaks_.size(); block = block.next())
-    SetBreakBefore(block, breaks_[breaksPut_++]);
+void TStagedPost::RecordBreaks(QTextCursor& cursor, QTextBlock block) {
+  for (block = block.next(); block.isValid() && breaksPut_ < breaks_.size(); block = block.next()) {
+    const TBreak kind = breaks_[breaksPut_++];
+    if (kind != TBreak::New)
+      SetBreakBefore(cursor, block, kind);
+  }
 }
 
 }  // namespace brindle::postwindow

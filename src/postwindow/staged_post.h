@@ -17,6 +17,7 @@
 #include "postwindow/post_lines.h"
 
 class QPlainTextEdit;
+class QTextCursor;
 class QTimer;
 
 namespace brindle::postwindow {
@@ -44,7 +45,7 @@ class TStagedPost final : public QObject {
   void PutInUpTo(qsizetype end);
   void Step();
   // Records the breaks of the blocks after `block`, the last one before a part put in.
-  void RecordBreaks(QTextBlock block);
+  void RecordBreaks(QTextCursor& cursor, QTextBlock block);
 
   QPlainTextEdit& editor_;
   // Dropped once all is in: a long post is held once, in the editor.

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QToolButton>
+#include <algorithm>
 
 #include "posttext/display_pieces.h"
 #include "postwindow/post_editor.h"
@@ -109,6 +110,59 @@ class TLongPostsTest : public QObject {
       QTest::keyClick(&editor, Qt::Key_Return);
     });
     QCOMPARE(bytes, std::string("onetwo\rth\nree\r\nfour\n"));
+  }
+
+  // Deleting a line end joins two lines; the line end before the first stays as it was.
+  void deletingALineEndKeepsTheOneBefore() {
+    TKnowledgeBaseFolder folder;
+    WritePost(folder, "a\r\nb\nc\nd\n");
+    TProgram program;
+    const std::string bytes = EditAndSave(folder, program, [](auto& editor) {
+      QTextCursor cursor(editor.document()->findBlockByNumber(1));
+      cursor.movePosition(QTextCursor::EndOfBlock);
+      editor.setTextCursor(cursor);
+      QTest::keyClick(&editor, Qt::Key_Delete);
+    });
+    QCOMPARE(QByteArray::fromStdString(bytes), QByteArray("a\r\nbc\nd\n"));
+  }
+
+  // Breaks deleted and brought back by undo keep what they stood for: a line end that is not
+  // the post's most common, a piece of a long line, and a line end typed inside a piece.
+  void undoBringsBackEachBreakAsItWas() {
+    const std::string line = MinifiedLine(5000);
+    const std::string post = "one\ntwo\r\nthree\n" + line + "\nend\n";
+    TKnowledgeBaseFolder folder;
+    WritePost(folder, post);
+    TProgram program;
+    // Deletes from the middle of block `from` to the middle of the block after it, then undoes.
+    const auto deleteAcrossAndUndo = [](brindle::postwindow::TPostEditor& editor, int from) {
+      const QTextBlock block = editor.document()->findBlockByNumber(from);
+      QTextCursor cursor(block);
+      cursor.setPosition(block.position() + block.length() / 2);
+      cursor.setPosition(block.next().position() + 1, QTextCursor::KeepAnchor);
+      editor.setTextCursor(cursor);
+      QTest::keyClick(&editor, Qt::Key_Delete);
+      QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    };
+    const std::string bytes = EditAndSave(folder, program, [&](auto& editor) {
+      deleteAcrossAndUndo(editor, 1);  // the CR LF after "two"
+      deleteAcrossAndUndo(editor, 3);  // a piece of the long line
+      // Enter inside the long line's first piece, then that line end deleted and brought back.
+      QTextCursor inPiece(editor.document()->findBlockByNumber(3));
+      inPiece.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 10);
+      editor.setTextCursor(inPiece);
+      QTest::keyClick(&editor, Qt::Key_Return);
+      deleteAcrossAndUndo(editor, 3);
+    });
+    const std::string expected =
+        "one\ntwo\r\nthree\n" + line.substr(0, 10) + "\n" + line.substr(10) + "\nend\n";
+    // Around the first difference, if there is one.
+    const auto differ = std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end());
+    const auto at = static_cast<size_t>(differ.first - bytes.begin());
+    const size_t from = at > 20 ? at - 20 : 0;
+    QCOMPARE(QByteArray::fromStdString(bytes.substr(from, 60)),
+             QByteArray::fromStdString(expected.substr(from, 60)));
+    QCOMPARE(bytes.size(), expected.size());
   }
 
   // A line of 10 MB: the post window shows it in pieces of a bounded length at once, the
