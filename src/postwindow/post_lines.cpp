@@ -38,10 +38,10 @@ QStringView LineEndText(TLineEnd end) {
   return u"\r\n";
 }
 
-}  // namespace
-
-// The block format property that keeps a break through the undo history.
+// The property of a block separator's character format that records its break.
 constexpr int kBreakProperty = QTextFormat::UserProperty + 1;
+
+}  // namespace
 
 TEditorLines EditorLinesOf(std::string_view postBytes) {
   TEditorLines lines;

@@ -108,8 +108,13 @@ class TLongPostsTest : public QObject {
       cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
       editor.setTextCursor(cursor);
       QTest::keyClick(&editor, Qt::Key_Return);
+      // Shift+Enter ends a line as Enter does.
+      editor.moveCursor(QTextCursor::End);
+      QTest::keyClicks(&editor, "five");
+      QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier);
+      QTest::keyClicks(&editor, "six");
     });
-    QCOMPARE(bytes, std::string("onetwo\rth\nree\r\nfour\n"));
+    QCOMPARE(bytes, std::string("onetwo\rth\nree\r\nfour\nfive\nsix\n"));
   }
 
   // Deleting a line end joins two lines; the line end before the first stays as it was.
