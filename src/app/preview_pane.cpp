@@ -14,6 +14,7 @@
 #include "postwindow/pointed_text.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_editor.h"
+#include "postwindow/post_lines.h"
 #include "postwindow/post_window_host.h"
 #include "ui/text_bridge.h"
 #include "util/frontend.h"
@@ -70,7 +71,9 @@ void TPreviewPane::ShowSelectedPost() {
   setPlaceholderText({});
   const TPostPreview preview = PreviewOf(bytes);
   setUpdatesEnabled(false);
-  setPlainText(ui::EditorTextOf(preview.Text));
+  // A long line in pieces, as the post window shows it: one line laid out whole would hold
+  // the main window.
+  setPlainText(postwindow::EditorLinesOf(preview.Text).Text);
   postwindow::TDecorationSettings decoration;
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();

@@ -128,6 +128,24 @@ class TPreviewPaneTest : public QObject {
     QVERIFY(shownWhileOpen);
   }
 
+  // A post of one long line (minified code) shows in pieces: no block is laid out whole.
+  void aLongLineShowsInPieces() {
+    std::string line;
+    while (line.size() < 200 * 1024)
+      line += "a=b.c(d);if(a){e(f)}else{g=h;} ";
+    TKnowledgeBaseFolder folder;
+    WriteTips(folder, {line + "\r\n"});
+    TProgram program;
+    TurnOn(program);
+    Select(program, "One");
+    QTRY_VERIFY(!Shown(program).isEmpty());
+    const QTextDocument& shown = *program.form.Preview()->document();
+    QVERIFY(shown.blockCount() > 10);
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
+      QVERIFY(block.length() <= 2001);
+    QVERIFY(line.starts_with(Shown(program).split(u'\n').front().toStdString()));
+  }
+
   void aBigPostIsCutAtALineEnd() {
     std::string big;
     for (int line = 0; big.size() < 1024 * 1024; ++line)
