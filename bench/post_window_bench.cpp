@@ -7,7 +7,11 @@
 // by the length limit.
 // Preview1MB: that post as the main window's preview pane shows it: its first 64 KB, cut at a
 // line end (the cut itself, a copy, is left out of the time).
+// OneLine10MB: a post of one line of 10 MB (minified code with links); Post50MB: the code
+// post at 50 MB. Both count the save's making of the bytes ("save_cpu_ms") and the process's
+// peak resident size ("peak_rss_mb"; run one benchmark alone for a figure of its own).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -22,6 +26,7 @@
 #include "posttext/post_preview.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_editor.h"
+#include "postwindow/post_lines.h"
 #include "postwindow/staged_post.h"
 #include "ui/text_bridge.h"
 
@@ -83,20 +88,28 @@ double ThreadCpuMs() {
 struct TRunTimes {
   double shown = 0;
   double idle = 0;
+  double save = 0;
 };
+
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
 void Report(benchmark::State& state, const TRunTimes& total, const QTextDocument& document) {
   const auto runs = static_cast<double>(state.iterations());
   state.counters["chars"] = static_cast<double>(document.characterCount());
   state.counters["shown_cpu_ms"] = total.shown / runs;
   state.counters["idle_cpu_ms"] = total.idle / runs;
+  state.counters["save_cpu_ms"] = total.save / runs;
+  state.counters["peak_rss_mb"] = PeakRssMb();
 }
 
 // Each run loads and decorates the post as the post window does and paints the visible part;
 // "idle" adds the rest of the post, which the window otherwise puts in while the program
 // waits for input, and the paint after it.
-void ShowDecorated(benchmark::State& state, size_t size) {
-  const std::string post = MakePost(size);
+void ShowDecorated(benchmark::State& state, const std::string& post) {
   TDecorationSettings settings;
   settings.SearchText = "ListBox1 \"Memo1.Lines\" data";
   settings.AttachFolder = AttachFolder();
@@ -106,14 +119,19 @@ void ShowDecorated(benchmark::State& state, size_t size) {
   TRunTimes total;
   for (auto _ : state) {
     const double start = ThreadCpuMs();
-    TStagedPost staged(editor, brindle::ui::EditorTextOf(post), settings,
-                       TStagedPost::kShownCharacters);
+    brindle::postwindow::TEditorLines lines = brindle::postwindow::EditorLinesOf(post);
+    TStagedPost staged(editor, std::move(lines.Text), settings, TStagedPost::kShownCharacters,
+                       TStagedPost::kStepCharacters, std::move(lines.Breaks));
     benchmark::DoNotOptimize(editor.viewport()->grab());
     total.shown += ThreadCpuMs() - start;
     staged.Finish();
     benchmark::DoNotOptimize(editor.viewport()->grab());
     QCoreApplication::processEvents();
     total.idle += ThreadCpuMs() - start;
+    const double saveStart = ThreadCpuMs();
+    benchmark::DoNotOptimize(
+        brindle::postwindow::PostBytesOf(*editor.document(), lines.NewLineEnd).size());
+    total.save += ThreadCpuMs() - saveStart;
   }
   Report(state, total, *editor.document());
 }
@@ -142,19 +160,33 @@ void ShowPreview(benchmark::State& state, size_t size) {
 }
 
 void Post50k(benchmark::State& state) {
-  ShowDecorated(state, 50000);
+  ShowDecorated(state, MakePost(50000));
 }
 BENCHMARK(Post50k)->Unit(benchmark::kMillisecond);
 
 void Post1MB(benchmark::State& state) {
-  ShowDecorated(state, 1 << 20);
+  ShowDecorated(state, MakePost(1 << 20));
 }
 BENCHMARK(Post1MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void Post3MB(benchmark::State& state) {
-  ShowDecorated(state, 3 << 20);
+  ShowDecorated(state, MakePost(3 << 20));
 }
 BENCHMARK(Post3MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void OneLine10MB(benchmark::State& state) {
+  const std::string part = "var a=b.c(d);if(a){e(\"http://x.org/p?q=1\")}else begin f=g;end;";
+  std::string line;
+  while (line.size() < (10u << 20))
+    line += part;
+  ShowDecorated(state, line + "\r\n");
+}
+BENCHMARK(OneLine10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void Post50MB(benchmark::State& state) {
+  ShowDecorated(state, MakePost(50u << 20));
+}
+BENCHMARK(Post50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void Preview1MB(benchmark::State& state) {
   ShowPreview(state, 1 << 20);

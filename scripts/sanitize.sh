@@ -6,5 +6,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
 [[ -f build-asan/build.ninja ]] || cmake --preset asan
-cmake --build --preset asan -j "$(nproc)"
-ctest --preset asan -j "$(nproc)" "$@"
+cmake --build --preset asan -j "${BRINDLE_JOBS:-$(nproc)}"
+ctest --preset asan -j "${BRINDLE_JOBS:-$(nproc)}" "$@"

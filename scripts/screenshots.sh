@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes PNG pictures of the desktop program's windows into OUTDIR: the main window with a
-# group listed, a search result, a decorated post, the find box over it, the preview pane and
-# the import window, posts coloured as C++, Python and shell code, the user's guide, the
-# Deleted Posts window, and the main window of a first run (an empty knowledge base).
+# group listed, a search result, the delete and unsaved-post questions, a decorated post, the
+# find box over it, the preview pane and the import window, posts coloured as C++, Python and
+# shell code, the user's guide, the Deleted Posts window, and the main window of a first run (an
+# empty knowledge base).
 # Runs the windows under Xvfb on a copy of the demo knowledge base in examples/.
 set -euo pipefail
 # LANGUAGE, when given, is a language file of lang/ (e.g. Chinese.lng) to show the windows in.
@@ -19,7 +20,7 @@ out=$(cd "$1" && pwd)
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target brindle-screenshots -j "$(nproc)"
+cmake --build "$build" --target brindle-screenshots -j "${BRINDLE_JOBS:-$(nproc)}"
 
 home=$(mktemp -d)
 empty=$(mktemp -d)

@@ -70,6 +70,12 @@ TClassForm::TClassForm(const TGroupCatalogue& catalogue, TFrontEnd& frontEnd, QW
   FitSize();
   connect(Frame, &ui::TVistaForm::lookChanged, this, &TClassForm::FitSize);
 
+  connect(edName, &QLineEdit::textEdited, this, [this](const QString& name) {
+    if (!folderTyped_)
+      edFolder->setText(FolderForName(name));
+  });
+  connect(edFolder, &QLineEdit::textEdited, this,
+          [this](const QString& folder) { folderTyped_ = !folder.isEmpty(); });
   connect(okBtn, &QPushButton::clicked, this, &TClassForm::OKBtnClick);
   connect(cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -82,10 +88,34 @@ void TClassForm::showEvent(QShowEvent* event) {
                               QString::fromStdString(language.Name));
   }
   QDialog::showEvent(event);
+  edName->setFocus();
+  edName->selectAll();
 }
 
 std::string TClassForm::CodeLanguage() const {
   return cbCodeLanguage->currentData().toString().toStdString();
+}
+
+void TClassForm::ClearAfterCreate() {
+  edName->clear();
+  edFolder->clear();
+  cbCodeLanguage->setCurrentIndex(0);
+  folderTyped_ = false;
+}
+
+QString TClassForm::FolderForName(const QString& name) {
+  QString folder = name;
+  for (QChar& c : folder) {
+    if (c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c))
+      c = u'_';
+  }
+  qsizetype from = 0;
+  qsizetype to = folder.size();
+  while (from < to && (folder[from] == u' ' || folder[from] == u'.'))
+    ++from;
+  while (to > from && (folder[to - 1] == u' ' || folder[to - 1] == u'.'))
+    --to;
+  return folder.mid(from, to - from);
 }
 
 void TClassForm::FitSize() {

@@ -1,7 +1,11 @@
-// TClassForm: the new-group dialog. Created once; its edits keep their text between uses.
+// TClassForm: the new-group dialog. Created once; its edits keep their text between uses
+// until a group is made of them (ClearAfterCreate). Each opening puts the keyboard in the
+// name, and the folder follows the name as it is typed until the user types a folder.
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <string>
 
 class QComboBox;
 class QLineEdit;
@@ -28,6 +32,14 @@ class TClassForm final : public QDialog {
   // The code language chosen for the group's posts ("" none).
   std::string CodeLanguage() const;
 
+  // Empties both edits: the group they named exists now.
+  void ClearAfterCreate();
+
+  // The folder suggested for a group name: the name with the characters a folder name should
+  // not hold (path separators, control characters, "*?\"<>|:") as "_", without leading and
+  // trailing blanks and dots.
+  static QString FolderForName(const QString& name);
+
   QLineEdit* edName = nullptr;
   QLineEdit* edFolder = nullptr;
   QComboBox* cbCodeLanguage = nullptr;
@@ -44,6 +56,7 @@ class TClassForm final : public QDialog {
 
   const TGroupCatalogue& catalogue_;
   TFrontEnd& frontEnd_;
+  bool folderTyped_ = false;  // the user typed the folder: it no longer follows the name
 };
 
 }  // namespace brindle::app

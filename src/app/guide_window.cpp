@@ -1,5 +1,7 @@
 #include "app/guide_window.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -38,11 +40,43 @@ TGuideWindow::TGuideWindow(QWidget* parent) : QDialog(parent) {
   browser_ = new QTextBrowser(this);
   browser_->setObjectName(QStringLiteral("GuideText"));
   browser_->setOpenExternalLinks(true);
+  browser_->setAccessibleName(ui::Tr("User's Guide"));
+  // A keyboard cursor: Down and Up move line by line, and a screen reader reads each line.
+  browser_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+  find_ = new QLineEdit(this);
+  find_->setObjectName(QStringLiteral("GuideFind"));
+  find_->setAccessibleName(ui::Tr("Find"));
+  find_->setPlaceholderText(ui::Tr("Find"));
+  find_->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
+  layout->addWidget(find_);
+  connect(find_, &QLineEdit::returnPressed, this, &TGuideWindow::FindNext);
+  auto* showFind = new QAction(this);
+  showFind->setShortcut(QKeySequence::Find);
+  connect(showFind, &QAction::triggered, this, [this] {
+    find_->show();
+    find_->setFocus();
+    find_->selectAll();
+  });
+  auto* findAgain = new QAction(this);
+  findAgain->setShortcut(QKeySequence::FindNext);
+  connect(findAgain, &QAction::triggered, this, &TGuideWindow::FindNext);
+  addActions({showFind, findAgain});
   resize(820, 720);
   frame_ = ui::FrameChildWindow(*this, TCaptionButtons{true, true, true}, true);
+}
+
+bool TGuideWindow::FindNext() {
+  const QString text = find_->text();
+  if (text.isEmpty())
+    return false;
+  if (browser_->find(text))
+    return true;
+  // From the top again.
+  browser_->moveCursor(QTextCursor::Start);
+  return browser_->find(text);
 }
 
 void TGuideWindow::ShowGuide(const std::string& path) {

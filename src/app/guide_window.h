@@ -1,12 +1,14 @@
 // TGuideWindow: the user's guide inside the program (Help › User's Guide), read-only, with its
 // pictures, in the user's language when the guide has that edition: Markdown that Qt renders,
-// so no other program is needed to read it.
+// so no other program is needed to read it. The text has a keyboard cursor, so that it is
+// read line by line with the arrows, and a find field.
 #pragma once
 
 #include <QDialog>
 #include <string>
 #include <vector>
 
+class QLineEdit;
 class QTextBrowser;
 
 namespace brindle::ui {
@@ -32,9 +34,15 @@ class TGuideWindow final : public QDialog {
   void ShowGuide(const std::string& path);
 
   QTextBrowser* Browser() const { return browser_; }
+  // The find field under the text: Ctrl+F shows it, Enter and F3 find the next match (from
+  // the top again after the last), Esc hides it.
+  QLineEdit* FindField() const { return find_; }
+  // Finds the find field's text after the keyboard cursor; false when it is not in the guide.
+  bool FindNext();
 
  private:
   QTextBrowser* browser_ = nullptr;
+  QLineEdit* find_ = nullptr;
   ui::TVistaForm* frame_ = nullptr;
 };
 

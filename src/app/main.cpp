@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
   app::TApplication application(argc, argv);
   // The desktop entry and the icon of the installed program (shell and task bar).
-  QGuiApplication::setDesktopFileName("org.brindle.Brindle");
+  QGuiApplication::setDesktopFileName("org.brindle.brindle");
   QGuiApplication::setWindowIcon(QIcon::fromTheme("brindle"));
   ui::TQtFrontEnd qtFrontEnd;
   TFrontEnd& frontEnd = qtFrontEnd;

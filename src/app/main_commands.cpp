@@ -37,7 +37,7 @@ using ui::Tr;
 namespace {
 
 // The About box's lines about the maker, and the home page: values of this build.
-constexpr const char* kHomePage = "https://brindle.example.org/";
+constexpr const char* kHomePage = BRINDLE_HOME_PAGE;
 constexpr const char* kMakerEmail = "brindle@example.org";
 
 }  // namespace
@@ -61,6 +61,7 @@ void TMainCommands::mnNewCategoryClick() {
     return;
   CreateGroup(kb_, classForm_->GroupNameBytes(), classForm_->FolderBytes(),
               classForm_->CodeLanguage());
+  classForm_->ClearAfterCreate();
 }
 
 void TMainCommands::mnDelCategoryClick() {
@@ -230,6 +231,10 @@ void TMainCommands::mnSetUserPassClick() {
 
 void TMainCommands::mnShareServerClick() {
   ChangeSharingServer(frontEnd_, kb_.Settings);
+}
+
+void TMainCommands::mnSharingGroupClick() {
+  MakeCurrentGroupSharing(kb_);
 }
 
 void TMainCommands::mnUploadAllClick() {

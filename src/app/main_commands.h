@@ -63,6 +63,8 @@ class TMainCommands final : public QObject {
   void piOpenPageClick();
   void mnSetUserPassClick();
   void mnShareServerClick();
+  // Options › "Use this group for shared posts".
+  void mnSharingGroupClick();
   void mnUploadAllClick();
   void mnShareDownloadClick();
   void piUploadOneClick();

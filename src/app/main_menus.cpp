@@ -3,12 +3,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QKeySequence>
-#include <QLayout>
 #include <QMenu>
-#include <QToolButton>
 #include <utility>
 
 #include "app/menu_entry.h"
+#include "app/menu_row.h"
 #include "catalogue/deleted_posts.h"
 #include "catalogue/knowledge_base.h"
 #include "ui/menu_mnemonics.h"
@@ -21,25 +20,6 @@ namespace brindle::app {
 
 using ui::Tr;
 
-namespace {
-
-void AddMenuButton(QWidget& bar, const char* text, QMenu* menu) {
-  auto* button = new QToolButton(&bar);
-  // Alt and the first letter opens the menu.
-  button->setText(QStringLiteral("&") + Tr(text));
-  button->setObjectName(menu->objectName() + QStringLiteral("Button"));
-  button->setFocusPolicy(Qt::TabFocus);
-  // Opened as a popup rather than by QToolButton's own menu, whose exec() a screen reader's
-  // press action cannot start: a click, Alt and the letter, Space and the press action all
-  // open the menu under the button.
-  QObject::connect(button, &QToolButton::pressed, menu, [button, menu] {
-    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-  });
-  bar.layout()->addWidget(button);
-}
-
-}  // namespace
-
 TMainMenus::TMainMenus(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget& window, QWidget& menuBar)
     : QObject(&window), kb_(kb), frontEnd_(frontEnd) {
   BuildFileMenu(window);
@@ -49,10 +29,11 @@ TMainMenus::TMainMenus(TKnowledgeBase& kb, TFrontEnd& frontEnd, QWidget& window,
   for (QMenu* menu : {menuFile_, menuEdit_, menuSetting_, MenuHelp_})
     ui::AddMnemonics(*menu);
   AssignKeys(window);
-  AddMenuButton(menuBar, "File ", menuFile_);
-  AddMenuButton(menuBar, "Edit ", menuEdit_);
-  AddMenuButton(menuBar, "Options ", menuSetting_);
-  AddMenuButton(menuBar, "Help ", MenuHelp_);
+  auto* row = new TMenuRow(menuBar);
+  row->Add("File ", menuFile_);
+  row->Add("Edit ", menuEdit_);
+  row->Add("Options ", menuSetting_);
+  row->Add("Help ", MenuHelp_);
 
   connect(mnAutoSearch_, &QAction::toggled, this,
           [this](bool on) { kb_.Settings.AutoLocate = on; });
@@ -113,6 +94,7 @@ void TMainMenus::BuildSettingMenu(QWidget& window) {
   mnSystemFrame_ = AddMenuEntry(menu, "Use the desktop's window frame", "mnSystemFrame");
   mnSystemFrame_->setCheckable(true);
   mnShareServer_ = AddMenuEntry(menu, "Sharing Server Address", "mnShareServer");
+  mnSharingGroup_ = AddMenuEntry(menu, "Use this group for shared posts", "mnSharingGroup");
   mnLanguage_ = menu.addMenu(Tr("Language"));
   mnLanguage_->setObjectName(QStringLiteral("mnLanguage"));
 }
@@ -160,6 +142,7 @@ void TMainMenus::FollowCurrentGroup() {
   for (QAction* entry : {mnUploadAll_, mnCheckDup_, mnMakePack_, mnImport_, mnDelCategory_})
     entry->setEnabled(ordinary);
   mnShareDownload_->setEnabled(catalogue.IsShareGroup());
+  mnSharingGroup_->setEnabled(ordinary && !catalogue.IsParkedGroup());
 }
 
 void TMainMenus::BuildLanguageMenu() {

@@ -57,6 +57,7 @@ class TMainMenus final : public QObject {
   QAction* mnBuildIndex() const { return mnBuildIndex_; }
   QAction* mnSystemFrame() const { return mnSystemFrame_; }  // "Use the desktop's window frame"
   QAction* mnShareServer() const { return mnShareServer_; }
+  QAction* mnSharingGroup() const { return mnSharingGroup_; }  // the group shared posts go to
   QAction* mnUserGuide() const { return mnUserGuide_; }
   QAction* mnAbout() const { return mnAbout_; }
   QAction* mnHomePage() const { return mnHomePage_; }
@@ -99,6 +100,7 @@ class TMainMenus final : public QObject {
   QAction* mnBuildIndex_ = nullptr;
   QAction* mnSystemFrame_ = nullptr;
   QAction* mnShareServer_ = nullptr;
+  QAction* mnSharingGroup_ = nullptr;
   QAction* mnUserGuide_ = nullptr;
   QAction* mnAbout_ = nullptr;
   QAction* mnHomePage_ = nullptr;

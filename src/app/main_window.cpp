@@ -4,14 +4,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
@@ -43,6 +44,7 @@
 #include "search/topic_search.h"
 #include "ui/accessibility.h"
 #include "ui/form_translator.h"
+#include "ui/frame_pictures.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/menu_skin.h"
 #include "ui/qt_frontend.h"
@@ -211,6 +213,7 @@ void TForm1::ConnectCommands() {
       {menus.mnUploadAll(), &TMainCommands::mnUploadAllClick},
       {menus.mnShareDownload(), &TMainCommands::mnShareDownloadClick},
       {menus.mnShareServer(), &TMainCommands::mnShareServerClick},
+      {menus.mnSharingGroup(), &TMainCommands::mnSharingGroupClick},
       {menus.mnUserGuide(), &TMainCommands::mnUserGuideClick},
       {menus.mnAbout(), &TMainCommands::mnAboutClick},
       {menus.mnHomePage(), &TMainCommands::mnHomePageClick},
@@ -309,6 +312,7 @@ void TForm1::GroupChanged() {
   groupMenu_->RebuildGroupMenu();
   UpdateCommandStates();
   list_->UpdateEmptyHint();
+  list_->GroupShown();
   setWindowTitle(ui::BytesToText(kb_.CaptionText()));
 }
 
@@ -432,9 +436,12 @@ void TForm1::BuildTray() {
   mnPopupTray_->addAction(BuiltInPicture("quit.bmp"), Tr("Quit"), this, &TForm1::sbQuitClick);
   ui::AddMnemonics(*mnPopupTray_);
   ui::SkinMenu(*mnPopupTray_);
-  trayIcon_ = new QSystemTrayIcon(
-      windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileDialogInfoView) : windowIcon(),
-      this);
+  // The desktop's icon of the installed program, else the frame's own logo (a program run from
+  // its build folder has no icon in the desktop's theme).
+  QIcon icon = windowIcon();
+  if (icon.pixmap(32).isNull())
+    icon = QIcon(QPixmap::fromImage(ui::SmallLogo()));
+  trayIcon_ = new QSystemTrayIcon(icon, this);
   trayIcon_->setToolTip(QString::fromUtf8(kProgramTitle));
   trayIcon_->setContextMenu(mnPopupTray_);
   connect(trayIcon_, &QSystemTrayIcon::activated, this,

@@ -13,6 +13,8 @@
 #include "postwindow/code_colouring.h"
 #include "postwindow/pointed_text.h"
 #include "postwindow/post_decoration.h"
+#include "postwindow/post_editor.h"
+#include "postwindow/post_lines.h"
 #include "postwindow/post_window_host.h"
 #include "ui/text_bridge.h"
 #include "util/frontend.h"
@@ -35,6 +37,9 @@ TPreviewPane::TPreviewPane(TKnowledgeBase& kb, TFrontEnd& frontEnd,
   // does, so the list keeps its keys.
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(Tr("Preview pane"));
+  // Code in its columns, as the post window shows it.
+  setFont(postwindow::PostTextFont());
+  setTabStopDistance(postwindow::PostTabDistance(font()));
   setStyleSheet(QStringLiteral("QTextEdit:focus { border: 1px dotted rgb(0,48,156); }"));
   viewport()->setMouseTracking(true);
   SettleTimer = new QTimer(this);
@@ -70,7 +75,9 @@ void TPreviewPane::ShowSelectedPost() {
   // Nothing is coloured as code while the next post goes in.
   if (codeColouring_ != nullptr)
     codeColouring_->Restart(TCodeSetup{.Fenced = false, .Language = {}, .NotCode = true});
-  setPlainText(ui::EditorTextOf(preview.Text));
+  // A long line in pieces, as the post window shows it: one line laid out whole would hold
+  // the main window.
+  setPlainText(postwindow::EditorLinesOf(preview.Text).Text);
   postwindow::TDecorationSettings decoration;
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();

@@ -1,12 +1,14 @@
 #include "app/topic_list_view.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -78,6 +80,7 @@ void TTopicListView::BuildTopicView(QWidget& window) {
   auto* hintLayout = new QVBoxLayout(TopicView_->viewport());
   hintLayout->addWidget(EmptyHint_);
 
+  TopicView_->installEventFilter(this);
   connect(TopicView_, &QTableView::clicked, this, &TTopicListView::TopicViewClick);
   connect(TopicView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TTopicListView::TopicSelectionChanged);
@@ -129,6 +132,38 @@ void TTopicListView::UpdateEmptyHint() {
     return;
   }
   EmptyHint_->show();
+}
+
+bool TTopicListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TopicView_ && event->type() == QEvent::FocusIn)
+    QTimer::singleShot(0, this, &TTopicListView::AnnounceCurrentRow);
+  return QObject::eventFilter(watched, event);
+}
+
+void TTopicListView::AnnounceCurrentRow() {
+  if (!TopicView_->hasFocus())
+    return;
+  const int row = SelectedRow();
+  if (row < 0)
+    return;
+  const QModelIndex current = model_->index(row, TTopicModel::kTitleColumn);
+  QItemSelectionModel* selection = TopicView_->selectionModel();
+  // Moving the keyboard's row away and back makes the view send the screen reader its focus
+  // event for the row's cell, as when the row is reached by the arrows.
+  selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+}
+
+void TTopicListView::GroupShown() {
+  const std::string& folder = kb_.TopicList.GroupFolder();
+  if (folder == shownGroupFolder_)
+    return;
+  shownGroupFolder_ = folder;
+  TopicView_->scrollToTop();
+  if (model_->rowCount() > 0) {
+    TopicView_->selectionModel()->setCurrentIndex(model_->index(0, TTopicModel::kTitleColumn),
+                                                  QItemSelectionModel::NoUpdate);
+  }
 }
 
 void TTopicListView::EnableChanges(bool writable) {

@@ -35,6 +35,9 @@ class TTopicListView final : public QObject {
   void TopicViewChanged();
   // The line in an empty list area: how to make a group, or a post.
   void UpdateEmptyHint();
+  // A group was made current: another group's list opens at its top (the newest post), with
+  // the keyboard's row there; the same group reopened keeps its place.
+  void GroupShown();
   // The entries of the context menu that change posts follow the current group.
   void EnableChanges(bool writable);
 
@@ -76,7 +79,13 @@ class TTopicListView final : public QObject {
   // "Go to its group": shown with the hits of every group.
   QAction* piGoToGroup() const { return piGoToGroup_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The list got the keyboard: the keyboard's row is the selected post's, and a screen
+  // reader is told of that row (the table alone says nothing of the post).
+  void AnnounceCurrentRow();
   void BuildTopicView(QWidget& window);
   void BuildTopicMenu(QWidget& window);
   // A click on a row: its post name in the status line.
@@ -94,6 +103,7 @@ class TTopicListView final : public QObject {
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
   TTopicModel* model_ = nullptr;
+  std::string shownGroupFolder_;  // the group GroupShown last saw
   QTableView* TopicView_ = nullptr;
   QLabel* EmptyHint_ = nullptr;
   QMenu* PopupMenu1_ = nullptr;

@@ -27,6 +27,10 @@ std::string FolderKey(std::string_view folder) {
 
 }  // namespace
 
+bool IsSharingCategory(const TUserCategory& group) {
+  return SameText(group.Category, "Share");
+}
+
 void TGroupCatalogue::LoadGroups(const std::string& file) {
   GroupTable.clear();
   hiddenGroups_ = 0;
@@ -151,7 +155,7 @@ void TGroupCatalogue::MarkGroupParked(int number) {
 void TGroupCatalogue::FindSharingGroup() {
   sharingGroup_ = 0;
   for (int number = 1; number <= GroupCount(); ++number) {
-    if (SameText(Group(number).Category, "share")) {
+    if (IsSharingCategory(Group(number))) {
       sharingGroup_ = number;
       return;
     }
@@ -233,7 +237,7 @@ bool TGroupCatalogue::IsSysGroup() const {
 
 bool TGroupCatalogue::IsShareGroup() const {
   const TUserCategory* group = CurrentRecord();
-  return group == nullptr || SameText(group->Category, "Share");
+  return group == nullptr || IsSharingCategory(*group);
 }
 
 bool TGroupCatalogue::IsParkedGroup() const {

@@ -31,6 +31,9 @@ struct TUserCategory {
   bool operator==(const TUserCategory&) const = default;
 };
 
+// Whether the group's category is "Share" (ASCII case ignored): the group shared posts go to.
+bool IsSharingCategory(const TUserCategory& group);
+
 inline constexpr int kMaxGroups = 100;
 // The key of a group's section that names its code language (other installations ignore it).
 inline constexpr std::string_view kCodeLanguageKey = "CodeLanguage";

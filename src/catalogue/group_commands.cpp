@@ -306,4 +306,45 @@ bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check) {
   return true;
 }
 
+bool MakeCurrentGroupSharing(TKnowledgeBase& kb) {
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  TGroupCatalogue& catalogue = kb.Catalogue;
+  if (!catalogue.HasCurrentGroup() || catalogue.IsParkedGroup() || catalogue.IsSysGroup()) {
+    frontEnd.ShowError(frontEnd.Tr("Can not do this to this group."));
+    return false;
+  }
+  const std::string name = catalogue.GroupName();
+  if (catalogue.IsShareGroup()) {
+    frontEnd.ShowInfo(frontEnd.TrFormat("The group %s receives the shared posts already.", {name}));
+    return false;
+  }
+  if (!frontEnd.AskYesNo(
+          frontEnd.TrFormat("Download the shared posts into the group %s? It becomes read-only: "
+                            "its posts can be read and shared, not changed.",
+                            {name}),
+          frontEnd.Tr("Confirmation"))) {
+    return false;
+  }
+  int number = 0;
+  {
+    const TWriteLock lock = kb.LockForWriting();
+    catalogue.ReloadGroups(kb.GroupsFile());
+    for (int n = 1; n <= catalogue.GroupCount(); ++n) {
+      TUserCategory& group = catalogue.GroupTable[static_cast<size_t>(n - 1)];
+      const bool target = number == 0 && group.Name == name;
+      if (target)
+        number = n;
+      if (target == IsSharingCategory(group))
+        continue;
+      group.Category = target ? "Share" : "";
+      catalogue.SaveGroup(lock, kb.GroupsFile(), n);
+    }
+  }
+  catalogue.FindSharingGroup();
+  kb.GroupsChanged();
+  if (number > 0)
+    kb.SelectGroupByNumber(number);
+  return number > 0;
+}
+
 }  // namespace brindle

@@ -50,4 +50,11 @@ enum class TAnswerCheck {
 // the group was deleted.
 bool DeleteCurrentGroup(TKnowledgeBase& kb, TAnswerCheck check = TAnswerCheck::Ask);
 
+// Options › "Use this group for shared posts": after a question that says the group becomes
+// read-only, the current group gets the category "Share" in the groups file (under the write
+// lock, over the file as it is then) and any other group that had it loses it; the group is
+// then selected again in its new kind. False when asked nothing (no group, a parked or "Sys"
+// group, the sharing group already: a message says why) or when the user said No.
+bool MakeCurrentGroupSharing(TKnowledgeBase& kb);
+
 }  // namespace brindle

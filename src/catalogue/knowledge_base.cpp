@@ -327,6 +327,9 @@ void TKnowledgeBase::LoadTopicList() {
 std::string TKnowledgeBase::CaptionText() const {
   // Made when asked, so that a caption set during start-up, before the translation is switched
   // on, shows in the user's language.
+  // With no group at all there is none to name: the caption does not end on an empty "Group:".
+  if (Catalogue.GroupCount() == 0)
+    return std::string(kProgramTitle);
   const std::string group = frontEnd_.Tr("Group:");
   if (!captionGroup_)
     return std::string(kProgramTitle) + ",  " + group;

@@ -87,7 +87,8 @@ class TKnowledgeBase {
   void LoadTopicList();
 
   // The main window's caption in the user's language: "Brindle v2.33,       Group: [name] "
-  // after a group change, "Brindle v2.33,  Group:" before the first.
+  // after a group change, "Brindle v2.33,  Group:" before the first, "Brindle v2.33" while
+  // there is no group.
   std::string CaptionText() const;
 
   // --- Paths beside the program ---

@@ -53,6 +53,7 @@ bool TOperationRunner::Run(TOperationKind kind, const std::function<void()>& ope
   struct TRunning {
     TOperationRunner& runner;
     ~TRunning() {
+      ++runner.ended_[*runner.running_];
       runner.running_.reset();
       runner.progress_ = {};
       runner.topics_.SettleView(runner.flags_.ListAllRequested);
@@ -66,6 +67,11 @@ bool TOperationRunner::Run(TOperationKind kind, const std::function<void()>& ope
   const TRunning running{*this};
   operation();
   return true;
+}
+
+int TOperationRunner::Ended(TOperationKind kind) const {
+  const auto found = ended_.find(kind);
+  return found == ended_.end() ? 0 : found->second;
 }
 
 void TOperationRunner::Stop() {

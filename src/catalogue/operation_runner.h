@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -75,6 +76,9 @@ class TOperationRunner {
   // The operation of the calling thread that runs now.
   std::optional<TOperationKind> Running() const { return running_; }
   bool Busy() const { return running_.has_value(); }
+  // How many operations of `kind` have ended: a later report (a background build's) tells
+  // whether one ended meanwhile, whose result the status line should keep.
+  int Ended(TOperationKind kind) const;
 
   // --- Steering ---
 
@@ -130,6 +134,7 @@ class TOperationRunner {
   TFrontEnd& frontEnd_;
   TTopicList& topics_;
   std::optional<TOperationKind> running_;
+  std::map<TOperationKind, int> ended_;
   TRunFlags flags_;
   TProgress progress_;
   bool buildRunning_ = false;

@@ -247,7 +247,10 @@ TParkResult Park(TKnowledgeBase& kb) {
         frontEnd.Tr("This group is too large to park: its library could reach 2 GB."));
     return TParkResult::Refused;
   }
-  if (!frontEnd.AskYesNo(frontEnd.Tr("Are you sure to park this group?"),
+  // The question says what parking does: the group becomes read-only, and its files stay.
+  if (!frontEnd.AskYesNo(frontEnd.Tr("Are you sure to park this group?") + "\r\n" +
+                             frontEnd.Tr("The group becomes read-only; its post files stay in "
+                                         "its folder beside the library."),
                          frontEnd.Tr("Confirmation"), false))
     return TParkResult::Refused;
   // Groups whose folders end in the same name share a library path: parking one must not

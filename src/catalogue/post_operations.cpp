@@ -50,16 +50,21 @@ bool DeletePost(TKnowledgeBase& kb, const std::string& rowName) {
   if (!MayChangePosts(kb))
     return false;
   const std::string name = Trim(rowName);
-  if (kb.TopicList.FindPostName(name) < 0)
+  const int listed = kb.TopicList.FindPostName(name);
+  if (listed < 0)
     return false;
   const std::string fileName = CurrentPostPath(kb, name);
   TFrontEnd& frontEnd = kb.FrontEnd();
   const bool fileExists = PathExists(fileName);
+  // The question names the post as the list shows it, so that it is heard which one goes.
+  const std::string title = Trim(TopicTitle(kb.TopicList.Entries().Get(listed)));
   if (!fileExists) {
     if (!frontEnd.AskYesNo(frontEnd.Tr("Delete this empty post?"), frontEnd.Tr("Confirmation")))
       return false;
-  } else if (!frontEnd.AskYesNo(frontEnd.TrFormat("Move this post to the trash?\r\n%s", {fileName}),
-                                frontEnd.Tr("Confirmation"))) {
+  } else if (!frontEnd.AskYesNo(
+                 frontEnd.TrFormat("Move the post \"%s\" of the group %s to the trash?",
+                                   {title, kb.Catalogue.GroupName()}),
+                 frontEnd.Tr("Confirmation"))) {
     return false;
   }
   const TWriteLock lock = kb.LockForWriting();

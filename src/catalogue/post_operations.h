@@ -69,7 +69,7 @@ void GuardOpenPost(TOpenPost& post, const std::string& title);
 // What the user changed.
 struct TPostChanges {
   std::string Title;  // the title edit's text, untrimmed
-  std::string Body;   // the editor's text, CR LF line ends
+  std::string Body;   // the editor's text, with the line ends the post is written with
   bool BodyChanged = false;
   bool TitleChanged = false;
 };

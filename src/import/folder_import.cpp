@@ -153,6 +153,8 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
     for (const TLinePlan& plan : plans) {
       const std::string& line = sourceLines[plan.line];
       if (plan.listed) {
+        log.Add(CopyBefore(line, ':') + " " +
+                frontEnd.Tr("Ignored: the group has a post of this title."));
         ++counts.ignored;
         continue;
       }

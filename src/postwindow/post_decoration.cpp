@@ -149,17 +149,4 @@ void InsertGraphic(QTextCursor& cursor, const QImage& image) {
   cursor.clearSelection();
 }
 
-QString PostTextOf(const QTextDocument& document) {
-  QString text = ui::EditorTextOf(document);
-  text.remove(QChar::ObjectReplacementCharacter);
-  if (!text.isEmpty() && !text.endsWith(u'\n'))
-    text += u'\n';
-  text.replace(u'\n', QStringLiteral("\r\n"));
-  return text;
-}
-
-std::string PostBytesOf(const QTextDocument& document) {
-  return ui::TextToBytes(PostTextOf(document));
-}
-
 }  // namespace brindle::postwindow

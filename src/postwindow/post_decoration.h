@@ -76,10 +76,4 @@ std::string AttachmentPathOf(const std::string& attachFolder, const QString& mar
 // Inserts `image` at the cursor as one picture character.
 void InsertGraphic(QTextCursor& cursor, const QImage& image);
 
-// The post's text for the document: its lines joined by CR LF and ended by one, pictures
-// left out.
-QString PostTextOf(const QTextDocument& document);
-// PostTextOf in the code page's bytes.
-std::string PostBytesOf(const QTextDocument& document);
-
 }  // namespace brindle::postwindow

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "catalogue/knowledge_base.h"
 #include "catalogue/topic_entry.h"
@@ -21,9 +22,11 @@
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_editor.h"
+#include "postwindow/post_lines.h"
 #include "postwindow/post_window_host.h"
 #include "postwindow/staged_post.h"
 #include "ui/accessibility.h"
+#include "ui/form_translator.h"
 #include "ui/text_bridge.h"
 #include "ui/vista_form.h"
 #include "util/files.h"
@@ -41,18 +44,13 @@ const QColor kNavy(0, 0, 128);
 const QColor kGreen(0, 128, 0);
 const QColor kPanelGreen(231, 241, 231);
 
+// The answers of the question on closing an unsaved post; Cancel (-1) keeps the window.
+constexpr int kSaveAnswer = 0;
+constexpr int kDontSaveAnswer = 1;
+
 QFont TahomaBold13() {
   QFont font(QStringLiteral("Tahoma"));
   font.setBold(true);
-  font.setPixelSize(13);
-  return font;
-}
-
-// "Fixedsys" where it exists, else the desktop's fixed-pitch font.
-QFont EditorFont() {
-  QFont font(QStringLiteral("Fixedsys"));
-  font.setStyleHint(QFont::TypeWriter);
-  font.setFixedPitch(true);
   font.setPixelSize(13);
   return font;
 }
@@ -173,6 +171,7 @@ void TForm2::BuildLayout() {
   connect(sbWordWrap, &QToolButton::clicked, this, &TForm2::sbWordWrapClick);
   connect(RichEdit1, &TPostEditor::textChanged, this, [this] { RichEdit1Change(true); });
   connect(RichEdit1, &TPostEditor::updateRequest, this, &TForm2::ColourShownLines);
+  connect(RichEdit1, &TPostEditor::imagePasted, this, &TForm2::PasteImage);
   connect(edTopic, &QLineEdit::textChanged, this, [this] { RichEdit1Change(false); });
 }
 
@@ -263,6 +262,7 @@ void TForm2::NewPost() {
 
 void TForm2::StartNewPost() {
   post_ = TOpenPost{};
+  newLineEnd_ = TLineEnd::CrLf;
   post_.Guarded = true;
 }
 
@@ -296,8 +296,9 @@ void TForm2::LoadPostText(const std::string& fileName) {
   frontEnd_.SetStatus("Reading file...");
   frontEnd_.ProcessPendingEvents();
   RichEdit1->setUpdatesEnabled(false);
-  QString text = ui::EditorTextOf(ReadFileStr(fileName));
-  const int answer = FirstAnswerPosition(ui::EditorView(text));
+  TEditorLines lines = EditorLinesOf(ReadFileStr(fileName));
+  newLineEnd_ = lines.NewLineEnd;
+  const int answer = FirstAnswerPosition(ui::EditorView(lines.Text));
   TDecorationSettings decoration;
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
@@ -306,8 +307,10 @@ void TForm2::LoadPostText(const std::string& fileName) {
       CodeChoiceOf(kb_.Catalogue, std::string(PostNameOfFile(ExtractFileName(fileName)))).Post;
   decoration.Code = CodeChoice();
   stagedPost_.reset();
-  stagedPost_ = std::make_unique<TStagedPost>(*RichEdit1, std::move(text), decoration,
-                                              std::max(answer, 0) + TStagedPost::kShownCharacters);
+  stagedPost_ =
+      std::make_unique<TStagedPost>(*RichEdit1, std::move(lines.Text), decoration,
+                                    std::max(answer, 0) + TStagedPost::kShownCharacters,
+                                    TStagedPost::kStepCharacters, std::move(lines.Breaks));
   StartCodeColouring(stagedPost_->CodeSetup());
   RichEdit1->setUpdatesEnabled(true);
   // The answer's line is in: the part put in ends at a line end after it.
@@ -371,7 +374,8 @@ void TForm2::showEvent(QShowEvent* event) {
     const QRect main = mainWindow_->geometry();
     setGeometry(main.left() + 16, main.top() + 42, main.width() - 32, main.height() - 58);
   }
-  RichEdit1->setFont(EditorFont());
+  RichEdit1->setFont(PostTextFont());
+  RichEdit1->setTabStopDistance(PostTabDistance(RichEdit1->font()));
   QDialog::showEvent(event);
   QTimer::singleShot(0, this, &TForm2::ScrollToAnswer);
 }
@@ -392,13 +396,18 @@ void TForm2::RichEdit1Change(bool body) {
 
 void TForm2::sbSaveClick() {
   FinishPostText();
-  const QString body = PostTextOf(*RichEdit1->document());
+  const QTextDocument& document = *RichEdit1->document();
   // Before anything is written, the user hears of what the code page cannot hold.
-  if (!AgreeToLoseCharacters(frontEnd_, ui::CharactersNotKept(edTopic->text() + body)))
+  std::vector<char32_t> notKept = ui::CharactersNotKept(edTopic->text());
+  for (const char32_t c : CharactersNotKeptIn(document)) {
+    if (std::ranges::find(notKept, c) == notKept.end())
+      notKept.push_back(c);
+  }
+  if (!AgreeToLoseCharacters(frontEnd_, notKept))
     return;
   TPostChanges changes;
   changes.Title = ui::TextToBytes(edTopic->text());
-  changes.Body = ui::TextToBytes(body);
+  changes.Body = PostBytesOf(document, newLineEnd_);
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
   const bool newPost = post_.TopicIndex == -1;
@@ -409,10 +418,14 @@ void TForm2::sbSaveClick() {
   }
   if (!result.Status.empty())
     ShowStatus(ui::BytesToText(result.Status));
-  if (result.Saved)
-    SetSaveEnabled(false);
-  if (result.Saved && newPost && !colourAs_.empty())
+  if (!result.Saved)
+    return;
+  SetSaveEnabled(false);
+  if (newPost && !colourAs_.empty())
     KeepColourAs();  // the choice made before the post had a name
+  // Saved once, the new post is an existing post: the caption says what the window does now.
+  if (newPost && post_.TopicIndex != -1)
+    setWindowTitle(Tr("Edit Post"));
 }
 
 void TForm2::TakeOutsideVersion() {
@@ -434,15 +447,24 @@ void TForm2::sbCloseClick() {
     FindBox->close();
     return;
   }
-  if (sbSave->isVisible() && sbSave->isEnabled() &&
-      !frontEnd_.AskYesNo(ui::TextToBytes(Tr("Post did not saved, close anyway?")),
-                          ui::TextToBytes(Tr("Confirmation")), false)) {
+  if (sbSave->isVisible() && sbSave->isEnabled() && !AgreeToCloseUnsaved())
     return;
-  }
   trackChanges_ = false;
   ShowEditorText({});
   SetSaveVisible(false);
   accept();
+}
+
+bool TForm2::AgreeToCloseUnsaved() {
+  const int answer = frontEnd_.AskChoice(
+      ui::TextToBytes(Tr("Post did not saved, close anyway?")), ui::TextToBytes(Tr("Confirmation")),
+      {ui::TextToBytes(ui::TrMnemonic("&Save")), ui::TextToBytes(ui::TrMnemonic("Do&n't Save"))},
+      kSaveAnswer);
+  if (answer == kSaveAnswer) {
+    sbSaveClick();
+    return !sbSave->isEnabled();  // closes once the post is saved
+  }
+  return answer == kDontSaveAnswer;
 }
 
 void TForm2::reject() {

@@ -11,9 +11,12 @@
 
 #include "catalogue/post_operations.h"
 #include "posttext/code_lines.h"
+#include "posttext/line_ends.h"
 #include "posttext/post_links.h"
 
 class QAction;
+class QImage;
+class QTextCursor;
 class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
@@ -66,6 +69,11 @@ class TForm2 final : public QDialog {
   // or for a folder, written as paths.
   void DropFiles(const QStringList& paths, bool ctrl);
   void pnOpenFileClick();
+  // Insert attachment...: the files chosen are attached as dropped files are.
+  void mnInsertAttachmentClick();
+  // A picture pasted (Ctrl+V, or Paste with a picture on the clipboard): saved as a PNG file in
+  // the group's attachments, its marker and picture put in at the caret.
+  void PasteImage(const QImage& image);
   // Opens a file or folder with its program; a path that does not exist is named in a message.
   void OpenLocalPath(const std::string& path);
   const std::string& LinkAtMouse() const { return linkAtMouse_; }
@@ -116,6 +124,7 @@ class TForm2 final : public QDialog {
   QAction* mnMoveRight = nullptr;
   QAction* mnMoveLeft = nullptr;
   QAction* pnOpenFile = nullptr;
+  QAction* mnInsertAttachment = nullptr;
   QAction* pnSetTopic = nullptr;
   QAction* mnAnswer = nullptr;
   QMenu* mnColourAs = nullptr;  // "Colour as": Automatic, None, the languages
@@ -159,6 +168,8 @@ class TForm2 final : public QDialog {
   // Puts the first whole-word "Accepted Answer" on the top line.
   void ScrollToAnswer();
   std::string AttachFolder() const;
+  // The picture (when it is one) and the marker of attachment file `target`, and a line end.
+  void InsertAttachmentMarker(QTextCursor& cursor, const std::string& target);
   // Handles a key of the editor; true when it was consumed.
   bool RichEdit1KeyDown(QKeyEvent* event);
   // Replaces the selection as one undoable edit (indent, outdent).
@@ -173,6 +184,9 @@ class TForm2 final : public QDialog {
   // Shows the post as another program saved it, dropping the window's changes (the user's
   // choice when saving met that change).
   void TakeOutsideVersion();
+  // Asks Save / Don't Save / Cancel about the unsaved post; true when the window may close
+  // (saved, or not to be saved).
+  bool AgreeToCloseUnsaved();
   void RichEdit1Change(bool body);
   void SetMode(const QString& caption, bool readOnly, const QColor& labelColour);
 
@@ -187,7 +201,8 @@ class TForm2 final : public QDialog {
   bool trackChanges_ = false;                // TrackChanges: changes enable Save
   bool bodyChanged_ = false;                 // since the post was loaded
   bool titleChanged_ = false;
-  int answerPosition_ = -1;  // where the view scrolls to when shown; -1: nowhere
+  TLineEnd newLineEnd_ = TLineEnd::CrLf;  // the line end lines made in the editor get
+  int answerPosition_ = -1;               // where the view scrolls to when shown; -1: nowhere
   std::string linkAtMouse_;  // LinkAtMouse: code-page bytes, a full path for attachments
   TLinkKind linkKindAtMouse_ = TLinkKind::None;
   QString wordAtMouse_;  // WordAtMouse

@@ -1,9 +1,12 @@
 // The post window's editing commands: the context menu and its enabling, indenting, the
 // title and answer commands, and find.
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QStyle>
 #include <QToolButton>
 
@@ -13,6 +16,7 @@
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_editor.h"
+#include "postwindow/post_lines.h"
 #include "postwindow/post_window.h"
 #include "ui/context_menu_key.h"
 #include "ui/menu_mnemonics.h"
@@ -36,6 +40,11 @@ QString SelectionText(const QTextCursor& cursor) {
   text.replace(QChar::ParagraphSeparator, u'\n');
   text.replace(QChar::LineSeparator, u'\n');
   return text;
+}
+
+bool ClipboardHoldsPicture() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data != nullptr && data->hasImage();
 }
 
 }  // namespace
@@ -68,6 +77,8 @@ void TForm2::BuildPopupMenu() {
   mnMoveLeft->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
   PopupMenu1->addSeparator();
   pnOpenFile = add("Open", "pnOpenFile", &TForm2::pnOpenFileClick);
+  mnInsertAttachment =
+      add("Insert attachment...", "mnInsertAttachment", &TForm2::mnInsertAttachmentClick);
   PopupMenu1->addSeparator();
   pnSetTopic = add("Set as title", "pnSetTopic", &TForm2::pnSetTopicClick);
   mnAnswer = add("Set answer position", "mnAnswer", &TForm2::mnAnswerClick);
@@ -85,7 +96,8 @@ void TForm2::PreparePopupMenu() {
   pnCopy->setEnabled(selection);
   pnCut->setEnabled(selection);
   pnSetTopic->setEnabled(selection && editable);
-  pnPaste->setEnabled(editable && !frontEnd_.ClipboardText().empty());
+  pnPaste->setEnabled(editable && (!frontEnd_.ClipboardText().empty() || ClipboardHoldsPicture()));
+  mnInsertAttachment->setEnabled(editable);
   bool open = false;
   if (!linkAtMouse_.empty()) {
     const std::string name = LinkedPostName(linkAtMouse_);
@@ -97,10 +109,14 @@ void TForm2::PreparePopupMenu() {
 
 void TForm2::pnPasteClick() {
   const std::string clip = frontEnd_.ClipboardText();
+  if (clip.empty() && ClipboardHoldsPicture()) {
+    PasteImage(QGuiApplication::clipboard()->image());
+    return;
+  }
   if (clip.empty() || RichEdit1->isReadOnly())
     return;
   QTextCursor cursor = RichEdit1->textCursor();
-  cursor.insertText(ui::EditorTextOf(clip));  // text only
+  InsertLines(cursor, ui::EditorTextOf(clip));  // text only
   cursor.clearSelection();
   RichEdit1->setTextCursor(cursor);
   bodyChanged_ = true;
@@ -136,9 +152,7 @@ void TForm2::ReplaceSelectedLines(bool indent) {
   selection.remove(QChar::ObjectReplacementCharacter);  // pictures are not text
   const std::u16string lines =
       indent ? IndentLines(ui::EditorView(selection)) : OutdentLines(ui::EditorView(selection));
-  cursor.beginEditBlock();
-  cursor.insertText(ui::FromEditorText(lines));
-  cursor.endEditBlock();
+  InsertLines(cursor, ui::FromEditorText(lines));
   RichEdit1->setTextCursor(cursor);
 }
 

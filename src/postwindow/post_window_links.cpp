@@ -2,6 +2,8 @@
 // link, dropped files, and the context menu's "Open".
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -16,7 +18,11 @@
 #include "postwindow/pointed_text.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_editor.h"
+#include "postwindow/post_lines.h"
 #include "postwindow/post_window.h"
+
+#include <QFileDialog>
+#include <QImage>
 #include "ui/text_bridge.h"
 #include "util/error_text.h"
 #include "util/files.h"
@@ -134,10 +140,7 @@ void TForm2::LocateMouse(const QPoint& viewportPos) {
   linkAtMouse_ = pointed.Link;
   linkKindAtMouse_ = pointed.Kind;
   wordAtMouse_ = pointed.Word;
-  ShowStatus(QStringLiteral("Line %1, Col %2 : %3")
-                 .arg(pointed.Line)
-                 .arg(pointed.Column)
-                 .arg(pointed.Word));
+  ShowStatus(Tr("Line %1, Col %2 : %3").arg(pointed.Line).arg(pointed.Column).arg(pointed.Word));
 }
 
 void TForm2::OpenLink(bool ctrl) {
@@ -181,27 +184,65 @@ void TForm2::DropFiles(const QStringList& paths, bool ctrl) {
   FinishPostText();
   QTextCursor cursor = RichEdit1->textCursor();
   for (const QString& dropped : paths) {
-    cursor.insertText(QStringLiteral("\n"));
+    InsertLines(cursor, QStringLiteral("\n"));
     const std::string item = Trim(ui::TextToPath(dropped));
-    QString text = ui::PathToText(item);  // no short form: a path with blanks is kept whole
-    if (!ctrl && !FolderExists(item)) {
-      bool copied = false;
-      std::string target;
-      try {
-        target = AddAttachment(AttachFolder(), AttachmentBaseName(kb_.TopicList, post_), item,
-                               TickCount(), copied);
-      } catch (const std::runtime_error& error) {
-        frontEnd_.ShowError(UserErrorText(error, frontEnd_));
-        break;
-      }
-      if (!copied)
-        frontEnd_.ShowInfo(ui::TextToBytes(Tr("Adding attachment failed.")));
-      text = ui::BytesToText(AttachmentMarker(ExtractFileName(target)));
-      if (const QImage image = AttachmentImage(target); !image.isNull())
-        InsertGraphic(cursor, image);
+    if (ctrl || FolderExists(item)) {
+      // No short form: a path with blanks is kept whole.
+      InsertLines(cursor, ui::PathToText(item) + u'\n');
+      continue;
     }
-    cursor.insertText(text + u'\n');
+    bool copied = false;
+    std::string target;
+    try {
+      target = AddAttachment(AttachFolder(), AttachmentBaseName(kb_.TopicList, post_), item,
+                             TickCount(), copied);
+    } catch (const std::runtime_error& error) {
+      frontEnd_.ShowError(UserErrorText(error, frontEnd_));
+      break;
+    }
+    if (!copied)
+      frontEnd_.ShowInfo(ui::TextToBytes(Tr("Adding attachment failed.")));
+    InsertAttachmentMarker(cursor, target);
   }
+  RichEdit1->setTextCursor(cursor);
+}
+
+void TForm2::InsertAttachmentMarker(QTextCursor& cursor, const std::string& target) {
+  if (const QImage image = AttachmentImage(target); !image.isNull())
+    InsertGraphic(cursor, image);
+  InsertLines(cursor, ui::BytesToText(AttachmentMarker(ExtractFileName(target))) + u'\n');
+}
+
+void TForm2::mnInsertAttachmentClick() {
+  if (RichEdit1->isReadOnly())
+    return;
+  QFileDialog dialog(this, Tr("Insert attachment"));
+  dialog.setObjectName(QStringLiteral("InsertAttachmentDialog"));
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  DropFiles(dialog.selectedFiles(), false);
+}
+
+void TForm2::PasteImage(const QImage& image) {
+  if (RichEdit1->isReadOnly() || image.isNull())
+    return;
+  FinishPostText();
+  std::string target;
+  try {
+    target = NewAttachmentPath(AttachFolder(), AttachmentBaseName(kb_.TopicList, post_),
+                               "pasted.png", TickCount());
+  } catch (const std::runtime_error& error) {
+    frontEnd_.ShowError(UserErrorText(error, frontEnd_));
+    return;
+  }
+  if (!image.save(ui::PathToText(target), "PNG")) {
+    frontEnd_.ShowInfo(ui::TextToBytes(Tr("Adding attachment failed.")));
+    return;
+  }
+  QTextCursor cursor = RichEdit1->textCursor();
+  InsertLines(cursor, QStringLiteral("\n"));
+  InsertAttachmentMarker(cursor, target);
   RichEdit1->setTextCursor(cursor);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -10,9 +11,10 @@
 namespace brindle::postwindow {
 
 TStagedPost::TStagedPost(QPlainTextEdit& editor, QString text, const TDecorationSettings& settings,
-                         int shownEnd, int stepCharacters)
+                         int shownEnd, int stepCharacters, std::vector<TBreak> breaks)
     : editor_(editor),
       text_(std::move(text)),
+      breaks_(std::move(breaks)),
       decoration_(PostDecorationOf(text_, settings)),
       attachFolder_(settings.AttachFolder),
       stepCharacters_(stepCharacters),
@@ -55,11 +57,23 @@ void TStagedPost::PutInUpTo(qsizetype end) {
   cursor.movePosition(QTextCursor::End);
   const int at = cursor.position();
   cursor.insertText(text_.mid(putIn_, end - putIn_), QTextCharFormat());
+  RecordBreaks(cursor, document.findBlock(at));
   DecoratePart(document, at, text_, decoration_,
                {static_cast<int>(putIn_), static_cast<int>(end - putIn_)}, attachFolder_);
   putIn_ = end;
-  if (!Pending())
+  if (!Pending()) {
     steps_->stop();
+    text_ = QString();
+    breaks_ = {};
+  }
+}
+
+void TStagedPost::RecordBreaks(QTextCursor& cursor, QTextBlock block) {
+  for (block = block.next(); block.isValid() && breaksPut_ < breaks_.size(); block = block.next()) {
+    const TBreak kind = breaks_[breaksPut_++];
+    if (kind != TBreak::New)
+      SetBreakBefore(cursor, block, kind);
+  }
 }
 
 }  // namespace brindle::postwindow

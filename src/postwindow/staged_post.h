@@ -10,10 +10,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QTextBlock>
+#include <vector>
 
 #include "postwindow/post_decoration.h"
+#include "postwindow/post_lines.h"
 
 class QPlainTextEdit;
+class QTextCursor;
 class QTimer;
 
 namespace brindle::postwindow {
@@ -27,9 +31,10 @@ class TStagedPost final : public QObject {
 
   // Replaces `editor`'s text with `text` (editor characters), puts in its start up to at
   // least `shownEnd` (and its first line) and the caret at the start; the editor must outlive this
-  // object. Each later step puts in about `stepCharacters` more.
+  // object. Each later step puts in about `stepCharacters` more. Each block after a "\n" of
+  // `text` records the matching one of `breaks` (post_lines.h); blocks past them record New.
   TStagedPost(QPlainTextEdit& editor, QString text, const TDecorationSettings& settings,
-              int shownEnd, int stepCharacters = kStepCharacters);
+              int shownEnd, int stepCharacters = kStepCharacters, std::vector<TBreak> breaks = {});
 
   bool Pending() const { return putIn_ < text_.size(); }
   // How the post is coloured as code.
@@ -41,9 +46,14 @@ class TStagedPost final : public QObject {
   // Appends and decorates the text up to the first line end at or after `end`.
   void PutInUpTo(qsizetype end);
   void Step();
+  // Records the breaks of the blocks after `block`, the last one before a part put in.
+  void RecordBreaks(QTextCursor& cursor, QTextBlock block);
 
   QPlainTextEdit& editor_;
-  const QString text_;
+  // Dropped once all is in: a long post is held once, in the editor.
+  QString text_;
+  std::vector<TBreak> breaks_;
+  size_t breaksPut_ = 0;  // breaks_ before this are recorded in the editor's blocks
   const TPostDecoration decoration_;
   const std::string attachFolder_;
   const int stepCharacters_;

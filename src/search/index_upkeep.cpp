@@ -60,6 +60,7 @@ void TIndexUpkeep::BuildNow() {
       noAutoBuild_.erase(SourceKey(IndexSourceOf(catalogue, number)));
   }
   buildEveryGroup_ = true;
+  searchAskedForBuilds_ = false;
   StartBuild(kb_.SearchIndex()->Source());
 }
 
@@ -108,6 +109,7 @@ void TIndexUpkeep::StartBuild(const TIndexSource& source) {
   if (index != nullptr)
     index->CheckStarting();
   build_ = std::make_unique<TBackgroundIndexBuild>(kb_.SearchIndexFolder, source);
+  searchesBeforeBuild_ = kb_.Operations().Ended(TOperationKind::Search);
   // The program's own post writes there are left to the index's next check meanwhile.
   if (!source.Parked)
     kb_.SearchIndexBusyFolders.insert(source.Folder);
@@ -166,8 +168,9 @@ void TIndexUpkeep::BuildEnded(const TBackgroundIndexBuild& build) {
   TFrontEnd& frontEnd = kb_.FrontEnd();
   switch (build.Result()) {
     case TIndexBuildResult::Ready:
-      frontEnd.SetStatus(
-          frontEnd.TrFormat("Search index ready: %d posts.", {std::to_string(build.Indexed())}));
+      if (!SearchResultShown())
+        frontEnd.SetStatus(
+            frontEnd.TrFormat("Search index ready: %d posts.", {std::to_string(build.Indexed())}));
       break;
     case TIndexBuildResult::Stopped:
       noAutoBuild_.insert(SourceKey(build.Source()));
@@ -185,11 +188,12 @@ void TIndexUpkeep::BuildEnded(const TBackgroundIndexBuild& build) {
 }
 
 void TIndexUpkeep::Tick() {
-  // A running operation owns the status line, and an ending worker's result waits for it.
+  // A running operation owns the status line, and an ending worker's result waits for it; a
+  // search's result, once shown, is not replaced by the build's progress.
   const bool operationRuns = kb_.Operations().Busy();
   if (build_ && !build_->Finished()) {
     const int64_t done = build_->Done();
-    if (!operationRuns && done != progressShown_ && build_->Total() > 0) {
+    if (!operationRuns && !SearchResultShown() && done != progressShown_ && build_->Total() > 0) {
       progressShown_ = done;
       TFrontEnd& frontEnd = kb_.FrontEnd();
       frontEnd.SetStatus(
@@ -218,6 +222,8 @@ void TIndexUpkeep::Tick() {
     if (build->Result() == TIndexBuildResult::Stopped)
       buildEveryGroup_ = false;  // Stop ends the builds of the other groups too
     StartNextBuild();
+    if (!build_)
+      searchAskedForBuilds_ = false;
     StartCheck();
   }
 }
@@ -243,10 +249,16 @@ void TIndexUpkeep::AfterFullTextSearch(TSearchScope scope) {
   if (scope == TSearchScope::EveryGroup) {
     buildEveryGroup_ = true;
     StartNextBuild();
-    return;
-  }
-  if (!noAutoBuild_.contains(SourceKey(index->Source())) && !index->Ready())
+  } else if (!noAutoBuild_.contains(SourceKey(index->Source())) && !index->Ready()) {
     StartBuild(index->Source());
+  }
+  // The search that asked for the builds keeps its result as the last word.
+  searchAskedForBuilds_ = build_ != nullptr;
+}
+
+bool TIndexUpkeep::SearchResultShown() const {
+  return searchAskedForBuilds_ ||
+         kb_.Operations().Ended(TOperationKind::Search) != searchesBeforeBuild_;
 }
 
 TGroupSearchIndex* TIndexUpkeep::IndexForSearch(const TIndexSource& source) {

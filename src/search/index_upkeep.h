@@ -85,6 +85,9 @@ class TIndexUpkeep {
   void Tick();
 
  private:
+  // Whether a search's result is in the status line since build_ started, or a search asked
+  // for the builds that run: the builds' progress and results do not replace it.
+  bool SearchResultShown() const;
   // Starts building the index of `source` (nothing when a build runs).
   void StartBuild(const TIndexSource& source);
   // While "Build search index" or a search of every group asks for it: the next group without
@@ -109,6 +112,10 @@ class TIndexUpkeep {
 
   TKnowledgeBase& kb_;
   std::unique_ptr<TBackgroundIndexBuild> build_;
+  // Searches ended when build_ started.
+  int searchesBeforeBuild_ = 0;
+  // The builds running now were started by a search's end (AfterFullTextSearch).
+  bool searchAskedForBuilds_ = false;
   std::optional<TOperationRunner::TBackgroundSlot> buildSlot_;
   // A build that only compares a complete index with its posts, quietly.
   std::unique_ptr<TBackgroundIndexBuild> check_;

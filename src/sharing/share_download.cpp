@@ -121,8 +121,11 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& sharingFolder, const std::string& errorLog,
                          TPostStore& posts, const TLockForWriting& lockForWriting,
                          const TStopCheck& stopRequested, const std::string& user,
-                         const std::string& pass) {
+                         const std::string& pass, int* downloaded) {
   MakeDirPath(sharingFolder);
+  int stored = 0;
+  if (downloaded != nullptr)
+    *downloaded = 0;
   TStrList topics;
   LoadSharingIndex(topics, TopicIndexFileIn(sharingFolder));
   // The posts fetched since the last ones were stored.
@@ -136,23 +139,26 @@ bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
     for (const TSharedPost& post : fetched)
       planned.push_back({SharedPostName(post.id), post.title});
     const TWriteLock lock = lockForWriting();
-    bool stored = true;
+    bool allStored = true;
     {
       TPostStore::TNewPosts batch(posts, lock, sharingFolder, planned, true);
-      for (size_t i = 0; i < fetched.size() && stored; ++i) {
+      for (size_t i = 0; i < fetched.size() && allStored; ++i) {
         try {
           batch.Add(i,
                     [&](const std::string& path) { return WriteFileStr(fetched[i].text, path); });
+          ++stored;
         } catch (const EFileError& error) {
           // The posts stored before stay listed.
           frontEnd.ShowError(UserErrorText(error, frontEnd));
-          stored = false;
+          allStored = false;
         }
       }
     }
     fetched.clear();
     posts.SaveIndex(lock, sharingFolder);
-    return stored;
+    if (downloaded != nullptr)
+      *downloaded = stored;
+    return allStored;
   };
 
   const std::string firstId = FirstPostId(topics);
@@ -265,8 +271,7 @@ void mnShareDownloadClick(TKnowledgeBase& kb) {
   const int sharingGroup = kb.Catalogue.SharingGroup();
   if (sharingGroup == 0) {
     frontEnd.ShowError(frontEnd.Tr(
-        "There is no sharing group: give one group the category \"Share\" to download the "
-        "shared posts into it."));
+        "There is no sharing group: choose one with Options > Use this group for shared posts."));
     return;
   }
   if (!frontEnd.AskYesNo(frontEnd.Tr("Get the latest new posts from server? "),
@@ -275,15 +280,17 @@ void mnShareDownloadClick(TKnowledgeBase& kb) {
   if (!EnsureCredentials(frontEnd, kb.Settings))
     return;
   bool done = false;
+  int downloaded = 0;
   kb.Operations().Run(TOperationKind::Download, [&] {
     done = DownloadSharedPosts(
         frontEnd, SharingScriptUrl(kb.Settings.SharingServer), kb.Catalogue.SharingGroupFolder(),
         ProgramPath("Error.Log"), kb.Posts(), [&kb] { return kb.LockForWriting(); },
         [&kb] { return kb.Operations().StopRequested(); }, kb.Settings.ForumUser,
-        PasswordDigest(kb.Settings.ForumPassword));
+        PasswordDigest(kb.Settings.ForumPassword), &downloaded);
   });
   if (done) {
-    frontEnd.ShowInfo(frontEnd.Tr("Download Done!"));
+    frontEnd.ShowInfo(frontEnd.Tr("Download Done!") + "\r\n" +
+                      frontEnd.TrFormat("New posts downloaded: %d.", {std::to_string(downloaded)}));
     kb.SelectGroupByNumber(sharingGroup);
   }
 }

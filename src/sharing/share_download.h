@@ -45,11 +45,12 @@ bool UpdateSharedFingerprints(TFrontEnd& frontEnd, const std::string& scriptUrl,
 // are stored; a post file that cannot be written ends the run with an error naming the file
 // and the reason, and that post is not listed.
 // Unexpected replies, ids that are not decimal numbers included, are kept in `errorLog`.
+// `downloaded`, when given, gets the number of posts stored.
 bool DownloadSharedPosts(TFrontEnd& frontEnd, const std::string& scriptUrl,
                          const std::string& sharingFolder, const std::string& errorLog,
                          TPostStore& posts, const TLockForWriting& lockForWriting,
                          const TStopCheck& stopRequested, const std::string& user,
-                         const std::string& pass);
+                         const std::string& pass, int* downloaded = nullptr);
 
 // "Update Sharing Group": asks, makes sure the forum user is set, downloads as the knowledge
 // base's long operation, and on success says so and makes the sharing group current. Without

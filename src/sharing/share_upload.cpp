@@ -8,6 +8,7 @@
 #include "sharing/share_protocol.h"
 #include "sharing/share_settings.h"
 #include "sharing/upload_record.h"
+#include "sharing/upload_summary.h"
 #include "util/files.h"
 #include "util/strtools.h"
 #include "util/timing.h"
@@ -96,6 +97,7 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
 
   TUploadLog log(frontEnd);
   TUploadRecord record(context.recordFile);
+  TUploadSummary summary;
   bool failed = false;  // the batch ended on a refusal or an error
   const int count = context.topics.Count();
   for (int i = count - 1; i >= 0; --i) {
@@ -106,17 +108,20 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     const TEntryPost post = EntryPost(entry);
     if (post.title.empty()) {
       log.Both(frontEnd.TrFormat("Skip empty title: %s", {entry}));
+      summary.Skipped();
       continue;
     }
     const std::string progress =
         std::to_string(count - i) + "/" + std::to_string(count) + " : " + post.title;
     if (record.Contains(context.groupName, post.name)) {
       log.Both(frontEnd.TrFormat("Skip: %s", {progress}));
+      summary.Skipped();
       continue;
     }
     const std::string text = Trim(TPostStore::ReadPost({context.groupFolder}, post.name).Text);
     if (text.empty()) {
       frontEnd.SetStatus(frontEnd.Tr("Empty post."));
+      summary.Skipped();
       continue;
     }
     frontEnd.SetStatus(frontEnd.TrFormat("Uploading: %s", {progress}));
@@ -124,6 +129,7 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     if (context.sharedFingerprints.Contains(fingerprint)) {
       log.Both(
           frontEnd.TrFormat("Duplicate topic on server: %s", {post.name + " * " + post.title}));
+      summary.Skipped();
       continue;
     }
     const std::string reply =
@@ -135,12 +141,14 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     const TUploadReply answer = ReadUploadReply(reply);
     if (answer.verdict == TUploadVerdict::Refused) {
       log.Both(frontEnd.TrFormat("Error message: %s", {answer.text}));
+      summary.Refused(post.title, answer.text);
       Delay(frontEnd, kServerNotePause);
       failed = true;
       break;
     }
     if (answer.verdict == TUploadVerdict::Declined) {
       log.Both(frontEnd.TrFormat("Sever returns: %s", {answer.text}));
+      summary.Refused(post.title, answer.text);
       Delay(frontEnd, kServerNotePause);
       continue;
     }
@@ -153,13 +161,14 @@ void UploadGroup(TUploadContext& context, const std::string& user, const std::st
     frontEnd.SetStatus(ack);
     log.Line(ack);
     record.Add(context.groupName, post.name, ack);
+    summary.Sent(text);
     if (i % 50 == 0)
       record.Save(context.lockForWriting());
   }
   record.Save(context.lockForWriting());
   WriteFileStr(log.Text(), context.logFile);
   // A batch cut short by the server is an error to whoever watches the exit status.
-  const std::string finished = frontEnd.Tr("Upload finished.");
+  const std::string finished = summary.Text(frontEnd, frontEnd.Tr("Upload finished."));
   failed ? frontEnd.ShowError(finished) : frontEnd.ShowInfo(finished);
 }
 
@@ -206,6 +215,10 @@ void UploadOnePost(TUploadContext& context, const std::string& name, const std::
         case TUploadVerdict::Accepted:
           setStatus(PlainLine(answer.text));
           record.Add(context.groupName, name, status);
+          if (const std::string left = AttachmentsLeftText(frontEnd, AttachmentNamesIn(text));
+              !left.empty()) {
+            status += "\r\n" + left;
+          }
           break;
         case TUploadVerdict::Failed:
           setStatus(frontEnd.TrFormat("Upload error: %s", {name + " * " + answer.text}));

@@ -9,16 +9,14 @@
 #include <algorithm>
 
 #include "ui/text_bridge.h"
+#include "ui/translate.h"
 #include "util/translate_engine.h"
 
 namespace brindle::ui {
-namespace {
 
 using TVisit = std::function<QString(const QString&)>;
 
-// A text with a keyboard mnemonic ("&File ") is looked up without its "&"; the translation
-// gets the "&" before the same letter, or "(&F)" after its words when it lacks that letter.
-QString VisitMnemonicText(const QString& text, const TVisit& visit) {
+QString TranslateMnemonicText(const QString& text, const TVisit& visit) {
   qsizetype at = -1;
   for (qsizetype i = 0; i + 1 < text.size(); ++i) {
     if (text[i] == u'&') {
@@ -45,12 +43,19 @@ QString VisitMnemonicText(const QString& text, const TVisit& visit) {
          translated.mid(start + words.size());
 }
 
+QString TrMnemonic(const char* text) {
+  return TranslateMnemonicText(QString::fromUtf8(text),
+                               [](const QString& plain) { return TranslateText(plain); });
+}
+
+namespace {
+
 void VisitMenu(QMenu* menu, const TVisit& visit) {
   for (QAction* action : menu->actions()) {
     if (action->isSeparator())
       continue;
     if (!action->text().isEmpty())
-      action->setText(VisitMnemonicText(action->text(), visit));
+      action->setText(TranslateMnemonicText(action->text(), visit));
     if (QMenu* sub = action->menu())
       VisitMenu(sub, visit);
   }
@@ -62,10 +67,10 @@ void VisitMenu(QMenu* menu, const TVisit& visit) {
 void VisitControl(QWidget* control, const TVisit& visit) {
   if (auto* label = qobject_cast<QLabel*>(control)) {
     if (!label->text().isEmpty())
-      label->setText(VisitMnemonicText(label->text(), visit));
+      label->setText(TranslateMnemonicText(label->text(), visit));
   } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     if (!button->text().isEmpty())
-      button->setText(VisitMnemonicText(button->text(), visit));
+      button->setText(TranslateMnemonicText(button->text(), visit));
   } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
     if (!box->title().isEmpty())
       box->setTitle(visit(box->title()));

@@ -17,6 +17,15 @@ class TTranslateEngine;
 
 namespace brindle::ui {
 
+// A text with a keyboard mnemonic ("&File ") translated by `translate` without its "&"; the
+// translation gets the "&" before the same letter, or "(&F)" after its words when it lacks
+// that letter. A text without a mnemonic is translated as it is.
+QString TranslateMnemonicText(const QString& text,
+                              const std::function<QString(const QString&)>& translate);
+
+// A fixed text with a mnemonic (UTF-8 source literal) through TranslateText, as above.
+QString TrMnemonic(const char* text);
+
 class TFormTranslator final : public QObject {
  public:
   // `engine` must outlive the translator.

@@ -15,6 +15,7 @@
 #include <QSpacerItem>
 #include <QUrl>
 
+#include "ui/form_translator.h"
 #include "ui/text_bridge.h"
 #include "util/trash.h"
 #include "util/version.h"
@@ -34,17 +35,18 @@ bool LooksLikeUrl(const std::string& target) {
          (!target.empty() && target[0] != '/' && target.find('@') != std::string::npos);
 }
 
-// The standard buttons in the user's language (Qt's own translations are not loaded), and
+// The standard buttons in the user's language (Qt's own translations are not loaded) with
+// their underlined letters (QMessageBox answers a button's letter alone, as with Alt), and
 // the text wide enough that the title bar shows the whole caption beside the frame's buttons.
 void PrepareMessageBox(QMessageBox& box) {
   const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
-      {QMessageBox::Yes, "Yes"},
-      {QMessageBox::No, "No"},
+      {QMessageBox::Yes, "&Yes"},
+      {QMessageBox::No, "&No"},
       {QMessageBox::Ok, "OK"},
-      {QMessageBox::Cancel, "Cancel"}};
+      {QMessageBox::Cancel, "&Cancel"}};
   for (const auto& [button, text] : texts) {
     if (QAbstractButton* shown = box.button(button))
-      shown->setText(Tr(text));
+      shown->setText(TrMnemonic(text));
   }
   // A row of its own under the others holds the width: a minimum width on the text itself
   // would take the place of the text's own width, and cut a longer text.

@@ -38,7 +38,8 @@ class TFrontEnd {
   virtual bool AskYesNo(const std::string& text, const std::string& caption,
                         bool defaultYes = false) = 0;
 
-  // A question with several answers, `choices` being their button texts in order. Returns
+  // A question with several answers, `choices` being their button texts in order (shown as
+  // given; an "&" before a letter underlines it and makes it the answer's key). Returns
   // the index of the chosen one; `defaultChoice` for a front end that cannot ask; -1 when
   // the user closes the question without choosing.
   virtual int AskChoice(const std::string& text, const std::string& caption,

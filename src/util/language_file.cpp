@@ -88,12 +88,10 @@ std::string LanguageFileForLocale() {
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0')
       continue;
-    const std::string locale = value;
-    if (locale == "C" || locale.starts_with("C.") || locale == "POSIX")
-      return {};
-    return locale.starts_with("zh") ? "Chinese.lng" : "English.lng";
+    // The C and POSIX locales (a fresh system without LANG) are not Chinese either.
+    return std::string_view(value).starts_with("zh") ? "Chinese.lng" : "English.lng";
   }
-  return {};
+  return "English.lng";
 }
 
 std::string LanguageFolder() {

@@ -42,8 +42,8 @@ bool LoadLanguage(const std::string& fileName, TTranslateEngine& engine);
 
 // The language file for the desktop's locale, for a user who has chosen none: the first of
 // LC_ALL, LC_MESSAGES and LANG that is set decides; "Chinese.lng" for Chinese ("zh..."),
-// "English.lng" for any other language, "" for the C and POSIX locales (the texts stay as
-// designed).
+// "English.lng" for any other language, the C and POSIX locales and none set. (The texts as
+// designed stay a choice of the Options menu.)
 std::string LanguageFileForLocale();
 
 // Switches the engine on with the separator of the language files; done once at the end of

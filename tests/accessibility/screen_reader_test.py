@@ -209,6 +209,17 @@ def check_menu(menu, what):
     return problems
 
 
+def check_highlighted_first(menu, what, name):
+    """A menu opened by the keyboard highlights its first entry, which a reader announces."""
+    first = next((c for c in children(menu) if c.getRole() != pyatspi.ROLE_SEPARATOR), None)
+    if first is None or first.name.replace("&", "").strip() != name:
+        return [f"{what}: the first entry is not '{name}'"]
+    states = first.getState()
+    if not (states.contains(pyatspi.STATE_FOCUSED) or states.contains(pyatspi.STATE_SELECTED)):
+        return [f"{what}: '{name}' is not highlighted when the menu opens"]
+    return []
+
+
 def choose(menu, name):
     item = next((c for c in children(menu) if c.name.replace("&", "").strip() == name), None)
     if item is None:
@@ -282,10 +293,25 @@ def session(program, home, problems):
     if file_button is None:
         raise Failure("no File menu button")
     press(file_button)
-    problems += check_menu(program.open_menu(main), "the File menu")
+    file_menu = program.open_menu(main)
+    problems += check_menu(file_menu, "the File menu")
+    problems += check_highlighted_first(file_menu, "the File menu", "Import")
     problems += check_tree(main)
+    # Right goes to the Edit menu, Right again to the Options menu, its first entry
+    # highlighted.
+    pyatspi.Registry.generateKeyboardEvent(0xff53, None, pyatspi.KEY_SYM)
+    wait_for("the Edit menu", lambda: next(
+        (m for m in children(main) if m.getRole() in MENU_ROLES and showing(m)
+         and any(c.name.replace("&", "").strip() == "Undo Delete" for c in children(m))),
+        None))
+    pyatspi.Registry.generateKeyboardEvent(0xff53, None, pyatspi.KEY_SYM)
+    options_menu = wait_for("the Options menu", lambda: next(
+        (m for m in children(main) if m.getRole() in MENU_ROLES and showing(m)
+         and any(c.name.replace("&", "").strip() == "Auto Locate" for c in children(m))),
+        None))
+    problems += check_highlighted_first(options_menu, "the Options menu", "Auto Locate")
     pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Esc closes it
-    wait_for("the File menu to close", lambda: not any(
+    wait_for("the menu to close", lambda: not any(
         m.getRole() in MENU_ROLES and showing(m) for m in children(main)))
 
     problems += dialog_by_menu(program, main, "File", "Import", "Import to group", "Close")

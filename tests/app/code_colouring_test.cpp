@@ -19,6 +19,7 @@
 #include "postwindow/code_colouring.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_editor.h"
+#include "postwindow/post_lines.h"
 #include "postwindow/post_window.h"
 #include "ui/text_bridge.h"
 #include "window_test_support.h"
@@ -201,8 +202,9 @@ class TCodeColouringTest : public QObject {
     WithPostWindow(program, [](TForm2* window) {
       QCOMPARE(ShownColourOf(*window->RichEdit1->document(), "'x'"),
                ThemeColour(TCodeElement::String));
-      QCOMPARE(brindle::postwindow::PostBytesOf(*window->RichEdit1->document()),
-               CrLf("def f():\n    return 'x' if a else b\n"));
+      QCOMPARE(
+          brindle::postwindow::PostBytesOf(*window->RichEdit1->document(), brindle::TLineEnd::CrLf),
+          CrLf("def f():\n    return 'x' if a else b\n"));
       emit window->mnColourAs->aboutToShow();
       window->mnColourAs->actions().at(1)->trigger();  // None
       QCOMPARE(ShownColourOf(*window->RichEdit1->document(), "return"), QColor());

@@ -291,6 +291,39 @@ class TMainWindowKeysTest : public QObject {
              qPrintable(QString("%1 < %2").arg(view->columnWidth(0)).arg(needed)));
   }
 
+  // Alt+F opens the File menu with its first entry highlighted (a screen reader announces it);
+  // Right and Left go to the menus beside it, round the row.
+  void menusOpenedByKeysHighlightTheirFirstEntryAndRightMovesOn() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    program.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program.form));
+    QMenu* file = program.form.Menus().menuFile();
+    QMenu* edit = program.form.Menus().menuEdit();
+    QMenu* options = program.form.Menus().menuSetting();
+    QMenu* help = program.form.Menus().MenuHelp();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(file->isVisible());
+    QVERIFY(file->activeAction() != nullptr);
+    QCOMPARE(file->activeAction()->objectName(), QString("mnImport"));
+    QTest::keyClick(file, Qt::Key_Right);
+    QTRY_VERIFY(edit->isVisible());
+    QVERIFY(!file->isVisible());
+    QTest::keyClick(edit, Qt::Key_Right);
+    QTRY_VERIFY(options->isVisible());
+    QVERIFY(!edit->isVisible());
+    QCOMPARE(options->activeAction()->objectName(), QString("mnAutoSearch"));
+    QTest::keyClick(options, Qt::Key_Right);
+    QTRY_VERIFY(help->isVisible());
+    QTest::keyClick(help, Qt::Key_Right);
+    QTRY_VERIFY(file->isVisible());
+    QTest::keyClick(file, Qt::Key_Left);
+    QTRY_VERIFY(help->isVisible());
+    QTest::keyClick(help, Qt::Key_Escape);
+    QTRY_VERIFY(!help->isVisible());
+  }
+
   void aClosedMenuLeavesNoButtonLit() {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSysInfo>
 #include <QTableView>
@@ -75,6 +76,56 @@ class TMainWindowTest : public QObject {
     QVERIFY(program.form.SearchBar().Timer1()->isActive());
     QTRY_COMPARE(program.form.Status()->text(), QString("  Total 3 topics."));
     QCOMPARE(program.Titles().size(), 3);
+  }
+
+  // Another group's list opens at its top, the keyboard's row on the newest post; reopening
+  // the same group keeps the place.
+  void aGroupChangeOpensTheListAtItsTop() {
+    TKnowledgeBaseFolder folder;
+    std::string one;
+    std::string two;
+    for (int n = 200; n >= 1; --n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "C_%06d", n);
+      one += std::string(name) + " : One " + std::to_string(n) + "\r\n";
+      two += std::string(name) + " : Two " + std::to_string(n) + "\r\n";
+    }
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("One", "Posts\\One") +
+                                    TKnowledgeBaseFolder::Group("Two", "Posts\\Two"));
+    folder.Write("Posts/One/Index.txt", one);
+    folder.Write("Posts/Two/Index.txt", two);
+    TProgram program;
+    QTableView* view = program.form.List().TopicView();
+    program.form.List().SelectRow(150);
+    view->setCurrentIndex(view->model()->index(150, 1));
+    view->scrollTo(view->model()->index(150, 1));
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+    const int place = view->verticalScrollBar()->value();
+
+    GroupItem(program, 1)->trigger();  // the same group
+    QCOMPARE(view->verticalScrollBar()->value(), place);
+
+    GroupItem(program, 2)->trigger();
+    QCOMPARE(program.Titles().first(), QString("Two 200"));
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    QCOMPARE(view->currentIndex().row(), 0);
+  }
+
+  // Options › "Use this group for shared posts": the current group receives the shared posts
+  // and becomes read-only.
+  void theSharingGroupIsChosenInTheOptionsMenu() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+    QVERIFY(program.form.Menus().mnSharingGroup()->isEnabled());
+    QVERIFY(!program.form.Menus().mnShareDownload()->isEnabled());
+    program.frontEnd.yesNo = {true};
+    program.form.Menus().mnSharingGroup()->trigger();
+    QVERIFY(program.kb.Catalogue.IsShareGroup());
+    QCOMPARE(program.kb.Catalogue.GroupName(), std::string("Two"));
+    QVERIFY(!program.form.Menus().mnSharingGroup()->isEnabled());
+    QVERIFY(program.form.Menus().mnShareDownload()->isEnabled());
+    QVERIFY(folder.Read("Brindle.ini").find("Category=Share\r\n") != std::string::npos);
   }
 
   void theGroupMenuSwitchesGroups() {
@@ -283,7 +334,7 @@ class TMainWindowTest : public QObject {
     TProgram program;
     program.form.Menus().mnUserGuide()->trigger();
     qunsetenv("BRINDLE_LANG_DIR");
-    const brindle::app::TGuideWindow* guide = program.form.Commands().GuideWindow();
+    brindle::app::TGuideWindow* guide = program.form.Commands().GuideWindow();
     QVERIFY(guide != nullptr);
     QVERIFY(guide->isVisible());
     QVERIFY(guide->Browser()->isReadOnly());
@@ -301,6 +352,14 @@ class TMainWindowTest : public QObject {
     QVERIFY(!picture.isEmpty());
     QVERIFY(!guide->Browser()->loadResource(QTextDocument::ImageResource, QUrl(picture)).isNull());
     QVERIFY(program.frontEnd.EventsStartingWith("open: ").empty());
+    // A keyboard cursor to read it line by line, a name, and a find field.
+    QVERIFY(guide->Browser()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QVERIFY(!guide->Browser()->accessibleName().isEmpty());
+    guide->FindField()->setText("Brindle");
+    QVERIFY(guide->FindNext());
+    QCOMPARE(guide->Browser()->textCursor().selectedText(), QString("Brindle"));
+    guide->FindField()->setText("no such words in the guide");
+    QVERIFY(!guide->FindNext());
   }
 
   void theOptionsMenuSetsTheSharingServer() {
@@ -465,6 +524,37 @@ class TMainWindowTest : public QObject {
     QVERIFY(program.form.windowTitle().endsWith("[New] "));
     QVERIFY(folder.Exists("Posts/New"));
     QVERIFY(folder.Read("Brindle.ini").find("[New]\r\nFolder=Posts/New\r\n") != std::string::npos);
+  }
+
+  // The dialog opens with the keyboard in the name; the folder follows the name as typed
+  // until a folder is typed; once a group is made of them, the next opening starts empty.
+  void newGroupDialogSuggestsTheFolderAndStartsEmptyAfterACreate() {
+    TKnowledgeBaseFolder folder;
+    WriteThreeGroups(folder);
+    TProgram program;
+    brindle::test::WhenModalOpens([](QWidget* dialog) {
+      auto* form = qobject_cast<brindle::app::TClassForm*>(dialog);
+      QVERIFY(form != nullptr);
+      QCOMPARE(QApplication::focusWidget(), form->edName);
+      QTest::keyClicks(form->edName, " C++/Qt: tips *new*.");
+      QCOMPARE(form->edFolder->text(), QString("C++_Qt_ tips _new_"));
+      form->findChild<QPushButton*>("OKBtn")->click();
+    });
+    program.form.Commands().mnNewCategoryClick();
+    QVERIFY(folder.Exists("C++_Qt_ tips _new_"));
+
+    brindle::test::WhenModalOpens([](QWidget* dialog) {
+      auto* form = qobject_cast<brindle::app::TClassForm*>(dialog);
+      QVERIFY(form != nullptr);
+      QCOMPARE(form->edName->text(), QString());
+      QCOMPARE(form->edFolder->text(), QString());
+      QCOMPARE(QApplication::focusWidget(), form->edName);
+      QTest::keyClicks(form->edFolder, "Mine");
+      QTest::keyClicks(form->edName, "Other");
+      QCOMPARE(form->edFolder->text(), QString("Mine"));
+      form->reject();
+    });
+    program.form.Commands().mnNewCategoryClick();
   }
 
   // A group name keeps every character typed (GB18030); a knowledge base kept in GBK names

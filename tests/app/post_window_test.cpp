@@ -137,6 +137,7 @@ class TPostWindowTest : public QObject {
       QVERIFY(!window->sbSave->isEnabled());
       QVERIFY(window->StatusBar1->text().startsWith("  New file has been saved to "));
       QCOMPARE(window->TopicIndex(), 1);  // now an existing post
+      QCOMPARE(window->windowTitle(), QString("Edit Post"));
       QVERIFY(QString::fromStdString(window->PostFileName()).endsWith("/tip_0042.txt"));
       // A second save writes the same file again; it takes no new name.
       TypeAtEnd(window->RichEdit1, "!");
@@ -250,26 +251,40 @@ class TPostWindowTest : public QObject {
     }
   }
 
+  // Closing an unsaved post asks Save / Don't Save / Cancel: Cancel keeps the window and its
+  // text, Don't Save closes without writing, Save writes the post and closes.
+  void closingAnUnsavedPostAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Cancel") << -1 << false << false;
+    QTest::newRow("Save") << 0 << true << true;
+    QTest::newRow("Don't Save") << 1 << true << false;
+  }
   void closingAnUnsavedPostAsks() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, written);
     TKnowledgeBaseFolder folder;
     WriteGroup(folder);
     TProgram program;
-    program.frontEnd.yesNo = {false, true};
+    program.frontEnd.choices = {answer};
     bool stayedOpen = false;
     WhenModalOpens([&stayedOpen](QWidget* modal) {
       TForm2* window = PostWindowOf(modal);
+      window->edTopic->setText("Unsaved");
       TypeAtEnd(window->RichEdit1, "unsaved");
-      window->sbClose->click();  // answered No: the window stays
+      QTest::keyClick(window->RichEdit1, Qt::Key_Escape);
       stayedOpen = window->isVisible() && window->RichEdit1->toPlainText() == "unsaved";
-      QTest::keyClick(window->RichEdit1, Qt::Key_Escape);  // answered Yes
     });
     program.form.Commands().sbNewClick();
-    QVERIFY(stayedOpen);
-    QCOMPARE(program.frontEnd.EventsStartingWith("question: "),
-             std::vector<std::string>({"question: Post did not saved, close anyway? -> no",
-                                       "question: Post did not saved, close anyway? -> yes"}));
-    QVERIFY(!program.form.PostWindow().isVisible());
-    QVERIFY(!folder.Exists("Posts/tip_0042.txt"));
+    QCOMPARE(stayedOpen, !closed);
+    QCOMPARE(program.frontEnd.EventsStartingWith("choice: "),
+             std::vector<std::string>(
+                 {"choice: Post did not saved, close anyway? -> " + std::to_string(answer)}));
+    QCOMPARE(folder.Exists("Posts/tip_0042.txt"), written);
+    if (written)
+      QCOMPARE(folder.Read("Posts/tip_0042.txt"), std::string("unsaved\r\n"));
   }
 
   void closingWithoutChangesAsksNothing() {

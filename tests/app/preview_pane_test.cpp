@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QFontInfo>
+#include <QFontMetricsF>
+
 #include "app/preview_pane.h"
 #include "posttext/post_preview.h"
 #include "postwindow/post_editor.h"
@@ -66,6 +69,11 @@ class TPreviewPaneTest : public QObject {
     QVERIFY(program.form.Preview()->isVisible());
     QCOMPARE(Shown(program), BodyOf("One"));
     QVERIFY(program.form.Preview()->isReadOnly());
+    // Code keeps its columns: a fixed-pitch font, a tab four characters wide.
+    const QFont font = program.form.Preview()->font();
+    QVERIFY(QFontInfo(font).fixedPitch());
+    QCOMPARE(program.form.Preview()->tabStopDistance(),
+             4 * QFontMetricsF(font).horizontalAdvance(u' '));
 
     // No selection: a hint instead of a post.
     program.form.List().TopicView()->clearSelection();
@@ -118,6 +126,24 @@ class TPreviewPaneTest : public QObject {
     });
     program.form.Commands().piEditClick();
     QVERIFY(shownWhileOpen);
+  }
+
+  // A post of one long line (minified code) shows in pieces: no block is laid out whole.
+  void aLongLineShowsInPieces() {
+    std::string line;
+    while (line.size() < 200 * 1024)
+      line += "a=b.c(d);if(a){e(f)}else{g=h;} ";
+    TKnowledgeBaseFolder folder;
+    WriteTips(folder, {line + "\r\n"});
+    TProgram program;
+    TurnOn(program);
+    Select(program, "One");
+    QTRY_VERIFY(!Shown(program).isEmpty());
+    const QTextDocument& shown = *program.form.Preview()->document();
+    QVERIFY(shown.blockCount() > 10);
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
+      QVERIFY(block.length() <= 2001);
+    QVERIFY(line.starts_with(Shown(program).split(u'\n').front().toStdString()));
   }
 
   void aBigPostIsCutAtALineEnd() {

@@ -1,5 +1,6 @@
 // The desktop front end: questions default to No, prompts hide passwords, status texts reach
 // their sink decoded, files go to the desktop's trash.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,13 +12,41 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ui/form_translator.h"
 #include "ui/qt_frontend.h"
+#include "ui/text_bridge.h"
+#include "ui/translate.h"
 #include "util/codepage.h"
+#include "util/language_file.h"
+#include "util/translate_engine.h"
 #include "window_test_support.h"
 
 using brindle::ui::TQtFrontEnd;
 
 using brindle::test::WhenModalOpens;
+
+namespace {
+
+// The windows translate with the language file `name` (from the source tree) while it lives;
+// an empty name: no translation.
+class TLanguageScope {
+ public:
+  explicit TLanguageScope(const QString& name) {
+    if (name.isEmpty())
+      return;
+    QVERIFY(brindle::LoadLanguageFile(BRINDLE_SOURCE_DIR "/lang/" + name.toStdString(), engine_));
+    brindle::ActivateTranslation(engine_);
+    brindle::ui::UseTranslator(&engine_);
+  }
+  ~TLanguageScope() { brindle::ui::UseTranslator(nullptr); }
+  TLanguageScope(const TLanguageScope&) = delete;
+  TLanguageScope& operator=(const TLanguageScope&) = delete;
+
+ private:
+  brindle::TTranslateEngine engine_;
+};
+
+}  // namespace
 
 class TQtFrontEndTest : public QObject {
   Q_OBJECT
@@ -43,6 +72,86 @@ class TQtFrontEndTest : public QObject {
     QCOMPARE(shown, QString::fromUtf8("Delete 你?"));
   }
 
+  // A question is answered as in other desktop programs: the underlined letter alone or with
+  // Alt, Enter for the default (No), Esc for No; in English and under Chinese.lng.
+  void aQuestionIsAnsweredByItsKeys_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("yes");
+    for (const char* language : {"", "Chinese.lng"}) {
+      const auto row = [language](const char* name) -> QTestData& {
+        return QTest::addRow("%s %s", *language ? language : "English", name) << language;
+      };
+      row("Y") << int(Qt::Key_Y) << int(Qt::NoModifier) << true;
+      row("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier) << true;
+      row("N") << int(Qt::Key_N) << int(Qt::NoModifier) << false;
+      row("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << false;
+      row("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+      row("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    }
+  }
+
+  void aQuestionIsAnsweredByItsKeys() {
+    QFETCH(QString, language);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, yes);
+    const TLanguageScope scope(language);
+    TQtFrontEnd frontEnd;
+    QStringList buttons;
+    WhenModalOpens([&](QWidget* modal) {
+      for (QAbstractButton* button : qobject_cast<QMessageBox*>(modal)->buttons())
+        buttons << button->text();
+      QTest::keyClick(modal, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+      // A button's letter clicks it as the mouse would, shown pressed for a moment.
+      QTRY_VERIFY(!modal->isVisible());
+    });
+    QCOMPARE(frontEnd.AskYesNo("Delete?", "Confirmation", false), yes);
+    buttons.sort();
+    const QStringList shown =
+        language.isEmpty() ? QStringList{"&No", "&Yes"}
+                           : QStringList{QString::fromUtf8("否(&N)"), QString::fromUtf8("是(&Y)")};
+    QCOMPARE(buttons, shown);
+  }
+
+  // A question of several answers: each answer's letter, Enter for the default, Esc and the
+  // Cancel button's letter for none.
+  void aChoiceIsAnsweredByItsKeys_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("choice");
+    for (const char* language : {"", "Chinese.lng"}) {
+      const auto row = [language](const char* name) -> QTestData& {
+        return QTest::addRow("%s %s", *language ? language : "English", name) << language;
+      };
+      row("S") << int(Qt::Key_S) << int(Qt::NoModifier) << 0;
+      row("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << 1;
+      row("N") << int(Qt::Key_N) << int(Qt::NoModifier) << 1;
+      row("C") << int(Qt::Key_C) << int(Qt::NoModifier) << -1;
+      row("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << 0;
+      row("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << -1;
+    }
+  }
+
+  void aChoiceIsAnsweredByItsKeys() {
+    QFETCH(QString, language);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, choice);
+    const TLanguageScope scope(language);
+    TQtFrontEnd frontEnd;
+    WhenModalOpens([&](QWidget* modal) {
+      QTest::keyClick(modal, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+      // A button's letter clicks it as the mouse would, shown pressed for a moment.
+      QTRY_VERIFY(!modal->isVisible());
+    });
+    const std::string save = brindle::ui::TextToBytes(brindle::ui::TrMnemonic("&Save"));
+    const std::string dontSave = brindle::ui::TextToBytes(brindle::ui::TrMnemonic("Do&n't Save"));
+    QCOMPARE(frontEnd.AskChoice("Close?", "Confirmation", {save, dontSave}, 0), choice);
+  }
+
   void aPromptIsWideEnoughForItsCaption() {
     TQtFrontEnd frontEnd;
     const QString caption("Please answer this question.");
@@ -66,9 +175,10 @@ class TQtFrontEndTest : public QObject {
     QTest::newRow("short caption, longer text")
         << ""
         << "This group has been parked sucessfully, the posts are in the library now.";
-    QTest::newRow("a path") << "Confirmation"
-                            << "Move this post to the trash?\r\n/tmp/brindle-keyboard-walk-"
-                               "xv72k1/kb/Posts/Recipes/tip_0001.txt";
+    QTest::newRow("a long title")
+        << "Confirmation"
+        << "Move the post \"How to read a file whose name holds blanks, "
+           "quotes and a very long path\" of the group Delphi to the trash?";
   }
 
   void aMessageBoxShowsItsWholeCaptionAndText() {

@@ -141,7 +141,12 @@ class TSearchIndexWindowTest : public QObject {
     FullTextSearch(program, "word7end");
     QCOMPARE(program.Column(2), QStringList{"C_000007"});
     QVERIFY(program.form.IndexStatus().IndexBuildRunning());
-    QTRY_COMPARE(StatusText(program), QString("  Search index ready: 10 posts."));
+    // The search's count stays the last word when the build ends after it.
+    const QString found = StatusText(program);
+    QVERIFY2(found.startsWith("  Search finished!  0 results in topics,  1 results in files."),
+             qPrintable(found));
+    QTRY_VERIFY(!program.form.IndexStatus().IndexBuildRunning());
+    QCOMPARE(StatusText(program), found);
 
     // The next search goes through the index and finds the same.
     FullTextSearch(program, "word7end");

@@ -118,6 +118,11 @@ class TTranslationTest : public QObject {
     else
       folder.Write("Setting.ini", "[config]\r\nLanguage=Chinese.lng\r\n");
     TProgram program;
+    if (!withGroup) {
+      // No group to name: the caption does not end on an empty "Group:".
+      QCOMPARE(program.form.windowTitle(), QString("Brindle v2.33"));
+      return;
+    }
     QVERIFY2(program.form.windowTitle().startsWith(QString::fromUtf8("Brindle v2.33,")),
              qPrintable(program.form.windowTitle()));
     QVERIFY2(program.form.windowTitle().contains(QString::fromUtf8("分类：")),

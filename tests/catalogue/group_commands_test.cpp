@@ -273,5 +273,36 @@ TEST_F(GroupCommandsTest, DeletingTheLastGroupLeavesNothingCurrent) {
   EXPECT_TRUE(kb->Catalogue.IsReadOnlyGroup());
 }
 
+// The sharing group is chosen in the program: the current group takes the category "Share",
+// the one that had it loses it, every other line of the groups file stays.
+TEST_F(GroupCommandsTest, MakeCurrentGroupSharingMovesTheCategory) {
+  WriteGroups(
+      "[Old]\r\nFolder=old\r\nCategory=share\r\n[Mine]\r\nFolder=mine\r\nMyKey=kept\r\n"
+      "[Sys]\r\nFolder=sys\r\nCategory=Sys\r\n");
+  auto kb = StartKb(2);
+  frontEnd.yesNoAnswers = {false};
+  EXPECT_FALSE(MakeCurrentGroupSharing(*kb));
+  EXPECT_EQ(kb->Catalogue.SharingGroup(), 1);
+
+  frontEnd.yesNoAnswers = {true};
+  EXPECT_TRUE(MakeCurrentGroupSharing(*kb));
+  EXPECT_EQ(kb->Catalogue.SharingGroup(), 2);
+  EXPECT_TRUE(kb->Catalogue.IsShareGroup());
+  EXPECT_TRUE(kb->Catalogue.IsReadOnlyGroup());
+  const std::string groups = ReadBytes(home / "Brindle.ini");
+  EXPECT_NE(groups.find("[Old]\r\nFolder=old\r\nCategory=\r\n"), std::string::npos) << groups;
+  EXPECT_NE(groups.find("MyKey=kept\r\n"), std::string::npos) << groups;
+  EXPECT_NE(groups.find("Category=Share\r\n"), std::string::npos) << groups;
+
+  // Asked nothing: the sharing group already, a "Sys" group.
+  frontEnd.messages.clear();
+  EXPECT_FALSE(MakeCurrentGroupSharing(*kb));
+  kb->SelectGroupByNumber(3);
+  EXPECT_FALSE(MakeCurrentGroupSharing(*kb));
+  EXPECT_THAT(frontEnd.messages, ElementsAre("The group Mine receives the shared posts already.",
+                                             "Can not do this to this group."));
+  EXPECT_EQ(kb->Catalogue.SharingGroup(), 2);
+}
+
 }  // namespace
 }  // namespace brindle::test

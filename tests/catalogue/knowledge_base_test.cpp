@@ -51,7 +51,10 @@ TEST_F(KnowledgeBaseTest, TheFirstLanguageFollowsTheLocale) {
       {"zh_CN.UTF-8", "", "Chinese.lng", "\xCD\xCB\xB3\xF6"},
       {"en_US.UTF-8", "", "English.lng", "Quit"},
       {"de_DE.UTF-8", "", "English.lng", "Quit"},
-      {"C.UTF-8", "", "", "Quit"},
+      {"C.UTF-8", "", "English.lng", "Quit"},
+      {"POSIX", "", "English.lng", "Quit"},
+      {"C", "", "English.lng", "Quit"},
+      {"", "", "English.lng", "Quit"},
       {"zh_CN.UTF-8", "[config]\r\nLanguage=\r\n", "", "Quit"},
       {"zh_CN.UTF-8", "[config]\r\nLanguage=English.lng\r\n", "English.lng", "Quit"},
   };
@@ -108,7 +111,7 @@ TEST_F(KnowledgeBaseTest, EmptyCatalogueSelectsNothingAndRefusesChanges) {
   EXPECT_EQ(kb->TopicList.ViewRowCount(), 0);
   EXPECT_FALSE(MayChangePosts(*kb));
   EXPECT_EQ(frontEnd.LastStatus(), "Shared/Parked group cannot be modified.");
-  EXPECT_EQ(kb->CaptionText(), "Brindle v2.33,  Group:");
+  EXPECT_EQ(kb->CaptionText(), "Brindle v2.33");
 }
 
 TEST_F(KnowledgeBaseTest, GroupChangeAsksRunningOperationsToEnd) {

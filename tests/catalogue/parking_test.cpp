@@ -102,7 +102,8 @@ TEST_F(ParkingTest, HundredPostsAreParkedAndReadBackFromTheLibrary) {
   EXPECT_EQ(ParkCurrentGroup(*kb), TParkResult::Parked);
 
   const std::vector<std::string> expectedStart = {
-      "question: Are you sure to park this group? -> yes",
+      "question: Are you sure to park this group?\r\nThe group becomes read-only; its post files "
+      "stay in its folder beside the library. -> yes",
       "status: 100/100",
       "status: Parking done, total: 100 ",
       "info: Parking done, total: 100 ",

@@ -65,7 +65,8 @@ TEST_F(KbCommandsTest, RefusalsAndQuestions) {
       {{"new-post", "--title", std::string(121, 'x')}, "error: Topis is longer than 120 chars."},
       {{"read", "C_000009"}, "error: File does not exist!"},
       {{"edit-post", "C_000009", "--title", "x"}, "error: No post named C_000009"},
-      {{"delete-post", "C_000001"}, "question: Move this post to the trash?"},
+      {{"delete-post", "C_000001"},
+       "question: Move the post \"t\" of the group Delphi to the trash?"},
       {{"delete-group"},
        "question: Deleting group will also delete all posts in the group, sure? -> no"},
   };

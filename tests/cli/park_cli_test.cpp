@@ -32,12 +32,14 @@ TEST(ParkCliTest, ParksWithYesAndServesThePostsFromTheLibrary) {
   const auto parked = RunProgram(BRINDLE_CLI_PATH, {"--home", home.Path(), "--yes", "park"});
   EXPECT_EQ(parked.status, 0) << parked.err;
   EXPECT_EQ(parked.out, "");
-  EXPECT_NE(parked.err.find("question: Are you sure to park this group? -> yes\n"
-                            "status: 100/100\n"
-                            "status: Parking done, total: 100 \n"
-                            "info: Parking done, total: 100 \n"
-                            "info: This group has been parked sucessfully.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      parked.err.find("question: Are you sure to park this group?\n  The group becomes read-only; "
+                      "its post files stay in its folder beside the library. -> yes\n"
+                      "status: 100/100\n"
+                      "status: Parking done, total: 100 \n"
+                      "info: Parking done, total: 100 \n"
+                      "info: This group has been parked sucessfully.\n"),
+      std::string::npos)
       << parked.err;
   EXPECT_NE(ReadBytes(home / "Brindle.ini").find("Packed=On\r\nPackedFile=Big\r\n"),
             std::string::npos);
@@ -54,10 +56,12 @@ TEST(ParkCliTest, RefusalsExitWithStatusOne) {
     bool yes;
     const char* event;
   };
-  for (const TCase& c : {TCase{"too few posts", 99, true,
-                               "info: Less than 100 posts in this group, needn't park.\n"},
-                         TCase{"question answered No", 100, false,
-                               "question: Are you sure to park this group? -> no\n"}}) {
+  for (const TCase& c :
+       {TCase{"too few posts", 99, true,
+              "info: Less than 100 posts in this group, needn't park.\n"},
+        TCase{"question answered No", 100, false,
+              "question: Are you sure to park this group?\n  The group becomes read-only; its post "
+              "files stay in its folder beside the library. -> no\n"}}) {
     SCOPED_TRACE(c.what);
     TTempDir home;
     MakeHome(home, c.posts);

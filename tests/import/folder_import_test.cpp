@@ -52,9 +52,12 @@ TEST_F(FolderImport, ImportsNewTitlesUnderNewNames) {
                                            SplitSourceLines(ReadBytes(source / "INDEX.TXT")), log);
   EXPECT_EQ(counts.imported, 3);
   EXPECT_EQ(counts.ignored, 2);  // "Seven" is listed; the second "seven" was just imported
-  EXPECT_EQ(log.Lines, (Lines{"Successfully imported:", "-----------------------", "8 : seven",
-                              "9:Nine", "hello", "", "Import finished!", "2 files ignored!",
-                              "3 files imported successfully!!"}));
+  // Each ignored line is named with the reason.
+  EXPECT_EQ(log.Lines,
+            (Lines{"Successfully imported:", "-----------------------",
+                   "7  Ignored: the group has a post of this title.", "8 : seven", "9:Nine",
+                   "hello", "8  Ignored: the group has a post of this title.", "",
+                   "Import finished!", "2 files ignored!", "3 files imported successfully!!"}));
   EXPECT_EQ(Entries(*kb),
             (Lines{"tip_0044 : hello", "tip_0043 : Nine", "tip_0042 : seven", "tip_0041 : Seven"}));
   EXPECT_EQ(ReadBytes(home.GroupFolder() + "tip_0043.txt"), "body of TIP_0009.TXT");

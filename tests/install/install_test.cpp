@@ -57,8 +57,8 @@ TEST_F(Installation, HoldsEveryFile) {
       "bin/brindle-cli",
       "bin/brindle-share-server",
       "lib/brindle/modules/libbrindle-colouring.so",
-      "share/applications/org.brindle.Brindle.desktop",
-      "share/metainfo/org.brindle.Brindle.metainfo.xml",
+      "share/applications/org.brindle.brindle.desktop",
+      "share/metainfo/org.brindle.brindle.metainfo.xml",
       "share/icons/hicolor/scalable/apps/brindle.svg",
       "share/man/man1/brindle-cli.1.gz",
       "share/man/man1/brindle-share-server.1.gz",
@@ -109,19 +109,25 @@ TEST_F(Installation, DesktopEntryValidates) {
   if (validate.empty())
     GTEST_SKIP() << "desktop-file-validate is not installed";
   const TCliRun run =
-      RunProgram(validate, {Installed("share/applications/org.brindle.Brindle.desktop")});
+      RunProgram(validate, {Installed("share/applications/org.brindle.brindle.desktop")});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+  // The menu shows the program in Chinese too.
+  const std::string entry = ReadBytes(Installed("share/applications/org.brindle.brindle.desktop"));
+  for (const char* key : {"\nName[zh_CN]=", "\nComment[zh_CN]="})
+    EXPECT_NE(entry.find(key), std::string::npos) << key;
 }
 
 TEST_F(Installation, MetainfoValidates) {
   const std::string appstream = FindTool("appstreamcli");
   if (appstream.empty())
     GTEST_SKIP() << "appstreamcli is not installed";
-  const TCliRun run = RunProgram(
-      appstream,
-      {"validate", "--no-net", Installed("share/metainfo/org.brindle.Brindle.metainfo.xml")});
+  const TCliRun run =
+      RunProgram(appstream, {"validate", "--pedantic", "--no-net",
+                             Installed("share/metainfo/org.brindle.brindle.metainfo.xml")});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
+  // Not even a pedantic remark.
+  EXPECT_NE(run.out.find("Validation was successful.\n"), std::string::npos) << run.out;
 }
 
 TEST_F(Installation, ProgramsTellTheirVersion) {

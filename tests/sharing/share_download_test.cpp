@@ -140,7 +140,8 @@ TEST_F(ShareDownloadTest, UpdateCommandDownloadsAndShowsTheSharingGroup) {
   auto kb = StartKb(1);
   frontEnd.yesNoAnswers = {true};
   mnShareDownloadClick(*kb);
-  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Download Done!"});
+  EXPECT_EQ(frontEnd.messages,
+            std::vector<std::string>{"Download Done!\r\nNew posts downloaded: 1."});
   EXPECT_EQ(kb->Catalogue.GroupName(), "Shared");
   EXPECT_EQ(kb->TopicList.Entries().Count(), 1);
 }

@@ -46,7 +46,11 @@ TEST_F(ShareUploadTest, GroupUploadSkipsWhatItShould) {
   frontEnd.yesNoAnswers = {true};
   mnUploadAllClick(*kb);
 
-  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Upload finished."});
+  // Sent: tip_0006, tip_0001; skipped: the duplicate, the recorded, the empty and the
+  // untitled post.
+  EXPECT_EQ(frontEnd.messages,
+            std::vector<std::string>{
+                "Upload finished.\r\nSent: 2, refused by the server: 0, skipped: 4."});
   EXPECT_EQ(FileLines(home / "Uploaded.log"),
             (std::vector<std::string>{
                 "Shared as S_000002", "Skip empty title: tip_0002 :", "Skip: 4/6 : Recorded",
@@ -73,11 +77,18 @@ TEST_F(ShareUploadTest, SecondRunSkipsEverythingRecorded) {
 }
 
 TEST_F(ShareUploadTest, DuplicateWithinOneRunIsDeclinedByTheServer) {
-  const std::string text = "The same words in two posts of one group.";
+  const std::string text = "The same words in two posts of one group. [at:\"tip_0001_0.png\"]";
   WriteGroup("Notes", {{"tip_0002", "Copy", text}, {"tip_0001", "Original", text}});
   auto kb = StartKb(1);
   frontEnd.yesNoAnswers = {true};
   mnUploadAllClick(*kb);
+  // The end says what the server refused and why, and which attachments stayed behind.
+  EXPECT_EQ(frontEnd.messages,
+            std::vector<std::string>{
+                "Upload finished.\r\nSent: 1, refused by the server: 1, skipped: 0.\r\n"
+                "Copy: Duplicate post, shared before as S_000001.\r\n"
+                "These attachments stay on this computer (the server takes text only): "
+                "tip_0001_0.png"});
   EXPECT_EQ(
       FileLines(home / "Uploaded.log"),
       (std::vector<std::string>{"Shared as S_000001",
@@ -119,12 +130,16 @@ TEST_F(ShareUploadTest, SharingGroupAndReadOnlyGroupsAreRefused) {
 }
 
 TEST_F(ShareUploadTest, OnePostWithoutBatchRight) {
-  WriteGroup("Notes", {{"tip_0012", "Mine", "A post of bob's."}});
+  WriteGroup("Notes",
+             {{"tip_0012", "Mine", "A post of bob's.\r\n[at:\"a b.zip\"] [at:\"c.png\"]"}});
   auto kb = StartKb(1);
   kb->Settings.ForumUser = "bob";
   kb->Settings.ForumPassword = "pw";
   piUploadOneClick(*kb, "12", "Mine");  // the older number form of the name
-  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Shared as S_000001"});
+  EXPECT_EQ(frontEnd.messages,
+            std::vector<std::string>{
+                "Shared as S_000001\r\nThese attachments stay on this computer (the server "
+                "takes text only): a b.zip, c.png"});
   EXPECT_EQ(FileLines(home / "UploadedList.ini"),
             std::vector<std::string>{"Notes\\tip_0012*Shared as S_000001"});
 

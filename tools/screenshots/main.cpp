@@ -31,6 +31,7 @@
 #include "app/topic_list_view.h"
 #include "catalogue/knowledge_base.h"
 #include "postwindow/find_box.h"
+#include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
 #include "ui/qt_frontend.h"
 
@@ -127,6 +128,29 @@ int main(int argc, char** argv) {
     static_cast<QDialog&>(window).reject();
   });
   form.Commands().mnNewCategoryClick();
+  Settle(200);
+
+  // The questions: deleting a post names its title and group; closing an unsaved post asks
+  // Save / Don't Save / Cancel. Each is answered with its safe answer.
+  OnModal([&](QWidget& window) {
+    ok &= Save(window, out, "delete-question.png");
+    static_cast<QDialog&>(window).reject();
+  });
+  form.Commands().piDeleteClick();
+  Settle(200);
+  OnModal([&](QWidget& window) {
+    auto& post = static_cast<postwindow::TForm2&>(window);
+    post.edTopic->setText(QStringLiteral("Reading a file backwards"));
+    post.RichEdit1->insertPlainText(QStringLiteral("Seek to the end, then read blocks."));
+    OnModal([&](QWidget& question) {
+      ok &= Save(question, out, "unsaved-question.png");
+      static_cast<QDialog&>(question).reject();
+    });
+    post.sbCloseClick();
+    post.SetSaveEnabled(false);  // nothing to keep: it closes without asking again
+    post.sbCloseClick();
+  });
+  form.Commands().sbNewClick();
   Settle(200);
 
   form.SearchBar().Edit1()->setText(QStringLiteral("form "));
