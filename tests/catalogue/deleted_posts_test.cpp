@@ -346,7 +346,7 @@ TEST_F(DeletedPostsTest, RecordsKeepEveryByteOfTheirValues) {
   record.Time = 1767582585;
   record.Folder = home / "odd\tfolder%41/";
   record.Name = "C_000001";
-  record.Title = std::string("tab\there, %25, \x1a, \x1b[31m, \xff\xfe, ", 33) + "=x";
+  record.Title = std::string("tab\there, %25, \x1a, \x1b[31m, \xff\xfe, \0nul", 33) + "=x";
   record.Group.Name = "grp\r\nname";
   record.Entries = {{"C_000001 2.txt", "/a/b\nc", "2027-01-05T03:03:27"}};
   TDeletedRecords::Add(lock, record);
