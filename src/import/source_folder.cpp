@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "util/files.h"
 #include "util/strtools.h"
 #include "util/unique_fd.h"
 
@@ -56,15 +57,7 @@ bool CopyContents(int from, int to) {
 bool MoveInto(const std::string& temp, const std::string& to, bool replace) {
   if (replace)
     return ::rename(temp.c_str(), to.c_str()) == 0;
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  // A file system without the no-replace rename: a hard link fails on an existing name too.
-  if (errno != EINVAL && errno != ENOSYS)
-    return false;
-  if (::link(temp.c_str(), to.c_str()) != 0)
-    return false;
-  ::unlink(temp.c_str());
-  return true;
+  return RenameWithoutReplacing(temp, to);
 }
 
 enum class TUnnamedCopy { Done, Failed, Exists, Unavailable };

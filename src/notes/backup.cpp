@@ -177,20 +177,6 @@ int64_t AddEntry(archive* out, const std::string& root, const std::string& relat
   return written;
 }
 
-bool IsEmptyOrNewFolder(const std::string& folder) {
-  if (!PathExists(folder))
-    return true;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir)
-    return false;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..")
-      return false;
-  }
-  return true;
-}
-
 TArchive OpenForReading(const std::string& archivePath) {
   TArchive in(archive_read_new(), archive_read_free);
   archive_read_support_filter_all(in.get());
@@ -424,7 +410,7 @@ TBackupCounts RestoreBackup(const std::string& archivePath, const std::string& d
     frontEnd.ShowError(text);
     return counts;
   };
-  if (!IsEmptyOrNewFolder(root)) {
+  if (!IsEmptyOrMissingFolder(root)) {
     return refuse(frontEnd.TrFormat(
         "The folder %s is not empty: a backup is restored only into a new or empty folder.",
         {root}));

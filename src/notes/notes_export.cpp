@@ -271,22 +271,6 @@ class TGroupExport {
   int done_ = 0;
 };
 
-bool IsEmptyOrNewFolder(const std::string& folder) {
-  if (!PathExists(folder))
-    return true;
-  if (!FolderExists(folder))
-    return false;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir)
-    return false;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..")
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<TExportFormat> ExportFormatNamed(const std::string& name) {
@@ -307,7 +291,7 @@ std::optional<TExportCounts> ExportGroups(TKnowledgeBase& kb, const std::string&
     log.Clear();
     const std::string root = WithTrailingSlash(destination);
     TFrontEnd& frontEnd = kb.FrontEnd();
-    if (!IsEmptyOrNewFolder(root)) {
+    if (!IsEmptyOrMissingFolder(root)) {
       counts->Refused = true;
       const std::string refusal =
           frontEnd.TrFormat("The folder %s is not empty: nothing was exported.", {root});

@@ -27,24 +27,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Moves `temp` to the free name `to`; false when `to` exists (or appears meanwhile).
-bool MoveToFreeName(const std::string& temp, const std::string& to) {
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS)
-    return false;
-  // A file system without the no-replace rename: a hard link fails on an existing name too.
-  if (::link(temp.c_str(), to.c_str()) != 0)
-    return false;
-  ::unlink(temp.c_str());
-  return true;
-}
-
 bool WriteThrough(const std::string& temp, const std::string& path, std::string_view bytes) {
   TUniqueFd file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!file.Valid())
     return false;
-  if (WriteAll(file.Get(), bytes) && file.Close() && MoveToFreeName(temp, path))
+  if (WriteAll(file.Get(), bytes) && file.Close() && RenameWithoutReplacing(temp, path))
     return true;
   const int error = errno;
   ::unlink(temp.c_str());

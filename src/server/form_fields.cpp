@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
+#include "util/strtools.h"
+
 namespace brindle::server {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 std::string Decode(std::string_view text, TFieldCoding coding) {
   std::string decoded;
@@ -21,9 +13,9 @@ std::string Decode(std::string_view text, TFieldCoding coding) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '+' && coding == TFieldCoding::Form) {
       decoded += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-               HexValue(text[i + 2]) >= 0) {
-      decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+    } else if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+               HexDigitValue(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
       i += 2;
     } else {
       decoded += text[i];

@@ -121,6 +121,12 @@ std::string FindFileIgnoringCase(const std::string& folder, std::string_view nam
 // Creates a folder and its missing parents. "" and an existing folder are success. Never
 // throws.
 bool MakeDirPath(std::string_view dir);
+// Whether `folder` does not exist, or is a folder that holds nothing. False for a file and
+// for a folder that cannot be read.
+bool IsEmptyOrMissingFolder(const std::string& folder);
+// Renames `from` to `to` unless `to` exists (also when it appears meanwhile): false then, and
+// on any other failure (errno tells).
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 
 // Kinds of directory entries for FindFiles.
 enum TFileKind : unsigned {

@@ -10,6 +10,17 @@
 namespace brindle {
 
 // Trimming removes every leading and trailing byte whose value is 32 or less: a blank.
+// The value of a hexadecimal digit (either case); -1 for any other byte.
+inline int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
 inline bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "util/files.h"
+#include "util/strtools.h"
 #include "util/user_folders.h"
 
 namespace brindle {
@@ -28,23 +29,14 @@ bool IsEntryName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
-
 // A URL path back as bytes; "%" not followed by two hex digits stays as it is.
 std::string UnescapePath(const std::string& escaped) {
   std::string result;
   for (size_t i = 0; i < escaped.size(); ++i) {
-    if (escaped[i] == '%' && i + 2 < escaped.size() && HexValue(escaped[i + 1]) >= 0 &&
-        HexValue(escaped[i + 2]) >= 0) {
-      result += static_cast<char>(HexValue(escaped[i + 1]) * 16 + HexValue(escaped[i + 2]));
+    if (escaped[i] == '%' && i + 2 < escaped.size() && HexDigitValue(escaped[i + 1]) >= 0 &&
+        HexDigitValue(escaped[i + 2]) >= 0) {
+      result +=
+          static_cast<char>(HexDigitValue(escaped[i + 1]) * 16 + HexDigitValue(escaped[i + 2]));
       i += 2;
     } else {
       result += escaped[i];
