@@ -1,10 +1,16 @@
 #include "app/guide_window.h"
 
 #include <QAction>
+#include <QImageReader>
 #include <QLineEdit>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui/text_bridge.h"
 #include "ui/vista_form.h"
@@ -83,8 +89,50 @@ void TGuideWindow::ShowGuide(const std::string& path) {
   // The pictures' paths are relative to the guide's own folder.
   browser_->setSource(QUrl::fromLocalFile(ui::PathToText(path)), QTextDocument::MarkdownResource);
   show();
+  FitPictures();
   raise();
   activateWindow();
+}
+
+void TGuideWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);  // the layout has sized the text already
+  FitPictures();
+}
+
+void TGuideWindow::FitPictures() {
+  QTextDocument* document = browser_->document();
+  const int room = browser_->viewport()->width() - 2 * static_cast<int>(document->documentMargin());
+  if (room <= 0)
+    return;
+  struct TPicture {
+    int Position;
+    int Length;
+    QTextImageFormat Format;
+  };
+  std::vector<TPicture> pictures;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormat().isImageFormat())
+        pictures.push_back(
+            {fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
+    }
+  }
+  for (TPicture& picture : pictures) {
+    const QString file = browser_->source().resolved(QUrl(picture.Format.name())).toLocalFile();
+    const QSize natural = QImageReader(file).size();
+    if (natural.isEmpty())
+      continue;
+    const int width = std::min(natural.width(), room);
+    if (picture.Format.width() == width)
+      continue;
+    picture.Format.setWidth(width);
+    picture.Format.setHeight(static_cast<double>(natural.height()) * width / natural.width());
+    QTextCursor cursor(document);
+    cursor.setPosition(picture.Position);
+    cursor.setPosition(picture.Position + picture.Length, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(picture.Format);
+  }
 }
 
 }  // namespace brindle::app

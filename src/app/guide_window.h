@@ -1,7 +1,7 @@
 // TGuideWindow: the user's guide inside the program (Help › User's Guide), read-only, with its
-// pictures, in the user's language when the guide has that edition: Markdown that Qt renders,
-// so no other program is needed to read it. The text has a keyboard cursor, so that it is
-// read line by line with the arrows, and a find field.
+// pictures (never wider than the window), in the user's language when the guide has that edition:
+// Markdown that Qt renders, so no other program is needed to read it. The text has a keyboard
+// cursor, so that it is read line by line with the arrows, and a find field.
 #pragma once
 
 #include <QDialog>
@@ -40,7 +40,14 @@ class TGuideWindow final : public QDialog {
   // Finds the find field's text after the keyboard cursor; false when it is not in the guide.
   bool FindNext();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Shows every picture at most as wide as the text's room, its height in proportion; a
+  // narrower picture at its own size.
+  void FitPictures();
+
   QTextBrowser* browser_ = nullptr;
   QLineEdit* find_ = nullptr;
   ui::TVistaForm* frame_ = nullptr;

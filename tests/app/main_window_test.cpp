@@ -351,6 +351,19 @@ class TMainWindowTest : public QObject {
     }
     QVERIFY(!picture.isEmpty());
     QVERIFY(!guide->Browser()->loadResource(QTextDocument::ImageResource, QUrl(picture)).isNull());
+    // Every picture fits the window's width, also after the window was made narrower.
+    guide->resize(420, guide->height());
+    const int room = guide->Browser()->viewport()->width();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().isImageFormat()) {
+          const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+          QVERIFY2(
+              image.width() > 0 && image.width() <= room,
+              qPrintable(QString("%1: %2 > %3").arg(image.name()).arg(image.width()).arg(room)));
+        }
+      }
+    }
     QVERIFY(program.frontEnd.EventsStartingWith("open: ").empty());
     // A keyboard cursor to read it line by line, a name, and a find field.
     QVERIFY(guide->Browser()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
