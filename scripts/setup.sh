@@ -10,7 +10,6 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   fonts-wqy-microhei  # a font with the Chinese characters of the windows and Chinese.lng
-  liburing-dev  # batched stats for the search index's stamp check (plain stats without it)
   hyperfine jdupes ripgrep python3
   strace  # kills brindle-cli at a chosen system call (tests/reliability/whole_changes.py)
   # The sharing server: its event-driven HTTP layer (Boost.Beast), its PostgreSQL engine, and

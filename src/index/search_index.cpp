@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -47,6 +49,16 @@ std::string StampText(const std::string& path) {
 // topic list.
 bool IndexedPostName(const std::string& name) {
   return IsPostFileName(name) && !EqualNoCase(name, "Index");
+}
+
+// The stamps of `folder` (ReadFolderStamps), taken on a thread of their own when one can be
+// had, else when asked for.
+std::future<std::optional<TNamedStamps>> TakenAside(const std::string& folder) {
+  try {
+    return std::async(std::launch::async, ReadFolderStamps, folder);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, ReadFolderStamps, folder);
+  }
 }
 
 std::string SourceKey(const TIndexSource& source) {
@@ -161,10 +173,12 @@ bool TGroupSearchIndex::Update(const TIndexWork& work) {
 
 TGroupSearchIndex::TFolderDiff TGroupSearchIndex::FolderDiff(TIndexStore& store) {
   TFolderDiff diff;
-  auto folder = ReadFolderStamps(source_.Folder);
+  // The folder's stamps are taken on other threads while this one reads the index's.
+  std::future<std::optional<TNamedStamps>> folderStamps = TakenAside(source_.Folder);
+  const TNamedStamps indexed = store.Stamps();
+  auto folder = folderStamps.get();
   if (!folder)
     folder.emplace();  // an unreadable folder has no posts to read
-  const TNamedStamps indexed = store.Stamps();
   // Both lists are sorted by name: one merge finds what is new, changed and gone.
   auto post = folder->begin();
   auto known = indexed.begin();
