@@ -32,6 +32,7 @@
 namespace brindle {
 
 class TBigLib;
+class TFolderJournal;
 class TGroupSearchIndex;
 
 // Reads the shared fingerprint list `file` (ShareMD5List.ini) into `list`: key mode with a
@@ -148,6 +149,9 @@ class TKnowledgeBase {
   std::string SearchIndexFolder;
   // The folder groups whose search index a worker thread writes now.
   std::set<std::string> SearchIndexBusyFolders;
+  // The change journal that the search index of a folder group asks which posts changed
+  // (TGroupSearchIndex::SetJournal); null (the default): it compares every stamp.
+  std::shared_ptr<TFolderJournal> SearchIndexJournal;
 
  private:
   void PrepareUserDataFolder();

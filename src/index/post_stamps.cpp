@@ -57,7 +57,8 @@ bool MayBePostFile(const struct dirent& entry) {
 // worker thread of its own.)
 class TFolderStamper {
  public:
-  explicit TFolderStamper(DIR* dir) : dir_(dir), dirFd_(::dirfd(dir)) {}
+  TFolderStamper(DIR* dir, std::vector<std::string>* indirect)
+      : dir_(dir), dirFd_(::dirfd(dir)), indirect_(indirect) {}
 
   // Reads the folder and takes its stamps: the regular files with their post names, sorted.
   TNamedStamps Run() {
@@ -121,6 +122,8 @@ class TFolderStamper {
       if (!MayBePostFile(*entry))
         continue;
       chunk->emplace_back(entry->d_name);
+      if (indirect_ != nullptr && entry->d_type != DT_REG)
+        indirect_->emplace_back(PostNameOfFile(entry->d_name));
       if (chunk->size() == kChunk) {
         Publish(std::move(chunk));
         chunk = std::make_unique<TChunk>();
@@ -163,6 +166,7 @@ class TFolderStamper {
 
   DIR* const dir_;
   const int dirFd_;
+  std::vector<std::string>* const indirect_;
   std::mutex mutex_;
   std::condition_variable published_;
   std::vector<std::unique_ptr<TChunk>> chunks_;  // guarded by mutex_, as the two below
@@ -172,11 +176,12 @@ class TFolderStamper {
 
 }  // namespace
 
-std::optional<TNamedStamps> ReadFolderStamps(const std::string& folder) {
+std::optional<TNamedStamps> ReadFolderStamps(const std::string& folder,
+                                             std::vector<std::string>* indirect) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir)
     return std::nullopt;
-  return TFolderStamper(dir.get()).Run();
+  return TFolderStamper(dir.get(), indirect).Run();
 }
 
 std::optional<TPostStamp> ReadFileStamp(const std::string& path) {
