@@ -60,23 +60,41 @@ class TKeywordCounter {
 
   // The first `limit` keywords in the order of the selection: highest count first, equal
   // counts in descending order of the keyword.
-  std::vector<TKeywordCount> Sorted(size_t limit) {
+  std::vector<TKeywordCount> Sorted(size_t limit) const {
     // Keywords hold only lower-case letters and bytes of 129 and above. On them the string
     // list's case-insensitive comparison (a to z taken as A to Z, below 129 either way) is
     // the plain byte order.
-    const auto before = [](const TEntry& a, const TEntry& b) {
-      if (a.count != b.count)
-        return a.count > b.count;
-      return a.keyword > b.keyword;
+    const auto before = [](const TEntry* a, const TEntry* b) {
+      if (a->count != b->count)
+        return a->count > b->count;
+      return a->keyword > b->keyword;
     };
     limit = std::min(limit, entries_.size());
-    std::partial_sort(entries_.begin(), entries_.begin() + static_cast<long>(limit), entries_.end(),
-                      before);
+    if (limit == 0)
+      return {};
+    // Only the keywords counted at least as often as the limit-th most counted one can be
+    // among the first `limit`: the others are left out before any keyword is compared.
+    int least = 0;
+    if (limit < entries_.size()) {
+      std::vector<int> counts(entries_.size());
+      for (size_t i = 0; i < entries_.size(); ++i)
+        counts[i] = entries_[i].count;
+      const auto nth = counts.begin() + static_cast<long>(limit - 1);
+      std::nth_element(counts.begin(), nth, counts.end(), std::greater<>());
+      least = *nth;
+    }
+    std::vector<const TEntry*> candidates;
+    candidates.reserve(entries_.size());
+    for (const TEntry& entry : entries_) {
+      if (entry.count >= least)
+        candidates.push_back(&entry);
+    }
+    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<long>(limit),
+                      candidates.end(), before);
     std::vector<TKeywordCount> counts;
     counts.reserve(limit);
-    for (size_t i = 0; i < limit; ++i) {
-      counts.push_back({std::string(entries_[i].keyword), entries_[i].count});
-    }
+    for (size_t i = 0; i < limit; ++i)
+      counts.push_back({std::string(candidates[i]->keyword), candidates[i]->count});
     return counts;
   }
 
