@@ -17,7 +17,7 @@ namespace brindle {
 namespace {
 
 // How long Watchman may take to make sure it has seen every change made before a request.
-constexpr int64_t kSyncTimeoutMs = 1000;
+constexpr int64_t kSyncTimeoutMs = 250;
 
 TBserValue Text(std::string text) {
   return TBserValue{std::move(text)};

@@ -21,7 +21,7 @@ std::string WatchmanSocketPath();
 class TWatchmanJournal : public TFolderJournal {
  public:
   explicit TWatchmanJournal(std::string socketPath = WatchmanSocketPath(),
-                            std::chrono::milliseconds answerTime = std::chrono::milliseconds(1500));
+                            std::chrono::milliseconds answerTime = std::chrono::milliseconds(500));
   ~TWatchmanJournal() override;
   TWatchmanJournal(const TWatchmanJournal&) = delete;
   TWatchmanJournal& operator=(const TWatchmanJournal&) = delete;
