@@ -507,7 +507,9 @@ std::optional<TCandidates> TGroupSearchIndex::Candidates(const TQuery& query, in
     const auto narrows = [entryCount](size_t count) {
       return count <= static_cast<size_t>(entryCount) / 2;
     };
-    if (!narrows(store.Candidates(trigrams).size()) || !Refresh(*writer, entryCount))
+    // Counted no further than the decision needs: a common word stops at half the group.
+    const int64_t half = entryCount / 2;
+    if (store.CandidateCount(trigrams, half + 1) > half || !Refresh(*writer, entryCount))
       return std::nullopt;
     std::vector<std::string> names = store.Candidates(trigrams);
     if (!narrows(names.size()))
