@@ -240,10 +240,13 @@ TGroupSearchIndex::TFolderDiff TGroupSearchIndex::FolderDiff(TIndexStore& store,
       TakenAside(source_.Folder, mark.Clock.empty() ? nullptr : &mark.Indirect);
   const TNamedStamps indexed = store.Stamps();
   auto folder = folderStamps.get();
-  if (!folder)
+  const bool read = folder.has_value();
+  if (!read)
     folder.emplace();  // an unreadable folder has no posts to read
-  if (folder && withJournal && journal_) {
-    std::string text = !mark.Clock.empty() && FolderIdentity(source_.Folder) == mark.Folder
+  if (withJournal && journal_) {
+    // Only a folder read whole is a point of its history: one that cannot be read may become
+    // readable with no change of its files.
+    std::string text = read && !mark.Clock.empty() && FolderIdentity(source_.Folder) == mark.Folder
                            ? mark.Text()
                            : std::string();
     if (text != store.Meta("journal"))
