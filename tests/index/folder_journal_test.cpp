@@ -228,12 +228,9 @@ class TWatchmanServer {
                state.c_str(), log.c_str(), pid.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // Ready once its socket answers.
-    for (int i = 0; i < 200; ++i) {
-      if (TWatchmanJournal(Socket()).Clock("/") || ::access(Socket().c_str(), F_OK) == 0)
-        return;
+    // Ready once its socket is there.
+    for (int i = 0; i < 200 && ::access(Socket().c_str(), F_OK) != 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
   }
   void Stop() {
     if (pid_ <= 0)
