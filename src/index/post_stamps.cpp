@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -40,6 +41,33 @@ std::optional<TPostStamp> StatStamp(int dirFd, const char* name) {
 bool ByName(const std::pair<std::string, TPostStamp>& a,
             const std::pair<std::string, TPostStamp>& b) {
   return a.first < b.first;
+}
+
+// The first 8 bytes of `name` (zeros after a shorter one) as a number that orders as the bytes
+// do.
+uint64_t OrderKey(const std::string& name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i)
+    key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  return key;
+}
+
+// `stamps` sorted by name: ordered by the number of each name's first bytes (names hold no
+// zero byte), the whole names compared only where those are the same.
+TNamedStamps SortedByName(TNamedStamps stamps) {
+  std::vector<std::pair<uint64_t, uint32_t>> order(stamps.size());
+  for (size_t i = 0; i < stamps.size(); ++i)
+    order[i] = {OrderKey(stamps[i].first), static_cast<uint32_t>(i)};
+  std::sort(order.begin(), order.end(), [&stamps](const auto& a, const auto& b) {
+    if (a.first != b.first)
+      return a.first < b.first;
+    return stamps[a.second].first < stamps[b.second].first;
+  });
+  TNamedStamps sorted;
+  sorted.reserve(stamps.size());
+  for (const auto& [key, at] : order)
+    sorted.push_back(std::move(stamps[at]));
+  return sorted;
 }
 
 // Whether the directory entry `entry` may be a post file ("NAME.txt", regular or a link).
@@ -160,8 +188,7 @@ class TFolderStamper {
         }
       }
     }
-    std::sort(stamps.begin(), stamps.end(), ByName);
-    return stamps;
+    return SortedByName(std::move(stamps));
   }
 
   DIR* const dir_;
