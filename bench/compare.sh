@@ -41,9 +41,10 @@ reference_ms() {
   rm -f "$json"
 }
 
-# benchmark_ms PROGRAM FILTER: the mean real time of one Google Benchmark, in milliseconds.
+# benchmark_ms PROGRAM FILTER: the mean real time of one Google Benchmark, in milliseconds (a
+# benchmark that measures the process's CPU time is named with "/process_time" after it).
 benchmark_ms() {
-  "$BUILD_DIR/bench/$1" --benchmark_filter="^$2\$" --benchmark_repetitions=5 \
+  "$BUILD_DIR/bench/$1" --benchmark_filter="^$2(/process_time)?\$" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null |
     python3 -c '
 import json, sys
@@ -355,6 +356,16 @@ compare_import_notes() {
     "cp -r '$notes' '$out'" "rm -rf '$home' && cp -r '$template' '$home'" "rm -rf '$out'")
   rm -rf "$home" "$out" "$template"
   report "notes import, 20,000 Markdown notes" "${times[0]}" "cp -r" "${times[1]}"
+}
+
+# Taking the stamps of the 100,000 post files (bench/post_stamps_bench) against its floor, a
+# plain readdir and fstatat loop in the same process.
+compare_post_stamps() {
+  local group
+  group=$(corpus posts-100k 100000)
+  export BRINDLE_BENCH_GROUP=$group
+  report "post stamps, 100,000 posts" "$(benchmark_ms post_stamps_bench BM_ReadFolderStamps)" \
+    "stat floor" "$(benchmark_ms post_stamps_bench BM_StatFloor)"
 }
 
 main() {

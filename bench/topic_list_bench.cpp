@@ -61,4 +61,28 @@ void BM_TopicListLaterLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_TopicListLaterLoad)->Unit(benchmark::kMillisecond);
 
+// Sorting the list again after one entry changed its place (a post renamed in the window):
+// the list is in order but for that entry.
+void BM_TopicListSortAfterAChange(benchmark::State& state) {
+  TQuietFrontEnd frontEnd;
+  brindle::TTopicList topics(frontEnd);
+  topics.LoadFromIndexFile(GroupFolder());
+  brindle::TTopicEntries entries;
+  for (const std::string_view entry : topics.Entries())
+    entries.Add(entry);
+  const int at = entries.Count() / 3;
+  const std::string original(entries.Get(at));
+  for (auto _ : state) {
+    state.PauseTiming();
+    entries.Put(at, "A" + original);
+    state.ResumeTiming();
+    entries.Sort();
+    state.PauseTiming();
+    entries.Put(entries.Count() - 1, original);
+    entries.Sort();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TopicListSortAfterAChange)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -10,8 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   fonts-wqy-microhei  # a font with the Chinese characters of the windows and Chinese.lng
-  liburing-dev  # batched stats for the search index's stamp check (plain stats without it)
   hyperfine jdupes ripgrep python3
+  watchman  # brindle-cli asks it which posts changed instead of stating every post
   strace  # kills brindle-cli at a chosen system call (tests/reliability/whole_changes.py)
   # The sharing server: its event-driven HTTP layer (Boost.Beast), its PostgreSQL engine, and
   # for its tests a real PostgreSQL, openssl to make a test CA; wrk and ab measure its load.

@@ -286,6 +286,7 @@ TGroupSearchIndex* TKnowledgeBase::SearchIndex() {
     searchIndex_ = std::make_unique<TGroupSearchIndex>(SearchIndexFolder, std::move(source));
     searchIndexFolder_ = SearchIndexFolder;
   }
+  searchIndex_->SetJournal(SearchIndexJournal);
   return searchIndex_.get();
 }
 

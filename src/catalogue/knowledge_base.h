@@ -32,6 +32,7 @@
 namespace brindle {
 
 class TBigLib;
+class TFolderJournal;
 class TGroupSearchIndex;
 
 // Reads the shared fingerprint list `file` (ShareMD5List.ini) into `list`: key mode with a
@@ -154,6 +155,9 @@ class TKnowledgeBase {
   // The posts this run deleted into the trash, the last one last: Undo Delete brings them
   // back in turn (catalogue/deleted_posts.h).
   std::vector<TDeletedRecord> DeletesToUndo;
+  // The change journal that the search index of a folder group asks which posts changed
+  // (TGroupSearchIndex::SetJournal); null (the default): it compares every stamp.
+  std::shared_ptr<TFolderJournal> SearchIndexJournal;
 
  private:
   void PrepareUserDataFolder();

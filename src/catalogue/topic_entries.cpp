@@ -1,6 +1,7 @@
 #include "catalogue/topic_entries.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "index/folded_find.h"
@@ -137,8 +138,41 @@ std::vector<uint8_t> TTopicEntries::EntriesHolding(std::string_view lowered) con
   return holding;
 }
 
+bool TTopicEntries::SortMostlyInOrder() {
+  const auto before = [](std::string_view a, std::string_view b) {
+    return Directed(Compare(a, b)) < 0;
+  };
+  std::vector<std::string_view> kept;
+  std::vector<std::string_view> displaced;
+  kept.reserve(items_.size());
+  // At most this share of the entries out of place: beyond it the quicksort is as quick.
+  const size_t mostDisplaced = items_.size() / 8;
+  for (const std::string_view item : items_) {
+    if (kept.empty() || !before(item, kept.back())) {
+      kept.push_back(item);
+    } else if (kept.size() >= 2 && !before(item, kept[kept.size() - 2])) {
+      // In order with the one before the last: the last is the one out of place.
+      displaced.push_back(kept.back());
+      kept.back() = item;
+    } else {
+      displaced.push_back(item);
+    }
+    if (displaced.size() > mostDisplaced)
+      return false;
+  }
+  std::sort(displaced.begin(), displaced.end(), before);
+  std::deque<std::string_view> merged;
+  std::merge(kept.begin(), kept.end(), displaced.begin(), displaced.end(),
+             std::back_inserter(merged), before);
+  const auto equal = [](std::string_view a, std::string_view b) { return Compare(a, b) == 0; };
+  if (std::adjacent_find(merged.begin(), merged.end(), equal) != merged.end())
+    return false;
+  items_ = std::move(merged);
+  return true;
+}
+
 void TTopicEntries::Sort() {
-  if (Count() > 0 && !StrictlyInOrder()) {
+  if (Count() > 0 && !StrictlyInOrder() && !SortMostlyInOrder()) {
     QuickSortRange(
         0, Count() - 1,
         [this](int x, int p) {

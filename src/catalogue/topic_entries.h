@@ -76,6 +76,12 @@ class TTopicEntries {
   std::string_view Keep(std::string_view entry);
   // Whether every entry sorts strictly before the next (greatest first).
   bool StrictlyInOrder() const;
+  // Sorts a list that is mostly in order already (an entry added, renamed or retitled): the
+  // entries out of place are taken out, sorted and merged back. The order of a list without
+  // entries that compare equal is the one order, whoever sorts it; a list with such entries,
+  // or one far from order, is left as it was for the quicksort, whose order of equal entries
+  // it keeps. False when it left the list as it was.
+  bool SortMostlyInOrder();
   // Whether every entry is a view into the file's bytes, each after the one before it.
   bool InFileOrder() const;
 

@@ -11,6 +11,7 @@
 
 #include "cli/text_streams.h"
 #include "index/search_index.h"
+#include "index/watchman_journal.h"
 #include "util/files.h"
 #include "util/program_folder.h"
 
@@ -39,6 +40,8 @@ std::unique_ptr<TKnowledgeBase> OpenKnowledgeBase(TCliContext& context, TGroupsF
   auto kb = std::make_unique<TKnowledgeBase>(context.frontEnd);
   context.frontEnd.StopThrough(kb->Operations());
   kb->SearchIndexFolder = DefaultIndexFolder();
+  // A running Watchman tells which posts changed; without one every stamp is compared.
+  kb->SearchIndexJournal = std::make_shared<TWatchmanJournal>();
   kb->Start(context.group);
   const TGroupCatalogue& catalogue = kb->Catalogue;
   if (context.group &&

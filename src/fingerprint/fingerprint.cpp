@@ -51,7 +51,7 @@ class TKeywordCounter {
       }
       TEntry& found = entries_[entry - 1];
       if (found.hash == hash && found.phraseId == phraseId &&
-          (phraseId != kNotAPhrase || found.keyword == keyword)) {
+          (phraseId != kNotAPhrase || SameBytes(found.keyword, keyword))) {
         ++found.count;
         return;
       }
@@ -60,27 +60,66 @@ class TKeywordCounter {
 
   // The first `limit` keywords in the order of the selection: highest count first, equal
   // counts in descending order of the keyword.
-  std::vector<TKeywordCount> Sorted(size_t limit) {
+  std::vector<TKeywordCount> Sorted(size_t limit) const {
     // Keywords hold only lower-case letters and bytes of 129 and above. On them the string
     // list's case-insensitive comparison (a to z taken as A to Z, below 129 either way) is
     // the plain byte order.
-    const auto before = [](const TEntry& a, const TEntry& b) {
-      if (a.count != b.count)
-        return a.count > b.count;
-      return a.keyword > b.keyword;
+    const auto before = [](const TEntry* a, const TEntry* b) {
+      if (a->count != b->count)
+        return a->count > b->count;
+      return a->keyword > b->keyword;
     };
     limit = std::min(limit, entries_.size());
-    std::partial_sort(entries_.begin(), entries_.begin() + static_cast<long>(limit), entries_.end(),
-                      before);
+    if (limit == 0)
+      return {};
+    // Only the keywords counted at least as often as the limit-th most counted one can be
+    // among the first `limit`: the others are left out before any keyword is compared.
+    const int least = limit < entries_.size() ? LimitCount(limit) : 0;
+    std::vector<const TEntry*> candidates;
+    candidates.reserve(entries_.size());
+    for (const TEntry& entry : entries_) {
+      if (entry.count >= least)
+        candidates.push_back(&entry);
+    }
+    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<long>(limit),
+                      candidates.end(), before);
     std::vector<TKeywordCount> counts;
     counts.reserve(limit);
-    for (size_t i = 0; i < limit; ++i) {
-      counts.push_back({std::string(entries_[i].keyword), entries_[i].count});
-    }
+    for (size_t i = 0; i < limit; ++i)
+      counts.push_back({std::string(candidates[i]->keyword), candidates[i]->count});
     return counts;
   }
 
  private:
+  // The count of the limit-th most counted keyword (limit < the number of keywords). Counts
+  // are mostly small: they are tallied, and only keywords counted more often than the tally
+  // reaches are ordered by count.
+  int LimitCount(size_t limit) const {
+    constexpr int kTallied = 64;
+    std::array<size_t, kTallied + 1> tally{};
+    for (const TEntry& entry : entries_)
+      ++tally[static_cast<size_t>(std::min(entry.count, kTallied))];
+    size_t above = 0;  // keywords counted more often than `count`
+    for (int count = kTallied - 1; count >= 1; --count) {
+      above += tally[static_cast<size_t>(count) + 1];
+      if (above >= limit)
+        break;
+      if (above + tally[static_cast<size_t>(count)] >= limit)
+        return count;
+    }
+    if (above < limit)
+      return 1;  // not reached: every keyword is counted at least once
+    std::vector<int> counts;
+    counts.reserve(above);
+    for (const TEntry& entry : entries_) {
+      if (entry.count >= kTallied)
+        counts.push_back(entry.count);
+    }
+    const auto nth = counts.begin() + static_cast<long>(limit - 1);
+    std::nth_element(counts.begin(), nth, counts.end(), std::greater<>());
+    return *nth;
+  }
+
   // 1 to 8 bytes as one number that tells them apart (for a given count), read whole: a
   // copy of fewer bytes would reach the number through memory, in several stores.
   static uint64_t Part(const char* bytes, size_t count) {
@@ -95,6 +134,15 @@ class TKeywordCounter {
       return load(uint32_t{}, 0) | load(uint32_t{}, count - 4) << 32;
     const auto byte = [bytes](size_t at) { return static_cast<uint64_t>(uint8_t(bytes[at])); };
     return byte(0) | byte(count / 2) << 8 | byte(count - 1) << 16;
+  }
+
+  // Whether two keywords hold the same bytes; up to 8 bytes as the one number each makes.
+  static bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+      return false;
+    if (a.size() <= 8)
+      return Part(a.data(), a.size()) == Part(b.data(), b.size());
+    return std::memcmp(a.data(), b.data(), a.size()) == 0;
   }
 
   // The hash of a keyword's bytes and its length.
@@ -158,20 +206,24 @@ std::vector<TByteClass> FourByteAwareClasses(std::string_view text) {
 // The scan of the counting rules in one pass. At each start position it looks for the longest
 // dictionary phrase in the chunk (the next W bytes, cut at the first break), else counts a
 // chunk of ASCII letters, else steps one byte. No keyword starts inside a four-byte character.
-void ScanKeywords(const TKeywordDictionary& dictionary, std::string_view text,
-                  TKeywordCounter& counter) {
+// `classes`: those of FourByteAwareClasses, which are empty exactly when `kFourByte` is false.
+template <bool kFourByte>
+void ScanKeywordsWith(const TKeywordDictionary& dictionary, std::string_view text,
+                      const std::vector<TByteClass>& classes, TKeywordCounter& counter) {
   const size_t size = text.size();
   const size_t width = dictionary.Width();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::vector<TByteClass> classes = FourByteAwareClasses(text);
   const auto isBreak = [&](size_t at) {
-    return classes.empty() ? kBreaks[bytes[at]] : classes[at] == kBreakByte;
+    if constexpr (kFourByte)
+      return classes[at] == kBreakByte;
+    else
+      return kBreaks[bytes[at]];
   };
   size_t runEnd = 0;    // the end of the run of word bytes around i
   size_t nextHigh = 0;  // the first byte of 128 or above at or after i, within the run
   // The last byte never starts a keyword.
   for (size_t i = 0; i + 1 < size;) {
-    if (isBreak(i) || (!classes.empty() && classes[i] == kInsideChar)) {
+    if (isBreak(i) || (kFourByte && classes[i] == kInsideChar)) {
       ++i;
       continue;
     }
@@ -202,6 +254,15 @@ void ScanKeywords(const TKeywordDictionary& dictionary, std::string_view text,
       ++i;
     }
   }
+}
+
+void ScanKeywords(const TKeywordDictionary& dictionary, std::string_view text,
+                  TKeywordCounter& counter) {
+  const std::vector<TByteClass> classes = FourByteAwareClasses(text);
+  if (classes.empty())
+    ScanKeywordsWith<false>(dictionary, text, classes, counter);
+  else
+    ScanKeywordsWith<true>(dictionary, text, classes, counter);
 }
 
 }  // namespace

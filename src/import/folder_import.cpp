@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_set>
 
 #include "catalogue/knowledge_base.h"
@@ -53,6 +55,39 @@ struct TLinePlan {
   bool ownName = false;  // `from` is the file of the line's own name, not of the naming rule
   bool listed = false;   // the title is listed already
   int post = -1;         // the index of its post among the batch's planned posts
+};
+
+// The titles listed (TitleInTopicList), those the import adds included: views into copies
+// kept in a few large blocks, one per load of the list, so that taking a large list costs no
+// allocation per title.
+class TListedTitles {
+ public:
+  // Takes the titles of `entries`, keeping those taken before.
+  void TakeFrom(const TTopicEntries& entries) {
+    size_t bytes = 0;
+    for (const std::string_view entry : entries)
+      bytes += TopicTitleView(entry).size();
+    std::string& block = blocks_.emplace_back();
+    block.reserve(bytes);
+    for (const std::string_view entry : entries)
+      block += TopicTitleView(entry);
+    titles_.reserve(titles_.size() + static_cast<size_t>(entries.Count()));
+    size_t at = 0;
+    for (const std::string_view entry : entries) {
+      const size_t size = TopicTitleView(entry).size();
+      titles_.insert(std::string_view(block).substr(at, size));
+      at += size;
+    }
+  }
+  bool Contains(std::string_view title) const { return titles_.contains(title); }
+  void Add(const std::string& title) {
+    if (!Contains(title))
+      titles_.insert(blocks_.emplace_back(title));
+  }
+
+ private:
+  std::deque<std::string> blocks_;  // never changed once filled: the views stay valid
+  std::unordered_set<std::string_view> titles_;
 };
 
 }  // namespace
@@ -103,12 +138,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
   log.Add("-----------------------");
 
   TTopicList& topics = kb.TopicList;
-  // The titles of the list, those this import adds included (TitleInTopicList, indexed).
-  std::unordered_set<std::string> titles;
-  const auto takeListedTitles = [&] {
-    for (int i = 0; i < topics.Entries().Count(); ++i)
-      titles.insert(TopicTitle(topics.Entries().Get(i)));
-  };
+  TListedTitles titles;
   TPostNamer names(topics);
   const std::string lineCount = std::to_string(sourceLines.size());
   bool firstBatch = true;
@@ -119,7 +149,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
     const TWriteLock lock = kb.LockForWriting();
     const bool reread = topics.CatchUp();
     if (firstBatch || reread)
-      takeListedTitles();
+      titles.TakeFrom(topics.Entries());
     std::vector<TLinePlan> plans;
     std::vector<TNewPost> planned;
     std::unordered_set<std::string> plannedTitles;
@@ -129,7 +159,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       plan.line = i;
       plan.title = Trim(ListLine(CopyAfter(line, ':')));
       plan.file = PostFilePath("", SourcePostName(line));
-      plan.listed = titles.contains(plan.title) || plannedTitles.contains(plan.title);
+      plan.listed = titles.Contains(plan.title) || plannedTitles.contains(plan.title);
       if (!plan.listed) {
         plan.from = RegularFileIn(source, plan.file);
         // The rule pads short names ("tip_1" becomes "tip_tip_1"): a file of the line's own
@@ -175,7 +205,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
         continue;
       }
       ++counts.imported;
-      titles.insert(plan.title);
+      titles.Add(plan.title);
       log.Add(plan.ownName ? frontEnd.TrFormat("%s (from the file %s)", {line, plan.file}) : line);
       kb.Operations().SetProgress(static_cast<int64_t>(plan.line) + 1,
                                   static_cast<int64_t>(sourceLines.size()));

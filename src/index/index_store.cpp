@@ -281,6 +281,17 @@ std::vector<std::string> TIndexStore::Candidates(const std::string& trigramQuery
   return names;
 }
 
+int64_t TIndexStore::CandidateCount(const std::string& trigramQuery, int64_t limit) {
+  TStatement& count = Prepared(
+      "SELECT count(*) FROM (SELECT 1 FROM grams CROSS JOIN posts ON posts.id = grams.rowid"
+      " WHERE grams MATCH ?1 LIMIT ?2)");
+  count.BindText(1, trigramQuery).Bind(2, limit);
+  count.Step();
+  const int64_t found = count.Int(0);
+  count.Finish();
+  return found;
+}
+
 int64_t TIndexStore::FileBytes() const {
   return FileSize(path_);
 }

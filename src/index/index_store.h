@@ -103,6 +103,8 @@ class TIndexStore {
   // The names of the posts whose trigrams hold every trigram of `trigramQuery`
   // (RequiredTrigramsQuery).
   std::vector<std::string> Candidates(const std::string& trigramQuery);
+  // How many posts Candidates would name, counted up to `limit` at most.
+  int64_t CandidateCount(const std::string& trigramQuery, int64_t limit);
 
   // The size of the file in bytes.
   int64_t FileBytes() const;

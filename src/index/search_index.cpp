@@ -1,10 +1,13 @@
 #include "index/search_index.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -49,6 +52,17 @@ bool IndexedPostName(const std::string& name) {
   return IsPostFileName(name) && !EqualNoCase(name, "Index");
 }
 
+// The stamps of `folder` (ReadFolderStamps, with `indirect`), taken on a thread of their own
+// when one can be had, else when asked for.
+std::future<std::optional<TNamedStamps>> TakenAside(const std::string& folder,
+                                                    std::vector<std::string>* indirect) {
+  try {
+    return std::async(std::launch::async, ReadFolderStamps, folder, indirect);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, ReadFolderStamps, folder, indirect);
+  }
+}
+
 std::string SourceKey(const TIndexSource& source) {
   return source.Parked ? "library:" + source.LibDataPath : "folder:" + source.Folder;
 }
@@ -59,8 +73,61 @@ struct TGroupSearchIndex::TFolderDiff {
   TNamedStamps changed;  // new or changed, by name
   std::vector<std::string> removed;
   size_t unsettled = 0;  // of `changed`: indexed too soon after a change to be trusted
+  // The journal's mark (TJournalMark) to record with these changes (empty: the mark is
+  // dropped); nullopt: the mark is left as it is.
+  std::optional<std::string> journalMark;
   size_t Size() const { return changed.size() + removed.size(); }
 };
+
+namespace {
+
+// Where the index stands in a change journal's history: the folder (device and inode), the
+// journal's clock when every stamp was last compared (or a later one it answered for), and
+// the posts whose files are reached through a link, which are read again each time, as the
+// journal sees a change of the link but not of what it leads to. Kept in the meta "journal".
+struct TJournalMark {
+  std::string Folder;
+  std::string Clock;
+  std::vector<std::string> Indirect;
+
+  // At most this many posts reached through links are read again at every search.
+  static constexpr size_t kMaxIndirect = 64;
+
+  // The text kept; empty when the mark cannot be kept (too many links, a name or a clock
+  // with a line break).
+  std::string Text() const {
+    if (Indirect.size() > kMaxIndirect || Folder.empty() || Clock.find('\n') != std::string::npos)
+      return {};
+    std::string text = Folder + "\n" + Clock + "\n";
+    for (const std::string& name : Indirect) {
+      if (name.find('\n') != std::string::npos)
+        return {};
+      text += name + "\n";
+    }
+    return text;
+  }
+
+  static std::optional<TJournalMark> Parse(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(text.substr(at, end - at));
+    if (lines.size() < 2 || lines[0].empty() || lines[1].empty())
+      return std::nullopt;
+    TJournalMark mark{lines[0], lines[1], {lines.begin() + 2, lines.end()}};
+    return mark;
+  }
+};
+
+// The identity of the folder `folder` (device and inode): a folder put in its place is
+// another's history. Empty when it cannot be read.
+std::string FolderIdentity(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return {};
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+}  // namespace
 
 std::string GroupCacheFilePath(const std::string& folder, const TIndexSource& source,
                                std::string_view extension) {
@@ -159,12 +226,32 @@ bool TGroupSearchIndex::Update(const TIndexWork& work) {
   }
 }
 
-TGroupSearchIndex::TFolderDiff TGroupSearchIndex::FolderDiff(TIndexStore& store) {
+TGroupSearchIndex::TFolderDiff TGroupSearchIndex::FolderDiff(TIndexStore& store, bool withJournal) {
   TFolderDiff diff;
-  auto folder = ReadFolderStamps(source_.Folder);
-  if (!folder)
-    folder.emplace();  // an unreadable folder has no posts to read
+  // The journal's clock comes before every stat: a change after it is the journal's to tell.
+  TJournalMark mark;
+  if (withJournal && journal_) {
+    mark.Folder = FolderIdentity(source_.Folder);
+    if (!mark.Folder.empty())
+      mark.Clock = journal_->Clock(source_.Folder).value_or("");
+  }
+  // The folder's stamps are taken on other threads while this one reads the index's.
+  std::future<std::optional<TNamedStamps>> folderStamps =
+      TakenAside(source_.Folder, mark.Clock.empty() ? nullptr : &mark.Indirect);
   const TNamedStamps indexed = store.Stamps();
+  auto folder = folderStamps.get();
+  const bool read = folder.has_value();
+  if (!read)
+    folder.emplace();  // an unreadable folder has no posts to read
+  if (withJournal && journal_) {
+    // Only a folder read whole is a point of its history: one that cannot be read may become
+    // readable with no change of its files.
+    std::string text = read && !mark.Clock.empty() && FolderIdentity(source_.Folder) == mark.Folder
+                           ? mark.Text()
+                           : std::string();
+    if (text != store.Meta("journal"))
+      diff.journalMark = std::move(text);
+  }
   // Both lists are sorted by name: one merge finds what is new, changed and gone.
   auto post = folder->begin();
   auto known = indexed.begin();
@@ -190,7 +277,7 @@ TGroupSearchIndex::TFolderDiff TGroupSearchIndex::FolderDiff(TIndexStore& store)
 bool TGroupSearchIndex::Apply(TIndexWriter& writer, const TFolderDiff& diff,
                               const TIndexWork& work) {
   const int64_t total = static_cast<int64_t>(diff.Size());
-  if (total == 0) {
+  if (total == 0 && !diff.journalMark) {
     if (work.Progress)
       work.Progress(0, 0);
     return true;  // nothing written: the file keeps its generation
@@ -222,10 +309,54 @@ bool TGroupSearchIndex::Apply(TIndexWriter& writer, const TFolderDiff& diff,
       batchBytes = 0;
     }
   }
+  // The journal's mark goes with the last of the changes it covers.
+  if (diff.journalMark)
+    store.SetMeta("journal", *diff.journalMark);
   writer.Commit();
   if (work.Progress)
     work.Progress(done, total);
   return true;
+}
+
+std::optional<TGroupSearchIndex::TFolderDiff> TGroupSearchIndex::JournalDiff(TIndexStore& store) {
+  if (!journal_)
+    return std::nullopt;
+  std::optional<TJournalMark> mark = TJournalMark::Parse(store.Meta("journal"));
+  if (!mark || mark->Folder != FolderIdentity(source_.Folder))
+    return std::nullopt;
+  const std::optional<TJournalChanges> changes =
+      journal_->ChangedSince(source_.Folder, mark->Clock);
+  if (!changes)
+    return std::nullopt;
+  std::set<std::string> names(mark->Indirect.begin(), mark->Indirect.end());
+  for (const std::string& file : changes->Files) {
+    const std::string name(PostNameOfFile(file));
+    if (name.empty() || !IndexedPostName(name))
+      continue;
+    names.insert(name);
+    // Whether it is reached through a link now.
+    struct stat st {};
+    const bool indirect =
+        ::lstat(PostFilePath(source_.Folder, name).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    const auto known = std::find(mark->Indirect.begin(), mark->Indirect.end(), name);
+    if (indirect && known == mark->Indirect.end())
+      mark->Indirect.push_back(name);
+    else if (!indirect && known != mark->Indirect.end())
+      mark->Indirect.erase(known);
+  }
+  TFolderDiff diff;
+  for (const std::string& name : names) {
+    if (const auto stamp = ReadFileStamp(PostFilePath(source_.Folder, name)))
+      diff.changed.emplace_back(name, *stamp);
+    else
+      diff.removed.push_back(name);
+  }
+  // Nothing reported: the mark kept answers as well, and the file keeps its generation.
+  if (!changes->Files.empty()) {
+    mark->Clock = changes->Clock;
+    diff.journalMark = mark->Text();  // empty: the next search compares every stamp
+  }
+  return diff;
 }
 
 void TGroupSearchIndex::MarkFresh(TIndexStore& store) {
@@ -242,7 +373,7 @@ bool TGroupSearchIndex::UpdateFolder(TIndexWriter& writer, const TIndexWork& wor
     writer.Commit();
   }
   dirty_.clear();
-  if (!Apply(writer, FolderDiff(store), work)) {
+  if (!Apply(writer, FolderDiff(store, true), work)) {
     fresh_ = false;
     return false;
   }
@@ -347,7 +478,16 @@ bool TGroupSearchIndex::Refresh(TIndexWriter& writer, int entryCount) {
     return true;
   }
   dirty_.clear();
-  const TFolderDiff diff = FolderDiff(store);
+  if (!source_.Parked) {
+    if (const std::optional<TFolderDiff> told = JournalDiff(store)) {
+      if (static_cast<int64_t>(told->Size()) > limit)
+        return false;
+      Apply(writer, *told, {});
+      MarkFresh(store);
+      return true;
+    }
+  }
+  const TFolderDiff diff = FolderDiff(store, true);
   if (static_cast<int64_t>(diff.Size()) > limit)
     return false;
   Apply(writer, diff, {});
@@ -370,7 +510,9 @@ std::optional<TCandidates> TGroupSearchIndex::Candidates(const TQuery& query, in
     const auto narrows = [entryCount](size_t count) {
       return count <= static_cast<size_t>(entryCount) / 2;
     };
-    if (!narrows(store.Candidates(trigrams).size()) || !Refresh(*writer, entryCount))
+    // Counted no further than the decision needs: a common word stops at half the group.
+    const int64_t half = entryCount / 2;
+    if (store.CandidateCount(trigrams, half + 1) > half || !Refresh(*writer, entryCount))
       return std::nullopt;
     std::vector<std::string> names = store.Candidates(trigrams);
     if (!narrows(names.size()))
@@ -486,7 +628,7 @@ TIndexStatus TGroupSearchIndex::Status() {
       if (store.Meta("library") != LibraryStamp())
         status.Stale = status.Posts;
     } else {
-      const TFolderDiff diff = FolderDiff(store);
+      const TFolderDiff diff = FolderDiff(store, false);
       status.Stale = static_cast<int64_t>(diff.Size() - diff.unsettled);
     }
   } catch (const EIndexError&) {

@@ -29,6 +29,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "index/folder_journal.h"
 #include "index/index_store.h"
 #include "index/index_writer.h"
 
@@ -119,6 +120,11 @@ class TGroupSearchIndex {
   // now. Refreshes the index from the posts first; never throws (a damaged file is deleted).
   std::optional<TCandidates> Candidates(const TQuery& query, int entryCount);
 
+  // A change journal of folders (may be null): a search of a folder group asks it which posts
+  // changed since the index last compared every stamp, instead of comparing them again, as
+  // long as it can tell for certain.
+  void SetJournal(std::shared_ptr<TFolderJournal> journal) { journal_ = std::move(journal); }
+
   // The folder is watched (from now on): PostChanged and FolderChanged report every change
   // made to it, so that a search need not compare every stamp once the index has been
   // refreshed.
@@ -167,12 +173,18 @@ class TGroupSearchIndex {
   std::string LibraryStamp() const;
   // Indexes what `diff` lists; false when stopped.
   bool Apply(TIndexWriter& writer, const TFolderDiff& diff, const TIndexWork& work);
-  TFolderDiff FolderDiff(TIndexStore& store);
+  // Compares every stamp. `withJournal`: the journal's clock is taken first, for Apply to
+  // record.
+  TFolderDiff FolderDiff(TIndexStore& store, bool withJournal);
+  // What changed since the index last compared every stamp, as the journal tells; nullopt
+  // when there is no journal or it cannot tell.
+  std::optional<TFolderDiff> JournalDiff(TIndexStore& store);
   // Brings a complete index up to date before a search; false when it is too stale for that.
   bool Refresh(TIndexWriter& writer, int entryCount);
   void MarkFresh(TIndexStore& store);
 
   TIndexSource source_;
+  std::shared_ptr<TFolderJournal> journal_;
   std::string folder_;  // the index folder
   std::string path_;    // the index file
   bool watched_ = false;

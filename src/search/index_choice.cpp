@@ -60,8 +60,10 @@ TGroupSearchIndex* TIndexChoice::ForGroup(int number) {
   if (policy_ == TIndexPolicy::KeptUp)
     return upkeep_->IndexForSearch(source);
   auto [at, added] = others_.try_emplace(number);
-  if (added)
+  if (added) {
     at->second = std::make_unique<TGroupSearchIndex>(kb_.SearchIndexFolder, std::move(source));
+    at->second->SetJournal(kb_.SearchIndexJournal);  // brindle-cli's Watchman, when it runs
+  }
   return at->second.get();
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "util/strtools.h"
@@ -204,7 +206,19 @@ std::vector<size_t> FourByteCharStarts(std::string_view text) {
   const TCodePageState& state = State();
   if (!state.fourByteForm)
     return starts;
+  // Every lead byte has its high bit set: eight bytes without one are eight characters.
+  const auto plainEight = [&text](size_t i) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, text.data() + i, sizeof eight);
+    return (eight & 0x8080808080808080ull) == 0;
+  };
+  const bool leadsAreHigh =
+      std::none_of(state.leads.begin(), state.leads.begin() + 128, [](bool b) { return b; });
   for (size_t i = 0; i < text.size();) {
+    if (leadsAreHigh && i + 8 <= text.size() && plainEight(i)) {
+      i += 8;
+      continue;
+    }
     const size_t length = CharLengthIn(state, text, i);
     if (length == 4)
       starts.push_back(i);

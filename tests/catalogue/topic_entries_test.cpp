@@ -224,5 +224,40 @@ TEST(TopicEntriesTest, RandomChangesMatchTheStringList) {
   }
 }
 
+// A large list sorted again after a few of its entries changed (renamed, retitled, one made
+// equal to another, in any letter case) is in the string list's order, equal entries in its
+// quicksort's order included; so is one far from order.
+TEST(TopicEntriesTest, SortAfterChangesMatchesTheStringList) {
+  std::mt19937 random(36);
+  const auto name = [&] {
+    return std::string(random() % 2 ? "C_" : "c_") + std::to_string(100000 + random() % 5000);
+  };
+  for (const int changes : {1, 2, 7, 40, 300, 3000}) {
+    for (int round = 0; round < 4; ++round) {
+      TStrBasic reference;
+      MakeReference(reference, false);
+      TTopicEntries entries;
+      for (int i = 0; i < 3000; ++i) {
+        const std::string line = name() + " : title " + std::to_string(i);
+        reference.Add(line);
+        entries.Add(line);
+      }
+      reference.Sort();
+      entries.Sort();
+      for (int c = 0; c < changes; ++c) {
+        const int at = static_cast<int>(random() % 3000);
+        const int other = static_cast<int>(random() % 3000);
+        const std::string line = random() % 4 == 0 ? std::string(entries.Get(other))
+                                                   : name() + " : changed " + std::to_string(c);
+        reference.Put(at, line);
+        entries.Put(at, line);
+      }
+      reference.Sort();
+      entries.Sort();
+      ASSERT_EQ(Items(entries), Items(reference)) << changes << " changes, round " << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brindle::test

@@ -236,10 +236,14 @@ TEST(PostFingerprint, BadInputGivesAFingerprint) {
   EXPECT_EQ(KeywordText(TKeywordDictionary(), huge), Lines({std::string(20, 'k'), "kkkkkkkk"}));
 }
 
-// Random dictionaries and texts: ASCII and GBK, entries of every length (some longer than 20,
-// so W grows, some with capitals, some with breaks inside), long letter runs.
-TEST(CountKeywords, OnePassAgreesWithTheRules) {
-  std::mt19937 random(2024);
+// A random dictionary text and post text: ASCII and GBK, entries of every length (some longer
+// than 20, so W grows, some with capitals, some with breaks inside), long letter runs.
+struct TRandomCase {
+  std::string dictionaryText;
+  std::string text;
+};
+
+TRandomCase RandomCase(std::mt19937& random, int round) {
   const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
   const std::string letters = "abcAB";
   const std::string high = "\xB0\xA1\xC4\xE3\x81";
@@ -250,47 +254,74 @@ TEST(CountKeywords, OnePassAgreesWithTheRules) {
     }
     return word;
   };
-  for (int round = 0; round < 300; ++round) {
-    std::vector<std::string> entries;
-    const size_t entryCount = pick(40);
-    for (size_t k = 0; k < entryCount; ++k) {
-      std::string entry = randomWord(1 + pick(round % 3 == 0 ? 30 : 8));
-      if (pick(10) == 0)
-        entry.insert(pick(entry.size()), "_");
-      if (pick(8) == 0)
-        entry += pick(2) == 0 ? "\x94\x39\xFC\x36" : "\xFC\x36";
-      entries.push_back(entry);
-    }
-    // Mostly sorted as a dictionary file is; sometimes in the order given.
-    std::string dictionaryText =
-        round % 4 == 0 ? Lines(entries) : DictionaryTextFromWordList(Lines(entries));
-    const TKeywordDictionary dictionary(dictionaryText);
-
-    std::string text;
-    while (text.size() < 400) {
-      switch (pick(6)) {
-        case 4: {
-          // GB18030 four-byte characters, and a lead byte and digit that is none.
-          const char* const forms[] = {"\x94\x39\xFC\x36", "\x95\x32\x82\x36", "\x81\x30"};
-          text += forms[pick(3)];
-          break;
-        }
-        case 0:
-          if (!entries.empty())
-            text += entries[pick(entries.size())];
-          break;
-        case 1:
-          text += std::string(1 + pick(60), letters[pick(letters.size())]);
-          break;
-        case 2:
-          text += " _1.\r\n"[pick(6)];
-          break;
-        default:
-          text += randomWord(1 + pick(12));
+  std::vector<std::string> entries;
+  const size_t entryCount = pick(40);
+  for (size_t k = 0; k < entryCount; ++k) {
+    std::string entry = randomWord(1 + pick(round % 3 == 0 ? 30 : 8));
+    if (pick(10) == 0)
+      entry.insert(pick(entry.size()), "_");
+    if (pick(8) == 0)
+      entry += pick(2) == 0 ? "\x94\x39\xFC\x36" : "\xFC\x36";
+    entries.push_back(entry);
+  }
+  TRandomCase made;
+  // Mostly sorted as a dictionary file is; sometimes in the order given.
+  made.dictionaryText =
+      round % 4 == 0 ? Lines(entries) : DictionaryTextFromWordList(Lines(entries));
+  std::string& text = made.text;
+  while (text.size() < 400) {
+    switch (pick(6)) {
+      case 4: {
+        // GB18030 four-byte characters, and a lead byte and digit that is none.
+        const char* const forms[] = {"\x94\x39\xFC\x36", "\x95\x32\x82\x36", "\x81\x30"};
+        text += forms[pick(3)];
+        break;
       }
+      case 0:
+        if (!entries.empty())
+          text += entries[pick(entries.size())];
+        break;
+      case 1:
+        text += std::string(1 + pick(60), letters[pick(letters.size())]);
+        break;
+      case 2:
+        text += " _1.\r\n"[pick(6)];
+        break;
+      default:
+        text += randomWord(1 + pick(12));
     }
-    const std::string lowered = LowerAscii(text);
-    ASSERT_EQ(CountKeywords(dictionary, lowered), ReferenceCount(dictionaryText, lowered))
+  }
+  return made;
+}
+
+TEST(CountKeywords, OnePassAgreesWithTheRules) {
+  std::mt19937 random(2024);
+  for (int round = 0; round < 300; ++round) {
+    const TRandomCase c = RandomCase(random, round);
+    const TKeywordDictionary dictionary(c.dictionaryText);
+    const std::string lowered = LowerAscii(c.text);
+    ASSERT_EQ(CountKeywords(dictionary, lowered), ReferenceCount(c.dictionaryText, lowered))
+        << "round " << round;
+  }
+}
+
+// The selected keywords are the first of the whole count by the selection's rule, whatever
+// picks them: up to 16 repeated ones, or the repeated ones and single ones up to 7.
+TEST(KeywordText, SelectionAgreesWithTheWholeCount) {
+  std::mt19937 random(36);
+  for (int round = 0; round < 600; ++round) {
+    TRandomCase c = RandomCase(random, round);
+    // Short texts too, with fewer keywords than the selection takes.
+    if (round % 5 == 0)
+      c.text.resize(random() % 40);
+    const std::vector<TKeywordCount> all = ReferenceCount(c.dictionaryText, LowerAscii(c.text));
+    std::string expected;
+    for (size_t p = 0; p < all.size(); ++p) {
+      if ((all[p].count >= 2 && p > 15) || (all[p].count == 1 && p > 6))
+        break;
+      expected += all[p].keyword + "\r\n";
+    }
+    ASSERT_EQ(KeywordText(TKeywordDictionary(c.dictionaryText), c.text), expected)
         << "round " << round;
   }
 }

@@ -18,11 +18,15 @@ namespace {
 
 using test::WriteBytes;
 
-TEST(PostStamps, FolderStampsAreThoseOfEachFile) {
+// A small folder is stated by one thread; a large one by two, from chunks handed on while the
+// folder is still read (the counts around where the second thread starts, and past a chunk).
+class PostStamps : public testing::TestWithParam<int> {};
+
+TEST_P(PostStamps, FolderStampsAreThoseOfEachFile) {
   test::TTempDir folder;
-  // More posts than one batch of stats holds, and names with odd bytes.
+  // Names with odd bytes among the plain ones.
   std::vector<std::string> posts;
-  for (int n = 0; n < 300; ++n)
+  for (int n = 0; n < GetParam(); ++n)
     posts.push_back("C_" + std::to_string(100000 + n));
   posts.push_back("esc\x1b name");
   posts.push_back("\xb0\xa1 gbk");
@@ -50,6 +54,8 @@ TEST(PostStamps, FolderStampsAreThoseOfEachFile) {
   }
   EXPECT_FALSE(ReadFolderStamps(folder / "no such folder/"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PostStamps, testing::Values(1, 300, 4092, 4093, 9001));
 
 }  // namespace
 }  // namespace brindle
