@@ -171,10 +171,12 @@ std::optional<std::string> TWatchmanJournal::Clock(const std::string& folder) {
     return *clock->String();
   if (NotWatched(*answer)) {
     // Watching a large folder takes a while: it is asked for and not waited for, and answers
-    // from the next run on.
+    // from the next run on. The connection, with that answer pending, is closed; the next
+    // folder is asked on a new one, so every group's folder is watched after one run.
     const std::string unit = EncodeBserUnit(TBserValue{TBserArray{Text("watch"), Text(root)}});
     [[maybe_unused]] const ssize_t sent = ::send(fd_, unit.data(), unit.size(), MSG_NOSIGNAL);
-    GiveUp();
+    ::close(fd_);
+    fd_ = -1;
   }
   return std::nullopt;
 }

@@ -306,5 +306,28 @@ TEST_F(FolderJournal, WatchmanAnswersAndItsFallBackAgree) {
   EXPECT_EQ(counting->answered, answered);
 }
 
+// A journal that finds several folders unwatched in one run asks Watchman to watch each of
+// them, so that the next run has every folder's journal.
+TEST(WatchmanJournal, EveryFolderFoundUnwatchedInOneRunIsWatchedAfterIt) {
+  if (!WatchmanInstalled())
+    GTEST_SKIP() << "watchman is not installed";
+  test::TTempDir state;
+  test::TTempDir first;
+  test::TTempDir second;
+  TWatchmanServer server(state.Path());
+  TWatchmanJournal journal(server.Socket());
+  EXPECT_FALSE(journal.Clock(first.Path()));
+  EXPECT_FALSE(journal.Clock(second.Path()));
+  for (const test::TTempDir* folder : {&first, &second}) {
+    bool watched = false;
+    for (int i = 0; i < 100 && !watched; ++i) {
+      watched = TWatchmanJournal(server.Socket()).Clock(folder->Path()).has_value();
+      if (!watched)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(watched) << folder->Path();
+  }
+}
+
 }  // namespace
 }  // namespace brindle
