@@ -226,7 +226,7 @@ bool TForm2::RichEdit1KeyDown(QKeyEvent* event) {
     const QRect cursor = RichEdit1->cursorRect();
     LocateMouse(cursor.center());
     PreparePopupMenu();
-    PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(cursor.bottomLeft()));
+    PopupMenu1->popup(ui::MenuPositionFor(*RichEdit1->viewport(), cursor.bottomLeft()));
     return true;
   }
   if (event->key() == Qt::Key_Escape) {
