@@ -4,6 +4,7 @@
 
 #include "util/codepage.h"
 #include "util/strtools.h"
+#include "util/urls.h"
 
 namespace brindle {
 namespace {
@@ -14,20 +15,6 @@ bool IsAsciiLetter(char c) {
 
 bool IsAsciiDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::string DecodePercents(std::string_view text) {
-  std::string out;
-  for (size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '%' && at + 2 < text.size() && HexDigitValue(text[at + 1]) >= 0 &&
-        HexDigitValue(text[at + 2]) >= 0) {
-      out += static_cast<char>(HexDigitValue(text[at + 1]) * 16 + HexDigitValue(text[at + 2]));
-      at += 2;
-    } else {
-      out += text[at];
-    }
-  }
-  return out;
 }
 
 bool HasScheme(std::string_view target) {
@@ -95,7 +82,7 @@ bool ParseLink(std::string_view text, size_t open, std::string& target, size_t& 
   }
   if (at >= text.size() || text[at] != ')')
     return false;
-  target = DecodePercents(raw);
+  target = DecodePercentEscapes(raw);
   end = at + 1;
   return true;
 }

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "util/files.h"
-#include "util/strtools.h"
+#include "util/urls.h"
 #include "util/user_folders.h"
 
 namespace brindle {
@@ -27,22 +27,6 @@ std::string TrashFolder() {
 bool IsEntryName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\0') == std::string::npos;
-}
-
-// A URL path back as bytes; "%" not followed by two hex digits stays as it is.
-std::string UnescapePath(const std::string& escaped) {
-  std::string result;
-  for (size_t i = 0; i < escaped.size(); ++i) {
-    if (escaped[i] == '%' && i + 2 < escaped.size() && HexDigitValue(escaped[i + 1]) >= 0 &&
-        HexDigitValue(escaped[i + 2]) >= 0) {
-      result +=
-          static_cast<char>(HexDigitValue(escaped[i + 1]) * 16 + HexDigitValue(escaped[i + 2]));
-      i += 2;
-    } else {
-      result += escaped[i];
-    }
-  }
-  return result;
 }
 
 // The value of `key` in the info text `info` ("" when it has none).
@@ -197,7 +181,7 @@ std::optional<TTrashEntry> InfoOf(const std::string& trash, const std::string& n
   const TFileRead read = ReadFileChecked(infoPath, false, 64 * 1024);
   if (read.Error != 0 || !read.Bytes.starts_with("[Trash Info]"))
     return std::nullopt;
-  const std::string original = UnescapePath(InfoValue(read.Bytes, "Path"));
+  const std::string original = DecodePercentEscapes(InfoValue(read.Bytes, "Path"));
   if (original.empty())
     return std::nullopt;
   return TTrashEntry{name, original, InfoValue(read.Bytes, "DeletionDate")};

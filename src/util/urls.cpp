@@ -1,5 +1,7 @@
 #include "util/urls.h"
 
+#include "util/strtools.h"
+
 namespace brindle {
 namespace {
 
@@ -43,6 +45,21 @@ std::string UrlEncode(std::string_view s) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string DecodePercentEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '%' && at + 2 < text.size() && HexDigitValue(text[at + 1]) >= 0 &&
+        HexDigitValue(text[at + 2]) >= 0) {
+      out += static_cast<char>(HexDigitValue(text[at + 1]) * 16 + HexDigitValue(text[at + 2]));
+      at += 2;
+    } else {
+      out += text[at];
     }
   }
   return out;

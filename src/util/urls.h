@@ -18,4 +18,8 @@ std::string UrlPath(std::string_view url);
 // byte as "%" and two lower-case hex digits. Stops at a zero byte.
 std::string UrlEncode(std::string_view s);
 
+// Every "%" and two hex digits (either case) as the byte they name; a "%" not followed by two
+// hex digits stays as it is, and "+" stays "+".
+std::string DecodePercentEscapes(std::string_view text);
+
 }  // namespace brindle

@@ -32,5 +32,20 @@ TEST(UrlEncodeTest, FormEncoding) {
   EXPECT_EQ(UrlEncode(""), "");
 }
 
+TEST(DecodePercentEscapesTest, TwoHexDigitsNameAByteAndAnythingElseStays) {
+  const struct {
+    std::string escaped, bytes;
+  } cases[] = {
+      {"a%20b%2Fc%2fd", "a b/c/d"},
+      {"%00%1b%FF", std::string("\0\x1b\xff", 3)},
+      {"100% sure %4", "100% sure %4"},  // no two hex digits after "%"
+      {"%%41%g1+", "%A%g1+"},
+      {"%", "%"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DecodePercentEscapes(c.escaped), c.bytes) << c.escaped;
+}
+
 }  // namespace
 }  // namespace brindle
