@@ -156,6 +156,27 @@ class TSearchIndexWindowTest : public QObject {
     QVERIFY(!program.form.IndexStatus().IndexBuildRunning());
   }
 
+  // A full-text search of every group builds the groups' missing indexes one after another;
+  // its count stays the last word through all of them.
+  void aSearchOfEveryGroupKeepsItsCountWhileTheIndexesAreBuilt() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder, 10);
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts") +
+                                    TKnowledgeBaseFolder::Group("More", "More"));
+    folder.Write("More/C_000001.txt", "word7end in the other group");
+    folder.Write("More/Index.txt", "C_000001 : Other\r\n");
+    QTemporaryDir cache;
+    TProgram program(cache.path().toStdString());
+    QTRY_COMPARE(StatusText(program), QString("  Total 10 topics."));
+    program.form.SearchBar().cbEveryGroup()->setChecked(true);
+    FullTextSearch(program, "word7end");
+    QVERIFY(program.form.IndexStatus().IndexBuildRunning());
+    const QString found = StatusText(program);
+    QVERIFY2(found.contains("2 posts in 2 groups"), qPrintable(found));
+    QTRY_VERIFY(!program.form.IndexStatus().IndexBuildRunning());
+    QCOMPARE(StatusText(program), found);
+  }
+
   void aGroupThatOpensIsCheckedInTheBackground() {
     TKnowledgeBaseFolder folder;
     WriteGroup(folder, 10);
