@@ -7,8 +7,9 @@
 #
 # SERVER is a brindle-share-server binary; the arguments after the engine go to it (a server
 # with a request rate limit needs --max-requests-per-second 0). Prints one line per anchor:
-# requests a second and the 99th percentile latency. Needs wrk, nginx and python3; PostgreSQL
-# for the postgres engine (a private cluster is made and removed).
+# requests a second and the 99th percentile latency. Needs wrk, nginx and python3 (nginx is
+# installed by `BRINDLE_BENCH=1 scripts/setup.sh`); PostgreSQL for the postgres engine (a
+# private cluster is made and removed).
 set -euo pipefail
 
 server=$(realpath "$1")

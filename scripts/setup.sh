@@ -20,7 +20,6 @@ packages=(
   lintian  # checks the Debian package scripts/package.sh builds
   sqlite3  # the backup command of docs/SHARING-SERVER.md, which a test runs
   sslscan  # lists the TLS suites the sharing server offers (its TLS test)
-  nginx-light  # serves the fingerprint list's bytes as a file: the anchor of its benchmark
   # The screen reader test: a session bus, the accessibility registry, its Python client, and
   # xdotool to give a window the keyboard on a display without a window manager.
   dbus dbus-x11 at-spi2-core python3-pyatspi xdotool
@@ -34,6 +33,11 @@ packages=(
 # Looking at the HTML export in a real browser (headless Chromium takes the screenshot).
 if [[ "${BRINDLE_BROWSER:-}" == 1 ]]; then
   packages+=(chromium)
+fi
+# nginx serves the fingerprint list's bytes as a file, the anchor of bench/server_list.sh. Only
+# on request: the package sets up a system web server.
+if [[ "${BRINDLE_BENCH:-}" == 1 ]]; then
+  packages+=(nginx-light)
 fi
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)
