@@ -111,6 +111,9 @@ std::string TKnowledgeBase::CurrentPostFolder() const {
 }
 
 void TKnowledgeBase::ListPostsPutBack() {
+  posts_.KeepListedLooksIn(SearchIndexFolder.empty()
+                               ? std::string()
+                               : WithTrailingSlash(SearchIndexFolder) + "listed-folders");
   if (!posts_.RecordsToSettle() && !posts_.HasUnlistedPosts(CurrentPostFolder()))
     return;
   try {

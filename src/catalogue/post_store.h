@@ -150,6 +150,11 @@ class TPostStore {
   void SettleRecords(const TWriteLock& lock, const std::vector<std::string>& groupFolders);
   // Whether a record waits for SettleRecords (no lock needed).
   bool RecordsToSettle() const;
+  // Keeps in `file` (a cache; "" keeps nothing) how the folders found with every post file
+  // listed looked, so that a later run that finds such a folder as it was does not read it
+  // again. Only a folder unchanged for a while is kept: a file that came in the same clock
+  // tick as the look would not have changed the folder's stamp.
+  void KeepListedLooksIn(std::string file) { listedLooksFile_ = std::move(file); }
 
   // New posts added one by one under one hold of the lock (an import, a download): each
   // entry is appended to Index.txt as its file is written, and a kill at any point leaves
@@ -207,6 +212,12 @@ class TPostStore {
     bool operator==(const TFolderLook&) const = default;
   };
   TFolderLook LookOf(const std::string& folder) const;
+  // Whether listedLooksFile_ holds `look` as that of a folder whose post files were all
+  // listed.
+  bool KnownListed(const TFolderLook& look) const;
+  // Keeps `look` of a folder whose post files are all listed in listedLooksFile_, when the
+  // folder has been unchanged for a while. Never throws: it is a cache.
+  void KeepListed(const TFolderLook& look) const;
   // The post files of `folder` that its list does not name.
   std::vector<std::string> UnlistedIn(const std::string& folder);
   // The post files of `folder` that `entries` does not name, in directory order.
@@ -226,6 +237,7 @@ class TPostStore {
   TPostFilesChanged changed_;
   // The folder ListUnlistedPosts last read whole, as it was then.
   TFolderLook lastLook_;
+  std::string listedLooksFile_;
 };
 
 }  // namespace brindle

@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <unordered_set>
 
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
 #include "util/files.h"
 #include "util/frontend.h"
 #include "util/post_files.h"
+#include "util/strtools.h"
 
 namespace brindle {
 namespace {
@@ -77,13 +81,19 @@ std::vector<std::string> TPostStore::UnlistedNames(const std::string& folder,
   DIR* dir = ::opendir(WithoutTrailingSlash(folder).c_str());
   if (dir == nullptr)
     return names;
+  // The listed names as SamePostName compares them (letter case aside), looked up once per
+  // file: a search of the list for each file would cost a large group's every start.
+  std::unordered_set<std::string> listed;
+  listed.reserve(static_cast<size_t>(entries.Count()));
+  for (int i = 0; i < entries.Count(); ++i)
+    listed.insert(LowerAscii(TopicPostNameView(entries.Get(i))));
   while (const dirent* item = ::readdir(dir)) {
     const std::string_view name = PostNameOfFile(item->d_name);
-    if (name.empty() || !IsListableName(name))
+    if (name.empty() || !IsListableName(name) || listed.contains(LowerAscii(name)))
       continue;
     const bool regular = item->d_type == DT_REG ||
                          (item->d_type == DT_UNKNOWN && IsRegularFile(folder + item->d_name));
-    if (regular && FindPostEntry(entries, std::string(name)) < 0)
+    if (regular)
       names.emplace_back(name);
   }
   ::closedir(dir);
@@ -105,16 +115,97 @@ std::vector<std::string> TPostStore::UnlistedIn(const std::string& folder) {
   return UnlistedNames(folder, entries);
 }
 
+namespace {
+
+// How long a folder must have stayed unchanged before its look is kept: longer than the
+// clock tick of any file system's stamps.
+constexpr int64_t kSettledNs = 2'000'000'000;
+// How many folders' looks the file keeps (the newest).
+constexpr size_t kKeptLooks = 64;
+
+void AppendStamp(std::string& line, const TFileStamp& stamp) {
+  for (const int64_t value : {int64_t{stamp.Exists}, stamp.Device, stamp.Inode, stamp.Size,
+                              stamp.MtimeNs, stamp.CtimeNs}) {
+    line += '\t';
+    line += std::to_string(value);
+  }
+}
+
+// The line of a kept look; "" for a folder whose name would not stay one field of one line.
+std::string LookLine(const std::string& folder, const TFileStamp& folderStamp,
+                     const TFileStamp& indexStamp) {
+  if (folder.find_first_of("\t\r\n") != std::string::npos)
+    return {};
+  std::string line = folder;
+  AppendStamp(line, folderStamp);
+  AppendStamp(line, indexStamp);
+  return line;
+}
+
+std::vector<std::string> KeptLines(const std::string& file) {
+  std::vector<std::string> lines;
+  const TFileRead read = ReadFileChecked(file);
+  std::string_view rest = read.Bytes;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    if (end == std::string_view::npos)
+      break;  // a line cut short: not a look
+    lines.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool TPostStore::KnownListed(const TFolderLook& look) const {
+  if (listedLooksFile_.empty())
+    return false;
+  const std::string line = LookLine(look.Folder, look.FolderStamp, look.IndexStamp);
+  if (line.empty() || !look.FolderStamp.Exists)
+    return false;
+  const std::vector<std::string> lines = KeptLines(listedLooksFile_);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+void TPostStore::KeepListed(const TFolderLook& look) const {
+  const std::string line = LookLine(look.Folder, look.FolderStamp, look.IndexStamp);
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  if (listedLooksFile_.empty() || line.empty() || !look.FolderStamp.Exists ||
+      look.FolderStamp.MtimeNs > now - kSettledNs)
+    return;
+  try {
+    std::string kept = line + '\n';
+    size_t count = 1;
+    const std::string prefix = look.Folder + '\t';
+    std::vector<std::string> lines = KeptLines(listedLooksFile_);
+    for (auto it = lines.rbegin(); it != lines.rend() && count < kKeptLooks; ++it) {
+      if (!it->starts_with(prefix)) {
+        kept.insert(0, *it + '\n');
+        ++count;
+      }
+    }
+    MakeDirPath(ExtractFilePath(listedLooksFile_));
+    WriteFileStr(kept, listedLooksFile_);
+  } catch (const std::exception&) {
+    // Not kept: the next run reads the folder.
+  }
+}
+
 bool TPostStore::HasUnlistedPosts(const std::string& folder) {
   if (folder.empty())
     return false;
   // Looked at before the folder is read: a file that comes meanwhile changes the look.
   const TFolderLook look = LookOf(folder);
-  if (look == lastLook_)
+  if (look == lastLook_ || KnownListed(look))
     return false;
   const bool found = !UnlistedIn(folder).empty();
-  if (!found)
+  if (!found) {
     lastLook_ = look;
+    KeepListed(look);
+  }
   return found;
 }
 
@@ -123,11 +214,12 @@ std::vector<std::string> TPostStore::ListUnlistedPosts(const TWriteLock& lock,
   if (folder.empty() || !FolderExists(folder))
     return {};
   const TFolderLook look = LookOf(folder);
-  if (look == lastLook_)
+  if (look == lastLook_ || KnownListed(look))
     return {};
   const std::vector<std::string> names = UnlistedIn(folder);
   if (names.empty()) {
     lastLook_ = look;
+    KeepListed(look);
   } else {
     const std::vector<TDeletedRecord> records = TDeletedRecords::Read();
     std::vector<TEntryChange> changes;

@@ -1,7 +1,9 @@
 #include "catalogue/deleted_posts.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -182,6 +184,34 @@ TEST_F(DeletedPostsTest, AFilePutBackByHandIsListedWithItsTitleByTheNextStart) {
             "First\r\n");
   // The record of the post put back is gone.
   EXPECT_TRUE(TDeletedRecords::Read().empty());
+}
+
+// A start keeps the look of a folder whose post files are all listed once the folder has been
+// unchanged for a while, so the next start need not read it; a file that comes later changes
+// the folder, and the next start reads it and lists the file.
+TEST_F(DeletedPostsTest, AFolderKeptAsListedIsReadAgainOnceItChanges) {
+  TTempDir cache;
+  const auto start = [&] {
+    auto kb = std::make_unique<TKnowledgeBase>(frontEnd);
+    kb->SearchIndexFolder = cache.Path();
+    kb->Start(std::nullopt);
+    return kb;
+  };
+  const std::string kept = cache / "listed-folders";
+  start();
+  EXPECT_FALSE(PathExists(kept)) << "a folder changed just now is not kept";
+  const timespec minuteAgo{::time(nullptr) - 60, 0};
+  const timespec times[2] = {minuteAgo, minuteAgo};
+  ASSERT_EQ(::utimensat(AT_FDCWD, home.Path().c_str(), times, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, (home / "notes").c_str(), times, 0), 0);
+  EXPECT_EQ(start()->TopicList.Entries().Count(), 3);
+  EXPECT_EQ(ReadBytes(kept).rfind(Notes() + "\t", 0), 0u) << ReadBytes(kept);
+  EXPECT_EQ(start()->TopicList.Entries().Count(), 3);
+
+  WriteBytes(Notes() + "C_000009.txt", "Put back by hand\r\n");
+  const auto kb = start();
+  EXPECT_EQ(kb->TopicList.Entries().Count(), 4);
+  EXPECT_EQ(std::string(kb->TopicList.Entries().Get(0)), "C_000009 : Put back by hand");
 }
 
 TEST_F(DeletedPostsTest, APostPutBackIntoAnotherGroupsFolderIsListedByTheNextWriter) {
