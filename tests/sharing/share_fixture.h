@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -117,6 +118,15 @@ class TServerProcess {
   const std::string& BaseUrl() const { return baseUrl_; }
   int Port() const { return port_; }
   pid_t Pid() const { return pid_; }
+  // A value of /proc/PID/status ("VmRSS", "VmHWM") of the server, in kB; -1 when none.
+  long long Memory(const std::string& key) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with(key + ":"))
+        return std::stoll(line.substr(key.size() + 1));
+    }
+    return -1;
+  }
   // Ends the server at once, as a crash would.
   void Kill() {
     if (pid_ < 0)
@@ -149,6 +159,13 @@ inline std::vector<std::string> FileLines(const std::string& path) {
     lines.push_back(text);
   return lines;
 }
+
+// Freed memory stays in the sanitizer's quarantine: resident sizes say nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kMemoryIsMeasurable = false;
+#else
+inline constexpr bool kMemoryIsMeasurable = true;
+#endif
 
 class TShareTest : public ::testing::Test {
  protected:

@@ -3,7 +3,6 @@
 // bounded.
 #include <sys/resource.h>
 
-#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -18,27 +17,11 @@ const std::string kAlice = "&user=alice&pass=" + PasswordDigest("secret");
 // Another client, on another loopback address.
 const char* const kOther = "127.0.0.2";
 
-// Freed memory stays in the sanitizer's quarantine: resident sizes say nothing there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryIsMeasurable = false;
-#else
-constexpr bool kMemoryIsMeasurable = true;
-#endif
-
 class ShareAbuseTest : public TShareTest {
  protected:
   void SetUp() override {
     TShareTest::SetUp();
     StartServer();
-  }
-
-  long long ServerMemory(const std::string& key) const {
-    std::ifstream status("/proc/" + std::to_string(server->Pid()) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.starts_with(key + ":"))
-        return std::stoll(line.substr(key.size() + 1));
-    }
-    return -1;
   }
 
   std::string Rights(const char* from = nullptr) {
@@ -111,7 +94,7 @@ TEST_F(ShareAbuseTest, HeadsReadTwoWaysAreRefusedAndClosed) {
 // 30 bodies just under the limit that name no account: each is answered once its first
 // part has come, and none is kept.
 TEST_F(ShareAbuseTest, BodiesWithoutALoginAreNotKept) {
-  const long long before = ServerMemory("VmHWM");
+  const long long before = server->Memory("VmHWM");
   const size_t length = 32 * 1024 * 1024 - 1000;
   std::vector<std::string> replies(30);
   std::vector<std::thread> senders;
@@ -135,7 +118,7 @@ TEST_F(ShareAbuseTest, BodiesWithoutALoginAreNotKept) {
   for (const std::string& reply : replies)
     EXPECT_EQ(reply, "ERR=Wrong user name or password.");
   if (kMemoryIsMeasurable) {
-    EXPECT_LT(ServerMemory("VmHWM") - before, 40 * 1024) << "kB held at the peak";
+    EXPECT_LT(server->Memory("VmHWM") - before, 40 * 1024) << "kB held at the peak";
   }
   EXPECT_EQ(Rights(), "BAT=YES");
 }

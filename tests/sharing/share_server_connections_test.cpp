@@ -1,7 +1,6 @@
 // Hostile connections cost the server little: bodies announced or grown past the limit are
 // refused without being kept, and connections that are silent or send a byte now and then
 // neither hold up other clients nor stay open past the request deadline.
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -14,28 +13,11 @@ namespace {
 const std::string kAlice = "&user=alice&pass=" + PasswordDigest("secret");
 const std::string kTooLarge = "ERR=Request too large.";
 
-// Freed memory stays in the sanitizer's quarantine: resident sizes say nothing there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryIsMeasurable = false;
-#else
-constexpr bool kMemoryIsMeasurable = true;
-#endif
-
 class ShareConnectionsTest : public TShareTest {
  protected:
   void SetUp() override {
     TShareTest::SetUp();
     StartServer();
-  }
-
-  // A value of /proc/PID/status ("VmRSS", "VmHWM") of the server, in kB.
-  long long ServerMemory(const std::string& key) const {
-    std::ifstream status("/proc/" + std::to_string(server->Pid()) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.starts_with(key + ":"))
-        return std::stoll(line.substr(key.size() + 1));
-    }
-    return -1;
   }
 
   std::string Rights() {
@@ -44,7 +26,7 @@ class ShareConnectionsTest : public TShareTest {
 };
 
 TEST_F(ShareConnectionsTest, AnnouncedOversizedBodiesAreRefusedBeforeTheyAreRead) {
-  const long long before = ServerMemory("VmRSS");
+  const long long before = server->Memory("VmRSS");
   std::vector<TRawConnection> connections;
   for (int i = 0; i < 20; ++i) {
     connections.emplace_back(server->Port());
@@ -57,7 +39,7 @@ TEST_F(ShareConnectionsTest, AnnouncedOversizedBodiesAreRefusedBeforeTheyAreRead
     // Answered at once and closed: the server waits for none of the gigabyte.
     EXPECT_EQ(ReplyBody(connection.ReadToEnd()), kTooLarge);
   }
-  EXPECT_LT(ServerMemory("VmHWM") - before, 100 * 1024) << "kB held at the peak";
+  EXPECT_LT(server->Memory("VmHWM") - before, 100 * 1024) << "kB held at the peak";
   // A body just at the limit is still read.
   const std::string body = "&action=none&pad=" + std::string(32 * 1024 * 1024 - 17, 'x');
   EXPECT_EQ(Exchange(server->Port(), "POST", "/brindle/servshare.php", body),
@@ -68,7 +50,7 @@ TEST_F(ShareConnectionsTest, AnnouncedOversizedBodiesAreRefusedBeforeTheyAreRead
 // Chunks carry no announced length: the body of a logged-in user is cut off where it passes
 // the limit, and its memory goes back when the request ends.
 TEST_F(ShareConnectionsTest, ABodyThatGrowsPastTheLimitIsCutOffAndItsMemoryReturns) {
-  const long long before = ServerMemory("VmRSS");
+  const long long before = server->Memory("VmRSS");
   const std::string start = "&action=postnew" + kAlice + "&newtext=";
   const std::string chunk = std::string("100000\r\n") + std::string(1 << 20, 'x') + "\r\n";
   for (int request = 0; request < 4; ++request) {
@@ -85,7 +67,7 @@ TEST_F(ShareConnectionsTest, ABodyThatGrowsPastTheLimitIsCutOffAndItsMemoryRetur
   }
   EXPECT_EQ(Rights(), "BAT=YES");
   if (kMemoryIsMeasurable) {
-    EXPECT_LT(ServerMemory("VmRSS") - before, 16 * 1024) << "kB still held";
+    EXPECT_LT(server->Memory("VmRSS") - before, 16 * 1024) << "kB still held";
   }
 }
 
