@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "index/trigram_text.h"
@@ -127,9 +128,12 @@ TEST_F(IndexFile, ACorruptHeaderIsUnusable) {
       {"valid-for number", 95, '\x7f'},
   };
   for (const auto& c : cases) {
-    ASSERT_NE(whole[c.at], c.value) << c.field;
+    // The salt is random: any byte may stand there, so it is changed to another one.
+    const bool random = std::string_view(c.field) == "salt";
+    const char value = random ? static_cast<char>(whole[c.at] ^ c.value) : c.value;
+    ASSERT_NE(whole[c.at], value) << c.field;
     std::string damaged = whole;
-    damaged[c.at] = c.value;
+    damaged[c.at] = value;
     WriteBytes(path, damaged);
     EXPECT_EQ(ReadBack(path), "unusable") << c.field;
   }
