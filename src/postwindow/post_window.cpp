@@ -215,13 +215,15 @@ void TForm2::SetMode(const QString& caption, bool readOnly, const QColor& labelC
   LabelTopic->setPalette(palette);
 }
 
-void TForm2::ViewPost(const std::string& fileName, const std::string& title) {
+void TForm2::ViewPost(const std::string& fileName, const std::string& title,
+                      std::optional<TCodeGroup> group) {
   if (!PathExists(fileName)) {
     frontEnd_.ShowInfo(ui::TextToBytes(Tr("File does not exist!")) + "\r\n" + fileName);
     return;
   }
   trackChanges_ = false;
   post_.PostFileName = fileName;
+  codeGroup_ = group ? std::move(*group) : CurrentCodeGroup(kb_.Catalogue);
   SetMode(Tr("View Post"), true, kNavy);
   edTopic->setText(ui::BytesToText(title));
   SetSaveVisible(false);
@@ -231,7 +233,8 @@ void TForm2::ViewPost(const std::string& fileName, const std::string& title) {
   frontEnd_.SetStatus("");
 }
 
-void TForm2::EditPost(const std::string& fileName, const std::string& title, int32_t topicIndex) {
+void TForm2::EditPost(const std::string& fileName, const std::string& title, int32_t topicIndex,
+                      std::optional<TCodeGroup> group) {
   if (!PathExists(fileName)) {
     frontEnd_.ShowInfo(ui::TextToBytes(Tr("File does not exist!")) + "\r\n" + fileName);
   }
@@ -239,6 +242,7 @@ void TForm2::EditPost(const std::string& fileName, const std::string& title, int
   post_ = TOpenPost{};
   post_.PostFileName = fileName;
   post_.TopicIndex = topicIndex;
+  codeGroup_ = group ? std::move(*group) : CurrentCodeGroup(kb_.Catalogue);
   GuardOpenPost(post_, title);
   SetMode(Tr("Edit Post"), false, kNavy);
   edTopic->setText(ui::BytesToText(title));
@@ -250,6 +254,7 @@ void TForm2::EditPost(const std::string& fileName, const std::string& title, int
 
 void TForm2::NewPost() {
   trackChanges_ = false;
+  codeGroup_ = CurrentCodeGroup(kb_.Catalogue);
   SetMode(Tr("Add new post"), false, kGreen);
   edTopic->clear();
   ShowEditorText({});
@@ -274,6 +279,7 @@ void TForm2::NewPostFromClipboard() {
   clip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   clip.replace(u'\n', QStringLiteral("\r\n"));
   trackChanges_ = false;
+  codeGroup_ = CurrentCodeGroup(kb_.Catalogue);
   SetMode(Tr("Add new post"), false, kGreen);
   ShowEditorText(clip);
   RichEdit1->moveCursor(QTextCursor::Start);
@@ -303,8 +309,7 @@ void TForm2::LoadPostText(const std::string& fileName) {
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
   decoration.AttachFolder = AttachFolder();
-  colourAs_ =
-      CodeChoiceOf(kb_.Catalogue, std::string(PostNameOfFile(ExtractFileName(fileName)))).Post;
+  colourAs_ = CodeChoiceOf(codeGroup_, std::string(PostNameOfFile(ExtractFileName(fileName)))).Post;
   decoration.Code = CodeChoice();
   stagedPost_.reset();
   stagedPost_ =
