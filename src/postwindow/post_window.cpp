@@ -435,10 +435,11 @@ void TForm2::sbSaveClick() {
 
 void TForm2::TakeOutsideVersion() {
   trackChanges_ = false;
-  // The save caught the list up with the file, so the entry holds the other title.
-  const int index = kb_.TopicList.FindPostName(PostNameOf(post_.PostFileName));
-  const std::string title = index >= 0 ? TopicTitle(kb_.TopicList.Entries().Get(index))
-                                       : ui::TextToBytes(edTopic->text());
+  // The entry of the post's own folder holds the other title.
+  const std::string title =
+      kb_.Posts()
+          .ListedTitle(ExtractFilePath(post_.PostFileName), PostNameOf(post_.PostFileName))
+          .value_or(ui::TextToBytes(edTopic->text()));
   GuardOpenPost(post_, title);
   edTopic->setText(ui::BytesToText(title));
   LoadPostText(post_.PostFileName);
