@@ -8,6 +8,7 @@
 
 #include "catalogue/knowledge_base.h"
 #include "posttext/attachments.h"
+#include "posttext/code_languages.h"
 #include "posttext/post_links.h"
 #include "posttext/post_preview.h"
 #include "postwindow/code_colouring.h"
@@ -88,6 +89,8 @@ void TPreviewPane::ShowSelectedPost() {
     codeColouring_ = new postwindow::TCodeColouring(*document(), code);
   else
     codeColouring_->Restart(code);
+  if (const std::string problem = CodeColouringProblemStatus(frontEnd_); !problem.empty())
+    frontEnd_.SetStatus(problem);
   if (preview.Cut) {
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);

@@ -18,6 +18,7 @@
 #include "catalogue/topic_entry.h"
 #include "posttext/attachments.h"
 #include "posttext/code_choice.h"
+#include "posttext/code_languages.h"
 #include "posttext/post_colours.h"
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
@@ -362,6 +363,9 @@ void TForm2::ShowPostWindow() {
   // Typing goes where it belongs: the title of a new post, else the text.
   const bool newPost = post_.TopicIndex == -1 && !edTopic->isReadOnly();
   (newPost ? static_cast<QWidget*>(edTopic) : RichEdit1)->setFocus();
+  // Said once a run, by the window that first shows code without its colours.
+  if (const std::string problem = CodeColouringProblemStatus(frontEnd_); !problem.empty())
+    ShowStatus(ui::BytesToText(problem));
   if (!isVisible())
     exec();
 }
