@@ -23,7 +23,7 @@
 #include <exception>
 
 #include "app/group_menu.h"
-#include "app/hit_code_group.h"
+#include "app/hit_group.h"
 #include "app/index_status.h"
 #include "app/main_commands.h"
 #include "app/main_menus.h"
@@ -38,9 +38,10 @@
 #include "catalogue/knowledge_base.h"
 #include "catalogue/parking.h"
 #include "catalogue/post_operations.h"
-#include "posttext/code_choice.h"
+#include "posttext/shown_group.h"
 #include "postwindow/post_window.h"
 #include "search/group_hit_post.h"
+#include "search/topic_search.h"
 #include "ui/accessibility.h"
 #include "ui/form_translator.h"
 #include "ui/frame_pictures.h"
@@ -106,13 +107,14 @@ void TForm1::BuildLayout() {
         if (const TGroupHit* hit = list_->SelectedHit()) {
           const TGroupHits& hits = *list_->GroupHits();
           return TPreviewPane::TShownPost{ReadGroupHitText(hits, *hit, maxBytes),
-                                          CodeChoiceOfHit(kb_.Catalogue, hits, *hit)};
+                                          ShownGroupOfHit(kb_.Catalogue, hits, *hit),
+                                          SearchedPostName(hit->PostName)};
         }
         std::string name, title;
         if (!list_->SelectedPost(name, title))
           return std::nullopt;
         return TPreviewPane::TShownPost{ReadPostText(kb_, name, maxBytes),
-                                        CodeChoiceOf(kb_.Catalogue, name)};
+                                        CurrentShownGroup(kb_.Catalogue), name};
       },
       this);
   preview_->setObjectName(QStringLiteral("Preview"));

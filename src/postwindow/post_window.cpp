@@ -217,14 +217,14 @@ void TForm2::SetMode(const QString& caption, bool readOnly, const QColor& labelC
 }
 
 void TForm2::ViewPost(const std::string& fileName, const std::string& title,
-                      std::optional<TCodeGroup> group) {
+                      std::optional<TShownGroup> group) {
   if (!PathExists(fileName)) {
     frontEnd_.ShowInfo(ui::TextToBytes(Tr("File does not exist!")) + "\r\n" + fileName);
     return;
   }
   trackChanges_ = false;
   post_.PostFileName = fileName;
-  codeGroup_ = group ? std::move(*group) : CurrentCodeGroup(kb_.Catalogue);
+  shownGroup_ = group ? std::move(*group) : CurrentShownGroup(kb_.Catalogue);
   SetMode(Tr("View Post"), true, kNavy);
   edTopic->setText(ui::BytesToText(title));
   SetSaveVisible(false);
@@ -235,7 +235,7 @@ void TForm2::ViewPost(const std::string& fileName, const std::string& title,
 }
 
 void TForm2::EditPost(const std::string& fileName, const std::string& title, int32_t topicIndex,
-                      std::optional<TCodeGroup> group) {
+                      std::optional<TShownGroup> group) {
   if (!PathExists(fileName)) {
     frontEnd_.ShowInfo(ui::TextToBytes(Tr("File does not exist!")) + "\r\n" + fileName);
   }
@@ -243,7 +243,7 @@ void TForm2::EditPost(const std::string& fileName, const std::string& title, int
   post_ = TOpenPost{};
   post_.PostFileName = fileName;
   post_.TopicIndex = topicIndex;
-  codeGroup_ = group ? std::move(*group) : CurrentCodeGroup(kb_.Catalogue);
+  shownGroup_ = group ? std::move(*group) : CurrentShownGroup(kb_.Catalogue);
   GuardOpenPost(post_, title);
   SetMode(Tr("Edit Post"), false, kNavy);
   edTopic->setText(ui::BytesToText(title));
@@ -255,7 +255,7 @@ void TForm2::EditPost(const std::string& fileName, const std::string& title, int
 
 void TForm2::NewPost() {
   trackChanges_ = false;
-  codeGroup_ = CurrentCodeGroup(kb_.Catalogue);
+  shownGroup_ = CurrentShownGroup(kb_.Catalogue);
   SetMode(Tr("Add new post"), false, kGreen);
   edTopic->clear();
   ShowEditorText({});
@@ -280,7 +280,7 @@ void TForm2::NewPostFromClipboard() {
   clip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   clip.replace(u'\n', QStringLiteral("\r\n"));
   trackChanges_ = false;
-  codeGroup_ = CurrentCodeGroup(kb_.Catalogue);
+  shownGroup_ = CurrentShownGroup(kb_.Catalogue);
   SetMode(Tr("Add new post"), false, kGreen);
   ShowEditorText(clip);
   RichEdit1->moveCursor(QTextCursor::Start);
@@ -310,7 +310,8 @@ void TForm2::LoadPostText(const std::string& fileName) {
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
   decoration.AttachFolder = AttachFolder();
-  colourAs_ = CodeChoiceOf(codeGroup_, std::string(PostNameOfFile(ExtractFileName(fileName)))).Post;
+  colourAs_ =
+      CodeChoiceOf(shownGroup_, std::string(PostNameOfFile(ExtractFileName(fileName)))).Post;
   decoration.Code = CodeChoice();
   stagedPost_.reset();
   stagedPost_ =
@@ -347,7 +348,7 @@ void TForm2::ShowEditorText(const QString& text) {
 }
 
 std::string TForm2::AttachFolder() const {
-  return AttachFolderOf(kb_.Catalogue.GroupFolder());
+  return AttachFolderOf(shownGroup_.Folder);
 }
 
 void TForm2::ScrollToAnswer() {

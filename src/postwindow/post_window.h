@@ -11,10 +11,10 @@
 #include <string>
 
 #include "catalogue/post_operations.h"
-#include "posttext/code_choice.h"
 #include "posttext/code_lines.h"
 #include "posttext/line_ends.h"
 #include "posttext/post_links.h"
+#include "posttext/shown_group.h"
 
 class QAction;
 class QImage;
@@ -52,12 +52,12 @@ class TForm2 final : public QDialog {
   ~TForm2() override;
 
   // The four ways of opening; each returns when the window has closed. `group`: the group the
-  // post belongs to as its code language goes (a hit of a search of every group gives its
-  // own); the current group's when none is given.
+  // post belongs to, whose code language, "Colour as" choices and attachments it takes (a hit
+  // of a search of every group gives its own); the current group's when none is given.
   void ViewPost(const std::string& fileName, const std::string& title,
-                std::optional<TCodeGroup> group = std::nullopt);
+                std::optional<TShownGroup> group = std::nullopt);
   void EditPost(const std::string& fileName, const std::string& title, int32_t topicIndex,
-                std::optional<TCodeGroup> group = std::nullopt);
+                std::optional<TShownGroup> group = std::nullopt);
   void NewPost();
   void NewPostFromClipboard();
 
@@ -204,7 +204,7 @@ class TForm2 final : public QDialog {
   std::unique_ptr<TStagedPost> stagedPost_;  // the post being put into the editor
   TCodeColouring* codeColouring_ = nullptr;  // a child of the editor's document
   std::string colourAs_;                     // the post's "Colour as" choice
-  TCodeGroup codeGroup_;                     // the post's group, as its code language goes
+  TShownGroup shownGroup_;                   // the post's group (code language, attachments)
   bool trackChanges_ = false;                // TrackChanges: changes enable Save
   bool bodyChanged_ = false;                 // since the post was loaded
   bool titleChanged_ = false;

@@ -48,7 +48,7 @@ void TForm2::BuildColourAsMenu() {
 }
 
 TCodeChoice TForm2::CodeChoice() const {
-  return {colourAs_, codeGroup_.Language};
+  return {colourAs_, shownGroup_.CodeLanguage};
 }
 
 void TForm2::StartCodeColouring(const TCodeSetup& setup) {
@@ -71,11 +71,11 @@ void TForm2::ColourShownLines() {
 
 bool TForm2::KeepColourAs() {
   const std::string name(PostNameOfFile(ExtractFileName(post_.PostFileName)));
-  if (name.empty() || ExtractFilePath(post_.PostFileName) != codeGroup_.Folder)
+  if (name.empty() || ExtractFilePath(post_.PostFileName) != shownGroup_.Folder)
     return false;
   try {
     const TWriteLock lock = kb_.LockForWriting();
-    kb_.Posts().SetCodeLanguage(lock, codeGroup_.Folder, name, colourAs_);
+    kb_.Posts().SetCodeLanguage(lock, shownGroup_.Folder, name, colourAs_);
   } catch (const EFileError& error) {
     frontEnd_.ShowError(UserErrorText(error, frontEnd_));
   }
