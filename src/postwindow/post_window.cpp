@@ -431,6 +431,9 @@ void TForm2::sbSaveClick() {
   if (!result.Saved)
     return;
   SetSaveEnabled(false);
+  // Saved as a new post, a hit of another group is a post of the current group from now on.
+  if (ExtractFilePath(post_.PostFileName) != shownGroup_.Folder)
+    shownGroup_ = CurrentShownGroup(kb_.Catalogue);
   if (newPost && !colourAs_.empty())
     KeepColourAs();  // the choice made before the post had a name
   // Saved once, the new post is an existing post: the caption says what the window does now.

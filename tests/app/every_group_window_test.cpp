@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -180,6 +181,33 @@ class TEveryGroupWindowTest : public QObject {
     program.form.Menus().mnPreviewPane()->trigger();
     program.form.Preview()->ShowSelectedPost();
     QVERIFY(HasPicture(*program.form.Preview()->document()));
+  }
+
+  // A hit of another group that another program changed, saved as a new post, is a post of
+  // the current group from then on: its "Colour as" choice is kept there.
+  void aHitSavedAsANewPostBelongsToTheCurrentGroup() {
+    TKnowledgeBaseFolder folder;
+    WriteGroups(folder);
+    TProgram program;
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.SearchBar().cbEveryGroup()->setChecked(true);
+    program.form.SearchBar().Edit1()->setText("raii");
+    program.form.SearchBar().sbGoSearchClick();
+    program.form.List().SelectRow(0);  // C++
+    program.frontEnd.choices = {2};    // save mine as a new post
+    OpenWith([&] { program.form.Commands().piEditClick(); },
+             [&](TForm2* window) {
+               window->RichEdit1->moveCursor(QTextCursor::End);
+               window->RichEdit1->insertPlainText("mine\n");
+               folder.Write("Cpp/C_000002.txt", "their longer text\r\n");
+               window->sbSave->click();
+               QVERIFY(window->PostFileName().ends_with("/Delphi/C_000003.txt"));
+               emit window->mnColourAs->aboutToShow();
+               window->mnColourAs->actions().at(1)->trigger();  // None
+             });
+    QCOMPARE(folder.Read("Delphi/C_000003.txt"), std::string("destructors release\r\nmine\r\n"));
+    QVERIFY(folder.Read("Delphi/CodeLanguages.ini").find("C_000003=none") != std::string::npos);
+    QVERIFY(!folder.Exists("Cpp/CodeLanguages.ini"));
   }
 
   void goToItsGroupSelectsThePost() {
