@@ -93,6 +93,8 @@ class TForm2 final : public QDialog {
   void mnAnswerClick();
   void sbFindClick();
   void SearchNext();
+  // Shift+F3: searches LastFindText backward, before the selection (or from the end).
+  void SearchPrevious();
   const QString& LastFindText() const { return lastFindText_; }
 
   // The status bar shows two blanks followed by `text`.
@@ -183,9 +185,12 @@ class TForm2 final : public QDialog {
   // Moves to the part before or after at PgUp/PgDn on the part's edge, or Ctrl+PgUp/PgDn;
   // true when the key was consumed.
   bool HandlePartKey(const QKeyEvent& event);
-  // The first match of LastFindText from the start of part `first` on: shows the part that
-  // holds it and returns the match's position in the editor; -1 when no part from there does.
-  int FindInParts(size_t first);
+  // The first match of LastFindText from the start of part `from` on (`forward`), or the last
+  // from the end of part `from` back: shows the part that holds it and returns the match's
+  // position in the editor; -1 when no part that way does.
+  int FindInParts(size_t from, bool forward);
+  // Selects the match at `found` and puts its line on top, or says "Find finished!" (-1).
+  void SelectFound(int found);
   // Says in the status bar `text` with the part shown and the count (%1, %2), for a post in
   // parts (Select All and Copy All act on the part shown).
   void SayShownPartOnly(const QString& text);

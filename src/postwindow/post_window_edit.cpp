@@ -205,19 +205,40 @@ void TForm2::sbFindClick() {
 
 void TForm2::SearchNext() {
   FinishPostText();
-  QTextCursor cursor = RichEdit1->textCursor();
+  const QTextCursor cursor = RichEdit1->textCursor();
   int found = -1;
   if (PartCount() > 1 && !cursor.hasSelection()) {
-    found = FindInParts(0);  // nothing selected: from the top of the post
+    found = FindInParts(0, true);  // nothing selected: from the top of the post
   } else {
     const QString text = ui::EditorTextOf(*RichEdit1->document());
     found =
         NextFindPosition(ui::EditorView(text), ui::EditorView(lastFindText_),
                          cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
     if (found < 0 && ShownPart() + 1 < PartCount())
-      found = FindInParts(ShownPart() + 1);
+      found = FindInParts(ShownPart() + 1, true);
   }
-  cursor = RichEdit1->textCursor();  // of the part now shown
+  SelectFound(found);
+}
+
+void TForm2::SearchPrevious() {
+  FinishPostText();
+  const QTextCursor cursor = RichEdit1->textCursor();
+  int found = -1;
+  if (PartCount() > 1 && !cursor.hasSelection()) {
+    found = FindInParts(PartCount() - 1, false);  // nothing selected: from the post's end
+  } else {
+    const QString text = ui::EditorTextOf(*RichEdit1->document());
+    found = PreviousFindPosition(ui::EditorView(text), ui::EditorView(lastFindText_),
+                                 cursor.selectionStart(),
+                                 cursor.selectionEnd() - cursor.selectionStart());
+    if (found < 0 && ShownPart() > 0)
+      found = FindInParts(ShownPart() - 1, false);
+  }
+  SelectFound(found);
+}
+
+void TForm2::SelectFound(int found) {
+  QTextCursor cursor = RichEdit1->textCursor();  // of the part now shown
   cursor.setPosition(cursor.selectionStart());
   RichEdit1->setTextCursor(cursor);
   if (found < 0) {
@@ -259,6 +280,14 @@ bool TForm2::RichEdit1KeyDown(QKeyEvent* event) {
   }
   if (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier) {
     sbFindClick();
+    return true;
+  }
+  if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::ShiftModifier) {
+    if (lastFindText_.isEmpty()) {
+      sbFindClick();
+    } else {
+      SearchPrevious();
+    }
     return true;
   }
   if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {

@@ -133,18 +133,22 @@ bool TForm2::HandlePartKey(const QKeyEvent& event) {
   return event.modifiers() == Qt::ControlModifier || cursor != RichEdit1->textCursor();
 }
 
-int TForm2::FindInParts(size_t first) {
-  for (size_t index = first; index < parts_->Count(); ++index) {
+int TForm2::FindInParts(size_t from, bool forward) {
+  const auto matchIn = [this, forward](const QString& text) {
+    const TEditorText what = ui::EditorView(lastFindText_);
+    return forward ? NextFindPosition(ui::EditorView(text), what, 0, 0)
+                   : PreviousFindPosition(ui::EditorView(text), what, 0, 0);
+  };
+  // Backwards, the index wraps past 0 to beyond the count.
+  for (size_t index = from; index < parts_->Count(); forward ? ++index : --index) {
     if (index != shownPart_) {
       // The part's characters as the editor will hold them, without its pictures.
-      const QString text = EditorLinesOf(parts_->Part(index), newLineEnd_).Text;
-      if (NextFindPosition(ui::EditorView(text), ui::EditorView(lastFindText_), 0, 0) < 0)
+      if (matchIn(EditorLinesOf(parts_->Part(index), newLineEnd_).Text) < 0)
         continue;
       ShowPart(index);
       FinishPostText();
     }
-    const QString shown = ui::EditorTextOf(*RichEdit1->document());
-    const int found = NextFindPosition(ui::EditorView(shown), ui::EditorView(lastFindText_), 0, 0);
+    const int found = matchIn(ui::EditorTextOf(*RichEdit1->document()));
     if (found >= 0)
       return found;
   }

@@ -145,7 +145,7 @@ class TPartedPostTest : public QObject {
   }
 
   // Find Next goes on from the part shown into the part that holds the next match, and
-  // selects it there; past the last match it says so.
+  // selects it there; past the last match it says so. Find Previous goes back the same way.
   void findMovesToAMatchInAnotherPart() {
     const std::string post = BigPost("NEEDLE", 5u << 20);
     const brindle::TPostParts parts(post);
@@ -175,6 +175,12 @@ class TPartedPostTest : public QObject {
       // Nothing selected after that: the search starts at the post's top again.
       window.ShowPart(0);
       window.SearchNext();
+      QCOMPARE(window.ShownPart(), needlePart);
+      QCOMPARE(window.RichEdit1->textCursor().selectedText(), QStringLiteral("NEEDLE"));
+      // Shift+F3 from the last part goes back to it.
+      window.ShowPart(window.PartCount() - 1);
+      window.RichEdit1->selectAll();
+      QTest::keyClick(window.RichEdit1, Qt::Key_F3, Qt::ShiftModifier);
       QCOMPARE(window.ShownPart(), needlePart);
       QCOMPARE(window.RichEdit1->textCursor().selectedText(), QStringLiteral("NEEDLE"));
       window.FindBox->close();
