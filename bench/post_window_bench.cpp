@@ -200,7 +200,9 @@ void ShowDecorated(benchmark::State& state, std::string post) {
     if (parts) {
       parts->Replace(0, brindle::postwindow::PostBytesOf(*editor.document(), lines.NewLineEnd,
                                                          parts->Count() == 1));
-      brindle::WriteFileStr(parts->Joined(), file);
+      std::string joined = parts->TakeJoined();
+      brindle::WriteFileStr(joined, file);
+      parts->GiveBack(std::move(joined));
     } else {
       brindle::WriteFileStr(brindle::postwindow::PostBytesOf(*editor.document(), lines.NewLineEnd),
                             file);

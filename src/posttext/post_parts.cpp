@@ -37,6 +37,8 @@ size_t LineEndCount(std::string_view bytes) {
 }
 
 TPostParts::TPostParts(std::string bytes, size_t partBytes) : bytes_(std::move(bytes)) {
+  // Made now, before an editor holds a part, the room costs no second copy later.
+  bytes_.reserve(bytes_.size() + kEditRoomBytes);
   size_t from = 0;
   do {
     from = PartEnd(bytes_, from, partBytes);
@@ -78,6 +80,26 @@ std::string TPostParts::Joined() const {
   for (size_t i = 0; i < Count(); ++i)
     joined += Part(i);
   return joined;
+}
+
+std::string TPostParts::TakeJoined() {
+  // From the last part back: the parts before an edited one stay where they are.
+  for (size_t i = Count(); i-- > 0;) {
+    if (!replacements_[i])
+      continue;
+    const size_t start = i == 0 ? 0 : ends_[i - 1];
+    const size_t readLength = ends_[i] - start;
+    const std::string& replacement = *replacements_[i];
+    bytes_.replace(start, readLength, replacement);
+    for (size_t j = i; j < Count(); ++j)
+      ends_[j] = ends_[j] - readLength + replacement.size();
+    replacements_[i].reset();
+  }
+  return std::move(bytes_);
+}
+
+void TPostParts::GiveBack(std::string joined) {
+  bytes_ = std::move(joined);
 }
 
 }  // namespace brindle

@@ -20,6 +20,8 @@ namespace brindle {
 inline constexpr size_t kPartedPostBytes = size_t{8} << 20;
 // The length a part is cut at (after the next line end).
 inline constexpr size_t kPartBytes = size_t{1} << 20;
+// How much the edits may lengthen a post before TakeJoined has to copy it.
+inline constexpr size_t kEditRoomBytes = size_t{1} << 20;
 
 // True when a post of `postBytes` is shown in parts.
 inline bool IsPartedPost(size_t postBytes) {
@@ -28,7 +30,8 @@ inline bool IsPartedPost(size_t postBytes) {
 
 class TPostParts {
  public:
-  // Takes the post's bytes; an empty post is one empty part. REQUIRES: partBytes > 0.
+  // Takes the post's bytes (with room for kEditRoomBytes more); an empty post is one empty
+  // part. REQUIRES: partBytes > 0.
   explicit TPostParts(std::string bytes, size_t partBytes = kPartBytes);
 
   size_t Count() const { return ends_.size(); }
@@ -45,6 +48,12 @@ class TPostParts {
   size_t LinesBefore(size_t index) const;
   // Every part in order, as it is now: the post to save.
   std::string Joined() const;
+  // The same, made in place and handed out without a copy of the post (while the edits
+  // lengthen it by at most kEditRoomBytes): the parts hold nothing until GiveBack.
+  std::string TakeJoined();
+  // Gives back what TakeJoined handed out: the parts are cut where they were, each unedited,
+  // the joined bytes now the bytes read.
+  void GiveBack(std::string joined);
 
  private:
   std::string bytes_;

@@ -436,11 +436,18 @@ void TForm2::sbSaveClick() {
     return;
   TPostChanges changes;
   changes.Title = ui::TextToBytes(edTopic->text());
-  changes.Body = BodyBytes();
+  changes.Body = TakeBodyBytes();
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
   const bool newPost = post_.TopicIndex == -1;
-  const TSaveResult result = SavePost(kb_, post_, changes);
+  TSaveResult result{};
+  try {
+    result = SavePost(kb_, post_, changes);
+  } catch (...) {
+    GiveBackBodyBytes(std::move(changes.Body));  // the text stays to be saved again
+    throw;
+  }
+  GiveBackBodyBytes(std::move(changes.Body));
   if (result.ReloadRequested) {
     TakeOutsideVersion();
     return;

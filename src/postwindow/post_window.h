@@ -180,8 +180,10 @@ class TForm2 final : public QDialog {
   void UpdatePartsBar();
   // Splices the shown part's edit into the post's parts.
   void KeepShownPart();
-  // The post's bytes to save: its parts joined, or the editor's text.
-  std::string BodyBytes();
+  // The post's bytes to save: the editor's text, or the parts joined and handed out without a
+  // copy until GiveBackBodyBytes returns them.
+  std::string TakeBodyBytes();
+  void GiveBackBodyBytes(std::string body);
   // Moves to the part before or after at PgUp/PgDn on the part's edge, or Ctrl+PgUp/PgDn;
   // true when the key was consumed.
   bool HandlePartKey(const QKeyEvent& event);

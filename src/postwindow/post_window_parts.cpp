@@ -97,11 +97,16 @@ void TForm2::KeepShownPart() {
   partChanged_ = false;
 }
 
-std::string TForm2::BodyBytes() {
+std::string TForm2::TakeBodyBytes() {
   if (!parts_)
     return PostBytesOf(*RichEdit1->document(), newLineEnd_);
   KeepShownPart();
-  return parts_->Joined();
+  return parts_->TakeJoined();
+}
+
+void TForm2::GiveBackBodyBytes(std::string body) {
+  if (parts_)
+    parts_->GiveBack(std::move(body));
 }
 
 bool TForm2::HandlePartKey(const QKeyEvent& event) {

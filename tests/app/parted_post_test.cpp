@@ -118,7 +118,8 @@ class TPartedPostTest : public QObject {
     QCOMPARE(saved.size(), expected.size());
   }
 
-  // Two parts edited, one of them emptied: each edit is kept, every other byte as read.
+  // Two parts edited, one of them emptied, and a third after a first save: each edit is
+  // kept, every other byte as read.
   void editsOfTwoPartsAreSavedTogether() {
     const std::string post = BigPost();
     const brindle::TPostParts parts(post);
@@ -134,10 +135,14 @@ class TPartedPostTest : public QObject {
       window.RichEdit1->moveCursor(QTextCursor::Start);
       QTest::keyClick(window.RichEdit1, Qt::Key_Return);
       window.sbSave->click();
+      // Saved again after one more edit, the post holds the edits of both saves.
+      window.ShowPart(0);
+      QTest::keyClicks(window.RichEdit1, "Z");
+      window.sbSave->click();
     });
     // The emptied part's last line end goes with it; Enter makes a line of the post's most
     // common end (CR LF) before part 3.
-    const std::string expected = std::string(parts.ReadPart(0)) + "\r\n" +
+    const std::string expected = "Z" + std::string(parts.ReadPart(0)) + "\r\n" +
                                  post.substr(parts.ReadPart(0).size() + parts.ReadPart(1).size());
     const std::string saved = folder.Read("Posts/tip_0001.txt");
     QCOMPARE(FirstDifference(saved, expected), expected.size());

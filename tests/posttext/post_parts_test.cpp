@@ -100,6 +100,26 @@ TEST(PostPartsTest, TwoEditedPartsAndAnEmptiedOneAreJoinedInOrder) {
   EXPECT_EQ(parts.Joined(), "a\nc\nD\nE\n");
 }
 
+// The post to save is made in place: the edits spliced in, the parts after them moved.
+TEST(PostPartsTest, TakeJoinedSplicesTheEditsInWithoutACopy) {
+  TPostParts parts("one\ntwo\nthree\nfour\n", 4);
+  ASSERT_EQ(parts.Count(), 4u);
+  const char* const before = parts.Part(0).data();
+  parts.Replace(1, "TWO\n2\n");
+  parts.Replace(2, "");
+  parts.Replace(3, "4\n");
+  std::string joined = parts.TakeJoined();
+  EXPECT_EQ(joined, "one\nTWO\n2\n4\n");
+  EXPECT_EQ(joined.data(), before);
+  parts.GiveBack(std::move(joined));
+  EXPECT_EQ(PartsOf(parts), (std::vector<std::string>{"one\n", "TWO\n2\n", "", "4\n"}));
+  for (size_t i = 0; i < parts.Count(); ++i)
+    EXPECT_FALSE(parts.Edited(i));
+  // Later edits start from what was saved.
+  parts.Replace(1, "TWO\n");
+  EXPECT_EQ(parts.Joined(), "one\nTWO\n4\n");
+}
+
 TEST(PostPartsTest, OnlyPostsOverTheLimitAreParted) {
   EXPECT_FALSE(IsPartedPost(kPartedPostBytes));
   EXPECT_TRUE(IsPartedPost(kPartedPostBytes + 1));
