@@ -14,6 +14,7 @@
 #include "postwindow/post_lines.h"
 #include "postwindow/post_window.h"
 #include "postwindow/staged_post.h"
+#include "ui/accessibility.h"
 #include "ui/text_bridge.h"
 
 namespace brindle::postwindow {
@@ -52,6 +53,7 @@ void TForm2::UpdatePartsBar() {
   if (!parts_)
     return;
   LabelPart->setText(Tr("Part %1 of %2").arg(shownPart_ + 1).arg(parts_->Count()));
+  ui::AnnounceTextChange(*LabelPart);  // a screen reader says which part is shown now
   sbPreviousPart->setEnabled(shownPart_ > 0);
   sbNextPart->setEnabled(shownPart_ + 1 < parts_->Count());
 }
