@@ -192,6 +192,28 @@ class TPartedPostTest : public QObject {
     });
   }
 
+  // A link in a later part is found under the pointer there.
+  void aLinkInALaterPartIsFound() {
+    const std::string post = BigPost("http://x.org/far", 4u << 20);
+    TKnowledgeBaseFolder folder;
+    WritePost(folder, post);
+    TProgram program;
+    InEditedPost(program, [&](TForm2& window) {
+      window.FindBox->FindDialogText->setText(QStringLiteral("x.org/far"));
+      window.FindBox->btFindNext->click();
+      QVERIFY(window.ShownPart() > 1);
+      window.FindBox->close();
+      // The pointer over the link's second character, inside it.
+      QTextCursor inLink = window.RichEdit1->textCursor();
+      inLink.setPosition(inLink.selectionStart() + 1);
+      const QRect before = window.RichEdit1->cursorRect(inLink);
+      inLink.movePosition(QTextCursor::Right);
+      const QRect after = window.RichEdit1->cursorRect(inLink);
+      window.LocateMouse(QPoint((before.x() + after.x()) / 2, before.center().y()));
+      QCOMPARE(window.LinkAtMouse(), std::string("http://x.org/far"));
+    });
+  }
+
   // The pointer's line in a later part counts the lines of the parts before it.
   void theLineCountsFromThePostsStart() {
     const std::string post = BigPost();
