@@ -8,8 +8,11 @@
 // Preview1MB: that post as the main window's preview pane shows it: its first 64 KB, cut at a
 // line end (the cut itself, a copy, is left out of the time).
 // OneLine10MB: a post of one line of 10 MB (minified code with links); Post50MB: the code
-// post at 50 MB. Both count the save's making of the bytes ("save_cpu_ms") and the process's
-// peak resident size ("peak_rss_mb"; run one benchmark alone for a figure of its own).
+// post at 50 MB. Both are over kPartedPostBytes, so they go in as the post window puts such a
+// post in: held as bytes in parts (posttext/post_parts.h), the first part in the editor, the
+// character typed into it and the post saved as its parts joined. Both count the save's making of
+// the bytes ("save_cpu_ms") and the process's peak resident size ("peak_rss_mb"; run one benchmark
+// alone for a figure of its own).
 //
 // Each run reads the post from a file, as the post window does, and then types one character
 // in the middle of it and saves it to that file. The resident sizes are counted from the
@@ -29,8 +32,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "posttext/line_ends.h"
+#include "posttext/post_parts.h"
 #include "posttext/post_preview.h"
 #include "postwindow/post_decoration.h"
 #include "postwindow/post_editor.h"
@@ -166,8 +172,17 @@ void ShowDecorated(benchmark::State& state, std::string post) {
     ResetPeakRss();
     memory.base = StatusMb("VmRSS");
     const double start = ThreadCpuMs();
-    brindle::postwindow::TEditorLines lines =
-        brindle::postwindow::EditorLinesOf(brindle::ReadFileStr(file));
+    std::string bytes = brindle::ReadFileStr(file);
+    std::unique_ptr<brindle::TPostParts> parts;
+    brindle::postwindow::TEditorLines lines;
+    if (brindle::IsPartedPost(bytes.size())) {
+      const brindle::TLineEnd common = brindle::CommonLineEnd(bytes);
+      parts = std::make_unique<brindle::TPostParts>(std::move(bytes));
+      lines = brindle::postwindow::EditorLinesOf(parts->Part(0), common);
+    } else {
+      lines = brindle::postwindow::EditorLinesOf(bytes);
+      bytes = std::string();
+    }
     TStagedPost staged(editor, std::move(lines.Text), settings, TStagedPost::kShownCharacters,
                        TStagedPost::kStepCharacters, std::move(lines.Breaks));
     benchmark::DoNotOptimize(editor.viewport()->grab());
@@ -182,8 +197,16 @@ void ShowDecorated(benchmark::State& state, std::string post) {
     QTextCursor typing(editor.document());
     typing.setPosition(editor.document()->characterCount() / 2);
     typing.insertText(QStringLiteral("x"));
-    brindle::WriteFileStr(brindle::postwindow::PostBytesOf(*editor.document(), lines.NewLineEnd),
-                          file);
+    if (parts) {
+      parts->Replace(0, brindle::postwindow::PostBytesOf(*editor.document(), lines.NewLineEnd,
+                                                         parts->Count() == 1));
+      std::string joined = parts->TakeJoined();
+      brindle::WriteFileStr(joined, file);
+      parts->GiveBack(std::move(joined));
+    } else {
+      brindle::WriteFileStr(brindle::postwindow::PostBytesOf(*editor.document(), lines.NewLineEnd),
+                            file);
+    }
     total.save += ThreadCpuMs() - saveStart;
     memory.save = StatusMb("VmHWM");
   }

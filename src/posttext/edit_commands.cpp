@@ -49,4 +49,15 @@ int NextFindPosition(TEditorText text, TEditorText what, int selectionStart, int
   return at == TEditorText::npos ? -1 : static_cast<int>(at);
 }
 
+int PreviousFindPosition(TEditorText text, TEditorText what, int selectionStart,
+                         int selectionLength) {
+  const size_t before = selectionLength > 0 ? static_cast<size_t>(selectionStart) : text.size() + 1;
+  int last = -1;
+  for (size_t at = FindNoCase(text, what, 0); at != TEditorText::npos && at < before;
+       at = FindNoCase(text, what, at + 1)) {
+    last = static_cast<int>(at);
+  }
+  return last;
+}
+
 }  // namespace brindle

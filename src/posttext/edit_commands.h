@@ -22,4 +22,10 @@ std::u16string OutdentLines(TEditorText selection);
 // starts at the top again.
 int NextFindPosition(TEditorText text, TEditorText what, int selectionStart, int selectionLength);
 
+// Where "Find Previous" finds `what`: the last occurrence that starts before the selection's
+// start when something is selected, else the last one of the text. -1 when there is none
+// (the selection is then emptied, so the next search starts at the end again).
+int PreviousFindPosition(TEditorText text, TEditorText what, int selectionStart,
+                         int selectionLength);
+
 }  // namespace brindle

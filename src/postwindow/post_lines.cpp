@@ -76,8 +76,12 @@ constexpr int kBreakProperty = QTextFormat::UserProperty + 1;
 }  // namespace
 
 TEditorLines EditorLinesOf(std::string_view postBytes, size_t partBytes) {
+  return EditorLinesOf(postBytes, CommonLineEnd(postBytes), partBytes);
+}
+
+TEditorLines EditorLinesOf(std::string_view postBytes, TLineEnd newLineEnd, size_t partBytes) {
   TEditorLines lines;
-  lines.NewLineEnd = CommonLineEnd(postBytes);
+  lines.NewLineEnd = newLineEnd;
   // A character is at least one byte, a CR LF one character; each piece adds one.
   lines.Text.reserve(static_cast<qsizetype>(postBytes.size() + postBytes.size() / kPieceLength) +
                      1);
@@ -123,7 +127,7 @@ void InsertLines(QTextCursor& cursor, const QString& text) {
 }
 
 void ForEachPostPart(const QTextDocument& document, TLineEnd newLineEnd,
-                     const std::function<void(const QString& part)>& part) {
+                     const std::function<void(const QString& part)>& part, bool endLastLine) {
   const QString newEnd = LineEndText(newLineEnd).toString();
   bool ended = true;  // nothing, or a line end, was the last part that was not empty
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -141,7 +145,7 @@ void ForEachPostPart(const QTextDocument& document, TLineEnd newLineEnd,
       ended = false;
     }
   }
-  if (!ended)
+  if (!ended && endLastLine)
     part(newEnd);
 }
 
@@ -152,11 +156,12 @@ QString PostTextOf(const QTextDocument& document, TLineEnd newLineEnd) {
   return text;
 }
 
-std::string PostBytesOf(const QTextDocument& document, TLineEnd newLineEnd) {
+std::string PostBytesOf(const QTextDocument& document, TLineEnd newLineEnd, bool endLastLine) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(document.characterCount() + document.blockCount()));
-  ForEachPostPart(document, newLineEnd,
-                  [&bytes](const QString& part) { bytes += ui::TextToBytes(part); });
+  ForEachPostPart(
+      document, newLineEnd, [&bytes](const QString& part) { bytes += ui::TextToBytes(part); },
+      endLastLine);
   return bytes;
 }
 

@@ -38,6 +38,9 @@ constexpr size_t kDecodedPartBytes = 1 << 16;
 // The post's bytes as editor lines: ui::EditorTextOf's characters, long lines cut into pieces.
 // Decoded `partBytes` (or a little more) at a time.
 TEditorLines EditorLinesOf(std::string_view postBytes, size_t partBytes = kDecodedPartBytes);
+// The same, with `newLineEnd` as the post's most common line end (`postBytes` a part of it).
+TEditorLines EditorLinesOf(std::string_view postBytes, TLineEnd newLineEnd,
+                           size_t partBytes = kDecodedPartBytes);
 
 // What the break before `block` stands for (New for the first block and for breaks made by
 // editing).
@@ -51,13 +54,15 @@ void InsertLines(QTextCursor& cursor, const QString& text);
 
 // The post's text for the document, in parts: each block's text without its pictures, and
 // between two blocks what their break says (a New one `newLineEnd`, a piece nothing); a last
-// line that is not empty is ended by `newLineEnd`. `part` is called for each part in order.
+// line that is not empty is ended by `newLineEnd` when `endLastLine` (not for a part of a post
+// that the next part continues). `part` is called for each part in order.
 void ForEachPostPart(const QTextDocument& document, TLineEnd newLineEnd,
-                     const std::function<void(const QString& part)>& part);
+                     const std::function<void(const QString& part)>& part, bool endLastLine = true);
 // ForEachPostPart's parts joined.
 QString PostTextOf(const QTextDocument& document, TLineEnd newLineEnd);
 // PostTextOf in the code page's bytes, made part by part: a long post is not held twice more.
-std::string PostBytesOf(const QTextDocument& document, TLineEnd newLineEnd);
+std::string PostBytesOf(const QTextDocument& document, TLineEnd newLineEnd,
+                        bool endLastLine = true);
 // The characters of the post's text that its code page cannot hold (ui::CharactersNotKept).
 std::vector<char32_t> CharactersNotKeptIn(const QTextDocument& document);
 

@@ -146,6 +146,8 @@ void TForm2::BuildLayout() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(TopicPanel);
+  BuildPartsBar();
+  layout->addWidget(PartsBar);
   layout->addWidget(RichEdit1, 1);
   layout->addWidget(PanelButtons);
   layout->addWidget(StatusBar1);
@@ -165,6 +167,8 @@ void TForm2::BuildLayout() {
   setTabOrder(sbSave, sbClose);
   setTabOrder(sbClose, sbFind);
   setTabOrder(sbFind, sbWordWrap);
+  setTabOrder(sbWordWrap, sbPreviousPart);
+  setTabOrder(sbPreviousPart, sbNextPart);
 
   connect(sbFind, &QToolButton::clicked, this, &TForm2::sbFindClick);
   connect(sbSave, &QToolButton::clicked, this, &TForm2::sbSaveClick);
@@ -302,17 +306,37 @@ void TForm2::NewPostFromClipboard() {
 void TForm2::LoadPostText(const std::string& fileName) {
   frontEnd_.SetStatus("Reading file...");
   frontEnd_.ProcessPendingEvents();
+  colourAs_ =
+      CodeChoiceOf(shownGroup_, std::string(PostNameOfFile(ExtractFileName(fileName)))).Post;
+  std::string bytes = ReadFileStr(fileName);
+  notKeptInParts_.clear();
+  if (IsPartedPost(bytes.size())) {
+    newLineEnd_ = CommonLineEnd(bytes);
+    parts_ = std::make_unique<TPostParts>(std::move(bytes));
+    partChanged_ = false;
+    ShowPart(0);
+  } else {
+    parts_.reset();
+    shownPart_ = 0;
+    linesBeforeShown_ = 0;
+    UpdatePartsBar();
+    PutInEditor(bytes, CommonLineEnd(bytes));
+  }
+  frontEnd_.SetStatus("");
+  frontEnd_.ProcessPendingEvents();
+}
+
+void TForm2::PutInEditor(std::string_view bytes, TLineEnd newLineEnd) {
   RichEdit1->setUpdatesEnabled(false);
-  TEditorLines lines = EditorLinesOf(ReadFileStr(fileName));
+  TEditorLines lines = EditorLinesOf(bytes, newLineEnd);
   newLineEnd_ = lines.NewLineEnd;
   const int answer = FirstAnswerPosition(ui::EditorView(lines.Text));
   TDecorationSettings decoration;
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
   decoration.AttachFolder = AttachFolder();
-  colourAs_ =
-      CodeChoiceOf(shownGroup_, std::string(PostNameOfFile(ExtractFileName(fileName)))).Post;
-  decoration.Code = CodeChoice();
+  // A post in parts is not coloured as code: a part alone does not say where code stands.
+  decoration.Code = parts_ ? TCodeChoice{std::string(kNoCodeLanguage), {}} : CodeChoice();
   stagedPost_.reset();
   stagedPost_ =
       std::make_unique<TStagedPost>(*RichEdit1, std::move(lines.Text), decoration,
@@ -325,8 +349,6 @@ void TForm2::LoadPostText(const std::string& fileName) {
   QTextCursor cursor(RichEdit1->document());
   cursor.setPosition(std::max(answerPosition_, 0));
   RichEdit1->setTextCursor(cursor);
-  frontEnd_.SetStatus("");
-  frontEnd_.ProcessPendingEvents();
 }
 
 void TForm2::FinishPostText() {
@@ -336,6 +358,10 @@ void TForm2::FinishPostText() {
 
 void TForm2::ShowEditorText(const QString& text) {
   stagedPost_.reset();
+  parts_.reset();
+  shownPart_ = 0;
+  linesBeforeShown_ = 0;
+  UpdatePartsBar();
   // The editor types with the format of the character its cursor last stood after, also
   // into a cleared document: the text of the next post must not start in an earlier one's
   // colour.
@@ -400,6 +426,7 @@ void TForm2::RichEdit1Change(bool body) {
   if (!trackChanges_)
     return;
   (body ? bodyChanged_ : titleChanged_) = true;
+  partChanged_ = partChanged_ || body;
   if (!sbSave->isEnabled())
     SetSaveEnabled(true);
 }
@@ -409,7 +436,9 @@ void TForm2::sbSaveClick() {
   const QTextDocument& document = *RichEdit1->document();
   // Before anything is written, the user hears of what the code page cannot hold.
   std::vector<char32_t> notKept = ui::CharactersNotKept(edTopic->text());
-  for (const char32_t c : CharactersNotKeptIn(document)) {
+  std::vector<char32_t> inText = CharactersNotKeptIn(document);
+  inText.insert(inText.end(), notKeptInParts_.begin(), notKeptInParts_.end());
+  for (const char32_t c : inText) {
     if (std::ranges::find(notKept, c) == notKept.end())
       notKept.push_back(c);
   }
@@ -417,11 +446,18 @@ void TForm2::sbSaveClick() {
     return;
   TPostChanges changes;
   changes.Title = ui::TextToBytes(edTopic->text());
-  changes.Body = PostBytesOf(document, newLineEnd_);
+  changes.Body = TakeBodyBytes();
   changes.BodyChanged = bodyChanged_;
   changes.TitleChanged = titleChanged_;
   const bool newPost = post_.TopicIndex == -1;
-  const TSaveResult result = SavePost(kb_, post_, changes);
+  TSaveResult result{};
+  try {
+    result = SavePost(kb_, post_, changes);
+  } catch (...) {
+    GiveBackBodyBytes(std::move(changes.Body));  // the text stays to be saved again
+    throw;
+  }
+  GiveBackBodyBytes(std::move(changes.Body));
   if (result.ReloadRequested) {
     TakeOutsideVersion();
     return;

@@ -9,12 +9,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "catalogue/post_operations.h"
 #include "posttext/code_lines.h"
 #include "posttext/line_ends.h"
 #include "posttext/post_links.h"
 #include "posttext/shown_group.h"
+#include "posttext/post_parts.h"
 
 class QAction;
 class QImage;
@@ -96,6 +99,8 @@ class TForm2 final : public QDialog {
   void mnAnswerClick();
   void sbFindClick();
   void SearchNext();
+  // Shift+F3: searches LastFindText backward, before the selection (or from the end).
+  void SearchPrevious();
   const QString& LastFindText() const { return lastFindText_; }
 
   // The status bar shows two blanks followed by `text`.
@@ -104,10 +109,24 @@ class TForm2 final : public QDialog {
   void SetSaveEnabled(bool on);
   void SetSaveVisible(bool on);
 
+  // A post over kPartedPostBytes is shown one part at a time (post_window_parts.cpp).
+  // The part shown, from 0, and how many there are (1 for a post shown whole).
+  size_t ShownPart() const { return shownPart_; }
+  size_t PartCount() const { return parts_ ? parts_->Count() : 1; }
+  // Shows part `index` (REQUIRES: index < PartCount()) of a post shown in parts, keeping the
+  // edit of the part shown before; the caret at its start.
+  void ShowPart(size_t index);
+  void sbPreviousPartClick();
+  void sbNextPartClick();
+
   const std::string& PostFileName() const { return post_.PostFileName; }
   int32_t TopicIndex() const { return post_.TopicIndex; }
 
   QFrame* TopicPanel = nullptr;
+  QFrame* PartsBar = nullptr;  // shown for a post in parts only
+  QLabel* LabelPart = nullptr;
+  QToolButton* sbPreviousPart = nullptr;
+  QToolButton* sbNextPart = nullptr;
   QLabel* LabelTopic = nullptr;
   QLineEdit* edTopic = nullptr;
   QToolButton* sbFind = nullptr;
@@ -161,6 +180,30 @@ class TForm2 final : public QDialog {
   bool KeepColourAs();
 
   void BuildLayout();
+  // Parts of a very large post (post_window_parts.cpp).
+  void BuildPartsBar();
+  // Shows the bar for a post in parts (and which part is shown), hides it otherwise.
+  void UpdatePartsBar();
+  // Splices the shown part's edit into the post's parts.
+  void KeepShownPart();
+  // The post's bytes to save: the editor's text, or the parts joined and handed out without a
+  // copy until GiveBackBodyBytes returns them.
+  std::string TakeBodyBytes();
+  void GiveBackBodyBytes(std::string body);
+  // Moves to the part before or after at PgUp/PgDn on the part's edge, or Ctrl+PgUp/PgDn;
+  // true when the key was consumed.
+  bool HandlePartKey(const QKeyEvent& event);
+  // The first match of LastFindText from the start of part `from` on (`forward`), or the last
+  // from the end of part `from` back: shows the part that holds it and returns the match's
+  // position in the editor; -1 when no part that way does.
+  int FindInParts(size_t from, bool forward);
+  // Selects the match at `found` and puts its line on top, or says "Find finished!" (-1).
+  void SelectFound(int found);
+  // Says in the status bar `text` with the part shown and the count (%1, %2), for a post in
+  // parts (Select All and Copy All act on the part shown).
+  void SayShownPartOnly(const QString& text);
+  // Puts `bytes` into the editor decorated, staged, with `newLineEnd` as its common line end.
+  void PutInEditor(std::string_view bytes, TLineEnd newLineEnd);
   void BuildPopupMenu();
   void InitEditor();
   // Replaces the editor's text with `text` in the plain format.
@@ -215,6 +258,13 @@ class TForm2 final : public QDialog {
   QString wordAtMouse_;  // WordAtMouse
   QPoint lastMousePos_;  // of the last handled movement
   QString lastFindText_;
+  std::unique_ptr<TPostParts> parts_;  // a post shown in parts; null for one shown whole
+  size_t shownPart_ = 0;
+  size_t linesBeforeShown_ = 0;  // line ends of the post before the part shown
+  bool partChanged_ = false;     // the part shown was edited since it was shown
+  // Characters the code page cannot hold, in edits of parts no longer shown.
+  std::vector<char32_t> notKeptInParts_;
+  bool findFromTop_ = false;  // the last search found nothing: the next starts at the top
 };
 
 }  // namespace brindle::postwindow

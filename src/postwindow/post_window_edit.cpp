@@ -66,7 +66,10 @@ void TForm2::BuildPopupMenu() {
   pnCopy = add("Copy", "pnCopy", [this] { RichEdit1->copy(); });
   pnPaste = add("Paste", "pnPaste", &TForm2::pnPasteClick);
   PopupMenu1->addSeparator();
-  pnSelectAll = add("Select All     ", "pnSelectAll", [this] { RichEdit1->selectAll(); });
+  pnSelectAll = add("Select All     ", "pnSelectAll", [this] {
+    RichEdit1->selectAll();
+    SayShownPartOnly(Tr("Select All: only part %1 of %2 is selected."));
+  });
   pnSelectAll->setShortcut(QKeySequence::SelectAll);
   pnSelectAll->setShortcutVisibleInContextMenu(true);
   pnCopyAll = add("Copy All", "pnCopyAll", &TForm2::pnCopyAllClick);
@@ -98,6 +101,7 @@ void TForm2::PreparePopupMenu() {
   pnSetTopic->setEnabled(selection && editable);
   pnPaste->setEnabled(editable && (!frontEnd_.ClipboardText().empty() || ClipboardHoldsPicture()));
   mnInsertAttachment->setEnabled(editable);
+  mnColourAs->setEnabled(PartCount() == 1);  // a post in parts is not coloured as code
   bool open = false;
   if (!linkAtMouse_.empty()) {
     const std::string name = LinkedPostName(linkAtMouse_);
@@ -126,6 +130,7 @@ void TForm2::pnPasteClick() {
 void TForm2::pnCopyAllClick() {
   RichEdit1->selectAll();
   RichEdit1->copy();
+  SayShownPartOnly(Tr("Copy All: only part %1 of %2 is copied."));
   Delay(frontEnd_, kCopyAllShowMs);
   QTextCursor cursor = RichEdit1->textCursor();
   cursor.clearSelection();
@@ -200,11 +205,40 @@ void TForm2::sbFindClick() {
 
 void TForm2::SearchNext() {
   FinishPostText();
-  QTextCursor cursor = RichEdit1->textCursor();
-  const QString text = ui::EditorTextOf(*RichEdit1->document());
-  const int found =
-      NextFindPosition(ui::EditorView(text), ui::EditorView(lastFindText_), cursor.selectionStart(),
-                       cursor.selectionEnd() - cursor.selectionStart());
+  const QTextCursor cursor = RichEdit1->textCursor();
+  int found = -1;
+  if (PartCount() > 1 && !cursor.hasSelection()) {
+    found = FindInParts(0, true);  // nothing selected: from the top of the post
+  } else {
+    const QString text = ui::EditorTextOf(*RichEdit1->document());
+    found =
+        NextFindPosition(ui::EditorView(text), ui::EditorView(lastFindText_),
+                         cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+    if (found < 0 && ShownPart() + 1 < PartCount())
+      found = FindInParts(ShownPart() + 1, true);
+  }
+  SelectFound(found);
+}
+
+void TForm2::SearchPrevious() {
+  FinishPostText();
+  const QTextCursor cursor = RichEdit1->textCursor();
+  int found = -1;
+  if (PartCount() > 1 && !cursor.hasSelection()) {
+    found = FindInParts(PartCount() - 1, false);  // nothing selected: from the post's end
+  } else {
+    const QString text = ui::EditorTextOf(*RichEdit1->document());
+    found = PreviousFindPosition(ui::EditorView(text), ui::EditorView(lastFindText_),
+                                 cursor.selectionStart(),
+                                 cursor.selectionEnd() - cursor.selectionStart());
+    if (found < 0 && ShownPart() > 0)
+      found = FindInParts(ShownPart() - 1, false);
+  }
+  SelectFound(found);
+}
+
+void TForm2::SelectFound(int found) {
+  QTextCursor cursor = RichEdit1->textCursor();  // of the part now shown
   cursor.setPosition(cursor.selectionStart());
   RichEdit1->setTextCursor(cursor);
   if (found < 0) {
@@ -221,6 +255,11 @@ void TForm2::SearchNext() {
   RichEdit1->ScrollLineToTop(found);
 }
 
+void TForm2::SayShownPartOnly(const QString& text) {
+  if (PartCount() > 1)
+    ShowStatus(text.arg(ShownPart() + 1).arg(PartCount()));
+}
+
 bool TForm2::RichEdit1KeyDown(QKeyEvent* event) {
   if (ui::IsContextMenuKey(*event)) {
     const QRect cursor = RichEdit1->cursorRect();
@@ -233,8 +272,22 @@ bool TForm2::RichEdit1KeyDown(QKeyEvent* event) {
     sbCloseClick();
     return true;
   }
+  if (HandlePartKey(*event))
+    return true;
+  if (PartCount() > 1 && event->matches(QKeySequence::SelectAll)) {
+    pnSelectAll->trigger();
+    return true;
+  }
   if (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier) {
     sbFindClick();
+    return true;
+  }
+  if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::ShiftModifier) {
+    if (lastFindText_.isEmpty()) {
+      sbFindClick();
+    } else {
+      SearchPrevious();
+    }
     return true;
   }
   if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {

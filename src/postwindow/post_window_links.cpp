@@ -140,7 +140,9 @@ void TForm2::LocateMouse(const QPoint& viewportPos) {
   linkAtMouse_ = pointed.Link;
   linkKindAtMouse_ = pointed.Kind;
   wordAtMouse_ = pointed.Word;
-  ShowStatus(Tr("Line %1, Col %2 : %3").arg(pointed.Line).arg(pointed.Column).arg(pointed.Word));
+  // Lines count from the post's start, also in a part of a post in parts.
+  const auto line = static_cast<qsizetype>(linesBeforeShown_) + pointed.Line;
+  ShowStatus(Tr("Line %1, Col %2 : %3").arg(line).arg(pointed.Column).arg(pointed.Word));
 }
 
 void TForm2::OpenLink(bool ctrl) {

@@ -51,5 +51,18 @@ TEST(EditCommandsTest, FindNextGoesOnFromTheSelectionAndStartsOverAfterTheEnd) {
   EXPECT_EQ(NextFindPosition(u"中文中文", u"文", 1, 1), 3);
 }
 
+TEST(EditCommandsTest, FindPreviousGoesBackFromTheSelectionAndStartsOverAtTheEnd) {
+  const std::u16string text = u"abab\nAB x";
+  // Nothing selected: the last occurrence, whatever the caret.
+  EXPECT_EQ(PreviousFindPosition(text, u"ab", 0, 0), 5);
+  EXPECT_EQ(PreviousFindPosition(text, u"ab", 5, 2), 2);
+  EXPECT_EQ(PreviousFindPosition(text, u"ab", 2, 2), 0);
+  EXPECT_EQ(PreviousFindPosition(text, u"ab", 0, 2), -1);  // "Find finished!"
+  // Occurrences that overlap: the one that starts just before the selection.
+  EXPECT_EQ(PreviousFindPosition(u"aaaa", u"aa", 2, 2), 1);
+  EXPECT_EQ(PreviousFindPosition(text, u"zz", 0, 0), -1);
+  EXPECT_EQ(PreviousFindPosition(u"", u"a", 0, 0), -1);
+}
+
 }  // namespace
 }  // namespace brindle
