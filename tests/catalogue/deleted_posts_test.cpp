@@ -303,6 +303,23 @@ TEST_F(DeletedPostsTest, ADeleteKilledBeforeItsFileMovedLeavesNothingBehind) {
   EXPECT_EQ(kb->TopicList.Entries().Count(), 3);
 }
 
+// A record's title may hold any byte (another program, or an older one, wrote the records
+// file): the entry it comes back with is one plain line.
+TEST_F(DeletedPostsTest, ARestoredTitleIsListedOnOnePlainLine) {
+  auto kb = StartKb();
+  Delete(*kb, "C_000002");
+  TDeletedRecord record = TDeletedRecords::Read().at(0);
+  {
+    const TWriteLock lock = Lock();
+    TDeletedRecords::RemoveIf(lock, [&](const TDeletedRecord& r) { return r == record; });
+    record.Title = std::string("back\0\x1b[2J\r\nC_000009 : forged", 28);
+    TDeletedRecords::Add(lock, record);
+  }
+  EXPECT_EQ(RestoreDeleted(*kb, {record}), 1);
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"),
+            "C_000003 : Third\r\nC_000002 : back  [2J  C_000009 : forged\r\nC_000001 : First\r\n");
+}
+
 TEST_F(DeletedPostsTest, ATrashThatFailsLeavesThePostAndNoRecord) {
   auto kb = StartKb();
   frontEnd.trashWorks = false;
