@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +31,7 @@
 #include "search/folder_watch.h"
 #include "search/index_build.h"
 #include "search/topic_search.h"
+#include "support/child_process.h"
 #include "support/group_home.h"
 #include "support/scripted_frontend.h"
 #include "support/temp_dir.h"
@@ -521,6 +524,51 @@ TEST_P(SearchIndex, AnotherBuilderIsWaitedForOrLeftAlone) {
   EXPECT_GE(waits, 3);
   EXPECT_TRUE(frontEnd.messages.empty());
   EXPECT_EQ(Search(*kb, frontEnd, "needle", true), scanned);
+}
+
+// A build that fails for a reason other than the index file (here the memory a post too large
+// to read needs) says what went wrong and names the index file and the folder it read, on this
+// thread and on a worker alike. Run in a child process whose address space is limited.
+TEST(SearchIndexBuild, AFailureOutsideTheIndexNamesTheFolderAndTheIndex) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+#endif
+  TGroupHome home;
+  home.AddPost("C_000001", "small", "a small post");
+  home.AddPost("C_000002", "large", "");
+  // A sparse file: reading it costs no disk, holding it more memory than the child may have.
+  ASSERT_EQ(::truncate((home.GroupFolder() + "C_000002.txt").c_str(), 256 << 20), 0);
+  test::TTempDir cache;
+  const std::string shown = cache / "shown.txt";
+  test::TChildProcess child([&](const std::function<void()>&) {
+    TScriptedFrontEnd frontEnd;
+    auto kb = home.Open(frontEnd);
+    kb->SearchIndexFolder = cache.Path();
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    std::ifstream status("/proc/self/statm");
+    size_t pages = 0;
+    status >> pages;
+    limit.rlim_cur = pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) + (64 << 20);
+    ::setrlimit(RLIMIT_AS, &limit);
+    const TIndexBuildResult result = BuildSearchIndex(*kb);
+    TBackgroundIndexBuild build(cache.Path(), kb->SearchIndex()->Source());
+    while (!build.Finished())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WriteBytes(shown, std::to_string(static_cast<int>(result)) + "\n" +
+                          (frontEnd.messages.empty() ? "" : frontEnd.messages.back()) + "\n" +
+                          std::to_string(static_cast<int>(build.Result())) + "\n" + build.Error() +
+                          "\n");
+    return 0;
+  });
+  ASSERT_EQ(child.Finish(), 0);
+  const std::string failure =
+      "search index " +
+      GroupCacheFilePath(cache.Path(), {false, home.GroupFolder(), "", ""}, ".trigrams") +
+      ": cannot index the posts of " + home.GroupFolder() + ": Cannot allocate memory";
+  const std::string failed = std::to_string(static_cast<int>(TIndexBuildResult::Failed));
+  EXPECT_EQ(test::ReadBytes(shown),
+            failed + "\n" + failure + "\n" + failed + "\n" + failure + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, SearchIndex, ::testing::Values("", "Sys"), [](const auto& test) {
