@@ -256,22 +256,28 @@ TEST_P(SearchIndex, CheckedByAnotherConnection) {
 }
 
 // A deleted, damaged or half-built index: the search reads every post and shows nothing
-// wrong; the next build makes a usable index again.
+// wrong; the status tells a file that cannot be used, with its size and why; the next build
+// makes a usable index again.
 TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
   const struct {
     const char* what;
     std::function<void(TGroupSearchIndex&)> spoil;
+    bool exists;
+    bool unusable;
   } cases[] = {
-      {"deleted", [](TGroupSearchIndex& index) { std::remove(index.FilePath().c_str()); }},
+      {"deleted", [](TGroupSearchIndex& index) { std::remove(index.FilePath().c_str()); }, false,
+       false},
       {"damaged",
        [](TGroupSearchIndex& index) {
          std::string bytes = test::ReadBytes(index.FilePath());
          for (size_t at = 100; at < bytes.size(); at += 7)
            bytes[at] = '\x5a';
          WriteBytes(index.FilePath(), bytes);
-       }},
+       },
+       true, true},
       {"not a database",
-       [](TGroupSearchIndex& index) { WriteBytes(index.FilePath(), std::string(8192, '\x5a')); }},
+       [](TGroupSearchIndex& index) { WriteBytes(index.FilePath(), std::string(8192, '\x5a')); },
+       true, true},
       {"half-built",
        [](TGroupSearchIndex& index) {
          std::remove(index.FilePath().c_str());
@@ -280,7 +286,8 @@ TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
          work.Stopping = [] { return true; };
          EXPECT_FALSE(index.Update(work));
          EXPECT_EQ(index.IndexedPosts(), 3);
-       }},
+       },
+       true, false},
   };
   for (const auto& c : cases) {
     TShown expected;
@@ -292,6 +299,20 @@ TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
     }
     // The next run finds the spoilt index.
     const auto kb = OpenIndexed();
+    const TIndexStatus status = Index(*kb).Status();
+    EXPECT_EQ(status.Exists, c.exists) << c.what;
+    EXPECT_FALSE(status.Complete) << c.what;
+    const auto size =
+        static_cast<int64_t>(c.exists ? test::ReadBytes(Index(*kb).FilePath()).size() : 0);
+    EXPECT_EQ(status.FileBytes, size) << c.what;
+    if (c.unusable) {
+      EXPECT_EQ(status.Unusable.rfind("search index " + Index(*kb).FilePath() + ": ", 0), 0u)
+          << c.what << ": " << status.Unusable;
+      EXPECT_NE(status.Unusable.find("a page is not as it was written"), std::string::npos)
+          << c.what << ": " << status.Unusable;
+    } else {
+      EXPECT_EQ(status.Unusable, "") << c.what;
+    }
     frontEnd.messages.clear();
     EXPECT_FALSE(Index(*kb).Candidates(TQuery("haystack"), 9)) << c.what;
     EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), expected) << c.what;
