@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "catalogue/group_commands.h"
 #include "catalogue/group_posts.h"
 #include "catalogue/index_source.h"
 #include "library/biglib.h"
@@ -84,6 +85,7 @@ void TKnowledgeBase::SettleEndedWriter(const TWriteLock& lock) {
   }
   if (!lock.PreviousHolderDied())
     return;
+  FinishCutGroupDeletes(*this, lock);
   // The writer before was killed while it wrote: its temporary files stay behind, beside the
   // lists of the knowledge base folder or in a group's folder.
   RemoveTemporaryFilesOfEndedWriters(ProgramFolder());

@@ -14,6 +14,7 @@
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
 #include "kb_fixture.h"
+#include "support/child_process.h"
 #include "util/strtools.h"
 
 namespace brindle::test {
@@ -373,6 +374,92 @@ TEST_F(DeletedPostsTest, AParkedGroupComesBackWithItsLibraryPair) {
   EXPECT_TRUE(kb->Catalogue.IsParkedGroup());
   EXPECT_EQ(kb->TopicList.Entries().Count(), 100);
   EXPECT_EQ(ReadPostText(*kb, "C_000042"), "tip 42");
+}
+
+// A front end whose trash stops the process once an entry has moved there, until the test
+// kills it: a delete cut between its steps.
+class TStopAfterTrash : public TScriptedFrontEnd {
+ public:
+  std::function<void()> moved;
+  std::optional<TTrashEntry> MoveToTrash(const std::string& path,
+                                         const TBeforeTrashMove& beforeMove) override {
+    std::optional<TTrashEntry> entry = TScriptedFrontEnd::MoveToTrash(path, beforeMove);
+    if (entry && moved)
+      moved();
+    return entry;
+  }
+};
+
+// A group delete killed after its folder went to the trash and before its section left the
+// groups file is finished by the next start, which says so; the group then comes back from
+// the deleted list with its posts. A folder that holds anything again keeps its group.
+TEST_F(DeletedPostsTest, AGroupDeleteKilledAfterItsFolderMovedIsFinishedByTheNextStart) {
+  const struct {
+    const char* what;
+    std::function<void()> afterKill;
+    bool finished;
+  } cases[] = {
+      {"folder gone", [] {}, true},
+      {"folder made again, empty", [&] { std::filesystem::create_directories(home / "tips"); },
+       true},
+      {"folder made again, with a post",
+       [&] {
+         WriteBytes(home / "tips/Index.txt", "C_000001 : New\r\n");
+         WriteBytes(home / "tips/C_000001.txt", "new");
+       },
+       false},
+  };
+  const std::string groups =
+      "[Notes]\r\nFolder=notes\r\n[Tips]\r\nFolder=tips\r\nBasePage=http://x/\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data / "share");
+    std::filesystem::remove(TDeletedRecords::FilePath());
+    WriteGroups(groups);
+    WriteBytes(home / "tips/Index.txt", "C_000001 : A tip\r\n");
+    WriteBytes(home / "tips/C_000001.txt", "tip");
+    {
+      test::TChildProcess child([](const std::function<void()>& ready) {
+        TStopAfterTrash stopping;
+        stopping.useDesktopTrash = true;
+        stopping.yesNoAnswers = {true, true};
+        stopping.moved = ready;
+        TKnowledgeBase kb(stopping);
+        kb.Start(2);
+        DeleteCurrentGroup(kb, TAnswerCheck::AlreadyConfirmed);
+        return 0;
+      });
+      ASSERT_TRUE(child.Ready());
+      child.Kill();
+    }
+    // Cut between the steps: the folder in the trash, the group still listed.
+    ASSERT_FALSE(PathExists(home / "tips"));
+    ASSERT_EQ(ReadBytes(home / "Brindle.ini"), groups);
+    c.afterKill();
+
+    frontEnd.messages.clear();
+    auto kb = StartKb(2);
+    const std::string told =
+        "The deletion of the group \"Tips\" was cut short; it is finished now. Deleted Posts "
+        "brings the group back from the trash.";
+    if (!c.finished) {
+      EXPECT_EQ(kb->Catalogue.GroupCount(), 2);
+      EXPECT_THAT(frontEnd.messages, ::testing::Not(Contains(told)));
+      EXPECT_EQ(ReadBytes(home / "tips/C_000001.txt"), "new");
+      continue;
+    }
+    EXPECT_THAT(frontEnd.messages, Contains(told));
+    EXPECT_EQ(ReadBytes(home / "Brindle.ini"), "[Notes]\r\nFolder=notes\r\n");
+    ASSERT_EQ(kb->Catalogue.GroupCount(), 1);
+    EXPECT_EQ(kb->Catalogue.GroupName(), "Notes");
+    const std::vector<TDeletedItem> items = DeletedItems(*kb);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(RestoreDeleted(*kb, {items[0].Record}), 1);
+    ASSERT_EQ(kb->Catalogue.GroupCount(), 2);
+    EXPECT_EQ(kb->Catalogue.Group(2).BasePage, "http://x/");
+    EXPECT_THAT(EntriesOf(kb->TopicList.Entries()), ElementsAre("C_000001 : A tip"));
+    EXPECT_EQ(ReadBytes(home / "tips/C_000001.txt"), "tip");
+  }
 }
 
 TEST_F(DeletedPostsTest, AGroupWhoseNameIsTakenAgainStaysDeleted) {
