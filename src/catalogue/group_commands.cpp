@@ -53,13 +53,16 @@ constexpr std::string TUserCategory::*kSavedKeys[] = {
     &TUserCategory::Packed,   &TUserCategory::PackedFile};
 
 // Moves `path` to the trash as part of the group deletion `record`, which is recorded with
-// the entry before anything moves.
+// the entry before its info is written and anything moves (a name taken meanwhile replaces
+// the one recorded).
 bool TrashGroupPart(TKnowledgeBase& kb, const TWriteLock& lock, TDeletedRecord& record,
                     const std::string& path) {
+  const size_t before = record.Entries.size();
   return kb.FrontEnd()
       .MoveToTrash(path,
                    [&](const TTrashEntry& chosen) {
                      TDeletedRecord after = record;
+                     after.Entries.resize(before);
                      after.Entries.push_back(chosen);
                      TDeletedRecords::Replace(lock, record, after);
                      record = after;

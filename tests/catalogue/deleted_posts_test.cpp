@@ -376,19 +376,71 @@ TEST_F(DeletedPostsTest, AParkedGroupComesBackWithItsLibraryPair) {
   EXPECT_EQ(ReadPostText(*kb, "C_000042"), "tip 42");
 }
 
-// A front end whose trash stops the process once an entry has moved there, until the test
-// kills it: a delete cut between its steps.
-class TStopAfterTrash : public TScriptedFrontEnd {
+// A front end whose trash stops the process at a step of a move, until the test kills it: a
+// delete cut between its steps.
+class TStoppingTrash : public TScriptedFrontEnd {
  public:
-  std::function<void()> moved;
+  enum class TStep { BeforeRecord, AfterRecord, AfterMove };
+  TStep stopAt = TStep::AfterMove;
+  std::function<void()> stop;
   std::optional<TTrashEntry> MoveToTrash(const std::string& path,
                                          const TBeforeTrashMove& beforeMove) override {
-    std::optional<TTrashEntry> entry = TScriptedFrontEnd::MoveToTrash(path, beforeMove);
-    if (entry && moved)
-      moved();
+    std::optional<TTrashEntry> entry =
+        TScriptedFrontEnd::MoveToTrash(path, [&](const TTrashEntry& chosen) {
+          if (stopAt == TStep::BeforeRecord)
+            stop();
+          beforeMove(chosen);
+          if (stopAt == TStep::AfterRecord)
+            stop();
+        });
+    if (entry && stopAt == TStep::AfterMove)
+      stop();
     return entry;
   }
 };
+
+// Runs `command` over a started knowledge base (group `group`) in a child process whose trash
+// stops at `step`, and kills the child there.
+void KillAtTrashStep(TStoppingTrash::TStep step, int group,
+                     const std::function<void(TKnowledgeBase&)>& command) {
+  test::TChildProcess child([&](const std::function<void()>& ready) {
+    TStoppingTrash stopping;
+    stopping.useDesktopTrash = true;
+    stopping.yesNoAnswers = {true, true};
+    stopping.stopAt = step;
+    stopping.stop = ready;
+    TKnowledgeBase kb(stopping);
+    kb.Start(group);
+    command(kb);
+    return 0;
+  });
+  ASSERT_TRUE(child.Ready());
+  child.Kill();
+}
+
+// A post delete killed before the trash's info of its entry is written, or after its record
+// and before its file moved, leaves the post listed and nothing of its own in the trash once
+// the next start has settled it; another program's pending entry stays.
+TEST_F(DeletedPostsTest, APostDeleteKilledBeforeItsFileMovedLeavesNoInfo) {
+  for (const auto step :
+       {TStoppingTrash::TStep::BeforeRecord, TStoppingTrash::TStep::AfterRecord}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    std::filesystem::remove_all(Trash());
+    const std::string others = Trash() + "info/elsewhere.txt.trashinfo";
+    WriteBytes(others, "[Trash Info]\nPath=/elsewhere.txt\nDeletionDate=2027-01-05T03:03:27\n");
+    KillAtTrashStep(step, 1, [](TKnowledgeBase& kb) { DeletePost(kb, "C_000002"); });
+
+    auto kb = StartKb();
+    EXPECT_EQ(kb->TopicList.Entries().Count(), 3);
+    EXPECT_EQ(ReadBytes(Notes() + "C_000002.txt"), "text of C_000002\r\n");
+    EXPECT_TRUE(TDeletedRecords::Read().empty());
+    EXPECT_TRUE(DeletedItems(*kb).empty());
+    std::vector<std::string> infos;
+    for (const auto& entry : std::filesystem::directory_iterator(Trash() + "info"))
+      infos.push_back(entry.path().filename().string());
+    EXPECT_THAT(infos, ElementsAre("elsewhere.txt.trashinfo"));
+  }
+}
 
 // A group delete killed after its folder went to the trash and before its section left the
 // groups file is finished by the next start, which says so; the group then comes back from
@@ -418,20 +470,9 @@ TEST_F(DeletedPostsTest, AGroupDeleteKilledAfterItsFolderMovedIsFinishedByTheNex
     WriteGroups(groups);
     WriteBytes(home / "tips/Index.txt", "C_000001 : A tip\r\n");
     WriteBytes(home / "tips/C_000001.txt", "tip");
-    {
-      test::TChildProcess child([](const std::function<void()>& ready) {
-        TStopAfterTrash stopping;
-        stopping.useDesktopTrash = true;
-        stopping.yesNoAnswers = {true, true};
-        stopping.moved = ready;
-        TKnowledgeBase kb(stopping);
-        kb.Start(2);
-        DeleteCurrentGroup(kb, TAnswerCheck::AlreadyConfirmed);
-        return 0;
-      });
-      ASSERT_TRUE(child.Ready());
-      child.Kill();
-    }
+    KillAtTrashStep(TStoppingTrash::TStep::AfterMove, 2, [](TKnowledgeBase& kb) {
+      DeleteCurrentGroup(kb, TAnswerCheck::AlreadyConfirmed);
+    });
     // Cut between the steps: the folder in the trash, the group still listed.
     ASSERT_FALSE(PathExists(home / "tips"));
     ASSERT_EQ(ReadBytes(home / "Brindle.ini"), groups);
