@@ -342,8 +342,21 @@ std::string TKnowledgeBase::CaptionText() const {
   return std::string(kProgramTitle) + ",       " + group + " [" + *captionGroup_ + "] ";
 }
 
+TKnowledgeBase::TQuietGroupChanges::TQuietGroupChanges(TKnowledgeBase& kb)
+    : kb_(kb), wasQuiet_(kb.quietGroupChanges_) {
+  kb_.quietGroupChanges_ = true;
+  kb_.TopicList.ShowStatus(false);
+}
+
+TKnowledgeBase::TQuietGroupChanges::~TQuietGroupChanges() {
+  kb_.quietGroupChanges_ = wasQuiet_;
+  kb_.TopicList.ShowStatus(!wasQuiet_);
+}
+
 void TKnowledgeBase::ShowGroupInCaption(const std::string& name) {
   captionGroup_ = name;
+  if (quietGroupChanges_)
+    return;
   frontEnd_.SetStatus(frontEnd_.TrFormat("Current Group: { %s }, Topics: %d ",
                                          {name, std::to_string(TopicList.Entries().Count())}));
 }
