@@ -183,10 +183,11 @@ void FinishCutGroupDeletes(TKnowledgeBase& kb, const TWriteLock& lock) {
                        [](const TTrashEntry& entry) { return EmptyPlace(entry.OriginalPath); })) {
         continue;
       }
-      // An empty folder made again would keep the folder from coming back.
+      // An empty group folder made again would keep the folder from coming back.
       for (const TTrashEntry& entry : record.Entries) {
         std::error_code ignored;
-        std::filesystem::remove(entry.OriginalPath, ignored);
+        if (entry.OriginalPath == WithoutTrailingSlash(record.Folder))
+          std::filesystem::remove(entry.OriginalPath, ignored);
       }
       groups.EraseGroupSection(lock, kb.GroupsFile(), record.Group.Name);
       erased = true;
