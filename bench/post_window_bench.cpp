@@ -10,6 +10,12 @@
 // OneLine10MB: a post of one line of 10 MB (minified code with links); Post50MB: the code
 // post at 50 MB. Both count the save's making of the bytes ("save_cpu_ms") and the process's
 // peak resident size ("peak_rss_mb"; run one benchmark alone for a figure of its own).
+//
+// Each run reads the post from a file, as the post window does, and then types one character
+// in the middle of it and saves it to that file. The resident sizes are counted from the
+// start of the last run ("base_rss_mb", the program with the editor empty): its peak up to the
+// first paint ("shown_peak_mb"), up to the whole post put in ("open_peak_mb") and up to the
+// edit and the save ("save_peak_mb").
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,10 +23,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QImage>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "posttext/post_preview.h"
@@ -29,6 +37,7 @@
 #include "postwindow/post_lines.h"
 #include "postwindow/staged_post.h"
 #include "ui/text_bridge.h"
+#include "util/files.h"
 
 namespace {
 
@@ -97,6 +106,31 @@ double PeakRssMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// A field of /proc/self/status in MB ("VmHWM", "VmRSS").
+double StatusMb(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string name;
+  double kb = 0;
+  while (status >> name) {
+    if (name == field + ":" && status >> kb)
+      return kb / 1024.0;
+  }
+  return 0;
+}
+
+// Starts the peak resident size anew from the present one.
+void ResetPeakRss() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The resident sizes of the last run, in MB.
+struct TRunMemory {
+  double base = 0;
+  double shown = 0;
+  double open = 0;
+  double save = 0;
+};
+
 void Report(benchmark::State& state, const TRunTimes& total, const QTextDocument& document) {
   const auto runs = static_cast<double>(state.iterations());
   state.counters["chars"] = static_cast<double>(document.characterCount());
@@ -108,32 +142,56 @@ void Report(benchmark::State& state, const TRunTimes& total, const QTextDocument
 
 // Each run loads and decorates the post as the post window does and paints the visible part;
 // "idle" adds the rest of the post, which the window otherwise puts in while the program
-// waits for input, and the paint after it.
-void ShowDecorated(benchmark::State& state, const std::string& post) {
+// waits for input, and the paint after it. "save" is the typed character and the save.
+void ShowDecorated(benchmark::State& state, std::string post) {
+  const std::string file = AttachFolder() + "../post.txt";
+  brindle::WriteFileStr(post, file);
+  post = std::string();
   TDecorationSettings settings;
   settings.SearchText = "ListBox1 \"Memo1.Lines\" data";
   settings.AttachFolder = AttachFolder();
   brindle::postwindow::TPostEditor editor;
+  // Both scroll bars always shown, as in the post window: a scroll bar that comes with the
+  // text would change the editor's width, and a change of width lays out every block anew.
+  editor.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  editor.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   editor.resize(900, 600);
   editor.show();
+  // The window is shown and laid out before the post comes in, as the post window is.
+  QCoreApplication::processEvents();
   TRunTimes total;
+  TRunMemory memory;
   for (auto _ : state) {
+    editor.clear();
+    ResetPeakRss();
+    memory.base = StatusMb("VmRSS");
     const double start = ThreadCpuMs();
-    brindle::postwindow::TEditorLines lines = brindle::postwindow::EditorLinesOf(post);
+    brindle::postwindow::TEditorLines lines =
+        brindle::postwindow::EditorLinesOf(brindle::ReadFileStr(file));
     TStagedPost staged(editor, std::move(lines.Text), settings, TStagedPost::kShownCharacters,
                        TStagedPost::kStepCharacters, std::move(lines.Breaks));
     benchmark::DoNotOptimize(editor.viewport()->grab());
     total.shown += ThreadCpuMs() - start;
+    memory.shown = StatusMb("VmHWM");
     staged.Finish();
     benchmark::DoNotOptimize(editor.viewport()->grab());
     QCoreApplication::processEvents();
     total.idle += ThreadCpuMs() - start;
+    memory.open = StatusMb("VmHWM");
     const double saveStart = ThreadCpuMs();
-    benchmark::DoNotOptimize(
-        brindle::postwindow::PostBytesOf(*editor.document(), lines.NewLineEnd).size());
+    QTextCursor typing(editor.document());
+    typing.setPosition(editor.document()->characterCount() / 2);
+    typing.insertText(QStringLiteral("x"));
+    brindle::WriteFileStr(brindle::postwindow::PostBytesOf(*editor.document(), lines.NewLineEnd),
+                          file);
     total.save += ThreadCpuMs() - saveStart;
+    memory.save = StatusMb("VmHWM");
   }
   Report(state, total, *editor.document());
+  state.counters["base_rss_mb"] = memory.base;
+  state.counters["shown_peak_mb"] = memory.shown;
+  state.counters["open_peak_mb"] = memory.open;
+  state.counters["save_peak_mb"] = memory.save;
 }
 
 // The preview pane's way: the text at once, decorated, in a rich-text view that lays out
@@ -179,7 +237,8 @@ void OneLine10MB(benchmark::State& state) {
   std::string line;
   while (line.size() < (10u << 20))
     line += part;
-  ShowDecorated(state, line + "\r\n");
+  line += "\r\n";
+  ShowDecorated(state, std::move(line));
 }
 BENCHMARK(OneLine10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 

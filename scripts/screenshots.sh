@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes PNG pictures of the desktop program's windows into OUTDIR: the main window with a
-# group listed, a search result, the delete and unsaved-post questions, a decorated post, the
-# find box over it, the preview pane and the import window, posts coloured as C++, Python and
-# shell code, the user's guide, the Deleted Posts window, and the main window of a first run (an
+# group listed, a search result, the delete and unsaved-post questions, the summary an upload
+# ends with (sent, refused with the server's words, skipped), a decorated post, the find box
+# over it, the preview pane and the import window, posts coloured as C++, Python and shell
+# code, the user's guide, the Deleted Posts window, and the main window of a first run (an
 # empty knowledge base).
 # Runs the windows under Xvfb on a copy of the demo knowledge base in examples/.
 set -euo pipefail

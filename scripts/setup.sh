@@ -39,6 +39,10 @@ fi
 if [[ "${BRINDLE_BENCH:-}" == 1 ]]; then
   packages+=(nginx-light)
 fi
+# heaptrack breaks a benchmark's peak memory down by the code that allocated it.
+if [[ "${BRINDLE_BENCH:-}" == 1 ]]; then
+  packages+=(heaptrack)
+fi
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)
 fi

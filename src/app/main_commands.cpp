@@ -9,6 +9,7 @@
 #include "app/class_form.h"
 #include "app/deleted_posts_window.h"
 #include "app/guide_window.h"
+#include "app/hit_group.h"
 #include "app/import_window.h"
 #include "app/topic_list_view.h"
 #include "catalogue/deleted_posts.h"
@@ -76,10 +77,11 @@ bool TMainCommands::OpenSelectedHit(bool edit) {
   const TPostToOpen post = GroupHitToOpen(kb_, hits, *hit, edit);
   if (post.FileName.empty())
     return true;
+  TShownGroup group = ShownGroupOfHit(kb_.Catalogue, hits, *hit);
   if (post.ReadOnly)
-    postWindow_().ViewPost(post.FileName, hit->Title);
+    postWindow_().ViewPost(post.FileName, hit->Title, std::move(group));
   else
-    postWindow_().EditPost(post.FileName, hit->Title, hit->Number);
+    postWindow_().EditPost(post.FileName, hit->Title, hit->Number, std::move(group));
   return true;
 }
 

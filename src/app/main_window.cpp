@@ -23,6 +23,7 @@
 #include <exception>
 
 #include "app/group_menu.h"
+#include "app/hit_group.h"
 #include "app/index_status.h"
 #include "app/main_commands.h"
 #include "app/main_menus.h"
@@ -37,8 +38,7 @@
 #include "catalogue/knowledge_base.h"
 #include "catalogue/parking.h"
 #include "catalogue/post_operations.h"
-#include "catalogue/post_store.h"
-#include "posttext/code_choice.h"
+#include "posttext/shown_group.h"
 #include "postwindow/post_window.h"
 #include "search/group_hit_post.h"
 #include "search/topic_search.h"
@@ -58,21 +58,6 @@
 #include "util/version.h"
 
 namespace brindle::app {
-
-namespace {
-
-// The choices of the code language of a hit's post: its own "Colour as" and its own group's.
-TCodeChoice CodeChoiceOfHit(const TGroupCatalogue& catalogue, const TGroupHits& hits,
-                            const TGroupHit& hit) {
-  TCodeChoice choice;
-  if (const TGroupPaths* paths = hits.PathsOf(hit.Group))
-    choice.Post = TPostStore::CodeLanguageOf(paths->Folder, SearchedPostName(hit.PostName));
-  if (hit.Group >= 1 && hit.Group <= catalogue.GroupCount())
-    choice.Group = catalogue.Group(hit.Group).CodeLanguage;
-  return choice;
-}
-
-}  // namespace
 
 using ui::Tr;
 
@@ -122,13 +107,14 @@ void TForm1::BuildLayout() {
         if (const TGroupHit* hit = list_->SelectedHit()) {
           const TGroupHits& hits = *list_->GroupHits();
           return TPreviewPane::TShownPost{ReadGroupHitText(hits, *hit, maxBytes),
-                                          CodeChoiceOfHit(kb_.Catalogue, hits, *hit)};
+                                          ShownGroupOfHit(kb_.Catalogue, hits, *hit),
+                                          SearchedPostName(hit->PostName)};
         }
         std::string name, title;
         if (!list_->SelectedPost(name, title))
           return std::nullopt;
         return TPreviewPane::TShownPost{ReadPostText(kb_, name, maxBytes),
-                                        CodeChoiceOf(kb_.Catalogue, name)};
+                                        CurrentShownGroup(kb_.Catalogue), name};
       },
       this);
   preview_->setObjectName(QStringLiteral("Preview"));

@@ -8,6 +8,8 @@
 
 #include "catalogue/knowledge_base.h"
 #include "posttext/attachments.h"
+#include "posttext/code_choice.h"
+#include "posttext/code_languages.h"
 #include "posttext/post_links.h"
 #include "posttext/post_preview.h"
 #include "postwindow/code_colouring.h"
@@ -81,13 +83,16 @@ void TPreviewPane::ShowSelectedPost() {
   postwindow::TDecorationSettings decoration;
   decoration.HighlightKeywords = host_.HighlightDelphiKeywords();
   decoration.SearchText = host_.SearchText();
-  decoration.AttachFolder = AttachFolder();
-  decoration.Code = shown.Code;
+  attachFolder_ = AttachFolderOf(shown.Group.Folder);
+  decoration.AttachFolder = attachFolder_;
+  decoration.Code = CodeChoiceOf(shown.Group, shown.Name);
   const TCodeSetup code = postwindow::DecoratePost(*document(), decoration);
   if (codeColouring_ == nullptr)
     codeColouring_ = new postwindow::TCodeColouring(*document(), code);
   else
     codeColouring_->Restart(code);
+  if (const std::string problem = CodeColouringProblemStatus(frontEnd_); !problem.empty())
+    frontEnd_.SetStatus(problem);
   if (preview.Cut) {
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
@@ -100,10 +105,6 @@ void TPreviewPane::ShowSelectedPost() {
                    note);
   }
   setUpdatesEnabled(true);
-}
-
-std::string TPreviewPane::AttachFolder() const {
-  return AttachFolderOf(kb_.Catalogue.GroupFolder());
 }
 
 void TPreviewPane::mouseDoubleClickEvent(QMouseEvent* event) {

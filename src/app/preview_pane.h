@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "posttext/code_lines.h"
+#include "posttext/shown_group.h"
 
 class QTimer;
 
@@ -29,11 +29,12 @@ class TPreviewPane final : public QTextEdit {
   // How long the selection must stay put before the post is read.
   static constexpr int kSettleMs = 150;
 
-  // The selected row's post: at most the given number of its first bytes, and the user's
-  // choices of its code language.
+  // The selected row's post: at most the given number of its first bytes, its group (its code
+  // language, its "Colour as" choice, its attachments) and its post name.
   struct TShownPost {
     std::string Text;
-    TCodeChoice Code;
+    TShownGroup Group;
+    std::string Name;
   };
   // The selected row's post; nullopt when no row is selected. May throw when the post cannot
   // be read.
@@ -56,13 +57,14 @@ class TPreviewPane final : public QTextEdit {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  std::string AttachFolder() const;
+  std::string AttachFolder() const { return attachFolder_; }
 
   TKnowledgeBase& kb_;
   TFrontEnd& frontEnd_;
   const postwindow::TPostWindowHost& host_;
   TSelectedPost selectedPost_;
   postwindow::TCodeColouring* codeColouring_ = nullptr;  // a child of the document
+  std::string attachFolder_;                             // of the post shown
 };
 
 }  // namespace brindle::app

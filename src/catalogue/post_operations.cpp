@@ -18,6 +18,22 @@ std::pair<std::string, std::string> FolderAndName(const std::string& fileName) {
   return {ExtractFilePath(fileName), PostNameOf(fileName)};
 }
 
+constexpr const char* kParkedGroupRefusal = "Cannot save to a parked group.";
+
+// Whether the post file `fileName` is a parked group's: in the folder it keeps, or the copy
+// of one of its posts taken out of its library.
+bool IsParkedPostFile(const TKnowledgeBase& kb, const std::string& fileName) {
+  if (fileName == kb.TempEditFile())
+    return true;
+  const std::string folder = ExtractFilePath(fileName);
+  for (int group = 1; group <= kb.Catalogue.GroupCount(); ++group) {
+    const TGroupPaths paths = kb.Catalogue.PathsOf(group);
+    if (paths.Parked && paths.Folder == folder)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TPostToOpen PostToView(TKnowledgeBase& kb, const std::string& rowName) {
@@ -93,16 +109,16 @@ namespace {
 // How the user settles a post that another program changed or deleted since it was opened.
 enum class TOutsideChange { None, Keep, TakeOther, SaveAsNew, Cancel };
 
-// Whether the listed title of the guarded `post` is no longer the one it was opened with,
-// nor `title`, the one this save writes (which a save that failed to write the list keeps
-// in the list in memory).
+// Whether the listed title of the guarded `post` (in its own folder's list) is no longer the
+// one it was opened with, nor `title`, the one this save writes (which a save that failed to
+// write the list keeps in the list in memory).
 bool ListedTitleChanged(TKnowledgeBase& kb, const TOpenPost& post, const std::string& title) {
-  kb.TopicList.CatchUp();
-  const int index = kb.TopicList.FindPostName(PostNameOf(post.PostFileName));
-  if (index < 0)
+  const auto [folder, name] = FolderAndName(post.PostFileName);
+  const std::optional<std::string> listed = kb.Posts().ListedTitle(folder, name);
+  if (!listed)
     return false;
-  const std::string listed = Trim(TopicTitle(kb.TopicList.Entries().Get(index)));
-  return listed != post.ListedTitle && listed != title;
+  const std::string trimmed = Trim(*listed);
+  return trimmed != post.ListedTitle && trimmed != title;
 }
 
 // Compares the guarded `post` with its file as it is now (`now`) and asks the user when
@@ -145,8 +161,11 @@ TOutsideChange SettleOutsideChange(TKnowledgeBase& kb, const TOpenPost& post,
   }
 }
 
+// A new post goes into the current group.
 TSaveResult SaveNewPost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& changes,
                         const std::string& title) {
+  if (kb.Catalogue.IsParkedGroup())
+    return {false, kParkedGroupRefusal};
   const TWriteLock lock = kb.LockForWriting();
   const std::string name = kb.Posts().AddPost(lock, title, changes.Body);
   post.PostFileName = CurrentPostPath(kb, name);
@@ -159,8 +178,12 @@ TSaveResult SaveNewPost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges&
 }  // namespace
 
 TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& changes) {
-  if (kb.Catalogue.IsParkedGroup())
-    return {false, "Cannot save to a parked group."};
+  // A new post goes into the current group, an existing one into its own group (a hit of a
+  // search of every group is another group's).
+  if (post.TopicIndex == -1 ? kb.Catalogue.IsParkedGroup()
+                            : IsParkedPostFile(kb, post.PostFileName)) {
+    return {false, kParkedGroupRefusal};
+  }
   // The title as it will be listed: the guard compares the list with it.
   const std::string title = PlainTitle(changes.Title);
   // The limit holds for a title the user types; a post listed with a longer one (imported,

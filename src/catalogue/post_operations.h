@@ -84,7 +84,9 @@ struct TSaveResult {
   bool ReloadRequested = false;
 };
 
-// Saves as the post window's Save: refuses a parked group and a new or changed trimmed title
+// Saves as the post window's Save, a new post into the current group and an existing one into
+// the group of its file's folder: refuses a parked group's post (or its copy in TempEdit.txt),
+// a new post of a parked current group and a new or changed trimmed title
 // over 120 bytes (an unchanged one is kept, with a message that says so); a new post gets
 // NextPostName (never an existing file) and becomes an existing post; an existing post writes only
 // what changed. A guarded post (TOpenPost::FileStamp) whose file or listed title another program

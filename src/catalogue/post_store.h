@@ -91,6 +91,9 @@ class TPostStore {
   // A post of `group`: its file, or its record of the parked group's library (a record the
   // library lacks is Missing).
   static TPostText ReadPost(const TPostGroup& group, const std::string& name, size_t maxBytes = 0);
+  // The listed title of post `name` of `folder` as its list holds it now (the current topic
+  // list, caught up with other writers, when it is that folder's); nullopt when not listed.
+  std::optional<std::string> ListedTitle(const std::string& folder, const std::string& name);
 
   // --- Changes: each made while the caller holds the write lock ---
 
@@ -200,8 +203,6 @@ class TPostStore {
   void ChangeEntries(const TWriteLock& lock, const std::string& folder,
                      const std::vector<TEntryChange>& changes);
   void TellChanged(const std::string& folder, const std::vector<std::string>& names) const;
-  // The listed title of post `name` of `folder`; nullopt when it is not listed.
-  std::optional<std::string> ListedTitle(const std::string& folder, const std::string& name);
   // Removes the record of `record`'s deletion; one that cannot go now goes at SettleRecords.
   void RemoveRecordQuietly(const TWriteLock& lock, const TDeletedRecord& record);
   // A folder as ListUnlistedPosts last read it: the folder's and its list's stamps.

@@ -10,6 +10,7 @@
 #include "cli/text_streams.h"
 #include "library/biglib.h"
 #include "posttext/code_choice.h"
+#include "posttext/code_languages.h"
 #include "posttext/code_terminal.h"
 #include "util/error_text.h"
 #include "util/files.h"
@@ -119,9 +120,11 @@ int Read(TCliContext& context) {
   TFrontEnd& frontEnd = kb->FrontEnd();
   switch (post.State) {
     case TPostState::Found:
-      if (colour)
+      if (colour) {
         WriteColoured(post.Text, CodeChoiceOf(kb->Catalogue, name));
-      else
+        if (const std::string problem = CodeColouringProblemStatus(frontEnd); !problem.empty())
+          frontEnd.SetStatus(problem);
+      } else
         WriteOutput(post.Text);
       return kExitOk;
     case TPostState::Missing:

@@ -1,20 +1,16 @@
 #include "posttext/code_choice.h"
 
-#include "catalogue/group_catalogue.h"
 #include "catalogue/post_store.h"
 
 namespace brindle {
 
-std::string CurrentGroupCodeLanguage(const TGroupCatalogue& catalogue) {
-  const int group = catalogue.CurrentGroup();
-  if (!catalogue.HasCurrentGroup() || group < 1 || group > catalogue.GroupCount())
-    return {};
-  return catalogue.Group(group).CodeLanguage;
+TCodeChoice CodeChoiceOf(const TShownGroup& group, const std::string& name) {
+  return {group.Folder.empty() ? std::string() : TPostStore::CodeLanguageOf(group.Folder, name),
+          group.CodeLanguage};
 }
 
 TCodeChoice CodeChoiceOf(const TGroupCatalogue& catalogue, const std::string& name) {
-  return {TPostStore::CodeLanguageOf(catalogue.GroupFolder(), name),
-          CurrentGroupCodeLanguage(catalogue)};
+  return CodeChoiceOf(CurrentShownGroup(catalogue), name);
 }
 
 }  // namespace brindle

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "posttext/code_lines.h"
+#include "posttext/shown_group.h"
 
 namespace brindle {
 
-class TGroupCatalogue;
-
-// The group's code language of the current group ("" when no group is current).
-std::string CurrentGroupCodeLanguage(const TGroupCatalogue& catalogue);
-
+// The choices for post `name` of `group`.
+TCodeChoice CodeChoiceOf(const TShownGroup& group, const std::string& name);
 // The choices for post `name` of the current group.
 TCodeChoice CodeChoiceOf(const TGroupCatalogue& catalogue, const std::string& name);
 

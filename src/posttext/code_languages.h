@@ -15,6 +15,8 @@
 
 namespace brindle {
 
+class TFrontEnd;
+
 // The definition file of a language name or alias, ASCII case ignored ("C++" and "cpp" give
 // "cpp.lang"); "" when the name is unknown or its file is not installed.
 std::string LanguageFileOf(std::string_view name);
@@ -25,5 +27,10 @@ std::string FirstLineLanguage(TEditorText firstLine);
 
 // The languages offered for choice whose definitions are installed, in menu order.
 const std::vector<TChoosableLanguage>& ChoosableLanguages();
+
+// The status text that says, once per run, that code is shown without colours and why the
+// colouring module could not be loaded (CodeLibraryProblemToTell), in the user's language;
+// "" when there is nothing to say.
+std::string CodeColouringProblemStatus(TFrontEnd& frontEnd);
 
 }  // namespace brindle

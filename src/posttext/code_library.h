@@ -67,4 +67,9 @@ inline constexpr const char* kCodeLibraryModule = "libbrindle-colouring.so";
 // language is known.
 const TCodeLibrary* CodeLibrary();
 
+// Why the module could not be loaded ("Cannot load PATH: REASON", the reason dlerror's), the
+// first time this is asked after CodeLibrary() failed; "" otherwise (loaded, not tried yet, or
+// told already), so that a run says it once, not for every post.
+std::string CodeLibraryProblemToTell();
+
 }  // namespace brindle

@@ -38,24 +38,26 @@ QStringView LineEndText(TLineEnd end) {
   return u"\r\n";
 }
 
-// The property of a block separator's character format that records its break.
-constexpr int kBreakProperty = QTextFormat::UserProperty + 1;
+// The end of the part of `bytes` decoded from `from`: after the first line end at least
+// `partBytes` on, else the end. CR and LF are single bytes in every code page the posts
+// are written in, so a part ends between characters and its lines are the post's.
+size_t DecodedPartEnd(std::string_view bytes, size_t from, size_t partBytes) {
+  if (bytes.size() - from <= partBytes)
+    return bytes.size();
+  const size_t lf = bytes.find('\n', from + partBytes);
+  // Without an LF after it, a CR is a line end of its own.
+  const size_t end = lf != std::string_view::npos ? lf : bytes.find('\r', from + partBytes);
+  return end == std::string_view::npos ? bytes.size() : end + 1;
+}
 
-}  // namespace
-
-TEditorLines EditorLinesOf(std::string_view postBytes) {
-  TEditorLines lines;
-  lines.NewLineEnd = CommonLineEnd(postBytes);
-  // CR and LF are single bytes in every code page the posts are written in, so the text's
-  // CR and LF are the post's.
-  const QString text = ui::BytesToText(postBytes);
-  lines.Text.reserve(text.size() + text.size() / static_cast<qsizetype>(kPieceLength) + 1);
+// Appends `text` as editor lines: a text that ends with a line end ends with a break.
+void AppendLines(TEditorLines& lines, QStringView text) {
   qsizetype start = 0;
   while (start <= text.size()) {
     qsizetype end = start;
     while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
       ++end;
-    AppendPieces(lines, QStringView(text).sliced(start, end - start));
+    AppendPieces(lines, text.sliced(start, end - start));
     if (end == text.size())
       break;
     TBreak kind = text[end] == u'\n' ? TBreak::Lf : TBreak::Cr;
@@ -66,6 +68,28 @@ TEditorLines EditorLinesOf(std::string_view postBytes) {
     lines.Breaks.push_back(common ? TBreak::New : kind);
     start = end + (kind == TBreak::CrLf ? 2 : 1);
   }
+}
+
+// The property of a block separator's character format that records its break.
+constexpr int kBreakProperty = QTextFormat::UserProperty + 1;
+
+}  // namespace
+
+TEditorLines EditorLinesOf(std::string_view postBytes, size_t partBytes) {
+  TEditorLines lines;
+  lines.NewLineEnd = CommonLineEnd(postBytes);
+  // A character is at least one byte, a CR LF one character; each piece adds one.
+  lines.Text.reserve(static_cast<qsizetype>(postBytes.size() + postBytes.size() / kPieceLength) +
+                     1);
+  size_t from = 0;
+  do {
+    const size_t to = DecodedPartEnd(postBytes, from, partBytes);
+    AppendLines(lines, ui::BytesToText(postBytes.substr(from, to - from)));
+    from = to;
+  } while (from < postBytes.size());
+  // A text of wide characters (two bytes each) holds less than was reserved.
+  if (lines.Text.capacity() - lines.Text.size() > lines.Text.size() / 4)
+    lines.Text.squeeze();
   return lines;
 }
 

@@ -31,8 +31,13 @@ struct TEditorLines {
   TLineEnd NewLineEnd = TLineEnd::CrLf;
 };
 
+// The bytes of a post are decoded in parts of about this many bytes, each ending after a line
+// end, so that its text is not held twice (decoded whole, and as editor lines).
+constexpr size_t kDecodedPartBytes = 1 << 16;
+
 // The post's bytes as editor lines: ui::EditorTextOf's characters, long lines cut into pieces.
-TEditorLines EditorLinesOf(std::string_view postBytes);
+// Decoded `partBytes` (or a little more) at a time.
+TEditorLines EditorLinesOf(std::string_view postBytes, size_t partBytes = kDecodedPartBytes);
 
 // What the break before `block` stands for (New for the first block and for breaks made by
 // editing).

@@ -18,6 +18,7 @@
 #include "catalogue/topic_entry.h"
 #include "posttext/attachments.h"
 #include "posttext/code_choice.h"
+#include "posttext/code_languages.h"
 #include "posttext/post_colours.h"
 #include "postwindow/find_box.h"
 #include "postwindow/post_decoration.h"
@@ -215,13 +216,15 @@ void TForm2::SetMode(const QString& caption, bool readOnly, const QColor& labelC
   LabelTopic->setPalette(palette);
 }
 
-void TForm2::ViewPost(const std::string& fileName, const std::string& title) {
+void TForm2::ViewPost(const std::string& fileName, const std::string& title,
+                      std::optional<TShownGroup> group) {
   if (!PathExists(fileName)) {
     frontEnd_.ShowInfo(ui::TextToBytes(Tr("File does not exist!")) + "\r\n" + fileName);
     return;
   }
   trackChanges_ = false;
   post_.PostFileName = fileName;
+  shownGroup_ = group ? std::move(*group) : CurrentShownGroup(kb_.Catalogue);
   SetMode(Tr("View Post"), true, kNavy);
   edTopic->setText(ui::BytesToText(title));
   SetSaveVisible(false);
@@ -231,7 +234,8 @@ void TForm2::ViewPost(const std::string& fileName, const std::string& title) {
   frontEnd_.SetStatus("");
 }
 
-void TForm2::EditPost(const std::string& fileName, const std::string& title, int32_t topicIndex) {
+void TForm2::EditPost(const std::string& fileName, const std::string& title, int32_t topicIndex,
+                      std::optional<TShownGroup> group) {
   if (!PathExists(fileName)) {
     frontEnd_.ShowInfo(ui::TextToBytes(Tr("File does not exist!")) + "\r\n" + fileName);
   }
@@ -239,6 +243,7 @@ void TForm2::EditPost(const std::string& fileName, const std::string& title, int
   post_ = TOpenPost{};
   post_.PostFileName = fileName;
   post_.TopicIndex = topicIndex;
+  shownGroup_ = group ? std::move(*group) : CurrentShownGroup(kb_.Catalogue);
   GuardOpenPost(post_, title);
   SetMode(Tr("Edit Post"), false, kNavy);
   edTopic->setText(ui::BytesToText(title));
@@ -250,6 +255,7 @@ void TForm2::EditPost(const std::string& fileName, const std::string& title, int
 
 void TForm2::NewPost() {
   trackChanges_ = false;
+  shownGroup_ = CurrentShownGroup(kb_.Catalogue);
   SetMode(Tr("Add new post"), false, kGreen);
   edTopic->clear();
   ShowEditorText({});
@@ -274,6 +280,7 @@ void TForm2::NewPostFromClipboard() {
   clip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   clip.replace(u'\n', QStringLiteral("\r\n"));
   trackChanges_ = false;
+  shownGroup_ = CurrentShownGroup(kb_.Catalogue);
   SetMode(Tr("Add new post"), false, kGreen);
   ShowEditorText(clip);
   RichEdit1->moveCursor(QTextCursor::Start);
@@ -304,7 +311,7 @@ void TForm2::LoadPostText(const std::string& fileName) {
   decoration.SearchText = host_.SearchText();
   decoration.AttachFolder = AttachFolder();
   colourAs_ =
-      CodeChoiceOf(kb_.Catalogue, std::string(PostNameOfFile(ExtractFileName(fileName)))).Post;
+      CodeChoiceOf(shownGroup_, std::string(PostNameOfFile(ExtractFileName(fileName)))).Post;
   decoration.Code = CodeChoice();
   stagedPost_.reset();
   stagedPost_ =
@@ -341,7 +348,7 @@ void TForm2::ShowEditorText(const QString& text) {
 }
 
 std::string TForm2::AttachFolder() const {
-  return AttachFolderOf(kb_.Catalogue.GroupFolder());
+  return AttachFolderOf(shownGroup_.Folder);
 }
 
 void TForm2::ScrollToAnswer() {
@@ -357,6 +364,9 @@ void TForm2::ShowPostWindow() {
   // Typing goes where it belongs: the title of a new post, else the text.
   const bool newPost = post_.TopicIndex == -1 && !edTopic->isReadOnly();
   (newPost ? static_cast<QWidget*>(edTopic) : RichEdit1)->setFocus();
+  // Said once a run, by the window that first shows code without its colours.
+  if (const std::string problem = CodeColouringProblemStatus(frontEnd_); !problem.empty())
+    ShowStatus(ui::BytesToText(problem));
   if (!isVisible())
     exec();
 }
@@ -421,6 +431,9 @@ void TForm2::sbSaveClick() {
   if (!result.Saved)
     return;
   SetSaveEnabled(false);
+  // Saved as a new post, a hit of another group is a post of the current group from now on.
+  if (ExtractFilePath(post_.PostFileName) != shownGroup_.Folder)
+    shownGroup_ = CurrentShownGroup(kb_.Catalogue);
   if (newPost && !colourAs_.empty())
     KeepColourAs();  // the choice made before the post had a name
   // Saved once, the new post is an existing post: the caption says what the window does now.
@@ -430,10 +443,11 @@ void TForm2::sbSaveClick() {
 
 void TForm2::TakeOutsideVersion() {
   trackChanges_ = false;
-  // The save caught the list up with the file, so the entry holds the other title.
-  const int index = kb_.TopicList.FindPostName(PostNameOf(post_.PostFileName));
-  const std::string title = index >= 0 ? TopicTitle(kb_.TopicList.Entries().Get(index))
-                                       : ui::TextToBytes(edTopic->text());
+  // The entry of the post's own folder holds the other title.
+  const std::string title =
+      kb_.Posts()
+          .ListedTitle(ExtractFilePath(post_.PostFileName), PostNameOf(post_.PostFileName))
+          .value_or(ui::TextToBytes(edTopic->text()));
   GuardOpenPost(post_, title);
   edTopic->setText(ui::BytesToText(title));
   LoadPostText(post_.PostFileName);

@@ -7,12 +7,14 @@
 #include <QDialog>
 #include <QPoint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "catalogue/post_operations.h"
 #include "posttext/code_lines.h"
 #include "posttext/line_ends.h"
 #include "posttext/post_links.h"
+#include "posttext/shown_group.h"
 
 class QAction;
 class QImage;
@@ -49,9 +51,13 @@ class TForm2 final : public QDialog {
   TForm2(TKnowledgeBase& kb, TFrontEnd& frontEnd, TPostWindowHost& host, QWidget* mainWindow);
   ~TForm2() override;
 
-  // The four ways of opening; each returns when the window has closed.
-  void ViewPost(const std::string& fileName, const std::string& title);
-  void EditPost(const std::string& fileName, const std::string& title, int32_t topicIndex);
+  // The four ways of opening; each returns when the window has closed. `group`: the group the
+  // post belongs to, whose code language, "Colour as" choices and attachments it takes (a hit
+  // of a search of every group gives its own); the current group's when none is given.
+  void ViewPost(const std::string& fileName, const std::string& title,
+                std::optional<TShownGroup> group = std::nullopt);
+  void EditPost(const std::string& fileName, const std::string& title, int32_t topicIndex,
+                std::optional<TShownGroup> group = std::nullopt);
   void NewPost();
   void NewPostFromClipboard();
 
@@ -151,7 +157,7 @@ class TForm2 final : public QDialog {
   // The "Colour as" entry `language` ("" Automatic, kNoCodeLanguage None) for this post.
   void ColourAsClick(const std::string& language);
   // Keeps the post's "Colour as" choice in its group folder; false when the post has no file
-  // there (a new post not saved yet, a parked group's post).
+  // there (a new post not saved yet, a parked group's post, which is a copy elsewhere).
   bool KeepColourAs();
 
   void BuildLayout();
@@ -198,6 +204,7 @@ class TForm2 final : public QDialog {
   std::unique_ptr<TStagedPost> stagedPost_;  // the post being put into the editor
   TCodeColouring* codeColouring_ = nullptr;  // a child of the editor's document
   std::string colourAs_;                     // the post's "Colour as" choice
+  TShownGroup shownGroup_;                   // the post's group (code language, attachments)
   bool trackChanges_ = false;                // TrackChanges: changes enable Save
   bool bodyChanged_ = false;                 // since the post was loaded
   bool titleChanged_ = false;

@@ -48,7 +48,7 @@ void TForm2::BuildColourAsMenu() {
 }
 
 TCodeChoice TForm2::CodeChoice() const {
-  return {colourAs_, CurrentGroupCodeLanguage(kb_.Catalogue)};
+  return {colourAs_, shownGroup_.CodeLanguage};
 }
 
 void TForm2::StartCodeColouring(const TCodeSetup& setup) {
@@ -71,14 +71,11 @@ void TForm2::ColourShownLines() {
 
 bool TForm2::KeepColourAs() {
   const std::string name(PostNameOfFile(ExtractFileName(post_.PostFileName)));
-  // Kept for a post of the group folder (a parked group's post is a copy elsewhere).
-  if (name.empty() || kb_.Catalogue.IsParkedGroup() ||
-      ExtractFilePath(post_.PostFileName) != kb_.Catalogue.GroupFolder()) {
+  if (name.empty() || ExtractFilePath(post_.PostFileName) != shownGroup_.Folder)
     return false;
-  }
   try {
     const TWriteLock lock = kb_.LockForWriting();
-    kb_.Posts().SetCodeLanguage(lock, kb_.Catalogue.GroupFolder(), name, colourAs_);
+    kb_.Posts().SetCodeLanguage(lock, shownGroup_.Folder, name, colourAs_);
   } catch (const EFileError& error) {
     frontEnd_.ShowError(UserErrorText(error, frontEnd_));
   }

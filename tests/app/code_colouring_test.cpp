@@ -2,6 +2,7 @@
 // layouts' and leave the text, its undo history and its own colours (search words) alone;
 // typing colours again what the change reaches; the group's code language and the post's
 // "Colour as" choice, kept in the group folder, decide the language.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "app/group_menu.h"
 #include "app/main_commands.h"
 #include "app/preview_pane.h"
+#include "app/search_bar.h"
 #include "posttext/code_theme.h"
 #include "postwindow/code_colouring.h"
 #include "postwindow/post_decoration.h"
@@ -236,6 +238,69 @@ class TCodeColouringTest : public QObject {
     const std::string kept = folder.Read("Posts/CodeLanguages.ini");
     QVERIFY2(kept.find("=SQL\r\n") != std::string::npos, kept.c_str());
     QVERIFY(kept.find("tip_0001=") == std::string::npos);
+  }
+
+  // A hit of a search of every group takes its own group's language and its own choice, in the
+  // post window as in the preview pane, and a choice made there is kept in its group's folder.
+  void aHitOfAnotherGroupIsColouredByThatGroupsChoices() {
+    TKnowledgeBaseFolder folder;
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts") +
+                                    TKnowledgeBaseFolder::Group("C++", "Cpp") +
+                                    "CodeLanguage=cpp\r\n");
+    folder.Write("Posts/Index.txt", "tip_0001 : Notes\r\n");
+    folder.Write("Posts/tip_0001.txt", "text\r\n");
+    folder.Write("Cpp/Index.txt", "tip_0002 : Script code\r\ntip_0001 : Main code\r\n");
+    folder.Write("Cpp/tip_0001.txt", CrLf("int main() { return 0; }\n"));
+    folder.Write("Cpp/tip_0002.txt", CrLf("def f():\n    pass\n"));
+    folder.Write("Cpp/CodeLanguages.ini", "[Colour as]\r\ntip_0002=Python\r\n");
+    TProgram program;
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.SearchBar().cbEveryGroup()->setChecked(true);
+    program.form.SearchBar().Edit1()->setText("code");
+    program.form.SearchBar().sbGoSearchClick();
+    if (!program.form.Menus().mnPreviewPane()->isChecked())
+      program.form.Menus().mnPreviewPane()->trigger();
+
+    struct TCase {
+      QString Title;
+      QString Word;  // a word its language colours and the other does not
+      TCodeElement Element;
+    };
+    const TCase cases[] = {
+        {"Main code", "int", TCodeElement::Type},       // the group's cpp
+        {"Script code", "def", TCodeElement::Keyword},  // the post's own Python
+    };
+    for (const TCase& hit : cases) {
+      const int row = static_cast<int>(program.Titles().indexOf(hit.Title));
+      QVERIFY2(row >= 0, qPrintable(hit.Title));
+      program.form.List().SelectRow(row);
+      bool opened = false;
+      WhenModalOpens([&](QWidget* modal) {
+        auto* window = qobject_cast<TForm2*>(modal);
+        QVERIFY(window != nullptr);
+        opened = true;
+        QCOMPARE(ShownColourOf(*window->RichEdit1->document(), hit.Word), ThemeColour(hit.Element));
+        window->sbClose->click();
+      });
+      program.form.Commands().piEditClick();
+      QVERIFY(opened);
+      program.form.Preview()->ShowSelectedPost();
+      QTRY_COMPARE(ShownColourOf(*program.form.Preview()->document(), hit.Word),
+                   ThemeColour(hit.Element));
+    }
+
+    program.form.List().SelectRow(static_cast<int>(program.Titles().indexOf("Main code")));
+    WhenModalOpens([](QWidget* modal) {
+      auto* window = qobject_cast<TForm2*>(modal);
+      QVERIFY(window != nullptr);
+      emit window->mnColourAs->aboutToShow();
+      window->mnColourAs->actions().at(1)->trigger();  // None
+      QCOMPARE(ShownColourOf(*window->RichEdit1->document(), "int"), QColor());
+      window->sbClose->click();
+    });
+    program.form.Commands().piEditClick();
+    QVERIFY(folder.Read("Cpp/CodeLanguages.ini").find("tip_0001=none") != std::string::npos);
+    QVERIFY(!folder.Exists("Posts/CodeLanguages.ini"));
   }
 
   void aGroupsLanguageIsSetFromTheGroupMenuAndTheNewGroupDialog() {

@@ -4,9 +4,12 @@
 // follows typing once the index is fresh.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -70,6 +73,11 @@ void OpenWith(const std::function<void()>& open, std::function<void(TForm2*)> ch
   });
   open();
   QVERIFY(opened);
+}
+
+// Whether a picture was put in (before an attachment marker).
+bool HasPicture(const QTextDocument& document) {
+  return document.toRawText().contains(QChar::ObjectReplacementCharacter);
 }
 
 }  // namespace
@@ -150,6 +158,56 @@ class TEveryGroupWindowTest : public QObject {
     program.form.Commands().piDeleteClick();
     QVERIFY(folder.Exists("Shared/S_000007.txt"));
     QVERIFY(folder.Exists("Delphi/C_000002.txt"));
+  }
+
+  // The attachment of a hit of another group is found in that group's attachments, in the post
+  // window and in the preview pane.
+  void aHitShowsTheAttachmentsOfItsOwnGroup() {
+    TKnowledgeBaseFolder folder;
+    WriteGroups(folder);
+    folder.Write("Cpp/C_000002.txt", "destructors release\r\n[at:\"C_000002_1.png\"]\r\n");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QDir().mkpath(QString::fromStdString(folder.FilePath("Cpp/Attach")));
+    QVERIFY(picture.save(QString::fromStdString(folder.FilePath("Cpp/Attach/C_000002_1.png"))));
+    TProgram program;
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.SearchBar().cbEveryGroup()->setChecked(true);
+    program.form.SearchBar().Edit1()->setText("raii");
+    program.form.SearchBar().sbGoSearchClick();
+    program.form.List().SelectRow(0);  // C++
+    OpenWith([&] { program.form.Commands().piEditClick(); },
+             [](TForm2* window) { QVERIFY(HasPicture(*window->RichEdit1->document())); });
+    program.form.Menus().mnPreviewPane()->trigger();
+    program.form.Preview()->ShowSelectedPost();
+    QVERIFY(HasPicture(*program.form.Preview()->document()));
+  }
+
+  // A hit of another group that another program changed, saved as a new post, is a post of
+  // the current group from then on: its "Colour as" choice is kept there.
+  void aHitSavedAsANewPostBelongsToTheCurrentGroup() {
+    TKnowledgeBaseFolder folder;
+    WriteGroups(folder);
+    TProgram program;
+    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+    program.form.SearchBar().cbEveryGroup()->setChecked(true);
+    program.form.SearchBar().Edit1()->setText("raii");
+    program.form.SearchBar().sbGoSearchClick();
+    program.form.List().SelectRow(0);  // C++
+    program.frontEnd.choices = {2};    // save mine as a new post
+    OpenWith([&] { program.form.Commands().piEditClick(); },
+             [&](TForm2* window) {
+               window->RichEdit1->moveCursor(QTextCursor::End);
+               window->RichEdit1->insertPlainText("mine\n");
+               folder.Write("Cpp/C_000002.txt", "their longer text\r\n");
+               window->sbSave->click();
+               QVERIFY(window->PostFileName().ends_with("/Delphi/C_000003.txt"));
+               emit window->mnColourAs->aboutToShow();
+               window->mnColourAs->actions().at(1)->trigger();  // None
+             });
+    QCOMPARE(folder.Read("Delphi/C_000003.txt"), std::string("destructors release\r\nmine\r\n"));
+    QVERIFY(folder.Read("Delphi/CodeLanguages.ini").find("C_000003=none") != std::string::npos);
+    QVERIFY(!folder.Exists("Cpp/CodeLanguages.ini"));
   }
 
   void goToItsGroupSelectsThePost() {

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <algorithm>
+#include <random>
 
 #include "posttext/display_pieces.h"
 #include "postwindow/post_editor.h"
@@ -59,6 +60,28 @@ std::string MinifiedLine(size_t size) {
   while (line.size() < size)
     line += part;
   return line;
+}
+
+// A post of at least `size` bytes as other tools leave them: lines of every length, some of
+// many pieces, ended by CR LF, LF or a lone CR at random, with GBK characters and bytes GBK
+// does not define; the line "MIDDLE" about halfway.
+std::string MixedPost(size_t size) {
+  std::mt19937 random(38);
+  const std::string words[] = {
+      "begin ", "http://x.org/a?b=1 ", "\xC4\xE3\xBA\xC3", "\xFF", "\t", "end;",
+      "\x1A",   "[at:\"pic.png\"]"};
+  const std::string ends[] = {"\r\n", "\n", "\r"};
+  std::string post;
+  while (post.size() < size) {
+    if (post.size() >= size / 2 && post.find("MIDDLE") == std::string::npos)
+      post += "MIDDLE\r\n";
+    const size_t length = random() % 8 == 0 ? random() % 9000 : random() % 80;
+    const size_t lineStart = post.size();
+    while (post.size() - lineStart < length)
+      post += words[random() % std::size(words)];
+    post += ends[random() % std::size(ends)];
+  }
+  return post;
 }
 
 }  // namespace
@@ -167,6 +190,31 @@ class TLongPostsTest : public QObject {
     const size_t from = at > 20 ? at - 20 : 0;
     QCOMPARE(QByteArray::fromStdString(bytes.substr(from, 60)),
              QByteArray::fromStdString(expected.substr(from, 60)));
+    QCOMPARE(bytes.size(), expected.size());
+  }
+
+  // A post of megabytes with every kind of line end and long lines, read and shown in parts:
+  // after one character typed in its middle, the saved bytes differ from the post's by that
+  // character alone.
+  void aBigMixedPostChangesOnlyWhereItWasEdited() {
+    const std::string post = MixedPost(3 << 20);
+    TKnowledgeBaseFolder folder;
+    WritePost(folder, post);
+    TProgram program;
+    const std::string bytes = EditAndSave(folder, program, [](auto& editor) {
+      QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);  // a key puts the rest in
+      const QTextCursor middle = editor.document()->find(QStringLiteral("MIDDLE"));
+      QVERIFY(!middle.isNull());
+      QTextCursor cursor(editor.document());
+      cursor.setPosition(middle.selectionStart());
+      editor.setTextCursor(cursor);
+      QTest::keyClicks(&editor, "X");
+    });
+    std::string expected = post;
+    expected.insert(post.find("MIDDLE"), "X");
+    const auto differ = std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end());
+    const auto at = static_cast<size_t>(differ.first - bytes.begin());
+    QCOMPARE(at, expected.size());
     QCOMPARE(bytes.size(), expected.size());
   }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/class_form.h"
 #include "app/guide_window.h"
@@ -46,6 +48,23 @@ QAction* GroupItem(const TProgram& program, int number) {
       return item;
   }
   return nullptr;
+}
+
+// The pixels of `image` that stand out from its top-left pixel (the background).
+int InkedPixels(const QImage& image) {
+  const QRgb background = image.pixel(0, 0);
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      if (std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background)) +
+              std::abs(qBlue(pixel) - qBlue(background)) >
+          96) {
+        ++inked;
+      }
+    }
+  }
+  return inked;
 }
 
 }  // namespace
@@ -264,6 +283,40 @@ class TMainWindowTest : public QObject {
     QCOMPARE(program.Titles().size(), 100);
     program.form.Commands().mnImportClick();
     QVERIFY(program.frontEnd.HasEvent("info: Can not import post to parked group!"));
+  }
+
+  // A Chinese title is drawn bold like any other: the CJK font's family has no bold face
+  // (WenQuanYi), so the bold comes from the font engine, and it must reach the list.
+  void chineseTitlesAreDrawnBold() {
+    TKnowledgeBaseFolder folder;
+    const QString title = QString::fromUtf8("\u5982\u4f55\u5b89\u5168\u5730\u91ca\u653e");
+    folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("One", "Posts"));
+    folder.Write("Posts/Index.txt",
+                 "tip_0002 : " + brindle::ui::TextToBytes(title) + "\r\ntip_0001 : Selected\r\n");
+    TProgram program;
+    QTableView* view = program.form.List().TopicView();
+    program.form.List().SelectRow(1);
+    const QModelIndex cell = view->model()->index(0, 1);
+    QCOMPARE(cell.data().toString(), title);
+    const QRect rect = view->visualRect(cell);
+    const QImage shown = view->viewport()->grab(rect).toImage();
+
+    // The same title drawn in the same font at the normal weight.
+    QImage normal(shown.size(), QImage::Format_RGB32);
+    normal.fill(shown.pixel(0, 0));
+    {
+      QPainter painter(&normal);
+      QFont font = qvariant_cast<QFont>(cell.data(Qt::FontRole));
+      font.setBold(false);
+      painter.setFont(font);
+      painter.setPen(qvariant_cast<QColor>(cell.data(Qt::ForegroundRole)));
+      painter.drawText(normal.rect().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+    }
+    const int shownInk = InkedPixels(shown);
+    const int normalInk = InkedPixels(normal);
+    QVERIFY(normalInk > 0);
+    QVERIFY2(shownInk * 10 > normalInk * 12,
+             qPrintable(QString("bold %1, normal %2").arg(shownInk).arg(normalInk)));
   }
 
   void clickingARowShowsItsPostName() {

@@ -148,7 +148,7 @@ class ParkedGroupTest : public TKbTest {
  protected:
   void SetUp() override {
     TKbTest::SetUp();
-    WriteGroups("[Old]\r\nFolder=old\r\nPacked=On\r\n");
+    WriteGroups("[Old]\r\nFolder=old\r\nPacked=On\r\n[Notes]\r\nFolder=notes\r\n");
     kb = StartKb();
     TBigLib writer;
     writer.IndexFileName = kb->Catalogue.GroupLibIndexPath();
@@ -189,6 +189,51 @@ TEST_F(ParkedGroupTest, RefusesChanges) {
   EXPECT_EQ(result.Status, "Cannot save to a parked group.");
   EXPECT_FALSE(PathExists(home / "old/C_000003.txt"));
   EXPECT_FALSE(MayChangePosts(*kb));
+}
+
+// While the parked group is current, a post of a folder group (a hit of a search of every
+// group) is saved into its own folder; the parked group's posts, in its folder or copied out,
+// stay refused, also as a new post offered when another program changed the post.
+TEST_F(ParkedGroupTest, APostOfAFolderGroupIsSavedIntoThatGroup) {
+  // The folder group's post has the name of a parked one with another title.
+  WriteBytes(home / "notes/Index.txt", "C_000001 : Notes one\r\n");
+  WriteBytes(home / "notes/C_000001.txt", "notes text\r\n");
+  WriteBytes(home / "old/C_000001.txt", "first\r\n");  // parking keeps the files
+  TPostChanges changes;
+  changes.Title = "Notes one, retitled";
+  changes.Body = "new notes text\r\n";
+  changes.TitleChanged = changes.BodyChanged = true;
+
+  TOpenPost notes{home / "notes/C_000001.txt", 0};
+  GuardOpenPost(notes, "Notes one");
+  const TSaveResult saved = SavePost(*kb, notes, changes);
+  EXPECT_TRUE(saved.Saved) << saved.Status;
+  EXPECT_EQ(ReadBytes(home / "notes/C_000001.txt"), "new notes text\r\n");
+  EXPECT_EQ(ReadBytes(home / "notes/Index.txt"), "C_000001 : Notes one, retitled\r\n");
+  // Its listed title is its own folder's, not the parked list's "One": nothing is asked.
+  EXPECT_THAT(frontEnd.events, ::testing::Each(::testing::Not(::testing::StartsWith("choice: "))));
+  EXPECT_EQ(kb->Catalogue.CurrentGroup(), 1);
+  EXPECT_THAT(EntriesOf(kb->TopicList.Entries()),
+              ElementsAre("C_000002 : Two * with a star", "C_000001 : One"));
+
+  for (const std::string& file : {home / "old/C_000001.txt", kb->TempEditFile()}) {
+    SCOPED_TRACE(file);
+    WriteBytes(file, "first\r\n");
+    TOpenPost parked{file, 0};
+    const TSaveResult refused = SavePost(*kb, parked, changes);
+    EXPECT_FALSE(refused.Saved);
+    EXPECT_EQ(refused.Status, "Cannot save to a parked group.");
+    EXPECT_EQ(ReadBytes(file), "first\r\n");
+  }
+
+  // Another program changed the folder group's post; "save mine as a new post" would add it
+  // to the current, parked, group.
+  WriteBytes(home / "notes/C_000001.txt", "their longer notes text\r\n");
+  frontEnd.choiceAnswers = {2};
+  const TSaveResult asNew = SavePost(*kb, notes, changes);
+  EXPECT_FALSE(asNew.Saved);
+  EXPECT_EQ(asNew.Status, "Cannot save to a parked group.");
+  EXPECT_FALSE(PathExists(home / "old/C_000003.txt"));
 }
 
 TEST_F(ParkedGroupTest, DamagedLibraryGivesEmptyPostsOrTheDecodeError) {

@@ -220,5 +220,29 @@ TEST_F(TerminalCli, ReadColoursCodeWhenAskedOrOnATerminalWithoutNoColor) {
   }
 }
 
+// A brindle-cli without the colouring module beside it (a copy elsewhere) shows the code plain
+// and says which module it could not load, and why.
+TEST_F(TerminalCli, ReadWithoutTheColouringModuleSaysWhy) {
+  WriteBytes(home / "Posts/tip_0001.txt", "```c\r\nint n = 42;\r\n```\r\n");
+  const std::string alone = home / "bin/brindle-cli";
+  std::filesystem::create_directories(home / "bin");
+  std::filesystem::copy_file(BRINDLE_CLI_PATH, alone);
+  std::filesystem::permissions(alone, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  const TCliRun run = RunProgram(alone, Args({"read", "--colour", "tip_0001"}), {}, {kUtf8Locale});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("int n = 42;"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("Code is shown without colours: Cannot load " + home.Path() +
+                         "lib/brindle/modules/libbrindle-colouring.so: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+
+  // With the module, nothing is said.
+  const TCliRun coloured =
+      RunProgram(BRINDLE_CLI_PATH, Args({"read", "--colour", "tip_0001"}), {}, {kUtf8Locale});
+  EXPECT_EQ(coloured.err.find("Code is shown"), std::string::npos) << coloured.err;
+}
+
 }  // namespace
 }  // namespace brindle

@@ -1,10 +1,10 @@
 // Starts the desktop program's windows on the knowledge base in BRINDLE_HOME, drives them
 // through a short tour and writes a PNG picture of each stop into the folder named by the
 // first argument: the main window with a group listed, its "Options " menu, the new-group
-// dialog, a search result, a search of every group, a decorated post, the find box over it, the
-// preview pane, the import window after an import, posts coloured as C++, Python and shell code,
-// the user's guide and the Deleted Posts window. It changes the knowledge base: give it a copy.
-// With
+// dialog, the delete and unsaved-post questions, the summary an upload ends with, a search
+// result, a search of every group, a decorated post, the find box over it, the preview pane,
+// the import window after an import, posts coloured as C++, Python and shell code, the user's
+// guide and the Deleted Posts window. It changes the knowledge base: give it a copy. With
 // --first-run it writes only the main window over the knowledge base as it finds it (an empty
 // folder shows a first run).
 #include <QAction>
@@ -33,6 +33,7 @@
 #include "postwindow/find_box.h"
 #include "postwindow/post_editor.h"
 #include "postwindow/post_window.h"
+#include "sharing/upload_summary.h"
 #include "ui/qt_frontend.h"
 
 namespace {
@@ -152,6 +153,24 @@ int main(int argc, char** argv) {
   });
   form.Commands().sbNewClick();
   Settle(200);
+
+  // What an upload tells at its end, in the message it ends with: the posts sent, one the
+  // server refused with its words, those skipped, and the attachment that stays behind.
+  {
+    TUploadSummary summary;
+    summary.Sent("Read the file into a TStringStream.");
+    summary.Sent("Set DoubleBuffered.\r\n[at:\"tip_0005_31337.png\"]");
+    summary.Sent("FormatDateTime('yyyy-mm-dd', Now)");
+    summary.Refused("Free a list of objects safely", "Duplicate post, shared before as S_000042.");
+    summary.Skipped();
+    summary.Skipped();
+    OnModal([&](QWidget& window) {
+      ok &= Save(window, out, "upload-summary.png");
+      static_cast<QDialog&>(window).accept();
+    });
+    frontEnd.ShowInfo(summary.Text(frontEnd, frontEnd.Tr("Upload finished.")), {});
+    Settle(200);
+  }
 
   form.SearchBar().Edit1()->setText(QStringLiteral("form "));
   Settle(400);
