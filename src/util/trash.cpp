@@ -72,6 +72,11 @@ std::string DeletionDate() {
   return text;
 }
 
+// The info this program writes for an entry deleted from `originalPath` at `date`.
+std::string InfoText(const std::string& originalPath, const std::string& date) {
+  return "[Trash Info]\nPath=" + EscapePath(originalPath) + "\nDeletionDate=" + date + "\n";
+}
+
 // Whether `name` is free in `trash`: neither an entry nor an info of that name.
 bool FreeTrashName(const std::string& trash, const std::string& name) {
   std::error_code error;
@@ -101,8 +106,7 @@ TInfoWritten WriteInfo(const std::string& infoPath, const std::string& info) {
 std::string ReserveTrashName(const std::string& trash, const std::string& baseName,
                              const std::string& originalPath, const std::string& date,
                              const TBeforeTrashMove& beforeMove) {
-  const std::string info =
-      "[Trash Info]\nPath=" + EscapePath(originalPath) + "\nDeletionDate=" + date + "\n";
+  const std::string info = InfoText(originalPath, date);
   const size_t dot = baseName.rfind('.');
   const bool splitExt = dot != std::string::npos && dot > 0;
   const std::string stem = splitExt ? baseName.substr(0, dot) : baseName;
@@ -219,11 +223,16 @@ bool ForgetUnmovedDesktopTrashEntry(const TTrashEntry& entry) {
   if (trash.empty() || !IsEntryName(entry.Name))
     return false;
   std::error_code error;
-  if (fs::exists(fs::symlink_status(trash + "files/" + entry.Name, error)) ||
-      InfoOf(trash, entry.Name) != entry) {
+  if (fs::exists(fs::symlink_status(trash + "files/" + entry.Name, error)))
     return false;
-  }
-  return ::unlink((trash + "info/" + entry.Name + ".trashinfo").c_str()) == 0;
+  // A write of the info cut short leaves the start of what it would have held (nothing, even).
+  const std::string infoPath = trash + "info/" + entry.Name + ".trashinfo";
+  const TFileRead read = ReadFileChecked(infoPath, false, 64 * 1024);
+  const bool cutShort =
+      read.Error == 0 && InfoText(entry.OriginalPath, entry.DeletionDate).starts_with(read.Bytes);
+  if (!cutShort && InfoOf(trash, entry.Name) != entry)
+    return false;
+  return ::unlink(infoPath.c_str()) == 0;
 }
 
 int64_t DesktopTrashEntrySize(const std::string& name) {

@@ -43,8 +43,9 @@ bool RestoreFromDesktopTrash(const std::string& name, const std::string& path);
 // Removes the entry `name` and its info for good. False when something of it stays.
 bool EraseFromDesktopTrash(const std::string& name);
 // The info of `entry` whose file never reached the trash (a move killed after its info was
-// written): removed when the trash holds no file of that name and the info is the one
-// `entry` describes. True when it removed one.
+// written, or while it was written): removed when the trash holds no file of that name and
+// the info is the one `entry` describes, or the start of the one this program writes for it.
+// True when it removed one.
 bool ForgetUnmovedDesktopTrashEntry(const TTrashEntry& entry);
 
 }  // namespace brindle

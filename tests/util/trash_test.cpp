@@ -93,6 +93,42 @@ TEST_F(TrashTest, TheCallerHearsOfEachNameBeforeItsInfoIsWritten) {
   EXPECT_FALSE(std::filesystem::exists(Trash() + "info/y.txt.trashinfo"));
 }
 
+// The info of an entry whose file never came (a move killed before it, even while the info
+// was written) goes; an info of another program, or one whose file is there, stays.
+TEST_F(TrashTest, AnUnmovedEntrysInfoIsForgottenOnlyWhenItIsThatEntrys) {
+  WriteBytes(work_ / "x.txt", "x");
+  TTrashEntry mine;  // the entry as the trash names it to its caller
+  EXPECT_THROW(MoveToDesktopTrash(work_ / "x.txt",
+                                  [&](const TTrashEntry& chosen) {
+                                    mine = chosen;
+                                    throw std::runtime_error("stop before the info");
+                                  }),
+               std::runtime_error);
+  const std::string info = Trash() + "info/x.txt.trashinfo";
+  const std::string whole =
+      "[Trash Info]\nPath=" + work_.Path() + "x.txt\nDeletionDate=" + mine.DeletionDate + "\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool forgotten;
+  } cases[] = {
+      {"whole", whole, true},
+      {"cut short", whole.substr(0, 20), true},
+      {"empty", "", true},
+      {"another program's",
+       "[Trash Info]\nPath=/elsewhere/x.txt\nDeletionDate=" + mine.DeletionDate + "\n", false},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(info, c.bytes);
+    EXPECT_EQ(ForgetUnmovedDesktopTrashEntry(mine), c.forgotten) << c.what;
+    EXPECT_EQ(std::filesystem::exists(info), !c.forgotten) << c.what;
+  }
+  WriteBytes(info, whole);
+  WriteBytes(Trash() + "files/x.txt", "moved after all");
+  EXPECT_FALSE(ForgetUnmovedDesktopTrashEntry(mine));
+  EXPECT_TRUE(std::filesystem::exists(info));
+}
+
 TEST_F(TrashTest, MovesFolderWithContentsGivenWithTrailingSlash) {
   WriteBytes(work_ / "group/1.txt", "post");
   ASSERT_TRUE(MoveToDesktopTrash(work_ / "group/"));
