@@ -53,13 +53,16 @@ constexpr std::string TUserCategory::*kSavedKeys[] = {
     &TUserCategory::Packed,   &TUserCategory::PackedFile};
 
 // Moves `path` to the trash as part of the group deletion `record`, which is recorded with
-// the entry before anything moves.
+// the entry before its info is written and anything moves (a name taken meanwhile replaces
+// the one recorded).
 bool TrashGroupPart(TKnowledgeBase& kb, const TWriteLock& lock, TDeletedRecord& record,
                     const std::string& path) {
+  const size_t before = record.Entries.size();
   return kb.FrontEnd()
       .MoveToTrash(path,
                    [&](const TTrashEntry& chosen) {
                      TDeletedRecord after = record;
+                     after.Entries.resize(before);
                      after.Entries.push_back(chosen);
                      TDeletedRecords::Replace(lock, record, after);
                      record = after;
@@ -137,7 +140,68 @@ bool MakeGroupFolder(const std::string& folder, TFrontEnd& frontEnd) {
   return false;
 }
 
+// Whether the place a trash entry came from holds nothing now: no file, or an empty folder (a
+// start selected the group and made its folder again).
+bool EmptyPlace(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found)
+    return true;
+  return status.type() == std::filesystem::file_type::directory &&
+         std::filesystem::is_empty(path, error) && !error;
+}
+
+// Whether the groups file's section `listed` is the group `recorded` as its deletion recorded it.
+bool SameSection(const TUserCategory& listed, const TUserCategory& recorded) {
+  return std::all_of(std::begin(kSavedKeys), std::end(kSavedKeys),
+                     [&](std::string TUserCategory::*key) { return listed.*key == recorded.*key; });
+}
+
+// Whether the groups in `groups` list the group of the deletion `record`, unchanged.
+bool StillListed(const TGroupCatalogue& groups, const TDeletedRecord& record) {
+  for (int number = 1; number <= groups.GroupCount(); ++number) {
+    if (SameSection(groups.Group(number), record.Group))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void FinishCutGroupDeletes(TKnowledgeBase& kb, const TWriteLock& lock) {
+  if (!PathExists(TDeletedRecords::FilePath()))
+    return;
+  TFrontEnd& frontEnd = kb.FrontEnd();
+  try {
+    TGroupCatalogue groups;
+    groups.LoadGroups(kb.GroupsFile());
+    bool erased = false;
+    for (const TDeletedRecord& record : TDeletedRecords::Read()) {
+      if (record.Kind != TDeletedRecord::TKind::Group || !StillListed(groups, record) ||
+          !InTrash(frontEnd, record) ||
+          !std::all_of(record.Entries.begin(), record.Entries.end(),
+                       [](const TTrashEntry& entry) { return EmptyPlace(entry.OriginalPath); })) {
+        continue;
+      }
+      // An empty group folder made again would keep the folder from coming back.
+      for (const TTrashEntry& entry : record.Entries) {
+        std::error_code ignored;
+        if (entry.OriginalPath == WithoutTrailingSlash(record.Folder))
+          std::filesystem::remove(entry.OriginalPath, ignored);
+      }
+      groups.EraseGroupSection(lock, kb.GroupsFile(), record.Group.Name);
+      erased = true;
+      frontEnd.ShowInfo(frontEnd.TrFormat(
+          "The deletion of the group \"%s\" was cut short; it is finished now. Deleted Posts "
+          "brings the group back from the trash.",
+          {record.Group.Name}));
+    }
+    if (erased && !kb.Catalogue.HasCurrentGroup())
+      kb.Catalogue.ReloadGroups(kb.GroupsFile());
+  } catch (const std::exception&) {
+    // Left as it is: the group stays listed.
+  }
+}
 
 bool CheckNewGroup(const TGroupCatalogue& catalogue, const std::string& name,
                    const std::string& folder, TFrontEnd& frontEnd) {

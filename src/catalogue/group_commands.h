@@ -38,6 +38,17 @@ class TWriteLock;
 // entries cannot be moved back. The caller selects it and tells the front end.
 bool AddGroupBack(TKnowledgeBase& kb, const TWriteLock& lock, const TDeletedRecord& record);
 
+// Finishes the group deletions a killed writer cut short after the group's folder (or library
+// pair) went to the trash and before its section left the groups file: a group whose
+// deletion record finds every entry in the trash, whose section is still the recorded one and
+// whose storage is gone (nothing at the entries' places, or an empty folder that a start made
+// again) loses its section, and the front end is told; the group comes back from the deleted
+// list like any other. Nothing else is touched: a group whose folder holds anything stays.
+// Call it under a lock whose holder before was killed (TWriteLock::PreviousHolderDied). The
+// table is loaded again when no group is selected yet (a start); otherwise the file changed as
+// by another writer. Never throws: what cannot be done now is left.
+void FinishCutGroupDeletes(TKnowledgeBase& kb, const TWriteLock& lock);
+
 // Who answers the arithmetic question before a group is deleted.
 enum class TAnswerCheck {
   Ask,               // the front end's text prompt asks it

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "catalogue/group_commands.h"
 #include "catalogue/group_posts.h"
 #include "catalogue/index_source.h"
 #include "library/biglib.h"
@@ -84,6 +85,7 @@ void TKnowledgeBase::SettleEndedWriter(const TWriteLock& lock) {
   }
   if (!lock.PreviousHolderDied())
     return;
+  FinishCutGroupDeletes(*this, lock);
   // The writer before was killed while it wrote: its temporary files stay behind, beside the
   // lists of the knowledge base folder or in a group's folder.
   RemoveTemporaryFilesOfEndedWriters(ProgramFolder());
@@ -340,8 +342,21 @@ std::string TKnowledgeBase::CaptionText() const {
   return std::string(kProgramTitle) + ",       " + group + " [" + *captionGroup_ + "] ";
 }
 
+TKnowledgeBase::TQuietGroupChanges::TQuietGroupChanges(TKnowledgeBase& kb)
+    : kb_(kb), wasQuiet_(kb.quietGroupChanges_) {
+  kb_.quietGroupChanges_ = true;
+  kb_.TopicList.ShowStatus(false);
+}
+
+TKnowledgeBase::TQuietGroupChanges::~TQuietGroupChanges() {
+  kb_.quietGroupChanges_ = wasQuiet_;
+  kb_.TopicList.ShowStatus(!wasQuiet_);
+}
+
 void TKnowledgeBase::ShowGroupInCaption(const std::string& name) {
   captionGroup_ = name;
+  if (quietGroupChanges_)
+    return;
   frontEnd_.SetStatus(frontEnd_.TrFormat("Current Group: { %s }, Topics: %d ",
                                          {name, std::to_string(TopicList.Entries().Count())}));
 }

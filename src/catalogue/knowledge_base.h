@@ -87,6 +87,20 @@ class TKnowledgeBase {
   // and shows it. A running search or parking ends (the All command).
   void LoadTopicList();
 
+  // While one lives, group changes and list changes redraw as before but set no status line:
+  // an operation that goes from group to group (the notes import) says itself what it does.
+  class TQuietGroupChanges {
+   public:
+    explicit TQuietGroupChanges(TKnowledgeBase& kb);
+    ~TQuietGroupChanges();
+    TQuietGroupChanges(const TQuietGroupChanges&) = delete;
+    TQuietGroupChanges& operator=(const TQuietGroupChanges&) = delete;
+
+   private:
+    TKnowledgeBase& kb_;
+    const bool wasQuiet_;
+  };
+
   // The main window's caption in the user's language: "Brindle v2.33,       Group: [name] "
   // after a group change, "Brindle v2.33,  Group:" before the first, "Brindle v2.33" while
   // there is no group.
@@ -183,6 +197,7 @@ class TKnowledgeBase {
   int32_t checkedGroup_ = 0;                        // 0: no menu item checked
   bool groupForThisRun_ = false;
   std::optional<std::string> captionGroup_;  // the group the caption names
+  bool quietGroupChanges_ = false;           // a TQuietGroupChanges lives
 };
 
 }  // namespace brindle

@@ -139,7 +139,7 @@ TOutsideChange SettleOutsideChange(TKnowledgeBase& kb, const TOpenPost& post,
   }
   const bool fileChanged = changes.BodyChanged && now != post.FileStamp;
   const bool titleChanged =
-      changes.TitleChanged && ListedTitleChanged(kb, post, Trim(changes.Title));
+      changes.TitleChanged && ListedTitleChanged(kb, post, PlainTitle(changes.Title));
   if (!fileChanged && !titleChanged)
     return TOutsideChange::None;
   const int choice = frontEnd.AskChoice(
@@ -184,7 +184,8 @@ TSaveResult SavePost(TKnowledgeBase& kb, TOpenPost& post, const TPostChanges& ch
                             : IsParkedPostFile(kb, post.PostFileName)) {
     return {false, kParkedGroupRefusal};
   }
-  const std::string title = Trim(changes.Title);
+  // The title as it will be listed: the guard compares the list with it.
+  const std::string title = PlainTitle(changes.Title);
   // The limit holds for a title the user types; a post listed with a longer one (imported,
   // say) is still saved, and the user told.
   const bool longTitle = title.size() > kMaxTitleBytes;

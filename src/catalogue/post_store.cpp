@@ -257,11 +257,15 @@ std::optional<TDeletedRecord> TPostStore::DeletePost(const TWriteLock& lock,
   if (before.Exists && PathExists(path)) {
     std::optional<TTrashEntry> entry;
     try {
-      // Recorded before the file moves: a kill after the move finds the record.
+      // Recorded before the entry's info is written and the file moves: a kill after either
+      // finds the record. A name taken meanwhile replaces the one recorded.
       entry = frontEnd_.MoveToTrash(path, [&](const TTrashEntry& chosen) {
         TDeletedRecord recorded = record;
         recorded.Entries = {chosen};
-        TDeletedRecords::Add(lock, recorded);
+        if (record.Entries.empty())
+          TDeletedRecords::Add(lock, recorded);
+        else
+          TDeletedRecords::Replace(lock, record, recorded);
         record.Entries = recorded.Entries;
       });
     } catch (...) {

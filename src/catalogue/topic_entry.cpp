@@ -33,7 +33,11 @@ std::string TopicTitle(std::string_view entry) {
 std::string MakeTopicEntry(std::string_view name, std::string_view title) {
   // Index.txt is read back trimmed: an entry kept with trailing blanks (an empty title)
   // would differ from the same entry after the next start.
-  return Trim(ListLine(std::string(name).append(" : ").append(title)));
+  return Trim(PlainLine(std::string(name).append(" : ").append(title)));
+}
+
+std::string PlainTitle(std::string_view title) {
+  return Trim(PlainLine(title));
 }
 
 std::string ExpandOldPostName(std::string_view name) {

@@ -15,10 +15,14 @@ std::string TopicPostName(std::string_view entry);
 // entry when it holds no ":". The view lies in `entry`; TopicTitle copies it.
 std::string_view TopicTitleView(std::string_view entry);
 std::string TopicTitle(std::string_view entry);
-// name + " : " + title, made one line (a line break or byte 26 in the title becomes a
-// blank, so a title never adds an entry nor ends the index) and trimmed, as Index.txt gives
-// the entry back ("C_000002 :" for an empty title).
+// name + " : " + title, made one plain line (PlainLine: a line break, byte 26, NUL, ESC or
+// any other control byte becomes a blank, so a title never adds an entry, ends the index nor
+// reaches a terminal as a command) and trimmed, as Index.txt gives the entry back ("C_000002
+// :" for an empty title). Every entry the post store writes is made here.
 std::string MakeTopicEntry(std::string_view name, std::string_view title);
+// `title` as MakeTopicEntry lists it (TopicTitle of its entry): what a title from outside is
+// compared as before it is listed.
+std::string PlainTitle(std::string_view title);
 
 // The title a post's text gives when nothing else names it, as a new post from the clipboard
 // gets it: its first line (line breaks at the start skipped), trimmed, cut to `maxBytes` at a

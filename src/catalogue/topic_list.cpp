@@ -329,7 +329,8 @@ void TTopicList::RefreshTopicView(bool reset) {
     viewRowCount_ = filtered_ ? hits_.Count() : entries_.Count();
   }
   frontEnd_.TopicViewChanged();
-  frontEnd_.SetStatus(frontEnd_.TrFormat("Total %d topics.", {std::to_string(entries_.Count())}));
+  if (statusShown_)
+    frontEnd_.SetStatus(frontEnd_.TrFormat("Total %d topics.", {std::to_string(entries_.Count())}));
 }
 
 void TTopicList::StartFilteredView() {

@@ -121,8 +121,10 @@ class TTopicList {
   // --- The topic view ---
 
   // reset: whole list, no hits. Otherwise the row count follows the view. Then the view
-  // is repainted and the status shows "Total %d topics.".
+  // is repainted and the status shows "Total %d topics." (unless ShowStatus(false)).
   void RefreshTopicView(bool reset);
+  // Whether RefreshTopicView sets the status line (true unless told otherwise).
+  void ShowStatus(bool shown) { statusShown_ = shown; }
   // A search or duplicate check starts: a filtered view with no hits yet.
   void StartFilteredView();
   // A hit of the running search (THitList::AddHit); the view shows it at ShowHitsSoFar.
@@ -180,6 +182,7 @@ class TTopicList {
   TPinnedStamp indexStamp_;  // Index.txt as this list last read or wrote it
   bool saveAllowed_ = false;
   int viewRowCount_ = 0;
+  bool statusShown_ = true;
 };
 
 // Names the new posts of one run (an import): each name is what NextPostName would give,

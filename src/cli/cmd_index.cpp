@@ -29,7 +29,8 @@ int BuildIndex(TCliContext& context) {
   return kExitFailed;
 }
 
-// One line per group: number, name, posts indexed, posts stale, file size in bytes, state.
+// One line per group: number, name, posts indexed, posts stale, file size in bytes, state
+// ("none", "incomplete", "built", or "unusable: " and why, for a file that cannot be read).
 int IndexStatus(TCliContext& context) {
   if (!context.args.empty())
     throw TUsageError{"takes no arguments"};
@@ -46,7 +47,10 @@ int IndexStatus(TCliContext& context) {
       continue;
     TGroupSearchIndex index(kb->SearchIndexFolder, IndexSourceOf(kb->Catalogue, number));
     const TIndexStatus status = index.Status();
-    const char* state = !status.Exists ? "none" : !status.Complete ? "incomplete" : "built";
+    const std::string state = !status.Exists             ? "none"
+                              : !status.Unusable.empty() ? "unusable: " + status.Unusable
+                              : !status.Complete         ? "incomplete"
+                                                         : "built";
     out += std::to_string(number) + '\t' + group.Name + '\t' + std::to_string(status.Posts) + '\t' +
            std::to_string(status.Stale) + '\t' + std::to_string(status.FileBytes) + '\t' + state +
            '\n';

@@ -44,7 +44,9 @@ bool CanConvertTo(const std::string& charset) {
 }  // namespace
 
 TTextStream::TTextStream(std::FILE* stream, TTextEncoding encoding, std::string localeCharset)
-    : stream_(stream), terminal_(::isatty(::fileno(stream)) == 1) {
+    : stream_(stream),
+      terminal_(::isatty(::fileno(stream)) == 1),
+      utf8Terminal_(terminal_ && SameCharset(localeCharset, "UTF-8")) {
   // A character set that iconv does not know leaves the bytes as they are.
   if (ConvertsStream(encoding, terminal_, localeCharset) && CanConvertTo(localeCharset))
     targetCharset_ = std::move(localeCharset);
@@ -57,9 +59,11 @@ std::string TTextStream::Shown(std::string_view bytes) const {
     shown = EscapeControlBytes(bytes, true);
     bytes = shown;
   }
-  if (!targetCharset_.empty())
-    return ToCharset(bytes, targetCharset_);
-  return std::string(bytes);
+  std::string converted =
+      targetCharset_.empty() ? std::string(bytes) : ToCharset(bytes, targetCharset_);
+  // A UTF-8 terminal reads U+0080..U+009F as controls: a code page's character (or bytes
+  // passed as they are) may come out as one.
+  return utf8Terminal_ ? EscapeC1Controls(converted) : converted;
 }
 
 void TTextStream::Write(std::string_view bytes) {

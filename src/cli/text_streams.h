@@ -2,7 +2,8 @@
 // written. Each stream converts code-page bytes to the locale's character set when
 // ConvertsStream says so (a terminal with another character set, or --encoding locale) and
 // writes bytes as they are otherwise, so scripts reading a pipe get the stored bytes. On a
-// terminal, control bytes other than line ends are shown escaped (EscapeControlBytes).
+// terminal, control bytes other than line ends are shown escaped (EscapeControlBytes), and on
+// a UTF-8 terminal the C1 control characters a conversion can give as well (EscapeC1Controls).
 #pragma once
 
 #include <cstdio>
@@ -41,6 +42,7 @@ class TTextStream {
 
   std::FILE* stream_;
   bool terminal_;
+  bool utf8Terminal_;          // a terminal whose character set is UTF-8
   std::string targetCharset_;  // "" when bytes pass unchanged
 };
 

@@ -157,7 +157,7 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       const std::string& line = sourceLines[i];
       TLinePlan plan;
       plan.line = i;
-      plan.title = Trim(ListLine(CopyAfter(line, ':')));
+      plan.title = PlainTitle(CopyAfter(line, ':'));
       plan.file = PostFilePath("", SourcePostName(line));
       plan.listed = titles.Contains(plan.title) || plannedTitles.contains(plan.title);
       if (!plan.listed) {

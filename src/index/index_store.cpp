@@ -1,7 +1,6 @@
 #include "index/index_store.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <charconv>
 #include <cstdint>
@@ -20,11 +19,6 @@ bool UnusableCode(int code) {
   const int primary = code & 0xFF;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_SCHEMA ||
          primary == SQLITE_FORMAT || code == SQLITE_IOERR_DATA || code == SQLITE_IOERR_SHORT_READ;
-}
-
-int64_t FileSize(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
 }  // namespace
@@ -158,7 +152,11 @@ TIndexStore::~TIndexStore() {
 }
 
 void TIndexStore::Fail(const std::string& what, int code) {
-  const std::string message = sqlite3_errmsg(db_);
+  // The checksum layer's refusal reaches SQLite's text only as "disk I/O error".
+  const std::string message =
+      code == SQLITE_IOERR_DATA
+          ? "a page is not as it was written (the file is damaged, cut short or no index)"
+          : sqlite3_errmsg(db_);
   throw EIndexError("search index " + path_ + ": " + what + ": " + message, UnusableCode(code));
 }
 
@@ -290,10 +288,6 @@ int64_t TIndexStore::CandidateCount(const std::string& trigramQuery, int64_t lim
   const int64_t found = count.Int(0);
   count.Finish();
   return found;
-}
-
-int64_t TIndexStore::FileBytes() const {
-  return FileSize(path_);
 }
 
 }  // namespace brindle

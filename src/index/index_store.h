@@ -106,9 +106,6 @@ class TIndexStore {
   // How many posts Candidates would name, counted up to `limit` at most.
   int64_t CandidateCount(const std::string& trigramQuery, int64_t limit);
 
-  // The size of the file in bytes.
-  int64_t FileBytes() const;
-
  private:
   class TStatement;
   void Exec(const char* sql);

@@ -16,6 +16,7 @@
 #include "index/query.h"
 #include "index/trigram_text.h"
 #include "library/biglib.h"
+#include "util/file_stamp.h"
 #include "util/files.h"
 #include "util/md5.h"
 #include "util/post_files.h"
@@ -615,15 +616,16 @@ int64_t TGroupSearchIndex::IndexedPosts() {
 
 TIndexStatus TGroupSearchIndex::Status() {
   TIndexStatus status;
-  status.Exists = Exists();
+  const TFileStamp file = FileStampOf(path_);
+  status.Exists = file.Exists;
   if (!status.Exists)
     return status;
+  status.FileBytes = file.Size;
   try {
     const std::unique_ptr<TIndexStore> reading = OpenForReading();
     TIndexStore& store = *reading;
     status.Complete = store.Meta("complete") == "1";
     status.Posts = store.PostCount();
-    status.FileBytes = store.FileBytes();
     if (source_.Parked) {
       if (store.Meta("library") != LibraryStamp())
         status.Stale = status.Posts;
@@ -631,8 +633,8 @@ TIndexStatus TGroupSearchIndex::Status() {
       const TFolderDiff diff = FolderDiff(store, false);
       status.Stale = static_cast<int64_t>(diff.Size() - diff.unsettled);
     }
-  } catch (const EIndexError&) {
-    status.Complete = false;
+  } catch (const EIndexError& error) {
+    status = TIndexStatus{true, false, 0, 0, status.FileBytes, error.what()};
   }
   return status;
 }

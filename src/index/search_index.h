@@ -75,7 +75,10 @@ struct TIndexStatus {
   bool Complete = false;  // built to the end at least once
   int64_t Posts = 0;      // posts indexed
   int64_t Stale = 0;      // posts new, changed or removed since they were indexed
-  int64_t FileBytes = 0;
+  int64_t FileBytes = 0;  // the file's size, usable or not
+  // Why the file that exists cannot be used now (damaged, not an index, built for another
+  // group, unreadable: the index error's text, which names the file); empty when it can.
+  std::string Unusable;
 };
 
 // Progress and stop of a long update.

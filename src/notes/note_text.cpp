@@ -116,13 +116,7 @@ std::string WithCrLf(std::string_view text) {
 }
 
 std::string CleanNoteTitle(std::string_view title, size_t maxBytes) {
-  std::string clean(title);
-  for (char& c : clean) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127)
-      c = ' ';
-  }
-  clean = Trim(clean);
+  std::string clean = Trim(PlainLine(title));
   size_t keep = 0;
   while (keep < clean.size()) {
     const size_t length = CharLength(clean, keep);

@@ -22,8 +22,8 @@ bool LooksLikeText(std::string_view bytes);
 // `text` with every line end (CR LF, LF, or a lone CR) made CR LF.
 std::string WithCrLf(std::string_view text);
 
-// A title as a typed title is kept: every control byte (below 32, and 127) becomes a blank,
-// the result trimmed and cut to `maxBytes` without splitting a character.
+// A title as a typed title is kept (PlainLine: every control byte becomes a blank), trimmed
+// and cut to `maxBytes` without splitting a character.
 std::string CleanNoteTitle(std::string_view title, size_t maxBytes);
 
 struct TNoteParts {

@@ -130,15 +130,20 @@ class TNotesRun {
     total_ = tree.NoteCount();
     std::vector<TGroupPlan> plans = PlanGroups(tree);
     const int original = kb_.Catalogue.CurrentGroup();
-    if (MakeGroups(plans)) {
-      for (TGroupPlan& plan : plans) {
-        if (counts_.Stopped)
-          break;
-        ImportGroup(plan);
+    {
+      // The import goes from group to group: the status line tells each group's notes once,
+      // not every selection and list change on the way.
+      const TKnowledgeBase::TQuietGroupChanges quiet(kb_);
+      if (MakeGroups(plans)) {
+        for (TGroupPlan& plan : plans) {
+          if (counts_.Stopped)
+            break;
+          ImportGroup(plan);
+        }
       }
+      if (kb_.Catalogue.CurrentGroup() != original)
+        kb_.SelectGroupByNumber(original);
     }
-    if (kb_.Catalogue.CurrentGroup() != original)
-      kb_.SelectGroupByNumber(original);
     log_.Add("");
     if (counts_.Stopped)
       log_.Add(frontEnd_.Tr("User stopped."));
@@ -222,6 +227,7 @@ class TNotesRun {
           Skip(note.Relative, "the group is read-only");
       return;
     }
+    const int importedBefore = counts_.Imported;
     TNoteAttachments attachments(root_, kb_.Catalogue.GroupFolder() + "Attach/");
     std::vector<std::pair<const TNoteFolder*, const TNoteFile*>> notes;
     for (const TNoteFolder* folder : plan.Folders)
@@ -268,8 +274,13 @@ class TNotesRun {
         counts_.Stopped = true;
     }
     counts_.Attachments += attachments.Copied();
-    const TWriteLock lock = kb_.LockForWriting();
-    kb_.Posts().SaveIndex(lock, kb_.Catalogue.GroupFolder());
+    {
+      const TWriteLock lock = kb_.LockForWriting();
+      kb_.Posts().SaveIndex(lock, kb_.Catalogue.GroupFolder());
+    }
+    frontEnd_.SetStatus(frontEnd_.TrFormat(
+        "%d notes imported into the group %s.",
+        {std::to_string(counts_.Imported - importedBefore), kb_.Catalogue.GroupName()}));
   }
 
   void Progress() {

@@ -16,8 +16,8 @@
 #include "posttext/code_lines.h"
 #include "posttext/line_ends.h"
 #include "posttext/post_links.h"
-#include "posttext/shown_group.h"
 #include "posttext/post_parts.h"
+#include "posttext/shown_group.h"
 
 class QAction;
 class QImage;

@@ -1,13 +1,34 @@
 #include "search/index_build.h"
 
+#include <cerrno>
+#include <new>
 #include <utility>
 
 #include "catalogue/knowledge_base.h"
 #include "index/search_index.h"
 #include "search/event_pacer.h"
+#include "util/error_text.h"
 #include "util/frontend.h"
 
 namespace brindle {
+namespace {
+
+// The text of an error that ended a build of the index `indexFile` of `source`. An index error
+// names the index file already; any other (a library that cannot be read, no memory, no
+// thread to be had) is told with the index file and the folder or library whose posts the
+// build read.
+std::string BuildErrorText(const std::string& indexFile, const TIndexSource& source,
+                           const std::exception& error) {
+  if (dynamic_cast<const EIndexError*>(&error) != nullptr)
+    return error.what();
+  const std::string& posts = source.Parked ? source.LibIndexPath : source.Folder;
+  const std::string why = dynamic_cast<const std::bad_alloc*>(&error) != nullptr
+                              ? SystemErrorReason(ENOMEM)
+                              : std::string(error.what());
+  return "search index " + indexFile + ": cannot index the posts of " + posts + ": " + why;
+}
+
+}  // namespace
 
 TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb, TIndexBuildCaller caller) {
   TGroupSearchIndex* index = kb.SearchIndex();
@@ -32,11 +53,12 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb, TGroupSearchIndex& index,
         frontEnd.ProcessPendingEvents();
     };
     work.Stopping = [&operations] { return operations.StopRequested(); };
-    const auto failed = [&](const EIndexError& error) {
+    const auto failed = [&](const std::exception& error) {
+      const std::string text = BuildErrorText(index.FilePath(), index.Source(), error);
       if (caller == TIndexBuildCaller::Command)
-        frontEnd.ShowError(error.what());
+        frontEnd.ShowError(text);
       else
-        frontEnd.SetStatus(frontEnd.TrFormat("%s The search reads every post.", {error.what()}));
+        frontEnd.SetStatus(frontEnd.TrFormat("%s The search reads every post.", {text}));
     };
     bool toldOfOtherBuilder = false;
     if (caller == TIndexBuildCaller::Command) {
@@ -58,7 +80,7 @@ TIndexBuildResult BuildSearchIndex(TKnowledgeBase& kb, TGroupSearchIndex& index,
       result = TIndexBuildResult::Busy;
       failed(busy);
       return;
-    } catch (const EIndexError& error) {
+    } catch (const std::exception& error) {
       result = TIndexBuildResult::Failed;
       failed(error);
       return;
@@ -87,8 +109,8 @@ void TBackgroundIndexBuild::Run(const std::string& indexFolder) {
   };
   work.Stopping = [this] { return stop_.load(); };
   work.BatchPosts = 200;  // Stop takes effect soon
+  TGroupSearchIndex index(indexFolder, source_);
   try {
-    TGroupSearchIndex index(indexFolder, source_);
     result_ = index.Update(work) ? TIndexBuildResult::Ready : TIndexBuildResult::Stopped;
     indexed_ = index.IndexedPosts();
     generation_ = index.FreshGeneration();
@@ -96,7 +118,7 @@ void TBackgroundIndexBuild::Run(const std::string& indexFolder) {
     error_ = busy.what();
     result_ = TIndexBuildResult::Busy;
   } catch (const std::exception& error) {
-    error_ = error.what();
+    error_ = BuildErrorText(index.FilePath(), source_, error);
     result_ = TIndexBuildResult::Failed;
   }
   finished_ = true;

@@ -18,7 +18,8 @@ enum class TIndexBuildResult {
   Ready,    // complete and fresh
   Stopped,  // stopped; the next build continues
   NoIndex,  // no index folder configured, or no group current
-  Failed,   // the index file could not be written (the error was shown)
+  Failed,   // the index could not be built (the error was shown, naming the index file and,
+            // for an error not of the index, the folder or library whose posts it read)
   Refused,  // another long operation runs (the status line says which)
   Busy,     // another builder writes the index, and this build did not wait for it
 };

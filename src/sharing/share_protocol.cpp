@@ -119,15 +119,6 @@ bool SamePostId(std::string_view a, std::string_view b) {
   return digits(a) == digits(b);
 }
 
-std::string PlainLine(std::string_view text) {
-  std::string line(text);
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 32 || c == '\x7f')
-      c = ' ';
-  }
-  return line;
-}
-
 std::vector<std::string> FingerprintLinesToKeep(std::string payload) {
   std::vector<std::string> lines = SplitLines(std::move(payload));
   std::erase_if(lines, [](const std::string& line) {

@@ -72,11 +72,6 @@ bool IsPostId(std::string_view id);
 // Whether two post ids name the same post: "7" and "007" do.
 bool SamePostId(std::string_view a, std::string_view b);
 
-// A text from a reply made one plain line, as a typed title is: every control byte (below
-// 32, and 127) becomes a blank, so that it neither breaks a list file's lines nor reaches a
-// terminal or pipe as a command.
-std::string PlainLine(std::string_view text);
-
 // The lines of a fingerprint list payload that may enter ShareMD5List.ini: a fingerprint of
 // the form clients make, one blank and a post id. Others are left out.
 std::vector<std::string> FingerprintLinesToKeep(std::string payload);

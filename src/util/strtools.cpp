@@ -436,6 +436,15 @@ std::string ListLine(std::string_view text) {
   return line;
 }
 
+std::string PlainLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 32 || c == '\x7f')
+      c = ' ';
+  }
+  return line;
+}
+
 char ByteSum(std::string_view s) {
   unsigned sum = 0;
   for (const char c : s)

@@ -77,6 +77,11 @@ bool EndsWithChar(std::string_view s, char c);
 // fingerprint list), whose reader ends a line at CR or LF and the whole file at byte 26:
 // each of those three bytes becomes a blank. Every writer of such a line goes through it.
 std::string ListLine(std::string_view text);
+// `text` made one plain line, as every title and every text from outside that is kept on one
+// line is: every control byte (below 32, and 127) becomes a blank, so that it neither breaks a
+// list file's lines nor reaches a terminal or pipe as a command. No code page of the program
+// (GBK, GB18030, Big5, UTF-8, ...) uses those bytes inside a character: characters stay whole.
+std::string PlainLine(std::string_view text);
 
 // Searching.
 int FastPos(std::string_view sub, std::string_view s);  // exact bytes

@@ -54,6 +54,24 @@ std::string EscapeControlBytes(std::string_view text, bool keepLineEnds) {
   return safe;
 }
 
+std::string EscapeC1Controls(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string safe;
+  safe.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+    if (utf8[i] == '\xc2' && next >= 0x80 && next <= 0x9f) {
+      safe += "\\u00";
+      safe += kHex[next >> 4];
+      safe += kHex[next & 15];
+      ++i;
+    } else {
+      safe += utf8[i];
+    }
+  }
+  return safe;
+}
+
 std::optional<TTextEncoding> ParseTextEncoding(std::string_view word) {
   if (word == "raw")
     return TTextEncoding::Raw;

@@ -33,6 +33,11 @@ bool SameCharset(std::string_view a, std::string_view b);
 // post's lines still show as lines. A byte below 32 is never part of a double-byte
 // character, so code-page text stays whole.
 std::string EscapeControlBytes(std::string_view text, bool keepLineEnds);
+// `utf8`, text in UTF-8 for a terminal, with every C1 control character (U+0080..U+009F,
+// which a terminal may take for CSI, OSC and the like) shown as "\u0080".."\u009f". A code
+// page's character can become one only in its conversion (GB18030 holds them), so this
+// comes after it. Everything else is left as it is.
+std::string EscapeC1Controls(std::string_view utf8);
 
 // Whether texts written to a stream are converted from the code page to `localeCharset`.
 bool ConvertsStream(TTextEncoding encoding, bool isTerminal, const std::string& localeCharset);

@@ -72,32 +72,59 @@ std::string DeletionDate() {
   return text;
 }
 
-// Reserves a free name in the trash by creating its info file exclusively; returns the
-// name, or "" when no info file could be created.
+// The info this program writes for an entry deleted from `originalPath` at `date`.
+std::string InfoText(const std::string& originalPath, const std::string& date) {
+  return "[Trash Info]\nPath=" + EscapePath(originalPath) + "\nDeletionDate=" + date + "\n";
+}
+
+// Whether `name` is free in `trash`: neither an entry nor an info of that name.
+bool FreeTrashName(const std::string& trash, const std::string& name) {
+  std::error_code error;
+  return !fs::exists(fs::symlink_status(trash + "files/" + name, error)) &&
+         !fs::exists(fs::symlink_status(trash + "info/" + name + ".trashinfo", error));
+}
+
+// What creating an info file exclusively gave.
+enum class TInfoWritten { Written, Taken, Failed };
+
+TInfoWritten WriteInfo(const std::string& infoPath, const std::string& info) {
+  const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return errno == EEXIST ? TInfoWritten::Taken : TInfoWritten::Failed;
+  const bool written = ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size());
+  if (::close(fd) != 0 || !written) {
+    ::unlink(infoPath.c_str());
+    return TInfoWritten::Failed;
+  }
+  return TInfoWritten::Written;
+}
+
+// Chooses a free name in the trash for `baseName` and reserves it by creating its info file
+// exclusively, telling `beforeMove` of each name before its info is written (a name another
+// program takes meanwhile is told again with the next one). Returns the name, or "" when no
+// info file could be created.
 std::string ReserveTrashName(const std::string& trash, const std::string& baseName,
-                             const std::string& info) {
+                             const std::string& originalPath, const std::string& date,
+                             const TBeforeTrashMove& beforeMove) {
+  const std::string info = InfoText(originalPath, date);
   const size_t dot = baseName.rfind('.');
   const bool splitExt = dot != std::string::npos && dot > 0;
   const std::string stem = splitExt ? baseName.substr(0, dot) : baseName;
   const std::string ext = splitExt ? baseName.substr(dot) : std::string();
   for (int number = 1; number < 10000; ++number) {
     const std::string name = number == 1 ? baseName : stem + " " + std::to_string(number) + ext;
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(trash + "files/" + name, error)))
+    if (!FreeTrashName(trash, name))
       continue;
-    const std::string infoPath = trash + "info/" + name + ".trashinfo";
-    const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST)
+    if (beforeMove)
+      beforeMove({name, originalPath, date});
+    switch (WriteInfo(trash + "info/" + name + ".trashinfo", info)) {
+      case TInfoWritten::Written:
+        return name;
+      case TInfoWritten::Taken:
         continue;
-      return {};
+      case TInfoWritten::Failed:
+        return {};
     }
-    const bool written = ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size());
-    if (::close(fd) != 0 || !written) {
-      ::unlink(infoPath.c_str());
-      return {};
-    }
-    return name;
   }
   return {};
 }
@@ -149,21 +176,13 @@ std::optional<TTrashEntry> MoveToDesktopTrash(const std::string& path,
     return std::nullopt;
 
   const std::string date = DeletionDate();
-  const std::string info =
-      "[Trash Info]\nPath=" + EscapePath(absolute.string()) + "\nDeletionDate=" + date + "\n";
-  const std::string name = ReserveTrashName(trash, baseName, info);
+  // The caller hears of the entry before its info is written: a kill at any point leaves no
+  // info that the caller does not know of.
+  const std::string name = ReserveTrashName(trash, baseName, absolute.string(), date, beforeMove);
   if (name.empty())
     return std::nullopt;
   const std::string infoPath = trash + "info/" + name + ".trashinfo";
   const TTrashEntry result{name, absolute.string(), date};
-  if (beforeMove) {
-    try {
-      beforeMove(result);
-    } catch (...) {
-      ::unlink(infoPath.c_str());
-      throw;
-    }
-  }
   const fs::path entry = trash + "files/" + name;
   if (MoveEntry(absolute, entry))
     return result;
@@ -204,11 +223,16 @@ bool ForgetUnmovedDesktopTrashEntry(const TTrashEntry& entry) {
   if (trash.empty() || !IsEntryName(entry.Name))
     return false;
   std::error_code error;
-  if (fs::exists(fs::symlink_status(trash + "files/" + entry.Name, error)) ||
-      InfoOf(trash, entry.Name) != entry) {
+  if (fs::exists(fs::symlink_status(trash + "files/" + entry.Name, error)))
     return false;
-  }
-  return ::unlink((trash + "info/" + entry.Name + ".trashinfo").c_str()) == 0;
+  // A write of the info cut short leaves the start of what it would have held (nothing, even).
+  const std::string infoPath = trash + "info/" + entry.Name + ".trashinfo";
+  const TFileRead read = ReadFileChecked(infoPath, false, 64 * 1024);
+  const bool cutShort =
+      read.Error == 0 && InfoText(entry.OriginalPath, entry.DeletionDate).starts_with(read.Bytes);
+  if (!cutShort && InfoOf(trash, entry.Name) != entry)
+    return false;
+  return ::unlink(infoPath.c_str()) == 0;
 }
 
 int64_t DesktopTrashEntrySize(const std::string& name) {

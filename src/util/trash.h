@@ -17,8 +17,11 @@ struct TTrashEntry {
   bool operator==(const TTrashEntry&) const = default;
 };
 
-// Called once the entry's name is chosen and its info written, before anything moves; when it
-// throws, nothing moves, the info goes again, and the exception passes on.
+// Called once the entry's name is chosen, before its info is written and anything moves, so
+// that a kill at any point leaves no info of this program's that its caller was not told of.
+// When another program takes the name meanwhile, it is called again with the next free name,
+// which replaces the one before. When it throws, nothing is written to the trash and the
+// exception passes on.
 using TBeforeTrashMove = std::function<void(const TTrashEntry&)>;
 
 // Moves a file or folder (with its contents; a symbolic link itself) into the home trash: the
@@ -40,8 +43,9 @@ bool RestoreFromDesktopTrash(const std::string& name, const std::string& path);
 // Removes the entry `name` and its info for good. False when something of it stays.
 bool EraseFromDesktopTrash(const std::string& name);
 // The info of `entry` whose file never reached the trash (a move killed after its info was
-// written): removed when the trash holds no file of that name and the info is the one
-// `entry` describes. True when it removed one.
+// written, or while it was written): removed when the trash holds no file of that name and
+// the info is the one `entry` describes, or the start of the one this program writes for it.
+// True when it removed one.
 bool ForgetUnmovedDesktopTrashEntry(const TTrashEntry& entry);
 
 }  // namespace brindle

@@ -14,6 +14,7 @@
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
 #include "kb_fixture.h"
+#include "support/child_process.h"
 #include "util/strtools.h"
 
 namespace brindle::test {
@@ -303,6 +304,23 @@ TEST_F(DeletedPostsTest, ADeleteKilledBeforeItsFileMovedLeavesNothingBehind) {
   EXPECT_EQ(kb->TopicList.Entries().Count(), 3);
 }
 
+// A record's title may hold any byte (another program, or an older one, wrote the records
+// file): the entry it comes back with is one plain line.
+TEST_F(DeletedPostsTest, ARestoredTitleIsListedOnOnePlainLine) {
+  auto kb = StartKb();
+  Delete(*kb, "C_000002");
+  TDeletedRecord record = TDeletedRecords::Read().at(0);
+  {
+    const TWriteLock lock = Lock();
+    TDeletedRecords::RemoveIf(lock, [&](const TDeletedRecord& r) { return r == record; });
+    record.Title = std::string("back\0\x1b[2J\r\nC_000009 : forged", 28);
+    TDeletedRecords::Add(lock, record);
+  }
+  EXPECT_EQ(RestoreDeleted(*kb, {record}), 1);
+  EXPECT_EQ(ReadBytes(Notes() + "Index.txt"),
+            "C_000003 : Third\r\nC_000002 : back  [2J  C_000009 : forged\r\nC_000001 : First\r\n");
+}
+
 TEST_F(DeletedPostsTest, ATrashThatFailsLeavesThePostAndNoRecord) {
   auto kb = StartKb();
   frontEnd.trashWorks = false;
@@ -356,6 +374,133 @@ TEST_F(DeletedPostsTest, AParkedGroupComesBackWithItsLibraryPair) {
   EXPECT_TRUE(kb->Catalogue.IsParkedGroup());
   EXPECT_EQ(kb->TopicList.Entries().Count(), 100);
   EXPECT_EQ(ReadPostText(*kb, "C_000042"), "tip 42");
+}
+
+// A front end whose trash stops the process at a step of a move, until the test kills it: a
+// delete cut between its steps.
+class TStoppingTrash : public TScriptedFrontEnd {
+ public:
+  enum class TStep { BeforeRecord, AfterRecord, AfterMove };
+  TStep stopAt = TStep::AfterMove;
+  std::function<void()> stop;
+  std::optional<TTrashEntry> MoveToTrash(const std::string& path,
+                                         const TBeforeTrashMove& beforeMove) override {
+    std::optional<TTrashEntry> entry =
+        TScriptedFrontEnd::MoveToTrash(path, [&](const TTrashEntry& chosen) {
+          if (stopAt == TStep::BeforeRecord)
+            stop();
+          beforeMove(chosen);
+          if (stopAt == TStep::AfterRecord)
+            stop();
+        });
+    if (entry && stopAt == TStep::AfterMove)
+      stop();
+    return entry;
+  }
+};
+
+// Runs `command` over a started knowledge base (group `group`) in a child process whose trash
+// stops at `step`, and kills the child there.
+void KillAtTrashStep(TStoppingTrash::TStep step, int group,
+                     const std::function<void(TKnowledgeBase&)>& command) {
+  test::TChildProcess child([&](const std::function<void()>& ready) {
+    TStoppingTrash stopping;
+    stopping.useDesktopTrash = true;
+    stopping.yesNoAnswers = {true, true};
+    stopping.stopAt = step;
+    stopping.stop = ready;
+    TKnowledgeBase kb(stopping);
+    kb.Start(group);
+    command(kb);
+    return 0;
+  });
+  ASSERT_TRUE(child.Ready());
+  child.Kill();
+}
+
+// A post delete killed before the trash's info of its entry is written, or after its record
+// and before its file moved, leaves the post listed and nothing of its own in the trash once
+// the next start has settled it; another program's pending entry stays.
+TEST_F(DeletedPostsTest, APostDeleteKilledBeforeItsFileMovedLeavesNoInfo) {
+  for (const auto step :
+       {TStoppingTrash::TStep::BeforeRecord, TStoppingTrash::TStep::AfterRecord}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    std::filesystem::remove_all(Trash());
+    const std::string others = Trash() + "info/elsewhere.txt.trashinfo";
+    WriteBytes(others, "[Trash Info]\nPath=/elsewhere.txt\nDeletionDate=2027-01-05T03:03:27\n");
+    KillAtTrashStep(step, 1, [](TKnowledgeBase& kb) { DeletePost(kb, "C_000002"); });
+
+    auto kb = StartKb();
+    EXPECT_EQ(kb->TopicList.Entries().Count(), 3);
+    EXPECT_EQ(ReadBytes(Notes() + "C_000002.txt"), "text of C_000002\r\n");
+    EXPECT_TRUE(TDeletedRecords::Read().empty());
+    EXPECT_TRUE(DeletedItems(*kb).empty());
+    std::vector<std::string> infos;
+    for (const auto& entry : std::filesystem::directory_iterator(Trash() + "info"))
+      infos.push_back(entry.path().filename().string());
+    EXPECT_THAT(infos, ElementsAre("elsewhere.txt.trashinfo"));
+  }
+}
+
+// A group delete killed after its folder went to the trash and before its section left the
+// groups file is finished by the next start, which says so; the group then comes back from
+// the deleted list with its posts. A folder that holds anything again keeps its group.
+TEST_F(DeletedPostsTest, AGroupDeleteKilledAfterItsFolderMovedIsFinishedByTheNextStart) {
+  const struct {
+    const char* what;
+    std::function<void()> afterKill;
+    bool finished;
+  } cases[] = {
+      {"folder gone", [] {}, true},
+      {"folder made again, empty", [&] { std::filesystem::create_directories(home / "tips"); },
+       true},
+      {"folder made again, with a post",
+       [&] {
+         WriteBytes(home / "tips/Index.txt", "C_000001 : New\r\n");
+         WriteBytes(home / "tips/C_000001.txt", "new");
+       },
+       false},
+  };
+  const std::string groups =
+      "[Notes]\r\nFolder=notes\r\n[Tips]\r\nFolder=tips\r\nBasePage=http://x/\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data / "share");
+    std::filesystem::remove(TDeletedRecords::FilePath());
+    WriteGroups(groups);
+    WriteBytes(home / "tips/Index.txt", "C_000001 : A tip\r\n");
+    WriteBytes(home / "tips/C_000001.txt", "tip");
+    KillAtTrashStep(TStoppingTrash::TStep::AfterMove, 2, [](TKnowledgeBase& kb) {
+      DeleteCurrentGroup(kb, TAnswerCheck::AlreadyConfirmed);
+    });
+    // Cut between the steps: the folder in the trash, the group still listed.
+    ASSERT_FALSE(PathExists(home / "tips"));
+    ASSERT_EQ(ReadBytes(home / "Brindle.ini"), groups);
+    c.afterKill();
+
+    frontEnd.messages.clear();
+    auto kb = StartKb(2);
+    const std::string told =
+        "The deletion of the group \"Tips\" was cut short; it is finished now. Deleted Posts "
+        "brings the group back from the trash.";
+    if (!c.finished) {
+      EXPECT_EQ(kb->Catalogue.GroupCount(), 2);
+      EXPECT_THAT(frontEnd.messages, ::testing::Not(Contains(told)));
+      EXPECT_EQ(ReadBytes(home / "tips/C_000001.txt"), "new");
+      continue;
+    }
+    EXPECT_THAT(frontEnd.messages, Contains(told));
+    EXPECT_EQ(ReadBytes(home / "Brindle.ini"), "[Notes]\r\nFolder=notes\r\n");
+    ASSERT_EQ(kb->Catalogue.GroupCount(), 1);
+    EXPECT_EQ(kb->Catalogue.GroupName(), "Notes");
+    const std::vector<TDeletedItem> items = DeletedItems(*kb);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(RestoreDeleted(*kb, {items[0].Record}), 1);
+    ASSERT_EQ(kb->Catalogue.GroupCount(), 2);
+    EXPECT_EQ(kb->Catalogue.Group(2).BasePage, "http://x/");
+    EXPECT_THAT(EntriesOf(kb->TopicList.Entries()), ElementsAre("C_000001 : A tip"));
+    EXPECT_EQ(ReadBytes(home / "tips/C_000001.txt"), "tip");
+  }
 }
 
 TEST_F(DeletedPostsTest, AGroupWhoseNameIsTakenAgainStaysDeleted) {

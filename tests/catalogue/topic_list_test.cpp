@@ -309,5 +309,28 @@ TEST(TopicEntryTest, Names) {
   EXPECT_EQ(TopicTitle("no colon here"), "no colon here");
 }
 
+// A title from outside (an import's list, a download, a typed title, a record) is listed on
+// one plain line: no control byte of it stays in the entry, and the entry's title is the
+// title as PlainTitle compares it.
+TEST(TopicEntryTest, ControlBytesOfATitleBecomeBlanks) {
+  const struct {
+    std::string title;
+    std::string entry;
+  } cases[] = {
+      {std::string("nul\0inside", 10), "C_000001 : nul inside"},
+      {"esc\x1b[2Jclear", "C_000001 : esc [2Jclear"},
+      {"line\r\nC_000002 : forged", "C_000001 : line  C_000002 : forged"},
+      {"cut\x1ahere", "C_000001 : cut here"},
+      {"tab\tbell\adel\x7f", "C_000001 : tab bell del"},
+      {std::string("\0\x1b\r\n", 4), "C_000001 :"},
+      {"\xb1\xea\xcc\xe2 \x81\x30\x81\x30", "C_000001 : \xb1\xea\xcc\xe2 \x81\x30\x81\x30"},
+  };
+  for (const auto& c : cases) {
+    const std::string entry = MakeTopicEntry("C_000001", c.title);
+    EXPECT_EQ(entry, c.entry) << testing::PrintToString(c.title);
+    EXPECT_EQ(TopicTitle(entry), PlainTitle(c.title)) << testing::PrintToString(c.title);
+  }
+}
+
 }  // namespace
 }  // namespace brindle::test

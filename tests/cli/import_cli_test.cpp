@@ -77,6 +77,16 @@ TEST_F(ImportCliTest, TargetIndexAndRefusals) {
        "error: Writing file error! " + target + "Index.txt (is a folder)",
        {},
        ""},
+      {"control bytes of the source's titles are listed as blanks",
+       [&] {
+         WriteBytes(home / "src/index.txt",
+                    std::string("1 : O\0ne\x1b[2J\r\n2 : T\x1aw\x7fo\r\n", 25));
+       },
+       "src",
+       0,
+       "",
+       {"C_000001.txt", "C_000002.txt"},
+       "C_000002 : T w o\r\nC_000001 : O ne [2J\r\n"},
       {"parked group",
        [&] { WriteBytes(home / "Brindle.ini", "[Target]\r\nFolder=Target\r\nPacked=On\r\n"); },
        "src",
@@ -90,6 +100,7 @@ TEST_F(ImportCliTest, TargetIndexAndRefusals) {
     std::filesystem::remove_all(target);
     std::filesystem::create_directories(target);
     WriteBytes(home / "Brindle.ini", "[Target]\r\nFolder=Target\r\n");
+    WriteBytes(home / "src/index.txt", "1 : One\r\n2 : Two\r\n");
     c.prepare();
     const TCliRun run = Import(home / c.folder);
     EXPECT_EQ(run.status, c.status) << run.err;

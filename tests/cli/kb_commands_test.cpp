@@ -111,7 +111,8 @@ TEST_F(KbCommandsTest, ControlBytesReachTheTerminalEscaped) {
   const TCliRun saved = Cli({"new-post", "--title", title, "-"}, "body\x1b[0m");
   EXPECT_EQ(saved.status, 0) << saved.err;
   EXPECT_EQ(saved.err.find('\x1b'), std::string::npos) << saved.err;
-  EXPECT_EQ(Cli({"topics"}).out, "1\tC_000001\t" + title + "\n");
+  // A title is listed on one plain line: its control bytes are blanks before any terminal.
+  EXPECT_EQ(Cli({"topics"}).out, "1\tC_000001\tRed  [31mtitle\n");
   EXPECT_EQ(Cli({"read", "C_000001"}).out, "body\x1b[0m");
   const TCliRun missing = Cli({"read", "C_\x1b[1m"});
   EXPECT_THAT(missing.err, HasSubstr("C_\\x1b[1m"));

@@ -51,6 +51,36 @@ TEST_F(NotesCliTest, ImportExportBackUpRestore) {
   EXPECT_EQ(ReadBytes(home / "restored/Target/Index.txt"), ReadBytes(home / "kb/Target/Index.txt"));
 }
 
+// Going from group to group, the import tells each group's notes once: no line per group
+// selection or list change on the way, and the summary stays.
+TEST_F(NotesCliTest, ImportNotesTellsEachGroupOnce) {
+  for (const char* group : {"a", "b", "c"}) {
+    WriteBytes(home / ("more/" + std::string(group) + "/x.md"), "# X\n");
+    WriteBytes(home / ("more/" + std::string(group) + "/y.md"), "# Y\n");
+  }
+  WriteBytes(home / "more/top.md", "# Top\n");
+  const TCliRun imported = Cli({"import-notes", "--into-groups", home / "more"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_THAT(imported.out, HasSubstr("7 notes imported, 0 skipped, 0 attachments copied."));
+  // The statuses after the start's, the progress ("done/total") left out.
+  const size_t start = imported.err.find("status: Current Group:");
+  ASSERT_NE(start, std::string::npos) << imported.err;
+  std::vector<std::string> statuses;
+  for (size_t at = imported.err.find('\n', start) + 1; at < imported.err.size();) {
+    const size_t end = imported.err.find('\n', at);
+    const std::string line = imported.err.substr(at, end - at);
+    at = end == std::string::npos ? imported.err.size() : end + 1;
+    if (line.find('/') == std::string::npos)
+      statuses.push_back(line);
+  }
+  EXPECT_EQ(statuses, (std::vector<std::string>{"status: 1 notes imported into the group Target.",
+                                                "status: 2 notes imported into the group a.",
+                                                "status: 2 notes imported into the group b.",
+                                                "status: 2 notes imported into the group c.",
+                                                "status: Total 1 topics."}))
+      << imported.err;
+}
+
 TEST_F(NotesCliTest, Refusals) {
   WriteBytes(home / "full/x", "x");
   const struct {

@@ -1,4 +1,5 @@
-// brindle-cli meeting odd input: titles with line breaks, group files edited by hand,
+// brindle-cli meeting odd input: titles with line breaks and control bytes, group files edited
+// by hand,
 // folders copied from Windows, nested group folders.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,6 +43,10 @@ TEST_F(OddInputCliTest, TitlesAreSavedOnOneLine) {
       {"a\nC_000099 : phantom", "a C_000099 : phantom"},
       {"cut\x1a here", "cut  here"},
       {"lone\rreturn", "lone return"},
+      {"esc\x1b[2J\x1b]0;owned\x07", "esc [2J ]0;owned"},
+      {"tab\tdel\x7f"
+       "bs\x08",
+       "tab del bs"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(home.Path());

@@ -1,6 +1,7 @@
 // brindle-cli search, dupcheck, fingerprint, keywords, import, dict build and dict dump.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -80,6 +81,22 @@ TEST_F(SearchCli, SearchIndexBuildStatusAndSearch) {
   const TCliRun built = run({"index", "build"});
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_NE(built.err.find("status: Search index ready: 2 posts.\n"), std::string::npos);
+
+  // A file that is there but is no index is told as such, with its size and why.
+  std::string file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(cache.Path())) {
+    if (entry.path().extension() == ".trigrams")
+      file = entry.path().string();
+  }
+  ASSERT_FALSE(file.empty());
+  WriteBytes(file, std::string(5000, 'z'));
+  status = run({"index", "status"});
+  EXPECT_EQ(status.status, 0) << status.err;
+  const std::string unusable =
+      header + "1\tPosts\t0\t0\t5000\tunusable: search index " + file + ": ";
+  EXPECT_EQ(status.out.rfind(unusable, 0), 0u) << status.out;
+  EXPECT_GT(status.out.size(), unusable.size() + 1) << status.out;
+  EXPECT_EQ(status.out.find('\n', unusable.size()), status.out.size() - 1) << status.out;
 }
 
 // search --all: every group of the groups file in its order (the separator "-" is no group),

@@ -136,6 +136,19 @@ TEST_F(TerminalCli, MessagesOnATerminalAreConvertedToo) {
       << pipe.err;
 }
 
+// A title listed by another program may hold GB18030's form of a C1 control (here CSI,
+// U+009B): converted for a UTF-8 terminal it is shown, never sent; a pipe gets the stored bytes.
+TEST_F(TerminalCli, C1ControlsOfAConvertedTitleAreShownOnATerminal) {
+  const std::string csi = "\x81\x30\x83\x37";
+  WriteBytes(home / "Posts/Index.txt", "tip_0002 : plain\r\ntip_0001 : red" + csi + "31mtext\r\n");
+  const TCliRun terminal = OnTerminal({"topics"});
+  EXPECT_EQ(terminal.status, 0) << terminal.out;
+  EXPECT_NE(terminal.out.find("1\ttip_0001\tred\\u009b31mtext\n"), std::string::npos)
+      << testing::PrintToString(terminal.out);
+  EXPECT_EQ(terminal.out.find("\xc2\x9b"), std::string::npos) << terminal.out;
+  EXPECT_EQ(OnPipe({"topics"}).out, "2\ttip_0002\tplain\n1\ttip_0001\tred" + csi + "31mtext\n");
+}
+
 TEST_F(TerminalCli, TypedUtf8ArgumentsAreTakenIntoTheCodePage) {
   const std::string hit = "1\t1\ttip_0001\t" + kTitleGbk + "\n";
   const struct {

@@ -66,18 +66,35 @@ TEST_F(FolderImport, ImportsNewTitlesUnderNewNames) {
   EXPECT_EQ(frontEnd.LastStatus(), "4/5");  // the fourth of five source lines
 }
 
-// A title is listed with byte 26 as a blank; the same title read again from the source is
-// that listed title, so importing a folder twice adds nothing the second time.
+// A title is listed with each control byte (byte 26, NUL, ESC, ...) as a blank, in the list
+// in memory and in Index.txt; the same title read again from the source is that listed title,
+// so importing a folder twice adds nothing the second time.
 TEST_F(FolderImport, TitlesCompareAsTheyAreListed) {
-  Source("1 : end\x1aof file\r\n", {"tip_0001.txt"});
-  const auto kb = home.Open(frontEnd);
-  const Lines lines = SplitSourceLines(ReadBytes(source / "INDEX.TXT"));
-  EXPECT_EQ(ImportPosts(*kb, source.Path(), lines, log).imported, 1);
-  EXPECT_EQ(Entries(*kb), (Lines{"C_000001 : end of file"}));
-  const TImportCounts again = ImportPosts(*kb, source.Path(), lines, log);
-  EXPECT_EQ(again.imported, 0);
-  EXPECT_EQ(again.ignored, 1);
-  EXPECT_EQ(Entries(*kb), (Lines{"C_000001 : end of file"}));
+  const struct {
+    std::string line;
+    std::string entry;
+  } cases[] = {
+      {"1 : end\x1aof file", "C_000001 : end of file"},
+      {std::string("1 : nul\0byte", 12), "C_000001 : nul byte"},
+      {"1 : \x1b]0;title\x07\x1b[2J", "C_000001 : ]0;title  [2J"},
+      {"1 : del\x7f\x08"
+       "back",
+       "C_000001 : del  back"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.line);
+    const TGroupHome fresh;
+    Source(c.line + "\r\n", {"tip_0001.txt"});
+    const auto kb = fresh.Open(frontEnd);
+    const Lines lines = SplitSourceLines(ReadBytes(source / "INDEX.TXT"));
+    EXPECT_EQ(ImportPosts(*kb, source.Path(), lines, log).imported, 1) << shown;
+    EXPECT_EQ(Entries(*kb), (Lines{c.entry})) << shown;
+    EXPECT_EQ(ReadBytes(fresh.GroupFolder() + "Index.txt"), c.entry + "\r\n") << shown;
+    const TImportCounts again = ImportPosts(*kb, source.Path(), lines, log);
+    EXPECT_EQ(again.imported, 0) << shown;
+    EXPECT_EQ(again.ignored, 1) << shown;
+    EXPECT_EQ(Entries(*kb), (Lines{c.entry})) << shown;
+  }
 }
 
 TEST_F(FolderImport, MissingFilesAndEmptyLines) {

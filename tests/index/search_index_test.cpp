@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +31,7 @@
 #include "search/folder_watch.h"
 #include "search/index_build.h"
 #include "search/topic_search.h"
+#include "support/child_process.h"
 #include "support/group_home.h"
 #include "support/scripted_frontend.h"
 #include "support/temp_dir.h"
@@ -253,22 +256,28 @@ TEST_P(SearchIndex, CheckedByAnotherConnection) {
 }
 
 // A deleted, damaged or half-built index: the search reads every post and shows nothing
-// wrong; the next build makes a usable index again.
+// wrong; the status tells a file that cannot be used, with its size and why; the next build
+// makes a usable index again.
 TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
   const struct {
     const char* what;
     std::function<void(TGroupSearchIndex&)> spoil;
+    bool exists;
+    bool unusable;
   } cases[] = {
-      {"deleted", [](TGroupSearchIndex& index) { std::remove(index.FilePath().c_str()); }},
+      {"deleted", [](TGroupSearchIndex& index) { std::remove(index.FilePath().c_str()); }, false,
+       false},
       {"damaged",
        [](TGroupSearchIndex& index) {
          std::string bytes = test::ReadBytes(index.FilePath());
          for (size_t at = 100; at < bytes.size(); at += 7)
            bytes[at] = '\x5a';
          WriteBytes(index.FilePath(), bytes);
-       }},
+       },
+       true, true},
       {"not a database",
-       [](TGroupSearchIndex& index) { WriteBytes(index.FilePath(), std::string(8192, '\x5a')); }},
+       [](TGroupSearchIndex& index) { WriteBytes(index.FilePath(), std::string(8192, '\x5a')); },
+       true, true},
       {"half-built",
        [](TGroupSearchIndex& index) {
          std::remove(index.FilePath().c_str());
@@ -277,7 +286,8 @@ TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
          work.Stopping = [] { return true; };
          EXPECT_FALSE(index.Update(work));
          EXPECT_EQ(index.IndexedPosts(), 3);
-       }},
+       },
+       true, false},
   };
   for (const auto& c : cases) {
     TShown expected;
@@ -289,6 +299,20 @@ TEST_P(SearchIndex, UntrustedIndexFallsBackAndRebuilds) {
     }
     // The next run finds the spoilt index.
     const auto kb = OpenIndexed();
+    const TIndexStatus status = Index(*kb).Status();
+    EXPECT_EQ(status.Exists, c.exists) << c.what;
+    EXPECT_FALSE(status.Complete) << c.what;
+    const auto size =
+        static_cast<int64_t>(c.exists ? test::ReadBytes(Index(*kb).FilePath()).size() : 0);
+    EXPECT_EQ(status.FileBytes, size) << c.what;
+    if (c.unusable) {
+      EXPECT_EQ(status.Unusable.rfind("search index " + Index(*kb).FilePath() + ": ", 0), 0u)
+          << c.what << ": " << status.Unusable;
+      EXPECT_NE(status.Unusable.find("a page is not as it was written"), std::string::npos)
+          << c.what << ": " << status.Unusable;
+    } else {
+      EXPECT_EQ(status.Unusable, "") << c.what;
+    }
     frontEnd.messages.clear();
     EXPECT_FALSE(Index(*kb).Candidates(TQuery("haystack"), 9)) << c.what;
     EXPECT_EQ(Search(*kb, frontEnd, "haystack", true), expected) << c.what;
@@ -521,6 +545,51 @@ TEST_P(SearchIndex, AnotherBuilderIsWaitedForOrLeftAlone) {
   EXPECT_GE(waits, 3);
   EXPECT_TRUE(frontEnd.messages.empty());
   EXPECT_EQ(Search(*kb, frontEnd, "needle", true), scanned);
+}
+
+// A build that fails for a reason other than the index file (here the memory a post too large
+// to read needs) says what went wrong and names the index file and the folder it read, on this
+// thread and on a worker alike. Run in a child process whose address space is limited.
+TEST(SearchIndexBuild, AFailureOutsideTheIndexNamesTheFolderAndTheIndex) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+#endif
+  TGroupHome home;
+  home.AddPost("C_000001", "small", "a small post");
+  home.AddPost("C_000002", "large", "");
+  // A sparse file: reading it costs no disk, holding it more memory than the child may have.
+  ASSERT_EQ(::truncate((home.GroupFolder() + "C_000002.txt").c_str(), 256 << 20), 0);
+  test::TTempDir cache;
+  const std::string shown = cache / "shown.txt";
+  test::TChildProcess child([&](const std::function<void()>&) {
+    TScriptedFrontEnd frontEnd;
+    auto kb = home.Open(frontEnd);
+    kb->SearchIndexFolder = cache.Path();
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    std::ifstream status("/proc/self/statm");
+    size_t pages = 0;
+    status >> pages;
+    limit.rlim_cur = pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) + (64 << 20);
+    ::setrlimit(RLIMIT_AS, &limit);
+    const TIndexBuildResult result = BuildSearchIndex(*kb);
+    TBackgroundIndexBuild build(cache.Path(), kb->SearchIndex()->Source());
+    while (!build.Finished())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WriteBytes(shown, std::to_string(static_cast<int>(result)) + "\n" +
+                          (frontEnd.messages.empty() ? "" : frontEnd.messages.back()) + "\n" +
+                          std::to_string(static_cast<int>(build.Result())) + "\n" + build.Error() +
+                          "\n");
+    return 0;
+  });
+  ASSERT_EQ(child.Finish(), 0);
+  const std::string failure =
+      "search index " +
+      GroupCacheFilePath(cache.Path(), {false, home.GroupFolder(), "", ""}, ".trigrams") +
+      ": cannot index the posts of " + home.GroupFolder() + ": Cannot allocate memory";
+  const std::string failed = std::to_string(static_cast<int>(TIndexBuildResult::Failed));
+  EXPECT_EQ(test::ReadBytes(shown),
+            failed + "\n" + failure + "\n" + failed + "\n" + failure + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, SearchIndex, ::testing::Values("", "Sys"), [](const auto& test) {

@@ -27,8 +27,9 @@ TEMP_LEFT = "temporary file of a dead writer left"
 JOURNAL_LEFT = "journal left after the next command"
 READ_BACK = "read gives other bytes than the file"
 DELETED_LOST = "deleted post neither listed nor in the trash and in Deleted Posts"
+INFO_LEFT = "trash info without its entry left after the next command"
 INVARIANTS = (MIXED, NEITHER, LISTED_NO_FILE, UNLISTED, UNKNOWN_BYTES, DUPLICATE, BAD_LINE,
-              STRAY, OUTCOME, TEMP_LEFT, JOURNAL_LEFT, READ_BACK, DELETED_LOST)
+              STRAY, OUTCOME, TEMP_LEFT, JOURNAL_LEFT, READ_BACK, DELETED_LOST, INFO_LEFT)
 
 ENTRY_LINE = re.compile(rb"^(\S+) :(?: (.*))?$", re.S)
 

@@ -48,10 +48,9 @@ def trim(text: bytes) -> bytes:
 
 
 def listed_title(title: bytes) -> bytes:
-    """The title as Index.txt gives it back: trimmed, made one line (CR, LF and byte 26
-    become blanks) and trimmed again."""
-    line = trim(title).replace(b"\r", b" ").replace(b"\n", b" ").replace(b"\x1a", b" ")
-    return trim(line)
+    """The title as Index.txt gives it back: made one plain line (every control byte, below
+    32 and 127, becomes a blank) and trimmed."""
+    return trim(bytes(32 if byte < 32 or byte == 127 else byte for byte in title))
 
 
 def process_runs(pid: int) -> bool:

@@ -16,8 +16,9 @@ then: every post is in the state before or after its command, title and text tog
 deleted post's text lies in the trash and `deleted` lists it with its name, title and size
 (a delete is aimed in turn at every one of its calls, the record of the deletion among them);
 every listed post has its file and every post file is listed; no temporary file of a dead
-writer and no journal is left; no two entries share a name or title, every list line is one
-'name : title' line, and every text is byte for byte one that a command was given.
+writer and no journal is left, nor an info in the trash without its entry; no two entries
+share a name or title, every list line is one 'name : title' line, and every text is byte for
+byte one that a command was given.
 
 The choices come from --seed (a failure replays with the same seed; what a timed kill hits
 also depends on timing). --mode quick is the test suite's; --mode long runs more rounds,
@@ -424,6 +425,19 @@ class Run:
         round_changes = list(self.ledger.pending)  # the ledger's check ends the round
         self.ledger.check(states, self.home, self.pids)
         self.check_deleted(states[NOTES], round_changes)
+        self.check_trash_infos()
+
+    def check_trash_infos(self):
+        """Every info in the trash has its entry: nothing but these commands writes the trash,
+        and the next start settled what a delete killed before its file moved left."""
+        trash = self.work / "data" / "Trash"
+        infos = trash / "info"
+        for info in sorted(infos.iterdir()) if infos.is_dir() else []:
+            name = info.name[:-len(".trashinfo")]
+            if not (trash / "files" / name).exists():
+                self.failures.add(("info", name), cl.INFO_LEFT, DELETE,
+                                  f"{info.name} has no entry in the trash",
+                                  f"round {self.ledger.round}")
 
     def check_deleted(self, state, changes):
         """Every post a delete of the round took from the list lies in the trash, and

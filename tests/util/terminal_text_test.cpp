@@ -47,6 +47,28 @@ TEST(TerminalTextTest, ControlBytesAreShownNeverSent) {
     EXPECT_EQ(EscapeControlBytes(c.text, c.keepLineEnds), c.shown) << c.text;
 }
 
+// UTF-8 for a terminal: the C1 controls (CSI U+009B, OSC U+009D, ...) that a converted
+// GB18030 text can hold are shown; every other character passes, C2 as a lead byte included.
+TEST(TerminalTextTest, C1ControlsAreShownNeverSent) {
+  const struct {
+    std::string utf8;
+    std::string shown;
+  } cases[] = {
+      {"red\xc2\x9b"
+       "31mtext",
+       "red\\u009b31mtext"},
+      {"\xc2\x9d"
+       "0;title\xc2\x9c",
+       "\\u009d0;title\\u009c"},
+      {"\xc2\x80\xc2\x9f", "\\u0080\\u009f"},
+      {"\xc2\xa0nbsp \xc2\xa9 \xe4\xb8\xad", "\xc2\xa0nbsp \xc2\xa9 \xe4\xb8\xad"},
+      {"\xe2\x82\x9b", "\xe2\x82\x9b"},  // 0x9b as a continuation byte of another character
+      {"cut \xc2", "cut \xc2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EscapeC1Controls(c.utf8), c.shown) << c.utf8;
+}
+
 TEST(TerminalTextTest, WhenAStreamIsConverted) {
   const test::TCodePageScope codePage("GBK");
   const struct {

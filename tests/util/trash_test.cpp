@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -57,6 +60,73 @@ TEST_F(TrashTest, SameNameTwiceGetsAFreeName) {
   EXPECT_EQ(ReadBytes(Trash() + "files/x.txt"), "one");
   EXPECT_EQ(ReadBytes(Trash() + "files/x 2.txt"), "two");
   EXPECT_TRUE(std::filesystem::exists(Trash() + "info/x 2.txt.trashinfo"));
+}
+
+// The caller hears of the entry before its info exists (a kill then leaves no info it was not
+// told of); a name another program takes meanwhile is told again with the next free one, and
+// the other program's info stays as it wrote it.
+TEST_F(TrashTest, TheCallerHearsOfEachNameBeforeItsInfoIsWritten) {
+  WriteBytes(work_ / "x.txt", "mine");
+  const std::string others =
+      "[Trash Info]\nPath=/elsewhere/x.txt\nDeletionDate=2027-01-05T03:03:27\n";
+  std::vector<std::string> told;
+  const std::optional<TTrashEntry> entry =
+      MoveToDesktopTrash(work_ / "x.txt", [&](const TTrashEntry& chosen) {
+        told.push_back(chosen.Name);
+        EXPECT_FALSE(std::filesystem::exists(Trash() + "info/" + chosen.Name + ".trashinfo"));
+        EXPECT_EQ(chosen.OriginalPath, work_ / "x.txt");
+        if (told.size() == 1)
+          WriteBytes(Trash() + "info/x.txt.trashinfo", others);
+      });
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(told, (std::vector<std::string>{"x.txt", "x 2.txt"}));
+  EXPECT_EQ(entry->Name, "x 2.txt");
+  EXPECT_EQ(ReadBytes(Trash() + "files/x 2.txt"), "mine");
+  EXPECT_EQ(ReadBytes(Trash() + "info/x.txt.trashinfo"), others);
+
+  // A caller that throws leaves nothing in the trash, and the file where it was.
+  WriteBytes(work_ / "y.txt", "stays");
+  EXPECT_THROW(MoveToDesktopTrash(work_ / "y.txt",
+                                  [](const TTrashEntry&) { throw std::runtime_error("refused"); }),
+               std::runtime_error);
+  EXPECT_EQ(ReadBytes(work_ / "y.txt"), "stays");
+  EXPECT_FALSE(std::filesystem::exists(Trash() + "info/y.txt.trashinfo"));
+}
+
+// The info of an entry whose file never came (a move killed before it, even while the info
+// was written) goes; an info of another program, or one whose file is there, stays.
+TEST_F(TrashTest, AnUnmovedEntrysInfoIsForgottenOnlyWhenItIsThatEntrys) {
+  WriteBytes(work_ / "x.txt", "x");
+  TTrashEntry mine;  // the entry as the trash names it to its caller
+  EXPECT_THROW(MoveToDesktopTrash(work_ / "x.txt",
+                                  [&](const TTrashEntry& chosen) {
+                                    mine = chosen;
+                                    throw std::runtime_error("stop before the info");
+                                  }),
+               std::runtime_error);
+  const std::string info = Trash() + "info/x.txt.trashinfo";
+  const std::string whole =
+      "[Trash Info]\nPath=" + work_.Path() + "x.txt\nDeletionDate=" + mine.DeletionDate + "\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool forgotten;
+  } cases[] = {
+      {"whole", whole, true},
+      {"cut short", whole.substr(0, 20), true},
+      {"empty", "", true},
+      {"another program's",
+       "[Trash Info]\nPath=/elsewhere/x.txt\nDeletionDate=" + mine.DeletionDate + "\n", false},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(info, c.bytes);
+    EXPECT_EQ(ForgetUnmovedDesktopTrashEntry(mine), c.forgotten) << c.what;
+    EXPECT_EQ(std::filesystem::exists(info), !c.forgotten) << c.what;
+  }
+  WriteBytes(info, whole);
+  WriteBytes(Trash() + "files/x.txt", "moved after all");
+  EXPECT_FALSE(ForgetUnmovedDesktopTrashEntry(mine));
+  EXPECT_TRUE(std::filesystem::exists(info));
 }
 
 TEST_F(TrashTest, MovesFolderWithContentsGivenWithTrailingSlash) {
