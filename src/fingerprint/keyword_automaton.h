@@ -33,6 +33,8 @@ class TKeywordAutomaton {
     }
   }
 
+  // Whether an entry begins with `byte`.
+  bool Begins(unsigned char byte) const { return rows_[byte] != kStart; }
   // The number of bytes read that `state` stands for; for a phrase, its length.
   uint32_t Depth(TState state) const { return nodes_[state].depth; }
   // The longest phrase that ends what was read in `state`, else kStart.

@@ -1,7 +1,9 @@
 #include "fingerprint/keyword_counter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 
 namespace brindle {
 namespace {
@@ -10,40 +12,40 @@ namespace {
 // every later text probing a table far larger than it needs.
 constexpr size_t kKeptSlots = size_t{1} << 16;
 
-// 1 to 8 bytes as one number that tells them apart (for a given count), read whole: a copy
-// of fewer bytes would reach the number through memory, in several stores.
-uint64_t Part(const char* bytes, size_t count) {
-  const auto load = [bytes]<typename T>(T, size_t at) {
-    T value;
-    std::memcpy(&value, bytes + at, sizeof value);
-    return static_cast<uint64_t>(value);
-  };
-  if (count == 8)
-    return load(uint64_t{}, 0);
-  if (count >= 4)
-    return load(uint32_t{}, 0) | load(uint32_t{}, count - 4) << 32;
-  const auto byte = [bytes](size_t at) { return static_cast<uint64_t>(uint8_t(bytes[at])); };
-  return byte(0) | byte(count / 2) << 8 | byte(count - 1) << 16;
-}
-
-// Whether two keywords hold the same bytes; up to 8 bytes as the one number each makes.
-bool SameBytes(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  if (a.size() <= 8)
-    return Part(a.data(), a.size()) == Part(b.data(), b.size());
-  return std::memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// The hash of a keyword's bytes and its length; never 0.
-uint64_t Hash(std::string_view keyword) {
-  uint64_t hash = keyword.size() * 0x9E3779B97F4A7C15ull;
-  for (size_t at = 0; at < keyword.size(); at += 8) {
-    const uint64_t part = Part(keyword.data() + at, std::min<size_t>(8, keyword.size() - at));
-    hash = (hash ^ part) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 29;
+// Up to 8 bytes from `bytes` as a number (in memory order), the rest 0. `readable`: how many
+// bytes may be read from `bytes`, at least `count`; with 8 the bytes are read as one load.
+uint64_t FirstBytes(const char* bytes, size_t count, size_t readable) {
+  uint64_t first = 0;
+  if (readable >= sizeof first) {
+    std::memcpy(&first, bytes, sizeof first);
+    if (count < sizeof first)
+      first &= ~uint64_t{0} >> (64 - 8 * count);
+  } else {
+    std::memcpy(&first, bytes, std::min(count, sizeof first));
   }
-  return hash | 1;
+  return first;
+}
+
+// The hash of a keyword's bytes, given the number its first 8 make.
+uint64_t Hash(std::string_view keyword, uint64_t first) {
+  uint64_t hash = (first ^ keyword.size()) * 0x9E3779B97F4A7C15ull;
+  for (size_t at = 8; at < keyword.size(); at += 8) {
+    uint64_t part = 0;
+    std::memcpy(&part, keyword.data() + at, std::min<size_t>(8, keyword.size() - at));
+    hash = (hash ^ part) * 0xFF51AFD7ED558CCDull;
+  }
+  return hash ^ hash >> 29;
+}
+
+// A slot of the table of words: the high half of the word's hash and its entry's index plus 1.
+uint64_t Slot(uint64_t hash, size_t entry) {
+  return (hash & 0xFFFFFFFF00000000ull) | (entry + 1);
+}
+
+// The first 8 bytes of a keyword as a number in the keyword's byte order: a shorter keyword
+// is padded with 0, which no keyword holds.
+uint64_t LeadingBytes(uint64_t first) {
+  return __builtin_bswap64(first);
 }
 
 }  // namespace
@@ -56,25 +58,30 @@ void TKeywordCounter::CountPhrase(uint32_t number, std::string_view keyword) {
     ++entries_[entry - 1].count;
     return;
   }
-  entries_.push_back({keyword, 1, 0, number, true});
-  entry = static_cast<uint32_t>(entries_.size());
+  Add({keyword, FirstBytes(keyword.data(), keyword.size(), keyword.size()), 0, 1, number, true});
+  entry = static_cast<uint32_t>(used_);
 }
 
-void TKeywordCounter::CountWord(std::string_view keyword) {
+void TKeywordCounter::CountWord(std::string_view keyword, size_t readable) {
   if ((words_ + 1) * 2 > slots_.size())
     Grow();
-  const uint64_t hash = Hash(keyword);
+  const uint64_t first = FirstBytes(keyword.data(), keyword.size(), readable);
+  const uint64_t hash = Hash(keyword, first);
   const size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const uint32_t entry = slots_[slot];
-    if (entry == 0) {
-      entries_.push_back({keyword, 1, hash, static_cast<uint32_t>(slot), false});
-      slots_[slot] = static_cast<uint32_t>(entries_.size());
+    const uint64_t taken = slots_[slot];
+    if (taken == 0) {
+      slots_[slot] = Slot(hash, used_);
+      Add({keyword, first, hash, 1, static_cast<uint32_t>(slot), false});
       ++words_;
       return;
     }
-    TEntry& found = entries_[entry - 1];
-    if (found.hash == hash && SameBytes(found.keyword, keyword)) {
+    if ((taken ^ hash) >> 32 != 0)
+      continue;
+    TEntry& found = entries_[static_cast<uint32_t>(taken) - 1];
+    if (found.first == first && found.keyword.size() == keyword.size() &&
+        (keyword.size() <= 8 ||
+         std::memcmp(found.keyword.data() + 8, keyword.data() + 8, keyword.size() - 8) == 0)) {
       ++found.count;
       return;
     }
@@ -84,40 +91,76 @@ void TKeywordCounter::CountWord(std::string_view keyword) {
 void TKeywordCounter::Grow() {
   slots_.assign(std::max<size_t>(256, slots_.size() * 2), 0);
   const size_t mask = slots_.size() - 1;
-  for (size_t i = 0; i < entries_.size(); ++i) {
+  for (size_t i = 0; i < used_; ++i) {
     TEntry& entry = entries_[i];
     if (entry.phrase)
       continue;
     size_t slot = entry.hash & mask;
     while (slots_[slot] != 0)
       slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<uint32_t>(i + 1);
+    slots_[slot] = Slot(entry.hash, i);
     entry.resetAt = static_cast<uint32_t>(slot);
   }
 }
 
+// Counts are mostly small: they are tallied, and only keywords counted more often than the
+// tally reaches are ordered by count.
+int TKeywordCounter::LimitCount(size_t limit) const {
+  constexpr int kTallied = 64;
+  std::array<size_t, kTallied + 1> tally{};
+  for (size_t i = 0; i < used_; ++i)
+    ++tally[static_cast<size_t>(std::min(entries_[i].count, kTallied))];
+  size_t above = 0;  // keywords counted more often than `count`
+  for (int count = kTallied - 1; count >= 1; --count) {
+    above += tally[static_cast<size_t>(count) + 1];
+    if (above >= limit)
+      break;
+    if (above + tally[static_cast<size_t>(count)] >= limit)
+      return count;
+  }
+  if (above < limit)
+    return 1;  // not reached: every keyword is counted at least once
+  std::vector<int> counts;
+  counts.reserve(above);
+  for (size_t i = 0; i < used_; ++i) {
+    if (entries_[i].count >= kTallied)
+      counts.push_back(entries_[i].count);
+  }
+  const auto nth = counts.begin() + static_cast<long>(limit - 1);
+  std::nth_element(counts.begin(), nth, counts.end(), std::greater<>());
+  return *nth;
+}
+
 std::vector<TKeywordCount> TKeywordCounter::Top(size_t limit) {
+  limit = std::min(limit, used_);
+  if (limit == 0)
+    return {};
+  // Only the keywords counted at least as often as the limit-th most counted one can be
+  // among the first `limit`: the others are left out before any keyword is compared.
+  const int least = limit < used_ ? LimitCount(limit) : 0;
+  order_.clear();
+  for (size_t i = 0; i < used_; ++i) {
+    const TEntry& entry = entries_[i];
+    if (entry.count >= least)
+      order_.push_back({LeadingBytes(entry.first), entry.count, &entry});
+  }
   // Keywords hold only lower-case letters and bytes of 129 and above (and the digits of
   // four-byte characters, which sort below both either way). On them the string list's
   // case-insensitive comparison (a to z taken as A to Z, below 129 either way) is the plain
   // byte order.
-  const auto before = [](const TEntry* a, const TEntry* b) {
-    if (a->count != b->count)
-      return a->count > b->count;
-    return a->keyword > b->keyword;
+  const auto before = [](const TRanked& a, const TRanked& b) {
+    if (a.count != b.count)
+      return a.count > b.count;
+    if (a.leading != b.leading)
+      return a.leading > b.leading;
+    return a.entry->keyword > b.entry->keyword;
   };
-  limit = std::min(limit, entries_.size());
-  order_.clear();
-  for (const TEntry& entry : entries_)
-    order_.push_back(&entry);
   const auto last = order_.begin() + static_cast<long>(limit);
-  if (limit < order_.size())
-    std::nth_element(order_.begin(), last, order_.end(), before);
-  std::sort(order_.begin(), last, before);
+  std::partial_sort(order_.begin(), last, order_.end(), before);
   std::vector<TKeywordCount> counts;
   counts.reserve(limit);
-  for (auto entry = order_.begin(); entry != last; ++entry)
-    counts.push_back({std::string((*entry)->keyword), (*entry)->count});
+  for (auto ranked = order_.begin(); ranked != last; ++ranked)
+    counts.push_back({std::string(ranked->entry->keyword), ranked->count});
   return counts;
 }
 
@@ -125,16 +168,16 @@ void TKeywordCounter::Clear() {
   if (slots_.size() > kKeptSlots) {
     slots_ = {};
   } else {
-    for (const TEntry& entry : entries_) {
-      if (!entry.phrase)
-        slots_[entry.resetAt] = 0;
+    for (size_t i = 0; i < used_; ++i) {
+      if (!entries_[i].phrase)
+        slots_[entries_[i].resetAt] = 0;
     }
   }
-  for (const TEntry& entry : entries_) {
-    if (entry.phrase)
-      phraseEntries_[entry.resetAt] = 0;
+  for (size_t i = 0; i < used_; ++i) {
+    if (entries_[i].phrase)
+      phraseEntries_[entries_[i].resetAt] = 0;
   }
-  entries_.clear();
+  used_ = 0;
   words_ = 0;
 }
 

@@ -4,6 +4,7 @@
 // is meant to be reused, text after text: Clear() resets only what the last text touched.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,9 @@ class TKeywordCounter {
   // Counts the phrase numbered `number` (any number; the table grows to it), whose bytes are
   // `keyword`.
   void CountPhrase(uint32_t number, std::string_view keyword);
-  // Counts a keyword that is no dictionary phrase.
-  void CountWord(std::string_view keyword);
+  // Counts a keyword that is no dictionary phrase. `readable`: how many bytes may be read
+  // from the keyword's start (at least its size; 8 or more lets it be read in one load).
+  void CountWord(std::string_view keyword, size_t readable);
 
   // The first `limit` keywords in the order of the selection: highest count first, equal
   // counts in descending byte order of the keyword.
@@ -30,19 +32,35 @@ class TKeywordCounter {
  private:
   struct TEntry {
     std::string_view keyword;
+    uint64_t first;  // its first 8 bytes as a number in memory order, the rest 0
+    uint64_t hash;   // of a word
     int count;
-    uint64_t hash;     // of a word; 0 for a phrase
     uint32_t resetAt;  // a word's slot in slots_, a phrase's number
     bool phrase;
   };
 
-  void Grow();
+  // A keyword as the selection orders it.
+  struct TRanked {
+    uint64_t leading;  // its first bytes, in their order
+    int count;
+    const TEntry* entry;
+  };
 
-  std::vector<TEntry> entries_;
+  void Add(const TEntry& entry) {
+    if (used_ == entries_.size())
+      entries_.resize(std::max<size_t>(64, entries_.size() * 2));
+    entries_[used_++] = entry;
+  }
+  void Grow();
+  // The count of the limit-th most counted keyword (limit < the number of keywords).
+  int LimitCount(size_t limit) const;
+
+  std::vector<TEntry> entries_;  // the first used_ are counted
+  size_t used_ = 0;
   std::vector<uint32_t> phraseEntries_;  // per phrase number: 0, or its entry's index plus 1
-  std::vector<uint32_t> slots_;          // a table of words: 0 free, else entry index plus 1
+  std::vector<uint64_t> slots_;          // a table of words: 0 free, else Slot()
   size_t words_ = 0;                     // entries in slots_
-  std::vector<const TEntry*> order_;     // reused by Top
+  std::vector<TRanked> order_;           // reused by Top
 };
 
 }  // namespace brindle

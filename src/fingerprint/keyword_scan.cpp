@@ -22,19 +22,32 @@ constexpr std::array<bool, 256> MakeBreakTable() {
 }
 constexpr std::array<bool, 256> kBreaks = MakeBreakTable();
 
-// Whether the 8 bytes at `bytes` are all breaks: none of 128 or above, none a letter.
-bool EightBreaks(const unsigned char* bytes) {
-  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The classes of the 8 bytes at `bytes`, in the high bit of each byte's place: `word` for a
+// word byte, `high` for a byte of 129 and above. Without a branch per byte.
+struct TEightClasses {
+  uint64_t word;
+  uint64_t high;
+};
+TEightClasses ClassifyEight(const unsigned char* bytes) {
+  static_assert(std::endian::native == std::endian::little, "bytes are read in memory order");
   uint64_t eight = 0;
   std::memcpy(&eight, bytes, sizeof eight);
-  if ((eight & kHighBits) != 0)
-    return false;
-  // Below 128, setting bit 5 takes A..Z to a..z and every other byte outside a..z; adding
-  // then sets a byte's high bit from 'a' on, and from '{' on, without carrying into the next.
-  const uint64_t folded = eight | 0x2020202020202020ull;
-  const uint64_t fromA = folded + 0x1F1F1F1F1F1F1F1Full;
-  const uint64_t pastZ = folded + 0x0505050505050505ull;
-  return (fromA & ~pastZ & kHighBits) == 0;
+  const uint64_t low = eight & ~kHighBits;
+  // Each addition stays within its byte: the 7 low bits plus at most 0x7F.
+  const uint64_t high = eight & (low + 0x7F7F7F7F7F7F7F7Full) & kHighBits;  // 128 is a break
+  // Setting bit 5 takes A..Z to a..z and every other 7-bit value outside a..z; adding sets the
+  // high bit from 'a' on, and from '{' on.
+  const uint64_t folded = low | 0x2020202020202020ull;
+  const uint64_t letter =
+      (folded + 0x1F1F1F1F1F1F1F1Full) & ~(folded + 0x0505050505050505ull) & ~eight & kHighBits;
+  return {high | letter, high};
+}
+
+// The index of the first byte whose high bit `bits` has, of 8.
+size_t FirstByte(uint64_t bits) {
+  return static_cast<size_t>(std::countr_zero(bits)) / 8;
 }
 
 bool IsDigit(unsigned char byte) {
@@ -68,15 +81,19 @@ class TKeywordScan {
   void Run() {
     const size_t size = text_.size();
     for (size_t at = 0; at < size;) {
-      while (at + 8 <= size && EightBreaks(bytes_ + at))
-        at += 8;
-      while (at < size && kBreaks[bytes_[at]])
-        ++at;
+      at = NextWordByte(at);
       if (at == size)
         break;
       size_t firstHigh = 0;
       const size_t end = RunEnd(at, firstHigh);
-      ScanRun(at, end, firstHigh);
+      if (firstHigh == end && end - at <= width_ && !automaton_.Begins(bytes_[at])) {
+        // The most common run: a word of ASCII letters, no longer than W, that no entry
+        // begins. No phrase starts at its start, so it is one keyword (of 2 bytes or more).
+        if (end - at >= 2)
+          counter_.CountWord(text_.substr(at, end - at), size - at);
+      } else {
+        ScanRun(at, end, firstHigh);
+      }
       at = end;
     }
   }
@@ -90,10 +107,7 @@ class TKeywordScan {
     firstHigh = size;
     size_t at = start;
     for (;;) {
-      for (; at < size && !kBreaks[bytes_[at]]; ++at) {
-        if (bytes_[at] >= 128 && firstHigh == size)
-          firstHigh = at;
-      }
+      at = WordBytesEnd(at, firstHigh);
       // A digit ends the run unless it is the second byte of a four-byte character.
       if (at == size || !fourByteForm_ || !StartsFourByteChar(at - 1))
         break;
@@ -102,6 +116,40 @@ class TKeywordScan {
       at += 3;
     }
     firstHigh = std::min(firstHigh, at);
+    return at;
+  }
+
+  // The first word byte at or after `at`, else the end of the text.
+  size_t NextWordByte(size_t at) const {
+    const size_t size = text_.size();
+    for (; at + 8 <= size; at += 8) {
+      const uint64_t word = ClassifyEight(bytes_ + at).word;
+      if (word != 0)
+        return at + FirstByte(word);
+    }
+    while (at < size && kBreaks[bytes_[at]])
+      ++at;
+    return at;
+  }
+
+  // The first break at or after `at` (by the break table alone), else the end of the text;
+  // `firstHigh` gets the first byte of 128 or above before it, unless it holds one already
+  // (the end of the text: none).
+  size_t WordBytesEnd(size_t at, size_t& firstHigh) const {
+    const size_t size = text_.size();
+    for (; at + 8 <= size; at += 8) {
+      const TEightClasses classes = ClassifyEight(bytes_ + at);
+      const uint64_t breaks = ~classes.word & kHighBits;
+      const uint64_t high = classes.high & ((breaks & (0 - breaks)) - 1);  // before the break
+      if (high != 0 && firstHigh == size)
+        firstHigh = at + FirstByte(high);
+      if (breaks != 0)
+        return at + FirstByte(breaks);
+    }
+    for (; at < size && !kBreaks[bytes_[at]]; ++at) {
+      if (bytes_[at] >= 128 && firstHigh == size)
+        firstHigh = at;
+    }
     return at;
   }
 
@@ -126,21 +174,26 @@ class TKeywordScan {
         ++i;
         continue;
       }
-      if (read <= i) {
-        // Nothing read before i can be part of a keyword that starts at or after i.
-        state = TKeywordAutomaton::kStart;
-        read = i;
-      }
-      while (read < end && read - automaton_.Depth(state) <= i) {
-        state = automaton_.Step(state, bytes_[read]);
-        longest_[read & mask] = TKeywordAutomaton::kStart;
-        for (TState phrase = automaton_.LongestMatch(state); phrase != TKeywordAutomaton::kStart;
-             phrase = automaton_.ShorterMatch(phrase)) {
-          longest_[(read + 1 - automaton_.Depth(phrase)) & mask] = phrase;
+      // Where the automaton has not read up to i, nothing it read can be part of a keyword
+      // that starts at i or later, and no phrase starts at i unless an entry begins with its
+      // byte.
+      TState phrase = TKeywordAutomaton::kStart;
+      if (read > i || automaton_.Begins(bytes_[i])) {
+        if (read <= i) {
+          state = TKeywordAutomaton::kStart;
+          read = i;
         }
-        ++read;
+        while (read < end && read - automaton_.Depth(state) <= i) {
+          state = automaton_.Step(state, bytes_[read]);
+          longest_[read & mask] = TKeywordAutomaton::kStart;
+          for (TState match = automaton_.LongestMatch(state); match != TKeywordAutomaton::kStart;
+               match = automaton_.ShorterMatch(match)) {
+            longest_[(read + 1 - automaton_.Depth(match)) & mask] = match;
+          }
+          ++read;
+        }
+        phrase = longest_[i & mask];
       }
-      const TState phrase = longest_[i & mask];
       if (phrase != TKeywordAutomaton::kStart) {
         const size_t length = automaton_.Depth(phrase);
         counter_.CountPhrase(automaton_.PhraseNumber(phrase), text_.substr(i, length));
@@ -151,7 +204,7 @@ class TKeywordScan {
       if (nextHigh < i)
         nextHigh = FirstHigh(i, end);
       if (chunkEnd - i >= 2 && nextHigh >= chunkEnd) {
-        counter_.CountWord(text_.substr(i, chunkEnd - i));
+        counter_.CountWord(text_.substr(i, chunkEnd - i), text_.size() - i);
         i = chunkEnd;
         continue;
       }
