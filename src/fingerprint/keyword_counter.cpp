@@ -14,7 +14,7 @@ constexpr size_t kKeptSlots = size_t{1} << 16;
 
 // Up to 8 bytes from `bytes` as a number (in memory order), the rest 0. `readable`: how many
 // bytes may be read from `bytes`, at least `count`; with 8 the bytes are read as one load.
-uint64_t FirstBytes(const char* bytes, size_t count, size_t readable) {
+inline uint64_t FirstBytes(const char* bytes, size_t count, size_t readable) {
   uint64_t first = 0;
   if (readable >= sizeof first) {
     std::memcpy(&first, bytes, sizeof first);
@@ -26,12 +26,15 @@ uint64_t FirstBytes(const char* bytes, size_t count, size_t readable) {
   return first;
 }
 
-// The hash of a keyword's bytes, given the number its first 8 make.
-uint64_t Hash(std::string_view keyword, uint64_t first) {
+// The hash of a keyword's bytes, given the numbers its first 16 make (FirstBytes of bytes 0
+// to 7 and 8 to 15). `readable`: as for FirstBytes.
+inline uint64_t Hash(std::string_view keyword, uint64_t first, uint64_t second, size_t readable) {
   uint64_t hash = (first ^ keyword.size()) * 0x9E3779B97F4A7C15ull;
-  for (size_t at = 8; at < keyword.size(); at += 8) {
-    uint64_t part = 0;
-    std::memcpy(&part, keyword.data() + at, std::min<size_t>(8, keyword.size() - at));
+  if (keyword.size() > 8)
+    hash = (hash ^ second) * 0xFF51AFD7ED558CCDull;
+  for (size_t at = 16; at < keyword.size(); at += 8) {
+    const uint64_t part =
+        FirstBytes(keyword.data() + at, std::min<size_t>(8, keyword.size() - at), readable - at);
     hash = (hash ^ part) * 0xFF51AFD7ED558CCDull;
   }
   return hash ^ hash >> 29;
@@ -58,30 +61,33 @@ void TKeywordCounter::CountPhrase(uint32_t number, std::string_view keyword) {
     ++entries_[entry - 1].count;
     return;
   }
-  Add({keyword, FirstBytes(keyword.data(), keyword.size(), keyword.size()), 0, 1, number, true});
+  Add({keyword, FirstBytes(keyword.data(), keyword.size(), keyword.size()), 0, 0, 1, number, true});
   entry = static_cast<uint32_t>(used_);
 }
 
 void TKeywordCounter::CountWord(std::string_view keyword, size_t readable) {
   if ((words_ + 1) * 2 > slots_.size())
     Grow();
-  const uint64_t first = FirstBytes(keyword.data(), keyword.size(), readable);
-  const uint64_t hash = Hash(keyword, first);
+  const size_t size = keyword.size();
+  const uint64_t first = FirstBytes(keyword.data(), size, readable);
+  const uint64_t second =
+      size > 8 ? FirstBytes(keyword.data() + 8, std::min<size_t>(8, size - 8), readable - 8) : 0;
+  const uint64_t hash = Hash(keyword, first, second, readable);
   const size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const uint64_t taken = slots_[slot];
     if (taken == 0) {
       slots_[slot] = Slot(hash, used_);
-      Add({keyword, first, hash, 1, static_cast<uint32_t>(slot), false});
+      Add({keyword, first, second, hash, 1, static_cast<uint32_t>(slot), false});
       ++words_;
       return;
     }
     if ((taken ^ hash) >> 32 != 0)
       continue;
     TEntry& found = entries_[static_cast<uint32_t>(taken) - 1];
-    if (found.first == first && found.keyword.size() == keyword.size() &&
-        (keyword.size() <= 8 ||
-         std::memcmp(found.keyword.data() + 8, keyword.data() + 8, keyword.size() - 8) == 0)) {
+    if (found.first == first && found.second == second && found.keyword.size() == size &&
+        (size <= 16 ||
+         std::memcmp(found.keyword.data() + 16, keyword.data() + 16, size - 16) == 0)) {
       ++found.count;
       return;
     }

@@ -32,8 +32,9 @@ class TKeywordCounter {
  private:
   struct TEntry {
     std::string_view keyword;
-    uint64_t first;  // its first 8 bytes as a number in memory order, the rest 0
-    uint64_t hash;   // of a word
+    uint64_t first;   // its first 8 bytes as a number in memory order, the rest 0
+    uint64_t second;  // of a word: the same of its bytes 8 to 15
+    uint64_t hash;    // of a word
     int count;
     uint32_t resetAt;  // a word's slot in slots_, a phrase's number
     bool phrase;

@@ -30,7 +30,7 @@ struct TEightClasses {
   uint64_t word;
   uint64_t high;
 };
-TEightClasses ClassifyEight(const unsigned char* bytes) {
+inline TEightClasses ClassifyEight(const unsigned char* bytes) {
   static_assert(std::endian::native == std::endian::little, "bytes are read in memory order");
   uint64_t eight = 0;
   std::memcpy(&eight, bytes, sizeof eight);
@@ -45,9 +45,29 @@ TEightClasses ClassifyEight(const unsigned char* bytes) {
   return {high | letter, high};
 }
 
-// The index of the first byte whose high bit `bits` has, of 8.
-size_t FirstByte(uint64_t bits) {
-  return static_cast<size_t>(std::countr_zero(bits)) / 8;
+// The high bits of 8 bytes' places as 8 bits, byte k's as bit k.
+uint64_t HighBitsGathered(uint64_t highBits) {
+  return (highBits * 0x0002040810204081ull) >> 56;
+}
+
+// One bit per byte of a text, 64 bytes to a number (byte k is bit k % 64 of number k / 64).
+using TByteBits = std::vector<uint64_t>;
+
+// The first position in [from, to) whose bit in `bits` is `kSet`, else `to`. `bits` covers
+// `to` or more bytes.
+template <bool kSet>
+inline size_t FirstIn(const TByteBits& bits, size_t from, size_t to) {
+  if (from >= to)
+    return to;
+  const auto get = [&bits](size_t n) { return kSet ? bits[n] : ~bits[n]; };
+  size_t n = from / 64;
+  uint64_t found = get(n) & (~uint64_t{0} << (from % 64));
+  while (found == 0) {
+    if (++n * 64 >= to)
+      return to;
+    found = get(n);
+  }
+  return std::min(to, n * 64 + static_cast<size_t>(std::countr_zero(found)));
 }
 
 bool IsDigit(unsigned char byte) {
@@ -80,12 +100,11 @@ class TKeywordScan {
 
   void Run() {
     const size_t size = text_.size();
-    for (size_t at = 0; at < size;) {
-      at = NextWordByte(at);
-      if (at == size)
-        break;
-      size_t firstHigh = 0;
-      const size_t end = RunEnd(at, firstHigh);
+    ClassifyText();
+    for (size_t at = FirstIn<true>(wordBytes_, 0, size); at < size;
+         at = FirstIn<true>(wordBytes_, at, size)) {
+      const size_t end = RunEnd(at);
+      const size_t firstHigh = FirstIn<true>(highBytes_, at, end);
       if (firstHigh == end && end - at <= width_ && !automaton_.Begins(bytes_[at])) {
         // The most common run: a word of ASCII letters, no longer than W, that no entry
         // begins. No phrase starts at its start, so it is one keyword (of 2 bytes or more).
@@ -99,56 +118,31 @@ class TKeywordScan {
   }
 
  private:
-  // The end of the run of word bytes that begins at `start`; `firstHigh` gets its first byte
-  // of 128 or above (else the end). Notes the run's four-byte characters in fourByteStarts_.
-  size_t RunEnd(size_t start, size_t& firstHigh) {
+  // Sets wordBytes_ and highBytes_ from the text, eight bytes at a time.
+  void ClassifyText() {
+    const size_t size = text_.size();
+    wordBytes_.assign(size / 64 + 1, 0);
+    highBytes_.assign(size / 64 + 1, 0);
+    for (size_t at = 0; at < size; at += 8) {
+      std::array<unsigned char, 8> eight{};  // past the end: NUL, a break
+      std::memcpy(eight.data(), bytes_ + at, std::min<size_t>(8, size - at));
+      const TEightClasses classes = ClassifyEight(eight.data());
+      const unsigned shift = at % 64;
+      wordBytes_[at / 64] |= HighBitsGathered(classes.word) << shift;
+      highBytes_[at / 64] |= HighBitsGathered(classes.high) << shift;
+    }
+  }
+
+  // The end of the run of word bytes that begins at `start`. Notes the run's four-byte
+  // characters in fourByteStarts_.
+  size_t RunEnd(size_t start) {
     const size_t size = text_.size();
     fourByteStarts_.clear();
-    firstHigh = size;
-    size_t at = start;
-    for (;;) {
-      at = WordBytesEnd(at, firstHigh);
-      // A digit ends the run unless it is the second byte of a four-byte character.
-      if (at == size || !fourByteForm_ || !StartsFourByteChar(at - 1))
-        break;
-      firstHigh = std::min(firstHigh, at - 1);
+    size_t at = FirstIn<false>(wordBytes_, start, size);
+    // A digit ends the run unless it is the second byte of a four-byte character.
+    while (at < size && fourByteForm_ && bytes_[at - 1] >= 0x81 && StartsFourByteChar(at - 1)) {
       fourByteStarts_.push_back(at - 1);
-      at += 3;
-    }
-    firstHigh = std::min(firstHigh, at);
-    return at;
-  }
-
-  // The first word byte at or after `at`, else the end of the text.
-  size_t NextWordByte(size_t at) const {
-    const size_t size = text_.size();
-    for (; at + 8 <= size; at += 8) {
-      const uint64_t word = ClassifyEight(bytes_ + at).word;
-      if (word != 0)
-        return at + FirstByte(word);
-    }
-    while (at < size && kBreaks[bytes_[at]])
-      ++at;
-    return at;
-  }
-
-  // The first break at or after `at` (by the break table alone), else the end of the text;
-  // `firstHigh` gets the first byte of 128 or above before it, unless it holds one already
-  // (the end of the text: none).
-  size_t WordBytesEnd(size_t at, size_t& firstHigh) const {
-    const size_t size = text_.size();
-    for (; at + 8 <= size; at += 8) {
-      const TEightClasses classes = ClassifyEight(bytes_ + at);
-      const uint64_t breaks = ~classes.word & kHighBits;
-      const uint64_t high = classes.high & ((breaks & (0 - breaks)) - 1);  // before the break
-      if (high != 0 && firstHigh == size)
-        firstHigh = at + FirstByte(high);
-      if (breaks != 0)
-        return at + FirstByte(breaks);
-    }
-    for (; at < size && !kBreaks[bytes_[at]]; ++at) {
-      if (bytes_[at] >= 128 && firstHigh == size)
-        firstHigh = at;
+      at = FirstIn<false>(wordBytes_, at + 3, size);
     }
     return at;
   }
@@ -202,7 +196,7 @@ class TKeywordScan {
       }
       const size_t chunkEnd = std::min(end, i + width_);
       if (nextHigh < i)
-        nextHigh = FirstHigh(i, end);
+        nextHigh = FirstIn<true>(highBytes_, i, end);
       if (chunkEnd - i >= 2 && nextHigh >= chunkEnd) {
         counter_.CountWord(text_.substr(i, chunkEnd - i), text_.size() - i);
         i = chunkEnd;
@@ -220,13 +214,6 @@ class TKeywordScan {
     return from < fourByteStarts_.size() && fourByteStarts_[from] < at;
   }
 
-  // The first byte of 128 or above in [from, end), else `end`.
-  size_t FirstHigh(size_t from, size_t end) const {
-    while (from < end && bytes_[from] < 128)
-      ++from;
-    return from;
-  }
-
   const TKeywordAutomaton& automaton_;
   const size_t width_;
   const std::string_view text_;
@@ -235,6 +222,8 @@ class TKeywordScan {
   const bool fourByteForm_;
   TCharStarts charStarts_;
   std::vector<size_t> fourByteStarts_;
+  TByteBits wordBytes_;  // per byte: a word byte (by the break table alone)
+  TByteBits highBytes_;  // per byte: 129 and above
   // Per position the automaton is ahead of the cursor by (one more than the longest entry
   // at most): the longest phrase that starts there, known so far.
   std::vector<TState> longest_;
