@@ -101,19 +101,30 @@ class TKeywordScan {
   void Run() {
     const size_t size = text_.size();
     ClassifyText();
-    for (size_t at = FirstIn<true>(wordBytes_, 0, size); at < size;
-         at = FirstIn<true>(wordBytes_, at, size)) {
-      const size_t end = RunEnd(at);
-      const size_t firstHigh = FirstIn<true>(highBytes_, at, end);
-      if (firstHigh == end && end - at <= width_ && !automaton_.Begins(bytes_[at])) {
+    size_t n = 0;                      // the number of wordBytes_ that holds the next run
+    uint64_t pending = wordBytes_[0];  // its bits not yet passed
+    for (;;) {
+      while (pending == 0) {
+        if (++n == wordBytes_.size())
+          return;
+        pending = wordBytes_[n];
+      }
+      const size_t at = n * 64 + static_cast<size_t>(std::countr_zero(pending));
+      // Adding the run's lowest bit carries through the run to the bit past it, unless the
+      // run goes on into the next number.
+      const uint64_t past = (pending + (pending & (0 - pending))) & ~pending;
+      const size_t end = RunEnd(past != 0 ? n * 64 + static_cast<size_t>(std::countr_zero(past))
+                                          : FirstIn<false>(wordBytes_, (n + 1) * 64, size));
+      if (end - at <= width_ && !HasHighByte(at, end) && !automaton_.Begins(bytes_[at])) {
         // The most common run: a word of ASCII letters, no longer than W, that no entry
         // begins. No phrase starts at its start, so it is one keyword (of 2 bytes or more).
         if (end - at >= 2)
           counter_.CountWord(text_.substr(at, end - at), size - at);
       } else {
-        ScanRun(at, end, firstHigh);
+        ScanRun(at, end, FirstIn<true>(highBytes_, at, end));
       }
-      at = end;
+      n = end / 64;
+      pending = wordBytes_[n] & (~uint64_t{0} << (end % 64));
     }
   }
 
@@ -133,18 +144,26 @@ class TKeywordScan {
     }
   }
 
-  // The end of the run of word bytes that begins at `start`. Notes the run's four-byte
+  // The end of a run of word bytes whose word bytes by the break table alone end at `at`:
+  // there, unless the break is the digit of a four-byte character. Notes the run's four-byte
   // characters in fourByteStarts_.
-  size_t RunEnd(size_t start) {
+  size_t RunEnd(size_t at) {
     const size_t size = text_.size();
     fourByteStarts_.clear();
-    size_t at = FirstIn<false>(wordBytes_, start, size);
-    // A digit ends the run unless it is the second byte of a four-byte character.
     while (at < size && fourByteForm_ && bytes_[at - 1] >= 0x81 && StartsFourByteChar(at - 1)) {
       fourByteStarts_.push_back(at - 1);
       at = FirstIn<false>(wordBytes_, at + 3, size);
     }
     return at;
+  }
+
+  // Whether [from, to) holds a byte of 129 or above.
+  bool HasHighByte(size_t from, size_t to) const {
+    const size_t n = from / 64;
+    if (to - n * 64 > 64)
+      return FirstIn<true>(highBytes_, from, to) != to;
+    const uint64_t below = to - n * 64 == 64 ? ~uint64_t{0} : (uint64_t{1} << (to - n * 64)) - 1;
+    return (highBytes_[n] & below & (~uint64_t{0} << (from % 64))) != 0;
   }
 
   // Whether a four-byte character starts at `at`, read from the start of the text.
