@@ -111,7 +111,7 @@ void TKeywordCounter::Grow() {
 
 // Counts are mostly small: they are tallied, and only keywords counted more often than the
 // tally reaches are ordered by count.
-int TKeywordCounter::LimitCount(size_t limit) const {
+TKeywordCounter::TLimit TKeywordCounter::LimitOf(size_t limit) const {
   constexpr int kTallied = 64;
   std::array<size_t, kTallied + 1> tally{};
   for (size_t i = 0; i < used_; ++i)
@@ -122,10 +122,8 @@ int TKeywordCounter::LimitCount(size_t limit) const {
     if (above >= limit)
       break;
     if (above + tally[static_cast<size_t>(count)] >= limit)
-      return count;
+      return {count, above};
   }
-  if (above < limit)
-    return 1;  // not reached: every keyword is counted at least once
   std::vector<int> counts;
   counts.reserve(above);
   for (size_t i = 0; i < used_; ++i) {
@@ -134,39 +132,63 @@ int TKeywordCounter::LimitCount(size_t limit) const {
   }
   const auto nth = counts.begin() + static_cast<long>(limit - 1);
   std::nth_element(counts.begin(), nth, counts.end(), std::greater<>());
-  return *nth;
+  const int least = *nth;
+  return {least, static_cast<size_t>(std::count_if(counts.begin(), counts.end(),
+                                                   [least](int c) { return c > least; }))};
 }
 
 std::vector<TKeywordCount> TKeywordCounter::Top(size_t limit) {
   limit = std::min(limit, used_);
-  if (limit == 0)
-    return {};
-  // Only the keywords counted at least as often as the limit-th most counted one can be
-  // among the first `limit`: the others are left out before any keyword is compared.
-  const int least = limit < used_ ? LimitCount(limit) : 0;
-  order_.clear();
-  for (size_t i = 0; i < used_; ++i) {
-    const TEntry& entry = entries_[i];
-    if (entry.count >= least)
-      order_.push_back({LeadingBytes(entry.first), entry.count, &entry});
-  }
   // Keywords hold only lower-case letters and bytes of 129 and above (and the digits of
   // four-byte characters, which sort below both either way). On them the string list's
   // case-insensitive comparison (a to z taken as A to Z, below 129 either way) is the plain
   // byte order.
-  const auto before = [](const TRanked& a, const TRanked& b) {
-    if (a.count != b.count)
-      return a.count > b.count;
+  const auto later = [](const TRanked& a, const TRanked& b) {
     if (a.leading != b.leading)
       return a.leading > b.leading;
     return a.entry->keyword > b.entry->keyword;
   };
-  const auto last = order_.begin() + static_cast<long>(limit);
-  std::partial_sort(order_.begin(), last, order_.end(), before);
+  const auto before = [&later](const TRanked& a, const TRanked& b) {
+    return a.count != b.count ? a.count > b.count : later(a, b);
+  };
+  const auto ranked = [](const TEntry& entry) {
+    return TRanked{LeadingBytes(entry.first), entry.count, &entry};
+  };
+  order_.clear();
+  ties_.clear();
+  if (limit == used_) {
+    for (size_t i = 0; i < used_; ++i)
+      order_.push_back(ranked(entries_[i]));
+  } else if (limit > 0) {
+    // The keywords counted more often than the limit-th most counted one are all taken;
+    // of those counted as often, the `need` highest.
+    const TLimit bound = LimitOf(limit);
+    const size_t need = limit - bound.above;
+    for (size_t i = 0; i < used_; ++i) {
+      const TEntry& entry = entries_[i];
+      if (entry.count > bound.least) {
+        order_.push_back(ranked(entry));
+      } else if (entry.count == bound.least) {
+        // Kept highest first, `need` at most: most keywords are not above the lowest kept.
+        const TRanked tie = ranked(entry);
+        if (ties_.size() == need && !later(tie, ties_.back()))
+          continue;
+        if (ties_.size() == need)
+          ties_.pop_back();
+        auto at = ties_.end();
+        while (at != ties_.begin() && later(tie, *(at - 1)))
+          --at;
+        ties_.insert(at, tie);
+      }
+    }
+  }
+  std::sort(order_.begin(), order_.end(), before);
   std::vector<TKeywordCount> counts;
   counts.reserve(limit);
-  for (auto ranked = order_.begin(); ranked != last; ++ranked)
-    counts.push_back({std::string(ranked->entry->keyword), ranked->count});
+  for (const TRanked& keyword : order_)
+    counts.push_back({std::string(keyword.entry->keyword), keyword.count});
+  for (const TRanked& keyword : ties_)
+    counts.push_back({std::string(keyword.entry->keyword), keyword.count});
   return counts;
 }
 

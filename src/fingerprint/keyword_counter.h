@@ -53,8 +53,13 @@ class TKeywordCounter {
     entries_[used_++] = entry;
   }
   void Grow();
-  // The count of the limit-th most counted keyword (limit < the number of keywords).
-  int LimitCount(size_t limit) const;
+  // The count of the limit-th most counted keyword (limit < the number of keywords), and how
+  // many keywords are counted more often.
+  struct TLimit {
+    int least;
+    size_t above;
+  };
+  TLimit LimitOf(size_t limit) const;
 
   std::vector<TEntry> entries_;  // the first used_ are counted
   size_t used_ = 0;
@@ -62,6 +67,7 @@ class TKeywordCounter {
   std::vector<uint64_t> slots_;          // a table of words: 0 free, else Slot()
   size_t words_ = 0;                     // entries in slots_
   std::vector<TRanked> order_;           // reused by Top
+  std::vector<TRanked> ties_;            // reused by Top
 };
 
 }  // namespace brindle

@@ -138,6 +138,25 @@ TEST(KeywordText, SelectsUpTo16RepeatedOrUpTo7Keywords) {
 
   const std::string fewRepeated = "aa aa bb bb cc cc dd ee ff gg hh ii jj kk ll mm";
   EXPECT_EQ(KeywordText(none, fewRepeated), Lines({"cc", "bb", "aa", "mm", "ll", "kk", "jj"}));
+
+  // Counts past 63 (beyond the tally of small counts): by count, and equal ones by keyword.
+  std::string growing;
+  std::string even;
+  std::vector<std::string> byCount;
+  std::vector<std::string> byKeyword;
+  for (int k = 0; k < 20; ++k) {
+    const std::string word(2, static_cast<char>('a' + k));
+    for (int n = 0; n < 64 + k; ++n)
+      growing += word + ' ';
+    for (int n = 0; n < 70; ++n)
+      even += word + ' ';
+  }
+  for (int k = 19; k > 3; --k) {
+    byCount.emplace_back(2, static_cast<char>('a' + k));
+    byKeyword.emplace_back(2, static_cast<char>('a' + k));
+  }
+  EXPECT_EQ(KeywordText(none, growing), Lines(byCount));
+  EXPECT_EQ(KeywordText(none, even + "zz zz"), Lines(byKeyword));
 }
 
 TEST(KeywordText, DictionaryPhrasesComeBeforePlainWords) {
