@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -12,17 +13,20 @@ namespace {
 // every later text probing a table far larger than it needs.
 constexpr size_t kKeptSlots = size_t{1} << 16;
 
-// Up to 8 bytes from `bytes` as a number (in memory order), the rest 0. `readable`: how many
-// bytes may be read from `bytes`, at least `count`; with 8 the bytes are read as one load.
+// Up to 8 bytes from `bytes` as a number, the first byte in the lowest place, the rest 0.
+// `readable`: how many bytes may be read from `bytes`, at least `count`; with 8 the bytes are
+// read as one load.
 inline uint64_t FirstBytes(const char* bytes, size_t count, size_t readable) {
   uint64_t first = 0;
   if (readable >= sizeof first) {
     std::memcpy(&first, bytes, sizeof first);
-    if (count < sizeof first)
-      first &= ~uint64_t{0} >> (64 - 8 * count);
   } else {
     std::memcpy(&first, bytes, std::min(count, sizeof first));
   }
+  if constexpr (std::endian::native == std::endian::big)
+    first = __builtin_bswap64(first);
+  if (count < sizeof first)
+    first &= ~uint64_t{0} >> (64 - 8 * count);
   return first;
 }
 

@@ -32,7 +32,7 @@ class TKeywordCounter {
  private:
   struct TEntry {
     std::string_view keyword;
-    uint64_t first;   // its first 8 bytes as a number in memory order, the rest 0
+    uint64_t first;   // its first 8 bytes as a number (FirstBytes), the rest 0
     uint64_t second;  // of a word: the same of its bytes 8 to 15
     uint64_t hash;    // of a word
     int count;

@@ -31,9 +31,10 @@ struct TEightClasses {
   uint64_t high;
 };
 inline TEightClasses ClassifyEight(const unsigned char* bytes) {
-  static_assert(std::endian::native == std::endian::little, "bytes are read in memory order");
   uint64_t eight = 0;
   std::memcpy(&eight, bytes, sizeof eight);
+  if constexpr (std::endian::native == std::endian::big)
+    eight = __builtin_bswap64(eight);  // the first byte in the lowest place
   const uint64_t low = eight & ~kHighBits;
   // Each addition stays within its byte: the 7 low bits plus at most 0x7F.
   const uint64_t high = eight & (low + 0x7F7F7F7F7F7F7F7Full) & kHighBits;  // 128 is a break
