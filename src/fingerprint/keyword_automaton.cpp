@@ -18,89 +18,85 @@ constexpr uint32_t kMostListedEdges = 8;
 TKeywordAutomaton::TKeywordAutomaton() : TKeywordAutomaton(std::vector<std::string_view>{}) {}
 
 TKeywordAutomaton::TKeywordAutomaton(std::vector<std::string_view> loweredEntries) {
-  BuildTrie(loweredEntries);
-  LinkFailures();
+  Build(loweredEntries);
 }
 
-void TKeywordAutomaton::BuildTrie(std::vector<std::string_view>& entries) {
-  // In byte order, the entries that share a prefix follow one another, and the children of
-  // every node appear in ascending order of their bytes.
+void TKeywordAutomaton::Build(std::vector<std::string_view>& entries) {
+  // In byte order, the entries that share a prefix follow one another. The trie is built one
+  // level at a time: the nodes of a level come in the order of their prefixes, so the children
+  // of every node are made one after another, in ascending order of their bytes.
   std::sort(entries.begin(), entries.end());
   entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  entries.erase(std::remove(entries.begin(), entries.end(), std::string_view()), entries.end());
 
-  struct TEdge {
-    TState parent;
-    unsigned char byte;
-    TState child;
-  };
-  std::vector<TEdge> edges;
   nodes_.assign(1, TNode{});
-  std::vector<TState> path{kStart};  // the nodes of the previous entry, by depth
-  std::string_view previous;
-  for (const std::string_view entry : entries) {
-    if (entry.empty())
-      continue;
-    longestEntry_ = std::max(longestEntry_, entry.size());
-    size_t common = 0;
-    while (common < previous.size() && common < entry.size() && previous[common] == entry[common])
-      ++common;
-    path.resize(common + 1);
-    for (size_t depth = common; depth < entry.size(); ++depth) {
-      if (nodes_.size() >= kMaxNodes)
-        throw std::length_error("The keyword dictionary is too large");
-      const auto child = static_cast<TState>(nodes_.size());
-      nodes_.push_back(TNode{});
-      nodes_.back().depth = static_cast<uint32_t>(depth + 1);
-      edges.push_back({path.back(), static_cast<unsigned char>(entry[depth]), child});
-      path.push_back(child);
+  entries_.assign(1, false);
+  std::vector<size_t> open(entries.size());        // the entries longer than the level built
+  std::vector<TState> at(entries.size(), kStart);  // per entry: its node one level up
+  for (size_t k = 0; k < entries.size(); ++k) {
+    open[k] = k;
+    longestEntry_ = std::max(longestEntry_, entries[k].size());
+  }
+  std::vector<TState> parents;  // per edge, in the order made
+  for (uint32_t depth = 1; !open.empty(); ++depth) {
+    size_t kept = 0;
+    for (const size_t k : open) {
+      const auto byte = static_cast<unsigned char>(entries[k][depth - 1]);
+      const bool made = !parents.empty() && parents.back() == at[k] && labels_.back() == byte &&
+                        nodes_.back().depth == depth;
+      if (!made) {
+        if (nodes_.size() >= kMaxNodes)
+          throw std::length_error("The keyword dictionary is too large");
+        parents.push_back(at[k]);
+        labels_.push_back(byte);
+        targets_.push_back(static_cast<TState>(nodes_.size()));
+        nodes_.push_back(TNode{});
+        nodes_.back().depth = depth;
+        entries_.push_back(false);
+      }
+      at[k] = targets_.back();
+      if (entries[k].size() == depth)
+        entries_[at[k]] = true;
+      else
+        open[kept++] = k;
     }
-    nodes_[path.back()].entry = true;
-    previous = entry;
+    open.resize(kept);
   }
 
-  // Every node's edges side by side, each node's in the order they were made.
-  for (const TEdge& edge : edges)
-    ++nodes_[edge.parent].edgeCount;
-  uint32_t next = 0;
-  for (TNode& node : nodes_) {
-    node.edges = next;
-    next += node.edgeCount;
+  // Edges were made parent by parent, in the order of the parents.
+  std::vector<uint32_t> edgeCounts(nodes_.size(), 0);
+  for (size_t edge = parents.size(); edge-- > 0;) {
+    nodes_[parents[edge]].edges = static_cast<uint32_t>(edge);
+    ++edgeCounts[parents[edge]];
   }
-  labels_.resize(edges.size());
-  targets_.resize(edges.size());
-  std::vector<uint32_t> filled(nodes_.size(), 0);
-  for (const TEdge& edge : edges) {
-    const uint32_t at = nodes_[edge.parent].edges + filled[edge.parent]++;
-    labels_[at] = edge.byte;
-    targets_[at] = edge.child;
-  }
+  phrases_.assign(nodes_.size(), kNoPhrase);
   for (size_t n = 0; n < nodes_.size(); ++n) {
     TNode& node = nodes_[n];
-    if (n == kStart || node.edgeCount > kMostListedEdges) {
-      node.row = static_cast<uint32_t>(rows_.size() / 256);
+    if (n == kStart || edgeCounts[n] > kMostListedEdges) {
+      const size_t row = rows_.size() / 256;  // the root's is row 0
       rows_.resize(rows_.size() + 256, kStart);
-      for (uint32_t k = 0; k < node.edgeCount; ++k)
-        rows_[size_t{node.row} * 256 + labels_[node.edges + k]] = targets_[node.edges + k];
+      for (uint32_t k = 0; k < edgeCounts[n]; ++k)
+        rows_[row * 256 + labels_[node.edges + k]] = targets_[node.edges + k];
+      node.edges = static_cast<uint32_t>(row);
+      node.edgeCount = kInRow;
+    } else {
+      node.edgeCount = edgeCounts[n];
     }
-    if (node.entry && node.depth >= kMinPhrase)
-      node.phrase = static_cast<uint32_t>(phraseCount_++);
+    if (entries_[n] && node.depth >= kMinPhrase)
+      phrases_[n] = static_cast<uint32_t>(phraseCount_++);
   }
+  LinkFailures(parents);
 }
 
-void TKeywordAutomaton::LinkFailures() {
-  // Breadth first: a node's failure is shallower than the node, so it is linked before it.
-  std::vector<TState> queue{kStart};
-  queue.reserve(nodes_.size());
-  for (size_t at = 0; at < queue.size(); ++at) {
-    const TState parent = queue[at];
-    const TNode& from = nodes_[parent];
-    for (uint32_t k = 0; k < from.edgeCount; ++k) {
-      const TState child = targets_[from.edges + k];
-      TNode& node = nodes_[child];
-      node.fail = parent == kStart ? kStart : Step(from.fail, labels_[from.edges + k]);
-      node.match = node.phrase != kNoPhrase ? child : nodes_[node.fail].match;
-      queue.push_back(child);
-    }
+void TKeywordAutomaton::LinkFailures(const std::vector<TState>& parents) {
+  // Edge by edge in the order made, level by level: a node's failure is shallower than the
+  // node, so it is linked before it.
+  for (size_t edge = 0; edge < parents.size(); ++edge) {
+    const TState parent = parents[edge];
+    const TState child = targets_[edge];
+    TNode& node = nodes_[child];
+    node.fail = parent == kStart ? kStart : Step(nodes_[parent].fail, labels_[edge]);
+    node.match = phrases_[child] != kNoPhrase ? child : nodes_[node.fail].match;
   }
 }
 
@@ -113,7 +109,7 @@ bool TKeywordAutomaton::Contains(std::string_view lowered) const {
     if (node == kStart)
       return false;
   }
-  return nodes_[node].entry;
+  return entries_[node];
 }
 
 }  // namespace brindle

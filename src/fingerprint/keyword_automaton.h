@@ -42,7 +42,7 @@ class TKeywordAutomaton {
   // The next shorter phrase that ends where `phrase` ends, else kStart.
   TState ShorterMatch(TState phrase) const { return nodes_[nodes_[phrase].fail].match; }
   // The number of a phrase, below PhraseCount(): one per distinct phrase.
-  uint32_t PhraseNumber(TState phrase) const { return nodes_[phrase].phrase; }
+  uint32_t PhraseNumber(TState phrase) const { return phrases_[phrase]; }
   size_t PhraseCount() const { return phraseCount_; }
   // The length of the longest entry (0 when there is none).
   size_t LongestEntry() const { return longestEntry_; }
@@ -51,25 +51,25 @@ class TKeywordAutomaton {
   bool Contains(std::string_view lowered) const;
 
  private:
-  static constexpr uint32_t kNoRow = UINT32_MAX;
   static constexpr uint32_t kNoPhrase = UINT32_MAX;
+  // The edge count of a node whose children are looked up in a row of 256.
+  static constexpr uint32_t kInRow = 255;
 
+  // What a step reads of a node, in 16 bytes: the nodes of the first levels, which most steps
+  // reach, lie side by side (nodes are numbered level by level).
   struct TNode {
-    uint32_t edges = 0;       // the first of its edges in labels_ and targets_
-    uint32_t edgeCount = 0;   // in ascending order of their bytes
-    uint32_t row = kNoRow;    // its row in rows_ when it has many edges
+    uint32_t edges = 0;       // its first edge in labels_ and targets_, or its row in rows_
     uint32_t fail = kStart;   // the state of the longest proper end of its bytes
     uint32_t match = kStart;  // LongestMatch
-    uint32_t depth = 0;
-    uint32_t phrase = kNoPhrase;
-    bool entry = false;
+    uint32_t depth : 24 = 0;
+    uint32_t edgeCount : 8 = 0;  // in ascending order of their bytes, or kInRow
   };
 
   // The child of `node` by `byte` in the trie of the entries, else kStart.
   TState Child(TState node, unsigned char byte) const {
     const TNode& n = nodes_[node];
-    if (n.row != kNoRow)
-      return rows_[size_t{n.row} * 256 + byte];
+    if (n.edgeCount == kInRow)
+      return rows_[size_t{n.edges} * 256 + byte];
     const unsigned char* labels = labels_.data() + n.edges;
     for (uint32_t k = 0; k < n.edgeCount; ++k) {
       if (labels[k] == byte)
@@ -78,11 +78,14 @@ class TKeywordAutomaton {
     return kStart;
   }
 
-  void BuildTrie(std::vector<std::string_view>& entries);
-  void LinkFailures();
+  void Build(std::vector<std::string_view>& entries);
+  // `parents`: per edge, its parent.
+  void LinkFailures(const std::vector<TState>& parents);
 
-  std::vector<TNode> nodes_;           // the trie's nodes; 0 is the root
-  std::vector<unsigned char> labels_;  // per edge: its byte
+  std::vector<TNode> nodes_;           // the trie's nodes, level by level; 0 is the root
+  std::vector<uint32_t> phrases_;      // per node: its phrase number, else kNoPhrase
+  std::vector<bool> entries_;          // per node: an entry ends there
+  std::vector<unsigned char> labels_;  // per edge (of every node, listed or in a row): its byte
   std::vector<TState> targets_;        // per edge: its child
   std::vector<TState> rows_;           // 256 children (kStart: none) per row
   size_t phraseCount_ = 0;
