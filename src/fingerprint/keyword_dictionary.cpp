@@ -72,11 +72,11 @@ TKeywordDictionary::TKeywordDictionary(std::string_view text) {
     if (ascending || reachable(entry))
       found.push_back(entry);
   }
-  automaton_ = TKeywordAutomaton(std::move(found));
+  trie_ = TKeywordTrie(std::move(found));
 }
 
 bool TKeywordDictionary::Contains(std::string_view s) const {
-  return automaton_.Contains(LowerAscii(s));
+  return trie_.Contains(LowerAscii(s));
 }
 
 std::string DecodeDictionary(std::string_view fileContent) {

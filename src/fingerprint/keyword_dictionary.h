@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fingerprint/keyword_automaton.h"
+#include "fingerprint/keyword_trie.h"
 
 namespace brindle {
 
@@ -32,12 +32,12 @@ class TKeywordDictionary {
   bool Contains(std::string_view s) const;
 
   // The entries the scan finds, compiled: those the bisection finds, lower-cased.
-  const TKeywordAutomaton& Automaton() const { return automaton_; }
+  const TKeywordTrie& Trie() const { return trie_; }
 
  private:
   size_t size_ = 0;
   size_t width_ = 20;
-  TKeywordAutomaton automaton_;
+  TKeywordTrie trie_;
 };
 
 // The dictionary text inside the content of "MD5Data.dat": the 7-bit groups joined, XORed with

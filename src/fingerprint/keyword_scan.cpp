@@ -75,29 +75,22 @@ bool IsDigit(unsigned char byte) {
   return byte >= '0' && byte <= '9';
 }
 
-using TState = TKeywordAutomaton::TState;
-
 // One scan of one text. The text is taken as runs of word bytes, between which no keyword
 // reaches; in a code page with the four-byte form a four-byte character is word bytes, its
-// digits included, and no keyword starts after its first byte.
-//
-// In a run, a cursor walks the start positions by the rules: the longest phrase that starts
-// there, else a chunk of ASCII letters, else one byte on. The automaton reads ahead of the
-// cursor just far enough to know the longest phrase at the cursor: it is known once no entry
-// begun at or before the cursor can still go on. Every phrase the automaton passes is noted
-// at its start, in a ring that holds the positions the automaton is ahead by.
+// digits included, and no keyword starts after its first byte. In a run, a cursor walks the
+// start positions by the rules: the longest phrase that starts there (one walk of the trie),
+// else a chunk of ASCII letters, else one byte on.
 class TKeywordScan {
  public:
   TKeywordScan(const TKeywordDictionary& dictionary, std::string_view text,
                TKeywordCounter& counter)
-      : automaton_(dictionary.Automaton()),
+      : trie_(dictionary.Trie()),
         width_(dictionary.Width()),
         text_(text),
         bytes_(reinterpret_cast<const unsigned char*>(text.data())),
         counter_(counter),
         fourByteForm_(HasFourByteForm()),
-        charStarts_(text),
-        longest_(std::bit_ceil(std::min(automaton_.LongestEntry(), text.size()) + 2)) {}
+        charStarts_(text) {}
 
   void Run() {
     const size_t size = text_.size();
@@ -116,7 +109,7 @@ class TKeywordScan {
       const uint64_t past = (pending + (pending & (0 - pending))) & ~pending;
       const size_t end = RunEnd(past != 0 ? n * 64 + static_cast<size_t>(std::countr_zero(past))
                                           : FirstIn<false>(wordBytes_, (n + 1) * 64, size));
-      if (end - at <= width_ && !HasHighByte(at, end) && !automaton_.Begins(bytes_[at])) {
+      if (end - at <= width_ && !HasHighByte(at, end) && !trie_.Begins(bytes_[at])) {
         // The most common run: a word of ASCII letters, no longer than W, that no entry
         // begins. No phrase starts at its start, so it is one keyword (of 2 bytes or more).
         if (end - at >= 2)
@@ -177,9 +170,6 @@ class TKeywordScan {
   }
 
   void ScanRun(size_t start, size_t end, size_t firstHigh) {
-    const size_t mask = longest_.size() - 1;
-    TState state = TKeywordAutomaton::kStart;
-    size_t read = start;          // the automaton has read the bytes before `read`
     size_t nextHigh = firstHigh;  // the first byte of 128 or above from i on, else the end
     size_t fourByte = 0;          // the first of fourByteStarts_ that may hold i
     // The last byte of a run never starts a keyword: a keyword has at least 2 bytes.
@@ -188,29 +178,12 @@ class TKeywordScan {
         ++i;
         continue;
       }
-      // Where the automaton has not read up to i, nothing it read can be part of a keyword
-      // that starts at i or later, and no phrase starts at i unless an entry begins with its
-      // byte.
-      TState phrase = TKeywordAutomaton::kStart;
-      if (read > i || automaton_.Begins(bytes_[i])) {
-        if (read <= i) {
-          state = TKeywordAutomaton::kStart;
-          read = i;
-        }
-        while (read < end && read - automaton_.Depth(state) <= i) {
-          state = automaton_.Step(state, bytes_[read]);
-          longest_[read & mask] = TKeywordAutomaton::kStart;
-          for (TState match = automaton_.LongestMatch(state); match != TKeywordAutomaton::kStart;
-               match = automaton_.ShorterMatch(match)) {
-            longest_[(read + 1 - automaton_.Depth(match)) & mask] = match;
-          }
-          ++read;
-        }
-        phrase = longest_[i & mask];
-      }
-      if (phrase != TKeywordAutomaton::kStart) {
-        const size_t length = automaton_.Depth(phrase);
-        counter_.CountPhrase(automaton_.PhraseNumber(phrase), text_.substr(i, length));
+      const TKeywordTrie::TNodeId phrase = trie_.Begins(bytes_[i])
+                                               ? trie_.LongestPhrase(text_.substr(i, end - i))
+                                               : TKeywordTrie::kRoot;
+      if (phrase != TKeywordTrie::kRoot) {
+        const size_t length = trie_.Length(phrase);
+        counter_.CountPhrase(trie_.PhraseNumber(phrase), text_.substr(i, length));
         i += length;
         continue;
       }
@@ -234,7 +207,7 @@ class TKeywordScan {
     return from < fourByteStarts_.size() && fourByteStarts_[from] < at;
   }
 
-  const TKeywordAutomaton& automaton_;
+  const TKeywordTrie& trie_;
   const size_t width_;
   const std::string_view text_;
   const unsigned char* const bytes_;
@@ -244,9 +217,6 @@ class TKeywordScan {
   std::vector<size_t> fourByteStarts_;
   TByteBits wordBytes_;  // per byte: a word byte (by the break table alone)
   TByteBits highBytes_;  // per byte: 129 and above
-  // Per position the automaton is ahead of the cursor by (one more than the longest entry
-  // at most): the longest phrase that starts there, known so far.
-  std::vector<TState> longest_;
 };
 
 }  // namespace

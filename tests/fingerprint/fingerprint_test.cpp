@@ -397,7 +397,7 @@ TEST(CountKeywords, OnePassAgreesWithTheRules) {
 }
 
 // Overlapping phrases, phrases inside phrases and inside letter runs, every break byte: the
-// automaton's one pass finds the same phrases as a lookup at every position.
+// scan finds the same keywords as a lookup of every phrase length at every position.
 TEST(CountKeywords, OverlappingPhrasesAgreeWithTheRules) {
   std::mt19937 random(4242);
   for (int round = 0; round < 400; ++round) {

@@ -1,4 +1,4 @@
-#include "fingerprint/keyword_automaton.h"
+#include "fingerprint/keyword_trie.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,36 +8,37 @@ namespace {
 
 // The shortest entry that is a phrase.
 constexpr uint32_t kMinPhrase = 3;
-// The most states an automaton has, the root included.
+// The most nodes a trie has, the root included.
 constexpr size_t kMaxNodes = size_t{1} << 24;
 // A node with more edges than this looks its children up in a row of 256.
 constexpr uint32_t kMostListedEdges = 8;
 
 }  // namespace
 
-TKeywordAutomaton::TKeywordAutomaton() : TKeywordAutomaton(std::vector<std::string_view>{}) {}
+TKeywordTrie::TKeywordTrie() : TKeywordTrie(std::vector<std::string_view>{}) {}
 
-TKeywordAutomaton::TKeywordAutomaton(std::vector<std::string_view> loweredEntries) {
+TKeywordTrie::TKeywordTrie(std::vector<std::string_view> loweredEntries) {
   Build(loweredEntries);
 }
 
-void TKeywordAutomaton::Build(std::vector<std::string_view>& entries) {
+void TKeywordTrie::Build(std::vector<std::string_view>& entries) {
   // In byte order, the entries that share a prefix follow one another. The trie is built one
   // level at a time: the nodes of a level come in the order of their prefixes, so the children
   // of every node are made one after another, in ascending order of their bytes.
-  std::sort(entries.begin(), entries.end());
+  if (!std::is_sorted(entries.begin(), entries.end()))  // a dictionary file mostly is
+    std::sort(entries.begin(), entries.end());
   entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
   entries.erase(std::remove(entries.begin(), entries.end(), std::string_view()), entries.end());
 
   nodes_.assign(1, TNode{});
   entries_.assign(1, false);
   std::vector<size_t> open(entries.size());        // the entries longer than the level built
-  std::vector<TState> at(entries.size(), kStart);  // per entry: its node one level up
+  std::vector<TNodeId> at(entries.size(), kRoot);  // per entry: its node one level up
   for (size_t k = 0; k < entries.size(); ++k) {
     open[k] = k;
     longestEntry_ = std::max(longestEntry_, entries[k].size());
   }
-  std::vector<TState> parents;  // per edge, in the order made
+  std::vector<TNodeId> parents;  // per edge, in the order made
   for (uint32_t depth = 1; !open.empty(); ++depth) {
     size_t kept = 0;
     for (const size_t k : open) {
@@ -49,7 +50,7 @@ void TKeywordAutomaton::Build(std::vector<std::string_view>& entries) {
           throw std::length_error("The keyword dictionary is too large");
         parents.push_back(at[k]);
         labels_.push_back(byte);
-        targets_.push_back(static_cast<TState>(nodes_.size()));
+        targets_.push_back(static_cast<TNodeId>(nodes_.size()));
         nodes_.push_back(TNode{});
         nodes_.back().depth = depth;
         entries_.push_back(false);
@@ -69,12 +70,11 @@ void TKeywordAutomaton::Build(std::vector<std::string_view>& entries) {
     nodes_[parents[edge]].edges = static_cast<uint32_t>(edge);
     ++edgeCounts[parents[edge]];
   }
-  phrases_.assign(nodes_.size(), kNoPhrase);
   for (size_t n = 0; n < nodes_.size(); ++n) {
     TNode& node = nodes_[n];
-    if (n == kStart || edgeCounts[n] > kMostListedEdges) {
+    if (n == kRoot || edgeCounts[n] > kMostListedEdges) {
       const size_t row = rows_.size() / 256;  // the root's is row 0
-      rows_.resize(rows_.size() + 256, kStart);
+      rows_.resize(rows_.size() + 256, kRoot);
       for (uint32_t k = 0; k < edgeCounts[n]; ++k)
         rows_[row * 256 + labels_[node.edges + k]] = targets_[node.edges + k];
       node.edges = static_cast<uint32_t>(row);
@@ -83,30 +83,17 @@ void TKeywordAutomaton::Build(std::vector<std::string_view>& entries) {
       node.edgeCount = edgeCounts[n];
     }
     if (entries_[n] && node.depth >= kMinPhrase)
-      phrases_[n] = static_cast<uint32_t>(phraseCount_++);
-  }
-  LinkFailures(parents);
-}
-
-void TKeywordAutomaton::LinkFailures(const std::vector<TState>& parents) {
-  // Edge by edge in the order made, level by level: a node's failure is shallower than the
-  // node, so it is linked before it.
-  for (size_t edge = 0; edge < parents.size(); ++edge) {
-    const TState parent = parents[edge];
-    const TState child = targets_[edge];
-    TNode& node = nodes_[child];
-    node.fail = parent == kStart ? kStart : Step(nodes_[parent].fail, labels_[edge]);
-    node.match = phrases_[child] != kNoPhrase ? child : nodes_[node.fail].match;
+      node.phrase = static_cast<uint32_t>(phraseCount_++);
   }
 }
 
-bool TKeywordAutomaton::Contains(std::string_view lowered) const {
+bool TKeywordTrie::Contains(std::string_view lowered) const {
   if (lowered.empty())
     return false;
-  TState node = kStart;
+  TNodeId node = kRoot;
   for (const char c : lowered) {
     node = Child(node, static_cast<unsigned char>(c));
-    if (node == kStart)
+    if (node == kRoot)
       return false;
   }
   return entries_[node];
