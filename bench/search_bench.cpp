@@ -3,15 +3,18 @@
 // $BRINDLE_BENCH_HOME: a program folder whose first group is searched (e.g. the home folder
 // made by make-corpus.py --home); without it a group of 100,000 entries is made in /tmp.
 // $BRINDLE_BENCH_WORDS: a word list (one per line) for the fingerprint's dictionary, e.g.
-// keywords-50k.gbk.txt; without it the dictionary is empty.
+// keywords-50k.gbk.txt; without it the dictionary is empty. $BRINDLE_BENCH_POSTS: a group
+// folder (e.g. made by make-corpus.py) whose first 5,000 posts are fingerprinted.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "catalogue/knowledge_base.h"
 #include "fingerprint/fingerprint.h"
@@ -19,6 +22,7 @@
 #include "quiet_frontend.h"
 #include "search/topic_search.h"
 #include "util/files.h"
+#include "util/strtools.h"
 
 namespace {
 
@@ -89,5 +93,38 @@ void BM_PostFingerprint(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(post.size()));
 }
 BENCHMARK(BM_PostFingerprint)->Unit(benchmark::kMicrosecond);
+
+// The fingerprints of 5,000 posts of a group, read beforehand: the keyword counting of a first
+// duplicate check without its reading.
+void BM_PostFingerprintGroup(benchmark::State& state) {
+  const char* folder = std::getenv("BRINDLE_BENCH_POSTS");
+  if (folder == nullptr) {
+    state.SkipWithError("BRINDLE_BENCH_POSTS names no group folder");
+    return;
+  }
+  std::string words;
+  if (const char* list = std::getenv("BRINDLE_BENCH_WORDS"))
+    words = brindle::ReadFileStr(list);
+  const brindle::TKeywordDictionary dictionary(brindle::DictionaryTextFromWordList(words));
+  std::vector<std::string> names;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    if (file.path().extension() == ".txt" && file.path().filename() != "Index.txt")
+      names.push_back(file.path().string());
+  }
+  std::sort(names.begin(), names.end());
+  names.resize(std::min<size_t>(names.size(), 5000));
+  std::vector<std::string> posts;
+  int64_t bytes = 0;
+  for (const std::string& name : names) {
+    posts.push_back(brindle::Trim(brindle::ReadFileStr(name)));
+    bytes += static_cast<int64_t>(posts.back().size());
+  }
+  for (auto _ : state) {
+    for (const std::string& post : posts)
+      benchmark::DoNotOptimize(brindle::PostFingerprint(dictionary, post));
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_PostFingerprintGroup)->Unit(benchmark::kMillisecond);
 
 }  // namespace

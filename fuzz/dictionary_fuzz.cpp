@@ -31,9 +31,10 @@ void Exercise(std::string_view text, std::string_view sample) {
   lines.SetText(text);
   for (int i = 0; i < lines.Count() && i < 64; ++i) {
     const std::string lowered = brindle::LowerAscii(lines.Get(i));
-    const brindle::TKeywordDictionary::TPhrase phrase = dictionary.LongestPhrase(lowered);
-    Check(phrase.length <= lowered.size(), "prefix inside the text");
-    Check((phrase.length == 0) == (phrase.id == 0), "a phrase has an id, and only a phrase");
+    for (const brindle::TKeywordCount& keyword : brindle::CountKeywords(dictionary, lowered)) {
+      Check(lowered.find(keyword.keyword) != std::string::npos, "a keyword is in the text");
+      Check(keyword.count >= 1, "a keyword is counted");
+    }
   }
   Check(brindle::PostFingerprint(dictionary, sample).size() == 23, "fingerprint length");
 }

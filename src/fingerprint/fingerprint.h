@@ -27,7 +27,7 @@ bool IsWordBreak(unsigned char byte);
 // dictionary phrase of at least 3 bytes within the next W word bytes, else a run of 2 to W
 // ASCII letters. A four-byte character is one character: no keyword starts inside it. The result
 // comes highest count first, equal counts in descending order of the keyword (ASCII case ignored).
-// One pass: about one trie step per byte.
+// One pass over the text, with one walk of the compiled dictionary per start position.
 std::vector<TKeywordCount> CountKeywords(const TKeywordDictionary& dictionary,
                                          std::string_view loweredText);
 

@@ -12,18 +12,6 @@
 namespace brindle {
 namespace {
 
-constexpr size_t kMinPhrase = 3;
-// Node numbers fill 24 bits of an edge key.
-constexpr size_t kMaxNodes = size_t{1} << 24;
-
-uint64_t EdgeKey(uint32_t node, unsigned char byte) {
-  return static_cast<uint64_t>(((node << 8) | byte) + 1) << 32;
-}
-
-size_t EdgeSlot(uint64_t key, size_t mask) {
-  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-}
-
 // The lines of a text as the string list's SetText reads them: a line ends at CR, LF or the
 // end; one CR and then one LF after it are skipped; empty lines are left out.
 std::vector<std::string_view> TextLines(std::string_view text) {
@@ -44,24 +32,16 @@ std::vector<std::string_view> TextLines(std::string_view text) {
 
 }  // namespace
 
-TKeywordDictionary::TKeywordDictionary() : terminal_(1, 0) {}
+TKeywordDictionary::TKeywordDictionary() = default;
 
-TKeywordDictionary::TKeywordDictionary(std::string_view text) : TKeywordDictionary() {
+TKeywordDictionary::TKeywordDictionary(std::string_view text) {
   // Letter case never matters to the comparison, so the lower-cased lines stand for the
   // entries.
   const std::string lowered = LowerAscii(text);
   const std::vector<std::string_view> entries = TextLines(lowered);
   size_ = entries.size();
-  size_t bytes = 0;
-  for (const std::string_view entry : entries) {
+  for (const std::string_view entry : entries)
     width_ = std::max(width_, entry.size());
-    bytes += entry.size();
-  }
-  size_t slots = 1024;
-  while (slots < bytes * 2)
-    slots *= 2;
-  edges_.assign(slots, 0);
-  terminal_.reserve(bytes + 1);
 
   // The list is searched by bisection without being sorted. In order, the bisection finds
   // every entry; out of order, only the entries it finds can ever be looked up.
@@ -86,78 +66,17 @@ TKeywordDictionary::TKeywordDictionary(std::string_view text) : TKeywordDictiona
     }
     return false;
   };
+  std::vector<std::string_view> found;
+  found.reserve(entries.size());
   for (const std::string_view entry : entries) {
     if (ascending || reachable(entry))
-      AddPhrase(entry);
+      found.push_back(entry);
   }
-}
-
-uint32_t TKeywordDictionary::Child(uint32_t node, unsigned char byte) const {
-  if (node == 0)
-    return rootChildren_[byte];
-  const uint64_t key = EdgeKey(node, byte);
-  const size_t mask = edges_.size() - 1;
-  for (size_t slot = EdgeSlot(key, mask);; slot = (slot + 1) & mask) {
-    const uint64_t edge = edges_[slot];
-    if ((edge & 0xFFFFFFFF00000000ull) == key)
-      return static_cast<uint32_t>(edge);
-    if (edge == 0)
-      return 0;
-  }
-}
-
-void TKeywordDictionary::AddPhrase(std::string_view lowered) {
-  uint32_t node = 0;
-  for (const char c : lowered) {
-    const auto byte = static_cast<unsigned char>(c);
-    uint32_t child = Child(node, byte);
-    if (child == 0) {
-      if (terminal_.size() >= kMaxNodes) {
-        throw std::length_error("The keyword dictionary is too large");
-      }
-      child = static_cast<uint32_t>(terminal_.size());
-      terminal_.push_back(0);
-      if (node == 0) {
-        rootChildren_[byte] = child;
-      } else {
-        // The table has twice as many slots as the entries have bytes: never full.
-        const uint64_t key = EdgeKey(node, byte);
-        const size_t mask = edges_.size() - 1;
-        size_t slot = EdgeSlot(key, mask);
-        while (edges_[slot] != 0)
-          slot = (slot + 1) & mask;
-        edges_[slot] = key | child;
-      }
-    }
-    node = child;
-  }
-  terminal_[node] = 1;
+  trie_ = TKeywordTrie(std::move(found));
 }
 
 bool TKeywordDictionary::Contains(std::string_view s) const {
-  if (s.empty())
-    return false;
-  uint32_t node = 0;
-  for (const char c : s) {
-    node = Child(node, static_cast<unsigned char>(LowerChar(c)));
-    if (node == 0)
-      return false;
-  }
-  return terminal_[node] != 0;
-}
-
-TKeywordDictionary::TPhrase TKeywordDictionary::LongestPhrase(std::string_view lowered) const {
-  // The id of an entry is the trie node where it ends.
-  TPhrase longest{0, 0};
-  uint32_t node = 0;
-  for (size_t length = 1; length <= lowered.size(); ++length) {
-    node = Child(node, static_cast<unsigned char>(lowered[length - 1]));
-    if (node == 0)
-      break;
-    if (terminal_[node] != 0 && length >= kMinPhrase)
-      longest = {length, node};
-  }
-  return longest;
+  return trie_.Contains(LowerAscii(s));
 }
 
 std::string DecodeDictionary(std::string_view fileContent) {

@@ -1,5 +1,5 @@
 // The keyword dictionary of the post fingerprint: its entries (Chinese words and phrases in
-// the code page, or ASCII phrases) and a lookup of the longest entry that begins a text.
+// the code page, or ASCII phrases), compiled for the keyword scan.
 //
 // The dictionary file "MD5Data.dat" stores the entries as one text, one entry per line, in
 // ascending order under the case-insensitive comparison of the string list; see
@@ -7,10 +7,11 @@
 // a file that is not in order behaves exactly as it would with the bisection.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fingerprint/keyword_trie.h"
 
 namespace brindle {
 
@@ -30,28 +31,13 @@ class TKeywordDictionary {
   // Whether the dictionary holds `s`, ASCII letter case ignored.
   bool Contains(std::string_view s) const;
 
-  // The longest prefix of `lowered` of at least 3 bytes that the dictionary holds: its length
-  // and an id that only that entry has (above 0); {0, 0} when there is none. `lowered` must
-  // be lower-cased (LowerAscii).
-  struct TPhrase {
-    size_t length;
-    uint32_t id;
-  };
-  TPhrase LongestPhrase(std::string_view lowered) const;
+  // The entries the scan finds, compiled: those the bisection finds, lower-cased.
+  const TKeywordTrie& Trie() const { return trie_; }
 
  private:
-  void AddPhrase(std::string_view lowered);
-  uint32_t Child(uint32_t node, unsigned char byte) const;
-
   size_t size_ = 0;
   size_t width_ = 20;
-  // A trie over the lower-cased entries: node 0 is the root. The root's children sit in an
-  // array; every other edge sits in an open-addressing table whose slots hold the edge's key
-  // (node << 8 | byte, plus 1) in the high 32 bits and the child in the low 32 bits; 0 marks
-  // a free slot.
-  uint32_t rootChildren_[256] = {};
-  std::vector<uint64_t> edges_;
-  std::vector<uint8_t> terminal_;  // per node: an entry ends here
+  TKeywordTrie trie_;
 };
 
 // The dictionary text inside the content of "MD5Data.dat": the 7-bit groups joined, XORed with

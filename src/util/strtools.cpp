@@ -369,8 +369,21 @@ int WildPos(std::string_view pattern, std::string_view s, int start) {
 
 std::string LowerAscii(std::string_view s) {
   std::string result(s);
-  for (char& c : result)
-    c = LowerChar(c);
+  // Eight bytes at a time: per byte, bit 7 marks A..Z (each addition stays within its byte,
+  // and bytes of 128 and above are left out), and moved to bit 5 it lowers the letter.
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  size_t at = 0;
+  for (; at + 8 <= result.size(); at += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, result.data() + at, sizeof eight);
+    const uint64_t low = eight & ~kHighBits;
+    const uint64_t upper =
+        (low + 0x3F3F3F3F3F3F3F3Full) & ~(low + 0x2525252525252525ull) & ~eight & kHighBits;
+    eight |= upper >> 2;
+    std::memcpy(result.data() + at, &eight, sizeof eight);
+  }
+  for (; at < result.size(); ++at)
+    result[at] = LowerChar(result[at]);
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/character_table.h"
@@ -137,6 +138,25 @@ TEST(KeywordText, SelectsUpTo16RepeatedOrUpTo7Keywords) {
 
   const std::string fewRepeated = "aa aa bb bb cc cc dd ee ff gg hh ii jj kk ll mm";
   EXPECT_EQ(KeywordText(none, fewRepeated), Lines({"cc", "bb", "aa", "mm", "ll", "kk", "jj"}));
+
+  // Counts past 63 (beyond the tally of small counts): by count, and equal ones by keyword.
+  std::string growing;
+  std::string even;
+  std::vector<std::string> byCount;
+  std::vector<std::string> byKeyword;
+  for (int k = 0; k < 20; ++k) {
+    const std::string word(2, static_cast<char>('a' + k));
+    for (int n = 0; n < 64 + k; ++n)
+      growing += word + ' ';
+    for (int n = 0; n < 70; ++n)
+      even += word + ' ';
+  }
+  for (int k = 19; k > 3; --k) {
+    byCount.emplace_back(2, static_cast<char>('a' + k));
+    byKeyword.emplace_back(2, static_cast<char>('a' + k));
+  }
+  EXPECT_EQ(KeywordText(none, growing), Lines(byCount));
+  EXPECT_EQ(KeywordText(none, even + "zz zz"), Lines(byKeyword));
 }
 
 TEST(KeywordText, DictionaryPhrasesComeBeforePlainWords) {
@@ -294,6 +314,77 @@ TRandomCase RandomCase(std::mt19937& random, int round) {
   return made;
 }
 
+// A random case of a wider alphabet: entries made of GBK double-byte characters and ASCII
+// letters that share beginnings and endings (so that phrases overlap and contain one another,
+// and trie nodes have many children), texts of those entries in any letter case, cut and
+// joined anywhere, between every kind of break byte (NUL, CR, LF, byte 26, ESC, 128, digits),
+// high bytes alone, and GB18030 four-byte characters.
+TRandomCase RandomOverlapCase(std::mt19937& random) {
+  const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+  const auto character = [&]() -> std::string {
+    switch (pick(4)) {
+      case 0:
+        return std::string(1, static_cast<char>("abcdeXYZ"[pick(8)]));
+      case 1: {
+        const char pair[] = {static_cast<char>(0x81 + pick(12)),
+                             static_cast<char>(0x40 + pick(2) * 0x40 + pick(14)), 0};
+        return pair;
+      }
+      default: {
+        const char pair[] = {static_cast<char>(0xB0 + pick(3)), static_cast<char>(0xA1 + pick(12)),
+                             0};
+        return pair;
+      }
+    }
+  };
+  std::vector<std::string> entries;
+  const size_t entryCount = 1 + pick(120);
+  for (size_t k = 0; k < entryCount; ++k) {
+    std::string entry;
+    if (!entries.empty() && pick(3) == 0) {
+      // A beginning or an ending of another entry, with more on the other side.
+      const std::string& other = entries[pick(entries.size())];
+      const size_t cut = pick(other.size() + 1);
+      entry = pick(2) == 0 ? other.substr(0, cut) + character() : character() + other.substr(cut);
+    } else {
+      for (size_t n = 1 + pick(6); n > 0; --n)
+        entry += character();
+    }
+    entries.push_back(entry);
+  }
+  TRandomCase made;
+  made.dictionaryText = DictionaryTextFromWordList(Lines(entries));
+  const std::string breaks("\0\r\n\x1A\x1B\x80 7,_", 11);
+  std::string& text = made.text;
+  for (size_t parts = 20 + pick(200); parts > 0; --parts) {
+    switch (pick(7)) {
+      case 0:
+      case 1:
+      case 2: {
+        std::string entry = entries[pick(entries.size())];
+        for (char& c : entry) {
+          if (pick(3) == 0 && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+        }
+        text += pick(4) == 0 ? entry.substr(pick(entry.size() + 1)) : entry;
+        break;
+      }
+      case 3:
+        text += breaks[pick(breaks.size())];
+        break;
+      case 4:
+        text += static_cast<char>(0x81 + pick(0x7F));
+        break;
+      case 5:
+        text += pick(2) == 0 ? "\x94\x39\xFC\x36" : "\x81\x30\x81\x30";
+        break;
+      default:
+        text += character();
+    }
+  }
+  return made;
+}
+
 TEST(CountKeywords, OnePassAgreesWithTheRules) {
   std::mt19937 random(2024);
   for (int round = 0; round < 300; ++round) {
@@ -302,6 +393,57 @@ TEST(CountKeywords, OnePassAgreesWithTheRules) {
     const std::string lowered = LowerAscii(c.text);
     ASSERT_EQ(CountKeywords(dictionary, lowered), ReferenceCount(c.dictionaryText, lowered))
         << "round " << round;
+  }
+}
+
+// Overlapping phrases, phrases inside phrases and inside letter runs, every break byte: the
+// scan finds the same keywords as a lookup of every phrase length at every position.
+TEST(CountKeywords, OverlappingPhrasesAgreeWithTheRules) {
+  std::mt19937 random(4242);
+  for (int round = 0; round < 400; ++round) {
+    const TRandomCase c = RandomOverlapCase(random);
+    const TKeywordDictionary dictionary(c.dictionaryText);
+    const std::string lowered = LowerAscii(c.text);
+    ASSERT_EQ(CountKeywords(dictionary, lowered), ReferenceCount(c.dictionaryText, lowered))
+        << "round " << round;
+    std::string expected;
+    const std::vector<TKeywordCount> all = ReferenceCount(c.dictionaryText, lowered);
+    for (size_t p = 0; p < all.size(); ++p) {
+      if ((all[p].count >= 2 && p > 15) || (all[p].count == 1 && p > 6))
+        break;
+      expected += all[p].keyword + "\r\n";
+    }
+    ASSERT_EQ(KeywordText(dictionary, c.text), expected) << "round " << round;
+  }
+}
+
+// One dictionary fingerprints on several threads at once as on one.
+TEST(PostFingerprint, ThreadsShareADictionary) {
+  std::mt19937 random(77);
+  const TRandomCase shape = RandomOverlapCase(random);
+  const TKeywordDictionary dictionary(shape.dictionaryText);
+  std::vector<std::string> texts;
+  for (int k = 0; k < 64; ++k)
+    texts.push_back(RandomOverlapCase(random).text + shape.text);
+  std::vector<std::string> alone;
+  for (const std::string& text : texts)
+    alone.push_back(PostFingerprint(dictionary, text));
+  std::vector<std::vector<std::string>> together(4);
+  {
+    std::vector<std::jthread> threads;
+    for (auto& results : together) {
+      threads.emplace_back([&dictionary, &texts, &results] {
+        for (int pass = 0; pass < 20; ++pass) {
+          for (const std::string& text : texts)
+            results.push_back(PostFingerprint(dictionary, text));
+        }
+      });
+    }
+  }
+  for (const auto& results : together) {
+    ASSERT_EQ(results.size(), texts.size() * 20);
+    for (size_t k = 0; k < results.size(); ++k)
+      ASSERT_EQ(results[k], alone[k % texts.size()]);
   }
 }
 

@@ -323,6 +323,17 @@ TEST(StrToolsTest, LowerFoldsAsciiLettersOnly) {
   EXPECT_EQ(LowerAscii("AbZ@[`{\xC4\xE3_9"), "abz@[`{\xC4\xE3_9");
   EXPECT_EQ(LowerChar('Q'), 'q');
   EXPECT_EQ(LowerChar('\xC1'), '\xC1');
+  // Every byte value, at every place of an eight-byte block and in the bytes after the last.
+  std::string every;
+  for (int byte = 0; byte < 256; ++byte)
+    every += static_cast<char>(byte);
+  for (size_t start = 0; start < 9; ++start) {
+    const std::string text = every.substr(start) + every.substr(0, start) + "Q";
+    std::string expected = text;
+    for (char& c : expected)
+      c = LowerChar(c);
+    EXPECT_EQ(LowerAscii(text), expected) << start;
+  }
 }
 
 TEST(StrToolsTest, StrToInt64Def) {
