@@ -150,10 +150,12 @@ void TForm1::BuildLayout() {
 
 QWidget* TForm1::BuildStatusLine() {
   auto* line = new QWidget(this);
+  status_ = new QLabel(line);
+  statusAnnouncer_ = new ui::TStatusAnnouncer(*line, *status_);
   line->setObjectName(QStringLiteral("StatusLine"));
   line->setStyleSheet(
       QStringLiteral("#StatusLine { background: #e8edf5; border-top: 1px solid #a9bbd8; }"));
-  status_ = new QLabel(QStringLiteral("  "), line);
+  status_->setText(QStringLiteral("  "));
   status_->setObjectName(QStringLiteral("Status"));
   status_->setTextInteractionFlags(Qt::NoTextInteraction);
   animateFind_ = new QProgressBar(line);
@@ -299,7 +301,7 @@ void TForm1::FormDestroy() {
 
 void TForm1::SetStatus(const QString& text) {
   status_->setText(QStringLiteral("  ") + text);
-  ui::AnnounceTextChange(*status_);
+  statusAnnouncer_->Announce();
 }
 
 void TForm1::GroupChanged() {
