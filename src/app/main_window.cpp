@@ -150,8 +150,9 @@ void TForm1::BuildLayout() {
 
 QWidget* TForm1::BuildStatusLine() {
   auto* line = new QWidget(this);
+  ui::MarkStatusBar(*line);
   status_ = new QLabel(line);
-  statusAnnouncer_ = new ui::TStatusAnnouncer(*line, *status_);
+  statusAnnouncer_ = new ui::TStatusAnnouncer(*status_);
   line->setObjectName(QStringLiteral("StatusLine"));
   line->setStyleSheet(
       QStringLiteral("#StatusLine { background: #e8edf5; border-top: 1px solid #a9bbd8; }"));

@@ -57,7 +57,7 @@ class TAccessibleWindow final : public QAccessibleWidget {
   }
 };
 
-// The properties by which MarkStatusLine marks a status line and its message label.
+// The properties that mark a status line (MarkStatusBar) and its message (TStatusAnnouncer).
 constexpr char kStatusLine[] = "brindleStatusLine";
 constexpr char kStatusMessage[] = "brindleStatusMessage";
 // How long the messages pause before the last one is spoken.
@@ -112,19 +112,19 @@ void AnnounceTextChange(QWidget& widget) {
   QAccessible::updateAccessibility(&event);
 }
 
-TStatusAnnouncer::TStatusAnnouncer(QWidget& line, QLabel& message)
-    : QObject(&line), message_(message), pause_(new QTimer(this)) {
+void MarkStatusBar(QWidget& line) {
   line.setProperty(kStatusLine, true);
+}
+
+TStatusAnnouncer::TStatusAnnouncer(QLabel& message)
+    : QObject(&message), message_(message), pause_(new QTimer(this)) {
   message.setProperty(kStatusMessage, true);
   pause_->setObjectName(QStringLiteral("StatusAnnouncePause"));
   pause_->setSingleShot(true);
   pause_->setInterval(kAnnouncePause);
   connect(pause_, &QTimer::timeout, this, [this] {
-    const QString text = message_.text();
-    if (!changed_ || text.trimmed().isEmpty())
+    if (message_.text().trimmed().isEmpty())
       return;
-    changed_ = false;
-    announced_ = text;
     // The label stays shown: the event tells a reader the notification is there to present.
     QAccessibleEvent shown(&message_, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
@@ -133,9 +133,6 @@ TStatusAnnouncer::TStatusAnnouncer(QWidget& line, QLabel& message)
 
 void TStatusAnnouncer::Announce() {
   AnnounceTextChange(message_);
-  // The same message again with nothing between (a list refreshed twice) is not news.
-  if (message_.text() != announced_)
-    changed_ = true;
   pause_->start();
 }
 

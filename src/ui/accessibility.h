@@ -12,7 +12,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
 class QLabel;
 class QTimer;
@@ -23,27 +22,30 @@ namespace brindle::ui {
 // Installs the window factory (again: no second copy) once the QApplication exists.
 void InstallAccessibleWindows();
 
-// `widget`'s shown text changed (a status line): a screen reader announces its new name.
+// `widget`'s shown text changed: a screen reader learns its new name (and Orca speaks it while
+// `widget` has the focus; TStatusAnnouncer has a status line's message spoken anywhere).
 void AnnounceTextChange(QWidget& widget);
 
-// Tells a screen reader a status line's messages: `line` reads as a status bar and `message`,
-// the label in it, as a notification. Owned by `line` (a child QObject).
+// `line` is a window's status line: a screen reader reads it as a status bar.
+// REQUIRES: no reader saw `line` yet (call right after creating it).
+void MarkStatusBar(QWidget& line);
+
+// Tells a screen reader the messages of a status line's label `message`, which reads as a
+// notification. Owned by `message` (a child QObject).
 class TStatusAnnouncer final : public QObject {
  public:
   // REQUIRES: `message` has no text yet, so that no reader saw it before it is marked.
-  TStatusAnnouncer(QWidget& line, QLabel& message);
+  explicit TStatusAnnouncer(QLabel& message);
 
   // `message` shows a new text: its name changes at once; once the messages pause, it shows
   // anew as a notification with the last of them, which a reader speaks without taking the
-  // focus (a search's steps are not spoken one by one). An empty text is not spoken, nor the
-  // last spoken one when no other came between.
+  // focus (a search's steps are not spoken one by one). An empty text is not spoken; the same
+  // text again is (a second "File saved." confirms a second save).
   void Announce();
 
  private:
   QLabel& message_;
   QTimer* pause_;
-  QString announced_;     // the last text spoken
-  bool changed_ = false;  // another text than `announced_` was shown since
 };
 
 }  // namespace brindle::ui

@@ -13,6 +13,7 @@ and presses keys with xdotool as a user would. For each step it checks what Orca
   - the list gets the focus from the search box (Tab), after closing a post and after a
     question: the selected post's title;
   - Alt+F: the File menu's first entry; Right: the first entry of the next menu;
+  - Ctrl+S in the post window: its status "File saved." (each time);
   - Delete: the question with the post's title and the buttons; N keeps the post, Y removes it;
   - a search: its status message "Search finished! ...", spoken while the focus stays put;
   - F1: the guide window's name, and Down reads it line by line.
@@ -45,11 +46,12 @@ SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)' ?{")
 TEXTS = {
     "English": {"search": "Search words", "import": "Import", "undo": "Undo Delete",
                 "question": "to the trash", "yes": "Yes", "no": "No",
-                "finished": "Search finished", "guide": "User's Guide", "edit": "Edit Post"},
+                "finished": "Search finished", "guide": "User's Guide", "edit": "Edit Post",
+                "saved": "File saved"},
     "Chinese": {"search": "搜索词", "import": "导入", "undo": "撤销删除",
                 "question": "移到回收站", "yes": "是", "no": "否",
                 "finished": "Search finished|搜索完成", "guide": "用户指南",
-                "edit": "编辑文章"},
+                "edit": "编辑文章", "saved": "文件已保存"},
 }
 POSTS = [("tip_0001", "Bread rises overnight", "flour and water\r\nthen salt\r\n"),
          ("tip_0002", "Soup of the day", "water and salt\r\n"),
@@ -192,6 +194,9 @@ def run(program, language, log):
         walk.step("Tab from the search box into the list", ["Tab"] * 4, [title[2]])
         walk.step("Down in the list", ["Down"], [title[1]])
         walk.step("Enter opens the post", ["Return"], [t["edit"]])
+        walk.step("a change and Ctrl+S save it: the post window's status is spoken",
+                  ["ctrl+End", "exclam", "ctrl+s"], [t["saved"]])
+        walk.step("... and spoken again for a second save", ["exclam", "ctrl+s"], [t["saved"]])
         walk.step("Esc closes it: the list has the focus", ["Escape"], [title[1]])
         walk.step("Delete asks", ["Delete"], [t["question"], title[1], t["no"]])
         walk.step("N keeps the post: the list has the focus", ["n"], [title[1]])

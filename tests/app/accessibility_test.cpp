@@ -194,14 +194,12 @@ class TAccessibilityTest : public QObject {
     };
     const TCase cases[] = {
         {"one message", {"File saved."}, {"File saved."}},
-        {"the same again", {"File saved."}, {}},
+        {"the same again", {"File saved."}, {"File saved."}},
         {"a search's steps",
          {"Start search...", "Searching (1/2) ...", "Search finished!  1 results in topics"},
          {"Search finished!  1 results in topics"}},
-        {"the same search again",
-         {"Start search...", "Search finished!  1 results in topics"},
-         {"Search finished!  1 results in topics"}},
         {"an empty line", {""}, {}},
+        {"a message and the line emptied", {"File saved.", ""}, {}},
     };
     for (const TCase& c : cases) {
       for (const QString& text : c.messages)
