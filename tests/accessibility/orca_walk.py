@@ -12,9 +12,10 @@ and presses keys with xdotool as a user would. For each step it checks what Orca
 
   - the list gets the focus from the search box (Tab), after closing a post and after a
     question: the selected post's title;
-  - Alt+F: the File menu's first entry; Right: the first entry of the next menu;
+  - Alt+F: the File menu's first entry; Right: the next menu's first entry;
   - Ctrl+S in the post window: its status "File saved." (each time);
-  - Delete: the question with the post's title and the buttons; N keeps the post, Y removes it;
+  - Delete: the question with the post's title and its buttons (Tab goes to the other); N keeps
+    the post, Y removes it;
   - a search: its status message "Search finished! ...", spoken while the focus stays put;
   - F1: the guide window's name, and Down reads it line by line.
 
@@ -187,7 +188,7 @@ def run(program, language, log):
     app = sr.Program(program, home)
     walk = Walk(orca)
     try:
-        window = app.window("Brindle")
+        app.window("Brindle")
         walk.step("the main window opens", [], [t["search"]])
         # The search box's Tab order: Find Post, Every Group, Find, then the list.
         # The list shows the newest post first.
@@ -199,25 +200,28 @@ def run(program, language, log):
         walk.step("... and spoken again for a second save", ["exclam", "ctrl+s"], [t["saved"]])
         walk.step("Esc closes it: the list has the focus", ["Escape"], [title[1]])
         walk.step("Delete asks", ["Delete"], [t["question"], title[1], t["no"]])
+        walk.step("Tab goes to the other button", ["Tab"], [t["yes"]])
         walk.step("N keeps the post: the list has the focus", ["n"], [title[1]])
         walk.step("Delete, and Y removes it: the list has the focus", ["Delete", "y"],
                   [t["question"], title[0] + "|" + title[2]])
+        # The menus' own names go unspoken: Orca finds an open popup menu nowhere among its
+        # parent's children (Qt parents it to the application, which lists no popups).
         walk.step("Alt+F opens File at its first entry", ["alt+f"], [t["import"]])
-        walk.step("Right goes to the next menu", ["Right"], [t["undo"]])
+        walk.step("Right opens the next menu at its first entry", ["Right"], [t["undo"]])
         walk.step("Esc closes the menu", ["Escape", "Escape"], [])
         walk.step("Ctrl+F goes to the search box", ["ctrl+f"], [t["search"]])
         walk.step("a search: its status is spoken", ["Return"],
                   [t["finished"] + r".*1 results"], text="Tea")
         walk.step("F1 opens the guide", ["F1"], [t["guide"]])
-        walk.step("Down reads the next line", ["Down"], [r"\w"])
-        walk.step("Down reads the line after", ["Down"], [r"\w"])
+        line = walk.step("Down reads the next line", ["Down"], [r"\w\w"])
+        other = f"^(?!{re.escape(line[-1])}$)" if line else ""  # a line other than that one
+        walk.step("Down reads the line after", ["Down"], [other + r".*\w\w"])
         walk.step("Esc closes the guide", ["Escape"], [])
-        del window
     finally:
         app.end()
         orca.end()
         wm.terminate()
-        shutil.rmtree(root, ignore_errors=True) if log.startswith(root) else None
+        shutil.rmtree(root, ignore_errors=True)
     for failure in walk.failures:
         print("FAIL", failure)
     return 1 if walk.failures else 0
