@@ -78,6 +78,13 @@ class TAccessibleStatusMessage final : public QAccessibleWidget {
   }
 };
 
+// `widget`'s shown text changed: a reader learns its new name (Orca speaks that only while
+// `widget` has the focus).
+void TellNameChanged(QWidget& widget) {
+  QAccessibleEvent event(&widget, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+}
+
 bool Marked(const QObject& object, const char* mark) {
   return object.property(mark).toBool();
 }
@@ -107,11 +114,6 @@ void InstallAccessibleWindows() {
   QAccessible::installFactory(&WindowFactory);
 }
 
-void AnnounceTextChange(QWidget& widget) {
-  QAccessibleEvent event(&widget, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&event);
-}
-
 void MarkStatusBar(QWidget& line) {
   line.setProperty(kStatusLine, true);
 }
@@ -132,7 +134,7 @@ TStatusAnnouncer::TStatusAnnouncer(QLabel& message)
 }
 
 void TStatusAnnouncer::Announce() {
-  AnnounceTextChange(message_);
+  TellNameChanged(message_);
   pause_->start();
 }
 

@@ -22,10 +22,6 @@ namespace brindle::ui {
 // Installs the window factory (again: no second copy) once the QApplication exists.
 void InstallAccessibleWindows();
 
-// `widget`'s shown text changed: a screen reader learns its new name (and Orca speaks it while
-// `widget` has the focus; TStatusAnnouncer has a status line's message spoken anywhere).
-void AnnounceTextChange(QWidget& widget);
-
 // `line` is a window's status line: a screen reader reads it as a status bar.
 // REQUIRES: no reader saw `line` yet (call right after creating it).
 void MarkStatusBar(QWidget& line);
