@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   zlib1g-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev
   qt6-base-dev
+  qt6-base-private-dev  # the accessibility test switches Qt's accessibility on through it
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   fonts-wqy-microhei  # a font with the Chinese characters of the windows and Chinese.lng
@@ -42,6 +43,12 @@ fi
 # heaptrack breaks a benchmark's peak memory down by the code that allocated it.
 if [[ "${BRINDLE_BENCH:-}" == 1 ]]; then
   packages+=(heaptrack)
+fi
+# The Orca walk (tests/accessibility/orca_walk.py): the screen reader itself and the speech
+# server it talks to (no sound device needed: the walk reads what Orca would say from its log).
+# Only on request: a check tool, not something the program needs.
+if [[ "${BRINDLE_A11Y:-}" == 1 ]]; then
+  packages+=(orca speech-dispatcher)
 fi
 if [[ "${BRINDLE_FUZZ:-}" == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)

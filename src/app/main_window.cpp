@@ -136,10 +136,13 @@ void TForm1::BuildLayout() {
 
 QWidget* TForm1::BuildStatusLine() {
   auto* line = new QWidget(this);
+  ui::MarkStatusBar(*line);
+  status_ = new QLabel(line);
+  statusAnnouncer_ = new ui::TStatusAnnouncer(*status_);
   line->setObjectName(QStringLiteral("StatusLine"));
   line->setStyleSheet(
       QStringLiteral("#StatusLine { background: #e8edf5; border-top: 1px solid #a9bbd8; }"));
-  status_ = new QLabel(QStringLiteral("  "), line);
+  status_->setText(QStringLiteral("  "));
   status_->setObjectName(QStringLiteral("Status"));
   status_->setTextInteractionFlags(Qt::NoTextInteraction);
   animateFind_ = new QProgressBar(line);
@@ -285,7 +288,7 @@ void TForm1::FormDestroy() {
 
 void TForm1::SetStatus(const QString& text) {
   status_->setText(QStringLiteral("  ") + text);
-  ui::AnnounceTextChange(*status_);
+  statusAnnouncer_->Announce();
 }
 
 void TForm1::GroupChanged() {

@@ -27,6 +27,7 @@ class TKnowledgeBase;
 namespace brindle::ui {
 class TFormTranslator;
 class TQtFrontEnd;
+class TStatusAnnouncer;
 class TVistaForm;
 }  // namespace brindle::ui
 
@@ -142,6 +143,7 @@ class TForm1 final : public QWidget, public postwindow::TPostWindowHost {
   TPreviewPane* preview_ = nullptr;
   QSplitter* listSplitter_ = nullptr;
   QLabel* status_ = nullptr;
+  ui::TStatusAnnouncer* statusAnnouncer_ = nullptr;
   QProgressBar* animateFind_ = nullptr;
   TMainMenus* menus_ = nullptr;
   TGroupMenu* groupMenu_ = nullptr;

@@ -57,9 +57,11 @@ bool TMenuRow::eventFilter(QObject* watched, QEvent* event) {
     QAction* active = menu->activeAction();
     if (key == Qt::Key_Right && active != nullptr && active->menu() != nullptr)
       return false;
-    menu->close();
+    // The next menu opens before this one closes: closing the only open menu gives the window
+    // the focus back, which a screen reader would follow away from the next menu.
     const size_t count = entries_.size();
     Open(key == Qt::Key_Right ? (i + 1) % count : (i + count - 1) % count, true);
+    menu->close();
     return true;
   }
   return false;

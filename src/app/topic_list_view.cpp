@@ -143,7 +143,8 @@ bool TTopicListView::eventFilter(QObject* watched, QEvent* event) {
 void TTopicListView::AnnounceCurrentRow() {
   if (!TopicView_->hasFocus())
     return;
-  const int row = SelectedRow();
+  // Without a selection (the list entered by Tab at its start), the row the arrows go on from.
+  const int row = SelectedRow() >= 0 ? SelectedRow() : TopicView_->currentIndex().row();
   if (row < 0)
     return;
   const QModelIndex current = model_->index(row, TTopicModel::kTitleColumn);

@@ -136,7 +136,14 @@ void TForm2::BuildLayout() {
   buttonLayout->addWidget(sbSave);
   buttonLayout->addWidget(sbClose);
 
-  StatusBar1 = new QLabel(this);
+  // The status label in a line of its own, which a screen reader reads as the status bar.
+  auto* statusLine = new QWidget(this);
+  ui::MarkStatusBar(*statusLine);
+  StatusBar1 = new QLabel(statusLine);
+  statusAnnouncer_ = new ui::TStatusAnnouncer(*StatusBar1);
+  auto* statusLayout = new QVBoxLayout(statusLine);
+  statusLayout->setContentsMargins(0, 0, 0, 0);
+  statusLayout->addWidget(StatusBar1);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setAutoFillBackground(true);
   StatusBar1->setStyleSheet(QStringLiteral(
@@ -150,7 +157,7 @@ void TForm2::BuildLayout() {
   layout->addWidget(PartsBar);
   layout->addWidget(RichEdit1, 1);
   layout->addWidget(PanelButtons);
-  layout->addWidget(StatusBar1);
+  layout->addWidget(statusLine);
 
   FindBox = new TFindBox(this);
   // The find box keeps the keyboard: Enter there finds the next match again.
@@ -197,7 +204,7 @@ void TForm2::InitEditor() {
 
 void TForm2::ShowStatus(const QString& text) {
   StatusBar1->setText(QStringLiteral("  ") + text);
-  ui::AnnounceTextChange(*StatusBar1);
+  statusAnnouncer_->Announce();
 }
 
 void TForm2::SetSaveEnabled(bool on) {

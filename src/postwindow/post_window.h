@@ -32,6 +32,7 @@ class QMenu;
 class QToolButton;
 
 namespace brindle::ui {
+class TStatusAnnouncer;
 class TVistaForm;
 }  // namespace brindle::ui
 
@@ -244,12 +245,14 @@ class TForm2 final : public QDialog {
   TPostWindowHost& host_;
   QWidget* mainWindow_;
   TOpenPost post_;
-  std::unique_ptr<TStagedPost> stagedPost_;  // the post being put into the editor
-  TCodeColouring* codeColouring_ = nullptr;  // a child of the editor's document
-  std::string colourAs_;                     // the post's "Colour as" choice
-  TShownGroup shownGroup_;                   // the post's group (code language, attachments)
-  bool trackChanges_ = false;                // TrackChanges: changes enable Save
-  bool bodyChanged_ = false;                 // since the post was loaded
+  std::unique_ptr<TStagedPost> stagedPost_;          // the post being put into the editor
+  TCodeColouring* codeColouring_ = nullptr;          // a child of the editor's document
+  ui::TStatusAnnouncer* statusAnnouncer_ = nullptr;  // a child of StatusBar1
+  ui::TStatusAnnouncer* partAnnouncer_ = nullptr;    // a child of LabelPart
+  std::string colourAs_;                             // the post's "Colour as" choice
+  TShownGroup shownGroup_;     // the post's group (code language, attachments)
+  bool trackChanges_ = false;  // TrackChanges: changes enable Save
+  bool bodyChanged_ = false;   // since the post was loaded
   bool titleChanged_ = false;
   TLineEnd newLineEnd_ = TLineEnd::CrLf;  // the line end lines made in the editor get
   int answerPosition_ = -1;               // where the view scrolls to when shown; -1: nowhere

@@ -29,6 +29,7 @@ void TForm2::BuildPartsBar() {
       "QToolButton:focus { border: 1px dotted navy; }"));
   LabelPart = new QLabel(PartsBar);
   LabelPart->setObjectName(QStringLiteral("LabelPart"));
+  partAnnouncer_ = new ui::TStatusAnnouncer(*LabelPart);
   sbPreviousPart = new QToolButton(PartsBar);
   sbPreviousPart->setObjectName(QStringLiteral("sbPreviousPart"));
   sbPreviousPart->setText(Tr("Previous"));
@@ -53,7 +54,7 @@ void TForm2::UpdatePartsBar() {
   if (!parts_)
     return;
   LabelPart->setText(Tr("Part %1 of %2").arg(shownPart_ + 1).arg(parts_->Count()));
-  ui::AnnounceTextChange(*LabelPart);  // a screen reader says which part is shown now
+  partAnnouncer_->Announce();  // a screen reader says which part is shown now
   sbPreviousPart->setEnabled(shownPart_ > 0);
   sbNextPart->setEnabled(shownPart_ + 1 < parts_->Count());
 }

@@ -140,22 +140,31 @@ def press(node, names=("press", "click", "toggle")):
 
 
 class Announcements:
-    """The new names of labels that the program announces (a status line's message)."""
+    """The messages that the program announces: a status line's notification shown anew (the
+    main window's), a label's new name (the post window's line and column)."""
 
     def __init__(self):
         self.heard = []
+        self.notified = []  # of them, those shown as a notification
         self._listener = Atspi.EventListener.new(self._heard)
         self._listener.register("object:property-change:accessible-name")
+        self._listener.register("object:state-changed:showing")
 
     def _heard(self, event):
         try:
-            if event.source.getRole() == pyatspi.ROLE_LABEL:
+            role = event.source.getRole()
+            if event.type.startswith("object:state-changed:showing"):
+                if role == pyatspi.ROLE_NOTIFICATION and event.detail1:
+                    self.heard.append(event.source.name.strip())
+                    self.notified.append(event.source.name.strip())
+            elif role == pyatspi.ROLE_LABEL:
                 self.heard.append(event.source.name.strip())
         except Exception:
             pass
 
-    def wait(self, what, predicate):
-        return wait_for(what, lambda: any(predicate(text) for text in self.heard))
+    def wait(self, what, predicate, notified=False):
+        texts = self.notified if notified else self.heard
+        return wait_for(what, lambda: any(predicate(text) for text in texts))
 
 
 class Program:
@@ -334,7 +343,8 @@ def session(program, home, problems):
     if table is None:
         raise Failure("no list named 'Posts'")
     wait_for("one row found", lambda: table.queryTable().nRows == 1)
-    announced.wait("the search's count announced", lambda text: "1" in text)
+    announced.wait("the search's count shown as a notification",
+                   lambda text: "Search finished" in text and "1" in text, notified=True)
     table.queryTable().addRowSelection(0)
     wait_for("the row selected", lambda: table.queryTable().nSelectedRows == 1)
 

@@ -1,12 +1,18 @@
 // What a screen reader finds in the windows: each window a frame or a dialog named by its
 // caption, a name on every control that takes the focus or can be pressed, the list's column
-// names and an open menu's entries in the tree. (The status lines' announcements need a
-// platform with accessibility: tests/accessibility/screen_reader_test.py hears them.)
+// names and an open menu's entries in the tree; the main window's status line as a status bar
+// whose messages show as notifications, the events a screen reader speaks them by.
+// (tests/accessibility/orca_walk.py hears them spoken by Orca.)
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleTableInterface>
+#include <QLabel>
 #include <QMenu>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/main_commands.h"
@@ -62,6 +68,18 @@ void CheckWindow(QWidget& window, QAccessible::Role role) {
   QVERIFY(!window.windowTitle().isEmpty());
   const QStringList unnamed = UnnamedControls(shown);
   QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u' ')));
+}
+
+// The names with which the status line showed as a notification, as an update handler hears
+// them (the handler is a plain function, so the list is the test's one global).
+QStringList notificationsShown;
+
+void HearNotifications(QAccessibleEvent* event) {
+  QAccessibleInterface* source = event->accessibleInterface();
+  if (event->type() == QAccessible::ObjectShow && source != nullptr &&
+      source->role() == QAccessible::Notification) {
+    notificationsShown << source->text(QAccessible::Name);
+  }
 }
 
 }  // namespace
@@ -143,6 +161,59 @@ class TAccessibilityTest : public QObject {
     QVERIFY2(entries.size() >= 8 && !entries.contains(QString()), qPrintable(entries.join(u',')));
     menu->hide();
     QCOMPARE(window->childCount(), closedChildren);
+  }
+
+  // A message is spoken from the status line wherever the focus is: the line is a status bar,
+  // its label a notification that shows anew with the last of a burst of messages.
+  void theStatusLinesMessagesShowAsNotifications() {
+    TKnowledgeBaseFolder folder;
+    WriteGroup(folder);
+    TProgram program;
+    QVERIFY(QTest::qWaitForWindowExposed(&program.form));
+    QLabel* status = program.form.Status();
+    QAccessibleInterface* message = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(message->role(), QAccessible::Notification);
+    QCOMPARE(message->parent()->role(), QAccessible::StatusBar);
+    auto* pause = program.form.findChild<QTimer*>("StatusAnnouncePause");
+    QVERIFY(pause != nullptr);
+    program.form.List().TopicView()->setFocus();
+    QWidget* focused = QApplication::focusWidget();
+
+    // As when a screen reader comes: Qt sends accessibility events only then.
+    QPlatformAccessibility* platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform != nullptr);
+    platform->setActive(true);
+    QAccessible::installUpdateHandler(&HearNotifications);
+    QTRY_VERIFY(!pause->isActive());  // the messages of the start
+    notificationsShown.clear();
+    struct TCase {
+      const char* what;
+      QStringList messages;  // shown one after another without a pause
+      QStringList spoken;
+    };
+    const TCase cases[] = {
+        {"one message", {"File saved."}, {"File saved."}},
+        {"the same again", {"File saved."}, {"File saved."}},
+        {"a search's steps",
+         {"Start search...", "Searching (1/2) ...", "Search finished!  1 results in topics"},
+         {"Search finished!  1 results in topics"}},
+        {"an empty line", {""}, {}},
+        {"a message and the line emptied", {"File saved.", ""}, {}},
+    };
+    for (const TCase& c : cases) {
+      for (const QString& text : c.messages)
+        program.form.SetStatus(text);
+      QTRY_VERIFY(!pause->isActive());
+      QVERIFY2(notificationsShown == c.spoken,
+               qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") +
+                          notificationsShown.join(u'|')));
+      QCOMPARE(status->text().trimmed(), c.messages.last());
+      notificationsShown.clear();
+    }
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QAccessible::installUpdateHandler(nullptr);
+    platform->setActive(false);
   }
 };
 
