@@ -155,6 +155,10 @@ class TPostStore {
   // again. Only a folder unchanged for a while is kept: a file that came in the same clock
   // tick as the look would not have changed the folder's stamp.
   void KeepListedLooksIn(std::string file) { listedLooksFile_ = std::move(file); }
+  // The next look reads the current group's folder whole even when it looks as the store's
+  // own writes left it (a series of batches ends: files another program put there meanwhile
+  // are listed then).
+  void ForgetListedLook() { lastLook_ = {}; }
 
   // New posts added one by one under one hold of the lock (an import, a download): each
   // entry is appended to Index.txt as its file is written, and a kill at any point leaves
@@ -188,6 +192,12 @@ class TPostStore {
     std::string indexFile_;
     TUniqueFd index_{-1};
     bool indexWhole_ = true;  // false once a cut line could not be removed again
+    // The folder was known to list every post file when the batch began (the store's last
+    // look, taken under this lock), and every file the batch wrote is listed or removed
+    // again: then it is known so afterwards too, and the next hold of the lock does not read
+    // the whole folder once more for what only this batch changed.
+    const bool listedBefore_;
+    bool allListed_ = true;
     std::vector<std::string> written_;
   };
 
@@ -212,6 +222,13 @@ class TPostStore {
     bool operator==(const TFolderLook&) const = default;
   };
   TFolderLook LookOf(const std::string& folder) const;
+  // Whether `folder` looks as when it was last found with every post file listed.
+  bool KnownListedNow(const std::string& folder) const { return LookOf(folder) == lastLook_; }
+  // The store itself just changed `folder`, which was KnownListedNow before, and left every
+  // post file it wrote listed: its new look is known listed too. Other programs that drop a
+  // file into the folder meanwhile are not seen until the folder changes again (or the next
+  // run looks), as when they drop it just after a look.
+  void KeepListedAfterOwnWrite(const std::string& folder) { lastLook_ = LookOf(folder); }
   // Whether listedLooksFile_ holds `look` as that of a folder whose post files were all
   // listed.
   bool KnownListed(const TFolderLook& look) const;

@@ -28,6 +28,23 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// Post names as SamePostName compares them (ASCII letter case aside), hashed and compared in
+// place: a set of a large list's names costs no copy of each.
+struct TNoCaseHash {
+  size_t operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the letters upper-cased
+    for (const char c : name) {
+      hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+      hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+  }
+};
+struct TNoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SamePostName(a, b); }
+};
+using TNoCaseNames = std::unordered_set<std::string_view, TNoCaseHash, TNoCaseEqual>;
+
 }  // namespace
 
 std::optional<std::string> TPostStore::RestorePost(const TWriteLock& lock,
@@ -83,13 +100,13 @@ std::vector<std::string> TPostStore::UnlistedNames(const std::string& folder,
     return names;
   // The listed names as SamePostName compares them (letter case aside), looked up once per
   // file: a search of the list for each file would cost a large group's every start.
-  std::unordered_set<std::string> listed;
+  TNoCaseNames listed;
   listed.reserve(static_cast<size_t>(entries.Count()));
-  for (int i = 0; i < entries.Count(); ++i)
-    listed.insert(LowerAscii(TopicPostNameView(entries.Get(i))));
+  for (const std::string_view entry : entries)
+    listed.insert(TopicPostNameView(entry));
   while (const dirent* item = ::readdir(dir)) {
     const std::string_view name = PostNameOfFile(item->d_name);
-    if (name.empty() || !IsListableName(name) || listed.contains(LowerAscii(name)))
+    if (name.empty() || !IsListableName(name) || listed.contains(name))
       continue;
     const bool regular = item->d_type == DT_REG ||
                          (item->d_type == DT_UNKNOWN && IsRegularFile(folder + item->d_name));

@@ -222,6 +222,9 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       break;
   }
   {
+    // The batches knew the folder listed by their own writes alone: taking the lock now
+    // reads it once more, and lists what another program put there meanwhile.
+    kb.Posts().ForgetListedLook();
     const TWriteLock lock = kb.LockForWriting();
     kb.Posts().SaveIndex(lock, kb.Catalogue.GroupFolder());
   }
