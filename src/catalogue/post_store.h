@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@
 namespace brindle {
 
 class TBigLib;
+class TFolderJournal;
 class TFrontEnd;
 class TWriteLock;
 
@@ -154,7 +156,13 @@ class TPostStore {
   // listed looked, so that a later run that finds such a folder as it was does not read it
   // again. Only a folder unchanged for a while is kept: a file that came in the same clock
   // tick as the look would not have changed the folder's stamp.
-  void KeepListedLooksIn(std::string file) { listedLooksFile_ = std::move(file); }
+  // With a change journal (`journal`, may be null), a look kept with the journal's clock
+  // holds while the journal tells of no post file changed since, though the folder's own
+  // stamp changed (another program's files that are no posts, Watchman's cookies).
+  void KeepListedLooksIn(std::string file, std::shared_ptr<TFolderJournal> journal = nullptr) {
+    listedLooksFile_ = std::move(file);
+    journal_ = std::move(journal);
+  }
   // The next look reads the current group's folder whole even when it looks as the store's
   // own writes left it (a series of batches ends: files another program put there meanwhile
   // are listed then).
@@ -230,11 +238,17 @@ class TPostStore {
   // run looks), as when they drop it just after a look.
   void KeepListedAfterOwnWrite(const std::string& folder) { lastLook_ = LookOf(folder); }
   // Whether listedLooksFile_ holds `look` as that of a folder whose post files were all
-  // listed.
+  // listed, or a look of the same folder and list from which the journal tells of no post
+  // file changed.
   bool KnownListed(const TFolderLook& look) const;
-  // Keeps `look` of a folder whose post files are all listed in listedLooksFile_, when the
-  // folder has been unchanged for a while. Never throws: it is a cache.
-  void KeepListed(const TFolderLook& look) const;
+  // Whether the journal answers for `folder` since `clock` and names no post file.
+  bool NoPostFileChangedSince(const std::string& folder, const std::string& clock) const;
+  // The journal's clock of `folder` now; "" without a journal or an answer.
+  std::string JournalClock(const std::string& folder) const;
+  // Keeps `look` of a folder whose post files are all listed in listedLooksFile_, with
+  // `clock` (the journal's, taken before the folder was read; may be ""), when the folder has
+  // been unchanged for a while or a clock was given. Never throws: it is a cache.
+  void KeepListed(const TFolderLook& look, const std::string& clock) const;
   // The post files of `folder` that its list does not name.
   std::vector<std::string> UnlistedIn(const std::string& folder);
   // The post files of `folder` that `entries` does not name, in directory order.
@@ -255,6 +269,7 @@ class TPostStore {
   // The folder ListUnlistedPosts last read whole, as it was then.
   TFolderLook lastLook_;
   std::string listedLooksFile_;
+  std::shared_ptr<TFolderJournal> journal_;
 };
 
 }  // namespace brindle

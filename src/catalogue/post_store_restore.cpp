@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <unordered_set>
 
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
+#include "index/folder_journal.h"
 #include "util/files.h"
 #include "util/frontend.h"
 #include "util/post_files.h"
@@ -140,12 +143,15 @@ constexpr int64_t kSettledNs = 2'000'000'000;
 // How many folders' looks the file keeps (the newest).
 constexpr size_t kKeptLooks = 64;
 
-void AppendStamp(std::string& line, const TFileStamp& stamp) {
+// The fields of a stamp in a kept look, each after a tab.
+std::string StampText(const TFileStamp& stamp) {
+  std::string text;
   for (const int64_t value : {int64_t{stamp.Exists}, stamp.Device, stamp.Inode, stamp.Size,
                               stamp.MtimeNs, stamp.CtimeNs}) {
-    line += '\t';
-    line += std::to_string(value);
+    text += '\t';
+    text += std::to_string(value);
   }
+  return text;
 }
 
 // The line of a kept look; "" for a folder whose name would not stay one field of one line.
@@ -153,10 +159,39 @@ std::string LookLine(const std::string& folder, const TFileStamp& folderStamp,
                      const TFileStamp& indexStamp) {
   if (folder.find_first_of("\t\r\n") != std::string::npos)
     return {};
-  std::string line = folder;
-  AppendStamp(line, folderStamp);
-  AppendStamp(line, indexStamp);
-  return line;
+  return folder + StampText(folderStamp) + StampText(indexStamp);
+}
+
+// A kept look's line: the folder and stamps of LookLine, then whether the folder had settled
+// ("1", else "0") and the change journal's clock taken before the folder was read ("" when
+// none answered). A look of a folder changed just now is kept only with a clock.
+struct TKeptLook {
+  std::string Stamps;  // as LookLine gives them
+  bool Settled = false;
+  std::string Clock;
+};
+
+std::string KeptLine(const TKeptLook& look) {
+  return look.Stamps + (look.Settled ? "\t1\t" : "\t0\t") + look.Clock;
+}
+
+// The kept look of `line`; nullopt for a line of another form.
+std::optional<TKeptLook> ParsedKeptLook(const std::string& line) {
+  const size_t clockTab = line.rfind('\t');
+  if (clockTab == std::string::npos || clockTab < 2 || line[clockTab - 2] != '\t')
+    return std::nullopt;
+  const char settled = line[clockTab - 1];
+  if (settled != '0' && settled != '1')
+    return std::nullopt;
+  return TKeptLook{line.substr(0, clockTab - 2), settled == '1', line.substr(clockTab + 1)};
+}
+
+// The fields of the folder's stamp in a line of LookLine: the folder, then six stamp fields.
+std::string_view FolderIdentityOf(std::string_view stamps) {
+  size_t at = 0;
+  for (int field = 0; field < 4 && at != std::string_view::npos; ++field)
+    at = stamps.find('\t', at + 1);  // the folder, Exists, Device, Inode
+  return at == std::string_view::npos ? std::string_view() : stamps.substr(0, at);
 }
 
 std::vector<std::string> KeptLines(const std::string& file) {
@@ -181,20 +216,50 @@ bool TPostStore::KnownListed(const TFolderLook& look) const {
   const std::string line = LookLine(look.Folder, look.FolderStamp, look.IndexStamp);
   if (line.empty() || !look.FolderStamp.Exists)
     return false;
-  const std::vector<std::string> lines = KeptLines(listedLooksFile_);
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
+  const std::string prefix = look.Folder + '\t';
+  for (const std::string& keptLine : KeptLines(listedLooksFile_)) {
+    const std::optional<TKeptLook> kept = ParsedKeptLook(keptLine);
+    if (!kept || !kept->Stamps.starts_with(prefix))
+      continue;
+    if (kept->Stamps == line && kept->Settled)
+      return true;
+    // The folder changed since (Watchman's own cookie files change it at every question): the
+    // journal tells whether a post file was among the changes. Another folder in its place,
+    // or a list changed since, is read again.
+    const bool sameFolderAndList = FolderIdentityOf(kept->Stamps) == FolderIdentityOf(line) &&
+                                   kept->Stamps.ends_with(StampText(look.IndexStamp));
+    return sameFolderAndList && NoPostFileChangedSince(look.Folder, kept->Clock);
+  }
+  return false;
 }
 
-void TPostStore::KeepListed(const TFolderLook& look) const {
+bool TPostStore::NoPostFileChangedSince(const std::string& folder, const std::string& clock) const {
+  if (!journal_ || clock.empty())
+    return false;
+  const std::optional<TJournalChanges> changes = journal_->ChangedSince(folder, clock);
+  return changes &&
+         std::none_of(changes->Files.begin(), changes->Files.end(),
+                      [](const std::string& file) { return !PostNameOfFile(file).empty(); });
+}
+
+std::string TPostStore::JournalClock(const std::string& folder) const {
+  if (!journal_ || listedLooksFile_.empty())
+    return {};
+  const std::optional<std::string> clock = journal_->Clock(folder);
+  return clock && clock->find_first_of("\t\r\n") == std::string::npos ? *clock : std::string();
+}
+
+void TPostStore::KeepListed(const TFolderLook& look, const std::string& clock) const {
   const std::string line = LookLine(look.Folder, look.FolderStamp, look.IndexStamp);
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
+  const bool settled = look.FolderStamp.MtimeNs <= now - kSettledNs;
   if (listedLooksFile_.empty() || line.empty() || !look.FolderStamp.Exists ||
-      look.FolderStamp.MtimeNs > now - kSettledNs)
+      (!settled && clock.empty()))
     return;
   try {
-    std::string kept = line + '\n';
+    std::string kept = KeptLine({line, settled, clock}) + '\n';
     size_t count = 1;
     const std::string prefix = look.Folder + '\t';
     std::vector<std::string> lines = KeptLines(listedLooksFile_);
@@ -218,10 +283,11 @@ bool TPostStore::HasUnlistedPosts(const std::string& folder) {
   const TFolderLook look = LookOf(folder);
   if (look == lastLook_ || KnownListed(look))
     return false;
+  const std::string clock = JournalClock(folder);
   const bool found = !UnlistedIn(folder).empty();
   if (!found) {
     lastLook_ = look;
-    KeepListed(look);
+    KeepListed(look, clock);
   }
   return found;
 }
@@ -233,10 +299,11 @@ std::vector<std::string> TPostStore::ListUnlistedPosts(const TWriteLock& lock,
   const TFolderLook look = LookOf(folder);
   if (look == lastLook_ || KnownListed(look))
     return {};
+  const std::string clock = JournalClock(folder);
   const std::vector<std::string> names = UnlistedIn(folder);
   if (names.empty()) {
     lastLook_ = look;
-    KeepListed(look);
+    KeepListed(look, clock);
   } else {
     const std::vector<TDeletedRecord> records = TDeletedRecords::Read();
     std::vector<TEntryChange> changes;
