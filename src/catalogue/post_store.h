@@ -166,7 +166,10 @@ class TPostStore {
   // The next look reads the current group's folder whole even when it looks as the store's
   // own writes left it (a series of batches ends: files another program put there meanwhile
   // are listed then).
-  void ForgetListedLook() { lastLook_ = {}; }
+  void ForgetListedLook() {
+    lastLook_ = {};
+    lastClock_.clear();
+  }
 
   // New posts added one by one under one hold of the lock (an import, a download): each
   // entry is appended to Index.txt as its file is written, and a kill at any point leaves
@@ -230,19 +233,31 @@ class TPostStore {
     bool operator==(const TFolderLook&) const = default;
   };
   TFolderLook LookOf(const std::string& folder) const;
-  // Whether `folder` looks as when it was last found with every post file listed.
-  bool KnownListedNow(const std::string& folder) const { return LookOf(folder) == lastLook_; }
+  // Whether `folder` looks as when it was last found with every post file listed, or the
+  // journal tells of no post file changed since then (in the same folder and list).
+  bool KnownListedNow(const std::string& folder) { return StillListed(LookOf(folder)); }
+  bool StillListed(const TFolderLook& look);
+  // `look` is known listed, at the journal's `clock` ("" none).
+  void Listed(const TFolderLook& look, std::string clock) {
+    lastLook_ = look;
+    lastClock_ = std::move(clock);
+  }
   // The store itself just changed `folder`, which was KnownListedNow before, and left every
   // post file it wrote listed: its new look is known listed too. Other programs that drop a
   // file into the folder meanwhile are not seen until the folder changes again (or the next
   // run looks), as when they drop it just after a look.
-  void KeepListedAfterOwnWrite(const std::string& folder) { lastLook_ = LookOf(folder); }
+  void KeepListedAfterOwnWrite(const std::string& folder) {
+    std::string clock = lastClock_.empty() ? std::string() : JournalClock(folder);
+    Listed(LookOf(folder), std::move(clock));
+  }
   // Whether listedLooksFile_ holds `look` as that of a folder whose post files were all
   // listed, or a look of the same folder and list from which the journal tells of no post
-  // file changed.
-  bool KnownListed(const TFolderLook& look) const;
-  // Whether the journal answers for `folder` since `clock` and names no post file.
-  bool NoPostFileChangedSince(const std::string& folder, const std::string& clock) const;
+  // file changed; then it is Listed.
+  bool KnownListed(const TFolderLook& look);
+  // The journal's clock now when it answers for `folder` since `clock` and names no post
+  // file; nullopt otherwise.
+  std::optional<std::string> ClockWithoutPostChanges(const std::string& folder,
+                                                     const std::string& clock) const;
   // The journal's clock of `folder` now; "" without a journal or an answer.
   std::string JournalClock(const std::string& folder) const;
   // Keeps `look` of a folder whose post files are all listed in listedLooksFile_, with
@@ -268,6 +283,7 @@ class TPostStore {
   TPostFilesChanged changed_;
   // The folder ListUnlistedPosts last read whole, as it was then.
   TFolderLook lastLook_;
+  std::string lastClock_;  // the journal's clock when lastLook_ was known listed; "" none
   std::string listedLooksFile_;
   std::shared_ptr<TFolderJournal> journal_;
 };

@@ -210,7 +210,7 @@ std::vector<std::string> KeptLines(const std::string& file) {
 
 }  // namespace
 
-bool TPostStore::KnownListed(const TFolderLook& look) const {
+bool TPostStore::KnownListed(const TFolderLook& look) {
   if (listedLooksFile_.empty())
     return false;
   const std::string line = LookLine(look.Folder, look.FolderStamp, look.IndexStamp);
@@ -221,25 +221,52 @@ bool TPostStore::KnownListed(const TFolderLook& look) const {
     const std::optional<TKeptLook> kept = ParsedKeptLook(keptLine);
     if (!kept || !kept->Stamps.starts_with(prefix))
       continue;
-    if (kept->Stamps == line && kept->Settled)
+    if (kept->Stamps == line && kept->Settled) {
+      Listed(look, kept->Clock);
       return true;
+    }
     // The folder changed since (Watchman's own cookie files change it at every question): the
     // journal tells whether a post file was among the changes. Another folder in its place,
     // or a list changed since, is read again.
     const bool sameFolderAndList = FolderIdentityOf(kept->Stamps) == FolderIdentityOf(line) &&
                                    kept->Stamps.ends_with(StampText(look.IndexStamp));
-    return sameFolderAndList && NoPostFileChangedSince(look.Folder, kept->Clock);
+    std::optional<std::string> clock;
+    if (sameFolderAndList)
+      clock = ClockWithoutPostChanges(look.Folder, kept->Clock);
+    if (clock)
+      Listed(look, *clock);
+    return clock.has_value();
   }
   return false;
 }
 
-bool TPostStore::NoPostFileChangedSince(const std::string& folder, const std::string& clock) const {
+std::optional<std::string> TPostStore::ClockWithoutPostChanges(const std::string& folder,
+                                                               const std::string& clock) const {
   if (!journal_ || clock.empty())
-    return false;
+    return std::nullopt;
   const std::optional<TJournalChanges> changes = journal_->ChangedSince(folder, clock);
-  return changes &&
-         std::none_of(changes->Files.begin(), changes->Files.end(),
-                      [](const std::string& file) { return !PostNameOfFile(file).empty(); });
+  const bool noPost = changes && std::none_of(changes->Files.begin(), changes->Files.end(),
+                                              [](const std::string& file) {
+                                                return !PostNameOfFile(file).empty();
+                                              });
+  if (!noPost || changes->Clock.find_first_of("\t\r\n") != std::string::npos)
+    return std::nullopt;
+  return changes->Clock;
+}
+
+bool TPostStore::StillListed(const TFolderLook& look) {
+  if (look == lastLook_)
+    return true;
+  const bool sameFolderAndList = look.Folder == lastLook_.Folder &&
+                                 look.FolderStamp.Device == lastLook_.FolderStamp.Device &&
+                                 look.FolderStamp.Inode == lastLook_.FolderStamp.Inode &&
+                                 look.IndexStamp == lastLook_.IndexStamp;
+  if (!sameFolderAndList || !look.FolderStamp.Exists)
+    return false;
+  std::optional<std::string> clock = ClockWithoutPostChanges(look.Folder, lastClock_);
+  if (clock)
+    Listed(look, std::move(*clock));
+  return clock.has_value();
 }
 
 std::string TPostStore::JournalClock(const std::string& folder) const {
@@ -281,12 +308,12 @@ bool TPostStore::HasUnlistedPosts(const std::string& folder) {
     return false;
   // Looked at before the folder is read: a file that comes meanwhile changes the look.
   const TFolderLook look = LookOf(folder);
-  if (look == lastLook_ || KnownListed(look))
+  if (StillListed(look) || KnownListed(look))
     return false;
   const std::string clock = JournalClock(folder);
   const bool found = !UnlistedIn(folder).empty();
   if (!found) {
-    lastLook_ = look;
+    Listed(look, clock);
     KeepListed(look, clock);
   }
   return found;
@@ -297,12 +324,12 @@ std::vector<std::string> TPostStore::ListUnlistedPosts(const TWriteLock& lock,
   if (folder.empty() || !FolderExists(folder))
     return {};
   const TFolderLook look = LookOf(folder);
-  if (look == lastLook_ || KnownListed(look))
+  if (StillListed(look) || KnownListed(look))
     return {};
   const std::string clock = JournalClock(folder);
   const std::vector<std::string> names = UnlistedIn(folder);
   if (names.empty()) {
-    lastLook_ = look;
+    Listed(look, clock);
     KeepListed(look, clock);
   } else {
     const std::vector<TDeletedRecord> records = TDeletedRecords::Read();
