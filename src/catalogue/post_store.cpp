@@ -368,8 +368,13 @@ TPostStore::TNewPosts::~TNewPosts() {
   index_ = TUniqueFd(-1);
   if (indexWhole_)
     Journal().End();
-  if (listedBefore_ && allListed_ && indexWhole_)
-    store_.KeepListedAfterOwnWrite(folder_);
+  if (listedBefore_ && allListed_ && indexWhole_) {
+    try {
+      store_.KeepListedAfterOwnWrite(folder_);
+    } catch (const std::exception&) {
+      // Not known: the next hold of the lock reads the folder.
+    }
+  }
   store_.TellChanged(folder_, written_);
 }
 
