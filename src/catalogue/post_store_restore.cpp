@@ -102,14 +102,21 @@ std::vector<std::string> TPostStore::UnlistedNames(const std::string& folder,
   if (dir == nullptr)
     return names;
   // The listed names as SamePostName compares them (letter case aside), looked up once per
-  // file: a search of the list for each file would cost a large group's every start.
+  // file: a search of the list for each file would cost a large group's every start. Made
+  // at the first post file: a folder that holds none (its posts elsewhere) needs none.
   TNoCaseNames listed;
-  listed.reserve(static_cast<size_t>(entries.Count()));
-  for (const std::string_view entry : entries)
-    listed.insert(TopicPostNameView(entry));
+  bool listedMade = false;
   while (const dirent* item = ::readdir(dir)) {
     const std::string_view name = PostNameOfFile(item->d_name);
-    if (name.empty() || !IsListableName(name) || listed.contains(name))
+    if (name.empty() || !IsListableName(name))
+      continue;
+    if (!listedMade) {
+      listed.reserve(static_cast<size_t>(entries.Count()));
+      for (const std::string_view entry : entries)
+        listed.insert(TopicPostNameView(entry));
+      listedMade = true;
+    }
+    if (listed.contains(name))
       continue;
     const bool regular = item->d_type == DT_REG ||
                          (item->d_type == DT_UNKNOWN && IsRegularFile(folder + item->d_name));
