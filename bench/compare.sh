@@ -178,12 +178,12 @@ compare_dupcheck() {
   report "duplicate check, 20,000 posts, first check" "${times[0]}" "jdupes -r" "${times[1]}"
 }
 
-# Importing 5,000 posts (brindle-cli import) into an empty group and into a group that lists
-# 20,000 posts, and 20,000 posts into a group of 100 "tip_" posts (the names grow past
+# Importing 5,000 posts (brindle-cli import) into an empty group and into groups that list
+# 20,000 and 100,000 posts, and 20,000 posts into a group of 100 "tip_" posts (the names grow past
 # tip_9999, where the greatest entry in the list's order stops growing), against cp -r of the
 # same folder.
 compare_import() {
-  local source big old home times
+  local source big hundred old home times
   source=$(corpus posts-5k 5000 --seed 11)
   big=$(corpus posts-20k 20000)
   home=$BENCH_DIR/import-home
@@ -200,6 +200,13 @@ compare_import() {
     "rm -rf '$home/Target' && mkdir '$home/Target' && cp '$big/Index.txt' '$home/Target/'" \
     "rm -rf '$home/copy'")
   report "import of 5,000 posts, group of 20,000" "${times[0]}" "cp -r" "${times[1]}"
+  hundred=$(corpus posts-100k 100000)
+  read -r -a times < <(pair_ms \
+    "'$BUILD_DIR/src/brindle-cli' --home '$home' import '$source' >/dev/null 2>&1" \
+    "cp -r '$source' '$home/copy'" \
+    "rm -rf '$home/Target' && mkdir '$home/Target' && cp '$hundred/Index.txt' '$home/Target/'" \
+    "rm -rf '$home/copy'")
+  report "import of 5,000 posts, group of 100,000" "${times[0]}" "cp -r" "${times[1]}"
   old=$(corpus posts-100-old 100 --old-names --seed 13)
   read -r -a times < <(pair_ms \
     "'$BUILD_DIR/src/brindle-cli' --home '$home' import '$big' >/dev/null 2>&1" \

@@ -115,7 +115,8 @@ std::string TKnowledgeBase::CurrentPostFolder() const {
 void TKnowledgeBase::ListPostsPutBack() {
   posts_.KeepListedLooksIn(SearchIndexFolder.empty()
                                ? std::string()
-                               : WithTrailingSlash(SearchIndexFolder) + "listed-folders");
+                               : WithTrailingSlash(SearchIndexFolder) + "listed-folders",
+                           SearchIndexJournal);
   if (!posts_.RecordsToSettle() && !posts_.HasUnlistedPosts(CurrentPostFolder()))
     return;
   try {

@@ -117,12 +117,15 @@ void TPostStore::ChangeEntries(const TWriteLock& lock, const std::string& folder
 }
 
 void TPostStore::SaveIndex(const TWriteLock& lock, const std::string& folder) {
+  const bool listed = KnownListedNow(folder);
   if (TTopicList* list = CurrentListOf(folder)) {
     list->CatchUp();
     list->SaveTopicIndex(lock);
   } else {
     ChangeEntries(lock, folder, {});
   }
+  if (listed)
+    KeepListedAfterOwnWrite(folder);
 }
 
 void TPostStore::BeginChange(const TJournalledChange& change) const {
@@ -342,7 +345,8 @@ TPostStore::TNewPosts::TNewPosts(TPostStore& store, const TWriteLock& lock, std:
       list_(store.CurrentListOf(folder)),
       folder_(std::move(folder)),
       planned_(std::move(planned)),
-      indexFile_(store.IndexFileOf(folder_)) {
+      indexFile_(store.IndexFileOf(folder_)),
+      listedBefore_(store.KnownListedNow(folder_)) {
   if (rewrite || !PathExists(indexFile_))
     store.SaveIndex(lock, folder_);
   TJournalledChange change{folder_, indexFile_, FileStampOf(indexFile_), {}};
@@ -368,6 +372,13 @@ TPostStore::TNewPosts::~TNewPosts() {
   index_ = TUniqueFd(-1);
   if (indexWhole_)
     Journal().End();
+  if (listedBefore_ && allListed_ && indexWhole_) {
+    try {
+      store_.KeepListedAfterOwnWrite(folder_);
+    } catch (const std::exception&) {
+      // Not known: the next hold of the lock reads the folder.
+    }
+  }
   store_.TellChanged(folder_, written_);
 }
 
@@ -392,8 +403,14 @@ bool TPostStore::TNewPosts::Add(size_t i,
                                 const std::function<bool(const std::string& path)>& writeFile) {
   const TNewPost& post = planned_.at(i);
   const std::string path = PostPath(folder_, post.Name);
-  if (path.empty() || !writeFile(path))
+  if (path.empty())
     return false;
+  // Until the post is listed (or `writeFile` said it left no file), a file may lie unlisted.
+  allListed_ = false;
+  if (!writeFile(path)) {
+    allListed_ = true;
+    return false;
+  }
   const std::string entry = MakeTopicEntry(post.Name, post.Title);
   try {
     Append(entry);
@@ -401,6 +418,7 @@ bool TPostStore::TNewPosts::Add(size_t i,
     ::unlink(path.c_str());
     throw;
   }
+  allListed_ = true;
   written_.push_back(post.Name);
   if (list_ != nullptr)
     list_->AddAppendedEntry(entry);

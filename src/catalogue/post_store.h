@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@
 namespace brindle {
 
 class TBigLib;
+class TFolderJournal;
 class TFrontEnd;
 class TWriteLock;
 
@@ -157,7 +159,20 @@ class TPostStore {
   // listed looked, so that a later run that finds such a folder as it was does not read it
   // again. Only a folder unchanged for a while is kept: a file that came in the same clock
   // tick as the look would not have changed the folder's stamp.
-  void KeepListedLooksIn(std::string file) { listedLooksFile_ = std::move(file); }
+  // With a change journal (`journal`, may be null), a look kept with the journal's clock
+  // holds while the journal tells of no post file changed since, though the folder's own
+  // stamp changed (another program's files that are no posts, Watchman's cookies).
+  void KeepListedLooksIn(std::string file, std::shared_ptr<TFolderJournal> journal = nullptr) {
+    listedLooksFile_ = std::move(file);
+    journal_ = std::move(journal);
+  }
+  // The next look reads the current group's folder whole even when it looks as the store's
+  // own writes left it (a series of batches ends: files another program put there meanwhile
+  // are listed then).
+  void ForgetListedLook() {
+    lastLook_ = {};
+    lastClock_.clear();
+  }
 
   // New posts added one by one under one hold of the lock (an import, a download): each
   // entry is appended to Index.txt as its file is written, and a kill at any point leaves
@@ -191,6 +206,12 @@ class TPostStore {
     std::string indexFile_;
     TUniqueFd index_{-1};
     bool indexWhole_ = true;  // false once a cut line could not be removed again
+    // The folder was known to list every post file when the batch began (the store's last
+    // look, taken under this lock), and every file the batch wrote is listed or removed
+    // again: then it is known so afterwards too, and the next hold of the lock does not read
+    // the whole folder once more for what only this batch changed.
+    const bool listedBefore_;
+    bool allListed_ = true;
     std::vector<std::string> written_;
   };
 
@@ -213,12 +234,37 @@ class TPostStore {
     bool operator==(const TFolderLook&) const = default;
   };
   TFolderLook LookOf(const std::string& folder) const;
+  // Whether `folder` looks as when it was last found with every post file listed, or the
+  // journal tells of no post file changed since then (in the same folder and list).
+  bool KnownListedNow(const std::string& folder) { return StillListed(LookOf(folder)); }
+  bool StillListed(const TFolderLook& look);
+  // `look` is known listed, at the journal's `clock` ("" none).
+  void Listed(const TFolderLook& look, std::string clock) {
+    lastLook_ = look;
+    lastClock_ = std::move(clock);
+  }
+  // The store itself just changed `folder`, which was KnownListedNow before, and left every
+  // post file it wrote listed: its new look is known listed too. Other programs that drop a
+  // file into the folder meanwhile are not seen until the folder changes again (or the next
+  // run looks), as when they drop it just after a look.
+  void KeepListedAfterOwnWrite(const std::string& folder) {
+    std::string clock = lastClock_.empty() ? std::string() : JournalClock(folder);
+    Listed(LookOf(folder), std::move(clock));
+  }
   // Whether listedLooksFile_ holds `look` as that of a folder whose post files were all
-  // listed.
-  bool KnownListed(const TFolderLook& look) const;
-  // Keeps `look` of a folder whose post files are all listed in listedLooksFile_, when the
-  // folder has been unchanged for a while. Never throws: it is a cache.
-  void KeepListed(const TFolderLook& look) const;
+  // listed, or a look of the same folder and list from which the journal tells of no post
+  // file changed; then it is Listed.
+  bool KnownListed(const TFolderLook& look);
+  // The journal's clock now when it answers for `folder` since `clock` and names no post
+  // file; nullopt otherwise.
+  std::optional<std::string> ClockWithoutPostChanges(const std::string& folder,
+                                                     const std::string& clock) const;
+  // The journal's clock of `folder` now; "" without a journal or an answer.
+  std::string JournalClock(const std::string& folder) const;
+  // Keeps `look` of a folder whose post files are all listed in listedLooksFile_, with
+  // `clock` (the journal's, taken before the folder was read; may be ""), when the folder has
+  // been unchanged for a while or a clock was given. Never throws: it is a cache.
+  void KeepListed(const TFolderLook& look, const std::string& clock) const;
   // The post files of `folder` that its list does not name.
   std::vector<std::string> UnlistedIn(const std::string& folder);
   // The post files of `folder` that `entries` does not name, in directory order.
@@ -238,7 +284,9 @@ class TPostStore {
   TPostFilesChanged changed_;
   // The folder ListUnlistedPosts last read whole, as it was then.
   TFolderLook lastLook_;
+  std::string lastClock_;  // the journal's clock when lastLook_ was known listed; "" none
   std::string listedLooksFile_;
+  std::shared_ptr<TFolderJournal> journal_;
 };
 
 }  // namespace brindle

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <unordered_set>
 
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
+#include "index/folder_journal.h"
 #include "util/files.h"
 #include "util/frontend.h"
 #include "util/post_files.h"
@@ -27,6 +30,23 @@ bool IsRegularFile(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
+
+// Post names as SamePostName compares them (ASCII letter case aside), hashed and compared in
+// place: a set of a large list's names costs no copy of each.
+struct TNoCaseHash {
+  size_t operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the letters upper-cased
+    for (const char c : name) {
+      hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+      hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+  }
+};
+struct TNoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SamePostName(a, b); }
+};
+using TNoCaseNames = std::unordered_set<std::string_view, TNoCaseHash, TNoCaseEqual>;
 
 }  // namespace
 
@@ -82,14 +102,21 @@ std::vector<std::string> TPostStore::UnlistedNames(const std::string& folder,
   if (dir == nullptr)
     return names;
   // The listed names as SamePostName compares them (letter case aside), looked up once per
-  // file: a search of the list for each file would cost a large group's every start.
-  std::unordered_set<std::string> listed;
-  listed.reserve(static_cast<size_t>(entries.Count()));
-  for (int i = 0; i < entries.Count(); ++i)
-    listed.insert(LowerAscii(TopicPostNameView(entries.Get(i))));
+  // file: a search of the list for each file would cost a large group's every start. Made
+  // at the first post file: a folder that holds none (its posts elsewhere) needs none.
+  TNoCaseNames listed;
+  bool listedMade = false;
   while (const dirent* item = ::readdir(dir)) {
     const std::string_view name = PostNameOfFile(item->d_name);
-    if (name.empty() || !IsListableName(name) || listed.contains(LowerAscii(name)))
+    if (name.empty() || !IsListableName(name))
+      continue;
+    if (!listedMade) {
+      listed.reserve(static_cast<size_t>(entries.Count()));
+      for (const std::string_view entry : entries)
+        listed.insert(TopicPostNameView(entry));
+      listedMade = true;
+    }
+    if (listed.contains(name))
       continue;
     const bool regular = item->d_type == DT_REG ||
                          (item->d_type == DT_UNKNOWN && IsRegularFile(folder + item->d_name));
@@ -123,12 +150,15 @@ constexpr int64_t kSettledNs = 2'000'000'000;
 // How many folders' looks the file keeps (the newest).
 constexpr size_t kKeptLooks = 64;
 
-void AppendStamp(std::string& line, const TFileStamp& stamp) {
+// The fields of a stamp in a kept look, each after a tab.
+std::string StampText(const TFileStamp& stamp) {
+  std::string text;
   for (const int64_t value : {int64_t{stamp.Exists}, stamp.Device, stamp.Inode, stamp.Size,
                               stamp.MtimeNs, stamp.CtimeNs}) {
-    line += '\t';
-    line += std::to_string(value);
+    text += '\t';
+    text += std::to_string(value);
   }
+  return text;
 }
 
 // The line of a kept look; "" for a folder whose name would not stay one field of one line.
@@ -136,10 +166,39 @@ std::string LookLine(const std::string& folder, const TFileStamp& folderStamp,
                      const TFileStamp& indexStamp) {
   if (folder.find_first_of("\t\r\n") != std::string::npos)
     return {};
-  std::string line = folder;
-  AppendStamp(line, folderStamp);
-  AppendStamp(line, indexStamp);
-  return line;
+  return folder + StampText(folderStamp) + StampText(indexStamp);
+}
+
+// A kept look's line: the folder and stamps of LookLine, then whether the folder had settled
+// ("1", else "0") and the change journal's clock taken before the folder was read ("" when
+// none answered). A look of a folder changed just now is kept only with a clock.
+struct TKeptLook {
+  std::string Stamps;  // as LookLine gives them
+  bool Settled = false;
+  std::string Clock;
+};
+
+std::string KeptLine(const TKeptLook& look) {
+  return look.Stamps + (look.Settled ? "\t1\t" : "\t0\t") + look.Clock;
+}
+
+// The kept look of `line`; nullopt for a line of another form.
+std::optional<TKeptLook> ParsedKeptLook(const std::string& line) {
+  const size_t clockTab = line.rfind('\t');
+  if (clockTab == std::string::npos || clockTab < 2 || line[clockTab - 2] != '\t')
+    return std::nullopt;
+  const char settled = line[clockTab - 1];
+  if (settled != '0' && settled != '1')
+    return std::nullopt;
+  return TKeptLook{line.substr(0, clockTab - 2), settled == '1', line.substr(clockTab + 1)};
+}
+
+// The fields of the folder's stamp in a line of LookLine: the folder, then six stamp fields.
+std::string_view FolderIdentityOf(std::string_view stamps) {
+  size_t at = 0;
+  for (int field = 0; field < 4 && at != std::string_view::npos; ++field)
+    at = stamps.find('\t', at + 1);  // the folder, Exists, Device, Inode
+  return at == std::string_view::npos ? std::string_view() : stamps.substr(0, at);
 }
 
 std::vector<std::string> KeptLines(const std::string& file) {
@@ -158,26 +217,83 @@ std::vector<std::string> KeptLines(const std::string& file) {
 
 }  // namespace
 
-bool TPostStore::KnownListed(const TFolderLook& look) const {
+bool TPostStore::KnownListed(const TFolderLook& look) {
   if (listedLooksFile_.empty())
     return false;
   const std::string line = LookLine(look.Folder, look.FolderStamp, look.IndexStamp);
   if (line.empty() || !look.FolderStamp.Exists)
     return false;
-  const std::vector<std::string> lines = KeptLines(listedLooksFile_);
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
+  const std::string prefix = look.Folder + '\t';
+  for (const std::string& keptLine : KeptLines(listedLooksFile_)) {
+    const std::optional<TKeptLook> kept = ParsedKeptLook(keptLine);
+    if (!kept || !kept->Stamps.starts_with(prefix))
+      continue;
+    if (kept->Stamps == line && kept->Settled) {
+      Listed(look, kept->Clock);
+      return true;
+    }
+    // The folder changed since (Watchman's own cookie files change it at every question): the
+    // journal tells whether a post file was among the changes. Another folder in its place,
+    // or a list changed since, is read again.
+    const bool sameFolderAndList = FolderIdentityOf(kept->Stamps) == FolderIdentityOf(line) &&
+                                   kept->Stamps.ends_with(StampText(look.IndexStamp));
+    std::optional<std::string> clock;
+    if (sameFolderAndList)
+      clock = ClockWithoutPostChanges(look.Folder, kept->Clock);
+    if (clock)
+      Listed(look, *clock);
+    return clock.has_value();
+  }
+  return false;
 }
 
-void TPostStore::KeepListed(const TFolderLook& look) const {
+std::optional<std::string> TPostStore::ClockWithoutPostChanges(const std::string& folder,
+                                                               const std::string& clock) const {
+  if (!journal_ || clock.empty())
+    return std::nullopt;
+  const std::optional<TJournalChanges> changes = journal_->ChangedSince(folder, clock);
+  const bool noPost = changes && std::none_of(changes->Files.begin(), changes->Files.end(),
+                                              [](const std::string& file) {
+                                                return !PostNameOfFile(file).empty();
+                                              });
+  if (!noPost || changes->Clock.find_first_of("\t\r\n") != std::string::npos)
+    return std::nullopt;
+  return changes->Clock;
+}
+
+bool TPostStore::StillListed(const TFolderLook& look) {
+  if (look == lastLook_)
+    return true;
+  const bool sameFolderAndList = look.Folder == lastLook_.Folder &&
+                                 look.FolderStamp.Device == lastLook_.FolderStamp.Device &&
+                                 look.FolderStamp.Inode == lastLook_.FolderStamp.Inode &&
+                                 look.IndexStamp == lastLook_.IndexStamp;
+  if (!sameFolderAndList || !look.FolderStamp.Exists)
+    return false;
+  std::optional<std::string> clock = ClockWithoutPostChanges(look.Folder, lastClock_);
+  if (clock)
+    Listed(look, std::move(*clock));
+  return clock.has_value();
+}
+
+std::string TPostStore::JournalClock(const std::string& folder) const {
+  if (!journal_ || listedLooksFile_.empty())
+    return {};
+  const std::optional<std::string> clock = journal_->Clock(folder);
+  return clock && clock->find_first_of("\t\r\n") == std::string::npos ? *clock : std::string();
+}
+
+void TPostStore::KeepListed(const TFolderLook& look, const std::string& clock) const {
   const std::string line = LookLine(look.Folder, look.FolderStamp, look.IndexStamp);
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
+  const bool settled = look.FolderStamp.MtimeNs <= now - kSettledNs;
   if (listedLooksFile_.empty() || line.empty() || !look.FolderStamp.Exists ||
-      look.FolderStamp.MtimeNs > now - kSettledNs)
+      (!settled && clock.empty()))
     return;
   try {
-    std::string kept = line + '\n';
+    std::string kept = KeptLine({line, settled, clock}) + '\n';
     size_t count = 1;
     const std::string prefix = look.Folder + '\t';
     std::vector<std::string> lines = KeptLines(listedLooksFile_);
@@ -199,12 +315,13 @@ bool TPostStore::HasUnlistedPosts(const std::string& folder) {
     return false;
   // Looked at before the folder is read: a file that comes meanwhile changes the look.
   const TFolderLook look = LookOf(folder);
-  if (look == lastLook_ || KnownListed(look))
+  if (StillListed(look) || KnownListed(look))
     return false;
+  const std::string clock = JournalClock(folder);
   const bool found = !UnlistedIn(folder).empty();
   if (!found) {
-    lastLook_ = look;
-    KeepListed(look);
+    Listed(look, clock);
+    KeepListed(look, clock);
   }
   return found;
 }
@@ -214,12 +331,13 @@ std::vector<std::string> TPostStore::ListUnlistedPosts(const TWriteLock& lock,
   if (folder.empty() || !FolderExists(folder))
     return {};
   const TFolderLook look = LookOf(folder);
-  if (look == lastLook_ || KnownListed(look))
+  if (StillListed(look) || KnownListed(look))
     return {};
+  const std::string clock = JournalClock(folder);
   const std::vector<std::string> names = UnlistedIn(folder);
   if (names.empty()) {
-    lastLook_ = look;
-    KeepListed(look);
+    Listed(look, clock);
+    KeepListed(look, clock);
   } else {
     const std::vector<TDeletedRecord> records = TDeletedRecords::Read();
     std::vector<TEntryChange> changes;

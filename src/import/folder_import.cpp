@@ -39,8 +39,7 @@ std::string OwnPostFile(const std::string& line) {
 
 // The path of the regular file `file` of `source`; "" when there is none.
 std::string RegularFileIn(const TSourceFolder& source, const std::string& file) {
-  const std::string path = file.empty() ? std::string() : source.Find(file);
-  return !path.empty() && IsRegularFile(path) ? path : std::string();
+  return file.empty() ? std::string() : source.FindRegularFile(file);
 }
 
 // Posts imported under one hold of the write lock: other writers wait for at most one batch.
@@ -222,6 +221,9 @@ TImportCounts ImportPosts(TKnowledgeBase& kb, const std::string& sourceFolder,
       break;
   }
   {
+    // The batches knew the folder listed by their own writes alone: taking the lock now
+    // reads it once more, and lists what another program put there meanwhile.
+    kb.Posts().ForgetListedLook();
     const TWriteLock lock = kb.LockForWriting();
     kb.Posts().SaveIndex(lock, kb.Catalogue.GroupFolder());
   }

@@ -104,18 +104,33 @@ TSourceFolder::TSourceFolder(std::string folder) : folder_(std::move(folder)) {
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string name = entry->d_name;
     byLowerName_.try_emplace(LowerAscii(name), name);
-    names_.insert(std::move(name));
+    types_.emplace(std::move(name), entry->d_type);
   }
 }
 
-std::string TSourceFolder::Find(const std::string& name) const {
+const std::string* TSourceFolder::Entry(const std::string& name) const {
   if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
-    return {};
+    return nullptr;
   }
-  if (names_.contains(name))
-    return folder_ + name;
+  if (const auto exact = types_.find(name); exact != types_.end())
+    return &exact->first;
   const auto found = byLowerName_.find(LowerAscii(name));
-  return found == byLowerName_.end() ? std::string() : folder_ + found->second;
+  return found == byLowerName_.end() ? nullptr : &found->second;
+}
+
+std::string TSourceFolder::Find(const std::string& name) const {
+  const std::string* entry = Entry(name);
+  return entry == nullptr ? std::string() : folder_ + *entry;
+}
+
+std::string TSourceFolder::FindRegularFile(const std::string& name) const {
+  const std::string* entry = Entry(name);
+  if (entry == nullptr)
+    return {};
+  const unsigned char type = types_.at(*entry);
+  std::string path = folder_ + *entry;
+  const bool regular = type == DT_REG || (type == DT_UNKNOWN && IsRegularFile(path));
+  return regular ? path : std::string();
 }
 
 bool IsRegularFile(const std::string& path) {

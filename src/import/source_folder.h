@@ -4,7 +4,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace brindle {
 
@@ -17,12 +16,19 @@ class TSourceFolder {
   // the case of ASCII letters); empty when there is none. A name that holds "/", "\" or ".."
   // is never found: it would reach outside the folder.
   std::string Find(const std::string& name) const;
+  // The path Find gives when that entry is a regular file (a symbolic link does not count),
+  // as the folder's reading saw it, else empty: the type the directory gave is taken, and
+  // only an entry of a type it did not give is looked at on its own.
+  std::string FindRegularFile(const std::string& name) const;
 
   const std::string& Folder() const { return folder_; }
 
  private:
+  // The entry Find takes for `name`; nullptr when there is none.
+  const std::string* Entry(const std::string& name) const;
+
   std::string folder_;
-  std::unordered_set<std::string> names_;
+  std::unordered_map<std::string, unsigned char> types_;      // name -> its dirent d_type
   std::unordered_map<std::string, std::string> byLowerName_;  // LowerAscii(name) -> a name
 };
 

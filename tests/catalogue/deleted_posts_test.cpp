@@ -7,12 +7,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "catalogue/group_commands.h"
 #include "catalogue/parking.h"
 #include "catalogue/post_operations.h"
 #include "catalogue/topic_entry.h"
+#include "index/folder_journal.h"
 #include "kb_fixture.h"
 #include "support/child_process.h"
 #include "util/strtools.h"
@@ -213,6 +217,68 @@ TEST_F(DeletedPostsTest, AFolderKeptAsListedIsReadAgainOnceItChanges) {
   const auto kb = start();
   EXPECT_EQ(kb->TopicList.Entries().Count(), 4);
   EXPECT_EQ(std::string(kb->TopicList.Entries().Get(0)), "C_000009 : Put back by hand");
+}
+
+// A journal that tells what the test says changed since its one clock.
+class TToldJournal : public TFolderJournal {
+ public:
+  std::optional<std::string> Clock(const std::string&) override {
+    return answers ? std::optional<std::string>("c:1") : std::nullopt;
+  }
+  std::optional<TJournalChanges> ChangedSince(const std::string&,
+                                              const std::string& clock) override {
+    if (!answers || clock != "c:1")
+      return std::nullopt;
+    return TJournalChanges{"c:2", told};
+  }
+  bool answers = true;
+  std::vector<std::string> told;
+};
+
+// With a change journal a start keeps the look of a folder just read (though it changed just
+// now) with the journal's clock, and the next start reads the folder again only when the
+// journal names a post file among the changes, cannot tell, or the list changed: a change
+// of other files alone (Watchman's cookies) leaves the folder unread.
+TEST_F(DeletedPostsTest, AKeptLookHoldsWhileTheJournalNamesNoPostFile) {
+  const struct {
+    const char* what;
+    std::vector<std::string> told;
+    bool answers;
+    bool listChanged;
+    int entries;  // after the second start
+  } cases[] = {
+      {"only other files changed", {".watchman-cookie-a-1-2", "notes.ini"}, true, false, 3},
+      {"a post file changed", {".watchman-cookie-a-1-2", "C_000009.txt"}, true, false, 4},
+      {"the journal cannot tell", {}, false, false, 4},
+      {"the list changed", {"Index.txt"}, true, true, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempDir cache;
+    const auto journal = std::make_shared<TToldJournal>();
+    const auto start = [&] {
+      auto kb = std::make_unique<TKnowledgeBase>(frontEnd);
+      kb->SearchIndexFolder = cache.Path();
+      kb->SearchIndexJournal = journal;
+      kb->Start(std::nullopt);
+      return kb;
+    };
+    EXPECT_EQ(start()->TopicList.Entries().Count(), 3);
+    ASSERT_TRUE(PathExists(cache / "listed-folders"));
+    // The journal is told of a change; an unlisted post file is there either way, so that
+    // reading the folder shows.
+    WriteBytes(Notes() + "C_000009.txt", "Put back by hand\r\n");
+    if (c.listChanged) {
+      WriteBytes(Notes() + "Index.txt",
+                 "C_000003 : Third\r\nC_000002 : Second\r\nC_000001 : First\r\n\r\n");
+    }
+    journal->told = c.told;
+    journal->answers = c.answers;
+    EXPECT_EQ(start()->TopicList.Entries().Count(), c.entries);
+    std::filesystem::remove(Notes() + "C_000009.txt");
+    WriteBytes(Notes() + "Index.txt",
+               "C_000003 : Third\r\nC_000002 : Second\r\nC_000001 : First\r\n");
+  }
 }
 
 TEST_F(DeletedPostsTest, APostPutBackIntoAnotherGroupsFolderIsListedByTheNextWriter) {

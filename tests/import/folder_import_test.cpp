@@ -215,6 +215,24 @@ TEST_F(FolderImport, IndexListsEachPostOnceCopied) {
   EXPECT_NE(indexDuringImport[1].find("C_000003 : Two\r\n"), std::string::npos);
 }
 
+// The import's batches know the folder listed by their own writes; a post file another
+// program puts into the folder while the import runs is still listed by the import's end.
+TEST_F(FolderImport, AFileDroppedInDuringTheImportIsListedAtItsEnd) {
+  home.AddPost("C_000001", "Old", "old");
+  Source("1 : One\r\n2 : Two\r\n", {"tip_0001.txt", "tip_0002.txt"});
+  const auto kb = home.Open(frontEnd);
+  frontEnd.onPendingEvents = [&](int) {
+    if (!PathExists(home.GroupFolder() + "C_000090.txt"))
+      WriteBytes(home.GroupFolder() + "C_000090.txt", "dropped by hand\r\nbody\r\n");
+  };
+  ImportPosts(*kb, source.Path(), {"1 : One", "2 : Two"}, log);
+  EXPECT_EQ(Entries(*kb), (Lines{"C_000090 : dropped by hand", "C_000003 : Two", "C_000002 : One",
+                                 "C_000001 : Old"}));
+  EXPECT_EQ(ReadBytes(home.GroupFolder() + "Index.txt"),
+            "C_000090 : dropped by hand\r\nC_000003 : Two\r\nC_000002 : One\r\nC_000001 : "
+            "Old\r\n");
+}
+
 // An import into a group whose Index.txt has the older number-only form rewrites the file in
 // the new form before it appends: an import cut short leaves a file that loads correctly.
 TEST_F(FolderImport, OlderIndexIsRewrittenBeforeAppending) {

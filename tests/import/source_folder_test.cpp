@@ -81,5 +81,40 @@ TEST(CopyRegularFileTest, RefusesWhatIsNoRegularFile) {
   EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"link.txt", "real.txt"}));
 }
 
+// A name is found in the folder as read, exactly or in another letter case, and only as a
+// regular file when one is asked for: a link, a folder or a pipe of that name is none.
+TEST(SourceFolderTest, FindsEntriesAndTellsRegularFiles) {
+  TTempDir dir;
+  WriteBytes(dir / "TIP_0001.TXT", "a");
+  WriteBytes(dir / "tip_0002.txt", "b");
+  ASSERT_EQ(::symlink((dir / "tip_0002.txt").c_str(), (dir / "tip_0003.txt").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir / "tip_0004.txt").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "tip_0005.txt").c_str(), 0644), 0);
+  const TSourceFolder folder(dir.Path() + "/");
+  const struct {
+    const char* name;
+    const char* found;    // the entry Find gives; "" none
+    const char* regular;  // the entry FindRegularFile gives; "" none
+  } cases[] = {
+      {"tip_0001.txt", "TIP_0001.TXT", "TIP_0001.TXT"},
+      {"tip_0002.txt", "tip_0002.txt", "tip_0002.txt"},
+      {"TIP_0002.TXT", "tip_0002.txt", "tip_0002.txt"},
+      {"tip_0003.txt", "tip_0003.txt", ""},
+      {"tip_0004.txt", "tip_0004.txt", ""},
+      {"tip_0005.txt", "tip_0005.txt", ""},
+      {"tip_0006.txt", "", ""},
+      {"../tip_0002.txt", "", ""},
+      {"sub/tip_0002.txt", "", ""},
+  };
+  const auto path = [&](const std::string& entry) {
+    return entry.empty() ? entry : dir.Path() + "/" + entry;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(folder.Find(c.name), path(c.found));
+    EXPECT_EQ(folder.FindRegularFile(c.name), path(c.regular));
+  }
+}
+
 }  // namespace
 }  // namespace brindle

@@ -306,6 +306,34 @@ TEST_F(FolderJournal, WatchmanAnswersAndItsFallBackAgree) {
   EXPECT_EQ(counting->answered, answered);
 }
 
+// A start keeps the look of a folder whose post files are all listed with Watchman's clock;
+// the next start asks Watchman instead of reading the folder: a post file dropped in is
+// listed, another file leaves the list as it is, and with Watchman stopped the folder is read.
+TEST_F(FolderJournal, UnlistedPostFilesAreFoundThroughWatchmanAndWithoutIt) {
+  if (!WatchmanInstalled())
+    GTEST_SKIP() << "watchman is not installed";
+  test::TTempDir state;
+  TWatchmanServer server(state.Path());
+  for (int i = 0; i < 100 && !TWatchmanJournal(server.Socket()).Clock(home.GroupFolder()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(TWatchmanJournal(server.Socket()).Clock(home.GroupFolder()));
+  const auto count = [&] {
+    TKnowledgeBase kb(frontEnd);
+    kb.SearchIndexFolder = cache.Path();
+    kb.SearchIndexJournal = std::make_shared<TWatchmanJournal>(server.Socket());
+    kb.Start(std::nullopt);
+    return kb.TopicList.Entries().Count();
+  };
+  EXPECT_EQ(count(), 6);
+  WriteBytes(home.GroupFolder() + "notes.ini", "not a post");
+  EXPECT_EQ(count(), 6);
+  WriteBytes(Post("tip_0007"), "Dropped in\r\n");
+  EXPECT_EQ(count(), 7);
+  server.Stop();
+  WriteBytes(Post("tip_0008"), "Dropped in while stopped\r\n");
+  EXPECT_EQ(count(), 8);
+}
+
 // A journal that finds several folders unwatched in one run asks Watchman to watch each of
 // them, so that the next run has every folder's journal.
 TEST(WatchmanJournal, EveryFolderFoundUnwatchedInOneRunIsWatchedAfterIt) {
