@@ -185,7 +185,8 @@ class TAccessibilityTest : public QObject {
     QVERIFY(platform != nullptr);
     platform->setActive(true);
     QAccessible::installUpdateHandler(&HearNotifications);
-    QTRY_VERIFY(!pause->isActive());  // the messages of the start
+    // The start's messages, the last of them spoken (a loaded machine may set it late).
+    QTRY_VERIFY(status->text().contains(QStringLiteral("topics")) && !pause->isActive());
     notificationsShown.clear();
     struct TCase {
       const char* what;
