@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """What the Orca screen reader speaks while a user works the desktop program by keys.
 
-Run: tests/accessibility/run_orca_walk.sh build/src/brindle [--language Chinese]
+Run: tests/accessibility/run_on_own_display.sh --needs orca orca_walk.py build/src/brindle \
+       [--language Chinese]
      (or `ctest --test-dir build -L orca`; it is skipped where Orca is not installed: install
      it with `BRINDLE_A11Y=1 scripts/setup.sh`).
 
-Starts Orca with its debug log on a display and session bus of their own (run_orca_walk.sh
+Starts Orca with its debug log on a display and session bus of their own (run_on_own_display.sh
 provides both; no sound device is needed, Orca writes each utterance to its log as
 "SPEECH OUTPUT: '...'"), then PROGRAM on a knowledge base of its own in English or Chinese,
 and presses keys with xdotool as a user would. For each step it checks what Orca spoke:
@@ -202,8 +203,9 @@ def run(program, language, log):
         walk.step("Delete asks", ["Delete"], [t["question"], title[1], t["no"]])
         walk.step("Tab goes to the other button", ["Tab"], [t["yes"]])
         walk.step("N keeps the post: the list has the focus", ["n"], [title[1]])
-        walk.step("Delete, and Y removes it: the list has the focus", ["Delete", "y"],
-                  [t["question"], title[0] + "|" + title[2]])
+        # Y only once the question was spoken: a key pressed sooner answers before Orca reads.
+        walk.step("Delete asks again", ["Delete"], [t["question"], title[1]])
+        walk.step("Y removes it: the list has the focus", ["y"], [title[0] + "|" + title[2]])
         # The menus' own names go unspoken: Orca finds an open popup menu nowhere among its
         # parent's children (Qt parents it to the application, which lists no popups).
         walk.step("Alt+F opens File at its first entry", ["alt+f"], [t["import"]])

@@ -8,7 +8,7 @@ element that takes the focus or can be pressed and has no name, and on an open m
 entries are missing. Then it does one whole task through accessibility actions alone: choose
 a group, find a post, open it, change its text and save it.
 
-Needs a display and a session bus (run_screen_reader_test.sh provides both).
+Needs a display and a session bus (run_on_own_display.sh provides both).
 """
 import os
 import shutil
