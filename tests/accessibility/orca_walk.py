@@ -94,6 +94,8 @@ class Orca:
         self.reader = threading.Thread(target=self._read, args=(master, log), daemon=True)
         self.reader.start()
         self.out = open(os.path.join(root, "orca.out"), "w")
+        # --replace ends every other Orca of this user, also one on another display: one walk
+        # at a time per user (ctest runs the walks serially).
         self.process = subprocess.Popen(
             ["orca", "--replace", "--debug-file", os.ttyname(terminal),
              "--user-prefs", os.path.join(root, "orca")],

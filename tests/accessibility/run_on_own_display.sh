@@ -5,7 +5,7 @@
 # --needs TOOL names a further program the walk needs (orca).
 # Exits 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
-needed=(xvfb-run dbus-run-session xdotool)
+needed=(Xvfb dbus-run-session xdotool)
 while [[ ${1:-} == --needs ]]; do
   needed+=("$2")
   shift 2
@@ -31,5 +31,4 @@ if [[ ! -x /usr/libexec/at-spi-bus-launcher ]] || ! "$python" -c 'import pyatspi
   exit 77
 fi
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
-  dbus-run-session -- "$python" "$here/$script" "$@"
+exec "$here/../with_own_display.sh" -- dbus-run-session -- "$python" "$here/$script" "$@"

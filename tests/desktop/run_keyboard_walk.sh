@@ -6,7 +6,7 @@ if [[ $# -ne 4 ]]; then
   echo "usage: $0 BRINDLE BRINDLE_CLI SHARE_SERVER LANG_DIR" >&2
   exit 2
 fi
-for tool in xvfb-run xdotool xwininfo xwd openbox xclip python3; do
+for tool in Xvfb xdotool xwininfo xwd openbox xclip python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is missing" >&2
     exit 77
@@ -16,5 +16,4 @@ here=$(cd "$(dirname "$0")" && pwd)
 screen=$(mktemp -d)
 trap 'rm -rf "$screen"' EXIT
 export FRAMEBUFFER=$screen/Xvfb_screen0
-xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -fbdir $screen" \
-  python3 "$here/keyboard_walk.py" "$@"
+"$here/../with_own_display.sh" -fbdir "$screen" -- python3 "$here/keyboard_walk.py" "$@"
