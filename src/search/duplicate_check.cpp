@@ -49,8 +49,8 @@ std::vector<std::optional<TPostStamp>> PostStamps(const std::string& folder,
 struct TKeptFingerprints {
   explicit TKeptFingerprints(size_t posts) : stamps(posts), reused(posts) {}
   std::optional<TFingerprintCache> cache;
-  std::vector<std::optional<TPostStamp>> stamps;   // per post, read before its file
-  std::vector<std::optional<std::string>> reused;  // per post whose stamp still holds
+  std::vector<std::optional<TPostStamp>> stamps;        // per post, read before its file
+  std::vector<std::optional<std::string_view>> reused;  // per post whose stamp still holds
 };
 
 // The fingerprints kept for the posts `names` of the current folder group: a post whose file
@@ -91,7 +91,7 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
     kept = KeptFingerprints(kb, dependencies, names);
   std::optional<TFingerprintCache>& cache = kept.cache;
   const std::vector<std::optional<TPostStamp>>& stamps = kept.stamps;
-  const std::vector<std::optional<std::string>>& reused = kept.reused;
+  const std::vector<std::optional<std::string_view>>& reused = kept.reused;
   const bool reading = std::any_of(reused.begin(), reused.end(),
                                    [](const auto& fingerprint) { return !fingerprint; });
   // Loaded here, so that a corrupt dictionary ends the check before it starts.
