@@ -88,8 +88,8 @@ bool ParseStamp(std::string_view text, TPostStamp& stamp) {
 TFingerprintCache::TFingerprintCache(std::string path, std::string dependencies)
     : path_(std::move(path)),
       dependencies_(std::move(dependencies)),
-      file_(ReadFileStr(path_, false, kMaxFileBytes)) {
-  const std::optional<std::string_view> lines = ProvedLines(file_, Header());
+      file_(std::make_unique<const std::string>(ReadFileStr(path_, false, kMaxFileBytes))) {
+  const std::optional<std::string_view> lines = ProvedLines(*file_, Header());
   if (!lines)
     return;
   std::string_view rest = *lines;

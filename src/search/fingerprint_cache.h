@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,8 +49,9 @@ class TFingerprintCache {
 
   std::string path_;
   std::string dependencies_;
-  // The file as read: the names and fingerprints of its entries are views into it.
-  std::string file_;
+  // The file as read: the names and fingerprints of its entries are views into it, which
+  // stay where they are when the cache is moved.
+  std::unique_ptr<const std::string> file_;
   // The names and fingerprints kept in this run, where the views of their entries point.
   std::deque<std::string> kept_;
   std::unordered_map<std::string_view, TEntry> entries_;  // by post name
