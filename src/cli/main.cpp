@@ -1,4 +1,6 @@
 // brindle-cli [--home DIR] [--group N] [--yes] [--encoding raw|locale] COMMAND [ARGS...]
+#include <malloc.h>
+
 #include <exception>
 #include <optional>
 #include <sstream>
@@ -146,10 +148,21 @@ int Run(int argc, char** argv) {
   }
 }
 
+// A command builds its large lists (a folder's stamps, the index's, the topic list) and
+// drops them again several times over; handed out from the heap and kept there when freed,
+// instead of mapped afresh each time, their pages are faulted in and zeroed once, not at
+// every turn. The process ends soon after, which returns them all.
+void KeepFreedMemory() {
+  constexpr int kLargestHeapBlock = 512 * 1024 * 1024;
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  mallopt(M_TRIM_THRESHOLD, 2 * kLargestHeapBlock);
+}
+
 }  // namespace
 }  // namespace brindle::cli
 
 int main(int argc, char** argv) {
   brindle::IgnoreFileSizeSignal();
+  brindle::cli::KeepFreedMemory();
   return brindle::cli::Run(argc, argv);
 }

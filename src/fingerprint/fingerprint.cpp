@@ -7,7 +7,6 @@
 #include "util/encoding.h"
 #include "util/files.h"
 #include "util/md5.h"
-#include "util/scramble_keys.h"
 #include "util/strtools.h"
 
 namespace brindle {
@@ -89,7 +88,7 @@ std::string TFingerprinter::DictionaryPath() const {
 
 bool IsPostFingerprint(std::string_view text) {
   constexpr size_t kLength = (8 * (16 + 1) + 5) / 6;  // MD5 digest and byte sum, 6 bits a char
-  return text.size() == kLength && text.find_first_not_of(kRadix64Alphabet) == std::string::npos;
+  return text.size() == kLength && IsRadix64Text(text);
 }
 
 std::string TFingerprinter::KeywordText(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -89,8 +90,11 @@ class TIndexStore::TStatement {
 };
 
 TIndexStore::TIndexStore(const std::string& path, TIndexAccess access) : path_(path) {
-  const int flags = access == TIndexAccess::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                                  : SQLITE_OPEN_READONLY;
+  // One connection serves one thread (the store is not shared): SQLite's own locking of the
+  // connection would only cost a mutex round trip on every call.
+  const int flags = SQLITE_OPEN_NOMUTEX |
+                    (access == TIndexAccess::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                   : SQLITE_OPEN_READONLY);
   const int code = sqlite3_open_v2(path.c_str(), &db_, flags, ChecksumVfsName());
   if (code != SQLITE_OK) {
     const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
@@ -197,12 +201,22 @@ void TIndexStore::SetMeta(const std::string& key, const std::string& value) {
 
 TNamedStamps TIndexStore::Stamps() {
   TNamedStamps stamps;
-  stamps.reserve(static_cast<size_t>(PostCount()));
+  // Room for as many posts as ids were given (no fewer than there are posts): the greatest
+  // id is one look in the table, where counting the posts would read all of it.
+  stamps.reserve(static_cast<size_t>(std::max<int64_t>(GreatestPostId(), 0)));
   // Blobs compare as bytes: the order of the unique index on name is byte order.
   TStatement& all = Prepared("SELECT name, size, mtime, ctime, inode FROM posts ORDER BY name");
   while (all.Step())
     stamps.emplace_back(all.Bytes(0), TPostStamp{all.Int(1), all.Int(2), all.Int(3), all.Int(4)});
   return stamps;
+}
+
+int64_t TIndexStore::GreatestPostId() {
+  TStatement& greatest = Prepared("SELECT max(id) FROM posts");
+  greatest.Step();
+  const int64_t id = greatest.Int(0);
+  greatest.Finish();
+  return id;
 }
 
 int64_t TIndexStore::PostCount() {

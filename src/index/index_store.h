@@ -114,6 +114,8 @@ class TIndexStore {
   [[noreturn]] void Fail(const std::string& what, int code);
   TStatement& Prepared(const char* sql);
   int64_t NextRowId();
+  // The greatest id a post row has (0 when there is none).
+  int64_t GreatestPostId();
 
   sqlite3* db_ = nullptr;
   std::string path_;

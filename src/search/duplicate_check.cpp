@@ -1,7 +1,9 @@
 #include "search/duplicate_check.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,8 +51,8 @@ std::vector<std::optional<TPostStamp>> PostStamps(const std::string& folder,
 struct TKeptFingerprints {
   explicit TKeptFingerprints(size_t posts) : stamps(posts), reused(posts) {}
   std::optional<TFingerprintCache> cache;
-  std::vector<std::optional<TPostStamp>> stamps;   // per post, read before its file
-  std::vector<std::optional<std::string>> reused;  // per post whose stamp still holds
+  std::vector<std::optional<TPostStamp>> stamps;        // per post, read before its file
+  std::vector<std::optional<std::string_view>> reused;  // per post whose stamp still holds
 };
 
 // The fingerprints kept for the posts `names` of the current folder group: a post whose file
@@ -91,7 +93,7 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
     kept = KeptFingerprints(kb, dependencies, names);
   std::optional<TFingerprintCache>& cache = kept.cache;
   const std::vector<std::optional<TPostStamp>>& stamps = kept.stamps;
-  const std::vector<std::optional<std::string>>& reused = kept.reused;
+  const std::vector<std::optional<std::string_view>>& reused = kept.reused;
   const bool reading = std::any_of(reused.begin(), reused.end(),
                                    [](const auto& fingerprint) { return !fingerprint; });
   // Loaded here, so that a corrupt dictionary ends the check before it starts.
@@ -116,8 +118,11 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
   }
 
   const auto stopping = [&operations] { return operations.Stopping(); };
-  // Fingerprint -> the index of the first post that had it.
-  std::unordered_map<std::string, int> seen;
+  // Fingerprint -> the index of the first post that had it. The keys view the kept
+  // fingerprints in the cache and those taken now, which `taken` holds.
+  std::unordered_map<std::string_view, int> seen;
+  seen.reserve(names.size());
+  std::deque<std::string> taken;
   TPostReader reader;
   TEventPacer pacer(pacing.eventInterval);
   int duplicates = 0;
@@ -131,7 +136,7 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
     }
     const size_t at = ToSize(i);
     const std::string& name = names[at];
-    std::string fingerprint;
+    std::string_view fingerprint;
     if (reused[at]) {
       fingerprint = *reused[at];
     } else if (readAhead) {
@@ -143,21 +148,21 @@ void Check(TKnowledgeBase& kb, TFingerprinter& fingerprinter, const TSearchPacin
         whole = false;
         break;
       }
-      fingerprint = *result;
+      fingerprint = taken.emplace_back(*result);
     } else if (parked) {
-      fingerprint = fingerprintOf(TPostStore::ReadPost(postGroup, name).Text);
+      fingerprint = taken.emplace_back(fingerprintOf(TPostStore::ReadPost(postGroup, name).Text));
     } else {
-      fingerprint = fingerprintOf(reader.Read(postPath(at)));
+      fingerprint = taken.emplace_back(fingerprintOf(reader.Read(postPath(at))));
     }
     if (cache && stamps[at] && !reused[at])
-      cache->Keep(name, *stamps[at], fingerprint);
+      cache->Keep(name, *stamps[at], std::string(fingerprint));
     if (fingerprint.empty()) {
       frontEnd.SetStatus(frontEnd.Tr("Empty post."));
       continue;
     }
     operations.SetProgress(i + 1, total);
     const std::string position = std::to_string(i + 1) + "/" + std::to_string(total);
-    const auto [first, added] = seen.try_emplace(std::move(fingerprint), i);
+    const auto [first, added] = seen.try_emplace(fingerprint, i);
     if (added) {
       frontEnd.SetStatus(position + " : " + name);
       continue;

@@ -1,5 +1,6 @@
 #include "search/fingerprint_cache.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -85,13 +86,15 @@ bool ParseStamp(std::string_view text, TPostStamp& stamp) {
 }  // namespace
 
 TFingerprintCache::TFingerprintCache(std::string path, std::string dependencies)
-    : path_(std::move(path)), dependencies_(std::move(dependencies)) {
-  const std::string file = ReadFileStr(path_, false, kMaxFileBytes);
-  const std::optional<std::string_view> lines = ProvedLines(file, Header());
+    : path_(std::move(path)),
+      dependencies_(std::move(dependencies)),
+      file_(std::make_unique<const std::string>(ReadFileStr(path_, false, kMaxFileBytes))) {
+  const std::optional<std::string_view> lines = ProvedLines(*file_, Header());
   if (!lines)
     return;
   std::string_view rest = *lines;
-  std::unordered_map<std::string, TEntry> entries;
+  std::unordered_map<std::string_view, TEntry> entries;
+  entries.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')));
   while (!rest.empty()) {
     const size_t lineEnd = rest.find('\n');
     if (lineEnd == std::string_view::npos)
@@ -103,13 +106,12 @@ TFingerprintCache::TFingerprintCache(std::string path, std::string dependencies)
         stampStart == std::string_view::npos ? stampStart : line.find('\t', stampStart + 1);
     if (nameStart == std::string_view::npos)
       return;
-    const std::string_view fingerprint = line.substr(0, stampStart);
     TEntry entry;
-    if ((!fingerprint.empty() && !IsPostFingerprint(fingerprint)) ||
+    entry.fingerprint = line.substr(0, stampStart);
+    if ((!entry.fingerprint.empty() && !IsPostFingerprint(entry.fingerprint)) ||
         !ParseStamp(line.substr(stampStart + 1, nameStart - stampStart - 1), entry.stamp))
       return;
-    entry.fingerprint = fingerprint;
-    entries.insert_or_assign(std::string(line.substr(nameStart + 1)), std::move(entry));
+    entries.insert_or_assign(line.substr(nameStart + 1), entry);
   }
   entries_ = std::move(entries);
 }
@@ -118,8 +120,8 @@ std::string TFingerprintCache::Header() const {
   return std::string(kHeader) + ExtractFileName(path_) + "\t" + dependencies_ + "\n";
 }
 
-std::optional<std::string> TFingerprintCache::Reuse(const std::string& name,
-                                                    const TPostStamp& stamp) {
+std::optional<std::string_view> TFingerprintCache::Reuse(std::string_view name,
+                                                         const TPostStamp& stamp) {
   const auto found = entries_.find(name);
   if (found == entries_.end() || !(found->second.stamp == stamp))
     return std::nullopt;
@@ -134,12 +136,15 @@ void TFingerprintCache::Keep(const std::string& name, const TPostStamp& stamp,
                              std::string fingerprint) {
   if (name.find('\n') != std::string::npos)
     return;
-  TEntry& entry = entries_[name];
+  auto found = entries_.find(name);
+  if (found == entries_.end())
+    found = entries_.try_emplace(kept_.emplace_back(name)).first;
+  TEntry& entry = found->second;
   if (!entry.used)
     ++used_;
   // A stamp taken within a clock tick of the file's change never matches: the post is read
   // again next time.
-  entry = TEntry{SettledStamp(stamp), std::move(fingerprint), true};
+  entry = TEntry{SettledStamp(stamp), kept_.emplace_back(std::move(fingerprint)), true};
   changed_ = true;
 }
 
@@ -151,7 +156,8 @@ bool TFingerprintCache::Save(bool wholeCheck) {
   for (const auto& [name, entry] : entries_) {
     if (wholeCheck && !entry.used)
       continue;
-    file += entry.fingerprint + "\t" + StampFields(entry.stamp) + "\t" + name + "\n";
+    file.append(entry.fingerprint).append("\t").append(StampFields(entry.stamp)).append("\t");
+    file.append(name).append("\n");
   }
   file += std::string(kTrailer) + ChecksumText(file) + "\n";
   const std::string folder = ExtractFilePath(path_);

@@ -7,8 +7,11 @@
 // it goes on without.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -23,8 +26,8 @@ class TFingerprintCache {
   TFingerprintCache(std::string path, std::string dependencies);
 
   // The fingerprint kept for post `name` when its file's stamp is still `stamp` (empty for an
-  // empty post).
-  std::optional<std::string> Reuse(const std::string& name, const TPostStamp& stamp);
+  // empty post); it stays valid as long as the cache.
+  std::optional<std::string_view> Reuse(std::string_view name, const TPostStamp& stamp);
   // Keeps the fingerprint of post `name` taken from its file with `stamp` (the stamp read
   // before the file: a change while it is read gives the next check a different stamp).
   void Keep(const std::string& name, const TPostStamp& stamp, std::string fingerprint);
@@ -40,13 +43,18 @@ class TFingerprintCache {
 
   struct TEntry {
     TPostStamp stamp;
-    std::string fingerprint;
-    bool used = false;  // reused or kept in this check
+    std::string_view fingerprint;  // in file_ or kept_
+    bool used = false;             // reused or kept in this check
   };
 
   std::string path_;
   std::string dependencies_;
-  std::unordered_map<std::string, TEntry> entries_;
+  // The file as read: the names and fingerprints of its entries are views into it, which
+  // stay where they are when the cache is moved.
+  std::unique_ptr<const std::string> file_;
+  // The names and fingerprints kept in this run, where the views of their entries point.
+  std::deque<std::string> kept_;
+  std::unordered_map<std::string_view, TEntry> entries_;  // by post name
   size_t used_ = 0;
   bool changed_ = false;
 };

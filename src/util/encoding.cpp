@@ -1,5 +1,6 @@
 #include "util/encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -111,6 +112,12 @@ std::string TextToGroups(std::string_view text) {
     groups[i] = static_cast<char>(value);
   }
   return groups;
+}
+
+bool IsRadix64Text(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return kAlphabetIndex[static_cast<unsigned char>(c)] != kNotInAlphabet;
+  });
 }
 
 std::string Radix64Encode(std::string_view s) {

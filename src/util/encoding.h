@@ -21,6 +21,8 @@ std::string JoinBits(std::string_view groups, int n);
 std::string GroupsToText(std::string_view groups);
 // Each character becomes its alphabet index; empty when any character is not in it.
 std::string TextToGroups(std::string_view text);
+// Whether every character of `text` is in the radix-64 alphabet.
+bool IsRadix64Text(std::string_view text);
 
 // GroupsToText(SplitBits(s, 6)): ceil(4 * size / 3) characters, no fill characters.
 std::string Radix64Encode(std::string_view s);

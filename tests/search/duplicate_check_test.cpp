@@ -141,9 +141,9 @@ TEST(CheckDuplicates, KeptFingerprintsAreReusedUntilTheirPostChanges) {
       return ReadFileStamp(home.GroupFolder() + name + ".txt").value();
     };
     TFingerprintCache cache(cacheFile, FingerprintDependencies(kb->Fingerprints.DictionaryPath()));
-    const std::optional<std::string> firstPrint = cache.Reuse("C_000001", stampOf("C_000001"));
+    const std::optional<std::string_view> firstPrint = cache.Reuse("C_000001", stampOf("C_000001"));
     ASSERT_TRUE(firstPrint);
-    cache.Keep("C_000002", stampOf("C_000002"), *firstPrint);
+    cache.Keep("C_000002", stampOf("C_000002"), std::string(*firstPrint));
     ASSERT_TRUE(cache.Save(false));
   }
   EXPECT_EQ(

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,36 @@ TEST(FingerprintCache, KeptFingerprintsComeBackWhileTheStampHolds) {
   // Another dictionary or code page: nothing is reused.
   TFingerprintCache other(path, "dictionary 2");
   EXPECT_EQ(other.Reuse("tip_0001", kOld), std::nullopt);
+}
+
+// The fingerprints handed out are views into the cache: they hold when the cache is moved, and
+// when entries are kept after them (short names and long ones, new and replaced).
+TEST(FingerprintCache, FingerprintsHandedOutHoldWhileTheCacheLives) {
+  TTempDir dir;
+  const std::string path = dir / "group.fingerprints";
+  WriteCache(path, {{"a", kFingerprint}, {"tip_0001", kOther}});
+  std::optional<TFingerprintCache> moved;
+  std::optional<std::string_view> first;
+  {
+    TFingerprintCache cache(path, "d");
+    first = cache.Reuse("a", kOld);
+    moved.emplace(std::move(cache));
+  }
+  ASSERT_EQ(first, kFingerprint);
+  const std::optional<std::string_view> second = moved->Reuse("tip_0001", kOld);
+  for (int i = 0; i < 1000; ++i)
+    moved->Keep(i % 2 == 0 ? "b" + std::to_string(i) : std::string(40, 'n') + std::to_string(i),
+                kOld, kOther);
+  moved->Keep("tip_0001", kOld, kFingerprint);
+  EXPECT_EQ(first, kFingerprint);
+  EXPECT_EQ(second, kOther);
+  EXPECT_EQ(moved->Reuse("tip_0001", kOld), kFingerprint);
+  EXPECT_EQ(moved->Reuse("b998", kOld), kOther);
+  ASSERT_TRUE(moved->Save(true));
+  moved.reset();
+  TFingerprintCache reread(path, "d");
+  EXPECT_EQ(reread.Reuse("a", kOld), kFingerprint);
+  EXPECT_EQ(reread.Reuse(std::string(40, 'n') + "999", kOld), kOther);
 }
 
 TEST(FingerprintCache, AStampTakenRightAfterAChangeIsNeverReused) {
