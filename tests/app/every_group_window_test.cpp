@@ -75,6 +75,14 @@ void OpenWith(const std::function<void()>& open, std::function<void(TForm2*)> ch
   QVERIFY(opened);
 }
 
+// Once the start's own search is over, searches every group for "raii": a hit in two groups.
+void SearchEveryGroupForRaii(TProgram& program) {
+  QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
+  program.form.SearchBar().cbEveryGroup()->setChecked(true);
+  program.form.SearchBar().Edit1()->setText("raii");
+  program.form.SearchBar().sbGoSearchClick();
+}
+
 // Whether a picture was put in (before an attachment marker).
 bool HasPicture(const QTextDocument& document) {
   return document.toRawText().contains(QChar::ObjectReplacementCharacter);
@@ -127,10 +135,7 @@ class TEveryGroupWindowTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteGroups(folder);
     TProgram program;
-    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
-    program.form.SearchBar().cbEveryGroup()->setChecked(true);
-    program.form.SearchBar().Edit1()->setText("raii");
-    program.form.SearchBar().sbGoSearchClick();
+    SearchEveryGroupForRaii(program);
     QCOMPARE(program.Titles().size(), 2);
 
     program.form.List().SelectRow(0);  // C++: a folder group that can change
@@ -171,10 +176,7 @@ class TEveryGroupWindowTest : public QObject {
     QDir().mkpath(QString::fromStdString(folder.FilePath("Cpp/Attach")));
     QVERIFY(picture.save(QString::fromStdString(folder.FilePath("Cpp/Attach/C_000002_1.png"))));
     TProgram program;
-    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
-    program.form.SearchBar().cbEveryGroup()->setChecked(true);
-    program.form.SearchBar().Edit1()->setText("raii");
-    program.form.SearchBar().sbGoSearchClick();
+    SearchEveryGroupForRaii(program);
     program.form.List().SelectRow(0);  // C++
     OpenWith([&] { program.form.Commands().piEditClick(); },
              [](TForm2* window) { QVERIFY(HasPicture(*window->RichEdit1->document())); });
@@ -189,10 +191,7 @@ class TEveryGroupWindowTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteGroups(folder);
     TProgram program;
-    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
-    program.form.SearchBar().cbEveryGroup()->setChecked(true);
-    program.form.SearchBar().Edit1()->setText("raii");
-    program.form.SearchBar().sbGoSearchClick();
+    SearchEveryGroupForRaii(program);
     program.form.List().SelectRow(0);  // C++
     program.frontEnd.choices = {2};    // save mine as a new post
     OpenWith([&] { program.form.Commands().piEditClick(); },
@@ -214,10 +213,7 @@ class TEveryGroupWindowTest : public QObject {
     TKnowledgeBaseFolder folder;
     WriteGroups(folder);
     TProgram program;
-    QTRY_VERIFY(!program.form.SearchBar().Timer1()->isActive());
-    program.form.SearchBar().cbEveryGroup()->setChecked(true);
-    program.form.SearchBar().Edit1()->setText("raii");
-    program.form.SearchBar().sbGoSearchClick();
+    SearchEveryGroupForRaii(program);
     program.form.List().SelectRow(0);
     program.form.List().piGoToGroup()->trigger();
     QCOMPARE(program.kb.Catalogue.CurrentGroup(), 2);

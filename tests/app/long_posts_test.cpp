@@ -20,12 +20,6 @@ using brindle::test::WhenModalOpens;
 
 namespace {
 
-void WritePost(const TKnowledgeBaseFolder& folder, const std::string& body) {
-  folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
-  folder.Write("Posts/Index.txt", "tip_0001 : Other tool\r\n");
-  folder.Write("Posts/tip_0001.txt", body);
-}
-
 // Opens the post for editing, lets `edit` change the text, saves and closes; the post's
 // bytes afterwards.
 std::string EditAndSave(TKnowledgeBaseFolder& folder, TProgram& program,
@@ -109,7 +103,7 @@ class TLongPostsTest : public QObject {
     QFETCH(QByteArray, post);
     QFETCH(QByteArray, saved);
     TKnowledgeBaseFolder folder;
-    WritePost(folder, post.toStdString());
+    folder.WriteOnePost("Other tool", post.toStdString());
     TProgram program;
     const std::string bytes =
         EditAndSave(folder, program,
@@ -120,7 +114,7 @@ class TLongPostsTest : public QObject {
   // Lines joined and split by the keys keep the ends on both sides.
   void joiningAndSplittingLinesKeepsTheOtherEnds() {
     TKnowledgeBaseFolder folder;
-    WritePost(folder, "one\ntwo\rthree\r\nfour\n");
+    folder.WriteOnePost("Other tool", "one\ntwo\rthree\r\nfour\n");
     TProgram program;
     const std::string bytes = EditAndSave(folder, program, [](auto& editor) {
       // "two" joins "one": the LF between them goes, the CR after "two" stays.
@@ -143,7 +137,7 @@ class TLongPostsTest : public QObject {
   // Deleting a line end joins two lines; the line end before the first stays as it was.
   void deletingALineEndKeepsTheOneBefore() {
     TKnowledgeBaseFolder folder;
-    WritePost(folder, "a\r\nb\nc\nd\n");
+    folder.WriteOnePost("Other tool", "a\r\nb\nc\nd\n");
     TProgram program;
     const std::string bytes = EditAndSave(folder, program, [](auto& editor) {
       QTextCursor cursor(editor.document()->findBlockByNumber(1));
@@ -160,7 +154,7 @@ class TLongPostsTest : public QObject {
     const std::string line = MinifiedLine(5000);
     const std::string post = "one\ntwo\r\nthree\n" + line + "\nend\n";
     TKnowledgeBaseFolder folder;
-    WritePost(folder, post);
+    folder.WriteOnePost("Other tool", post);
     TProgram program;
     // Deletes from the middle of block `from` to the middle of the block after it, then undoes.
     const auto deleteAcrossAndUndo = [](brindle::postwindow::TPostEditor& editor, int from) {
@@ -199,7 +193,7 @@ class TLongPostsTest : public QObject {
   void aBigMixedPostChangesOnlyWhereItWasEdited() {
     const std::string post = MixedPost(3 << 20);
     TKnowledgeBaseFolder folder;
-    WritePost(folder, post);
+    folder.WriteOnePost("Other tool", post);
     TProgram program;
     const std::string bytes = EditAndSave(folder, program, [](auto& editor) {
       QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);  // a key puts the rest in
@@ -224,7 +218,7 @@ class TLongPostsTest : public QObject {
   void aTenMegabyteLineOpensAndIsSavedWhole() {
     const std::string line = MinifiedLine(10 << 20);
     TKnowledgeBaseFolder folder;
-    WritePost(folder, line + "\r\nend\r\n");
+    folder.WriteOnePost("Other tool", line + "\r\nend\r\n");
     TProgram program;
     // A timer of the main window that looks out for the open post window.
     bool mainWindowEventWhileOpen = false;

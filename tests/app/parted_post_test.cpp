@@ -22,12 +22,6 @@ using brindle::test::WhenModalOpens;
 
 namespace {
 
-void WritePost(const TKnowledgeBaseFolder& folder, const std::string& body) {
-  folder.Write("Brindle.ini", TKnowledgeBaseFolder::Group("Notes", "Posts"));
-  folder.Write("Posts/Index.txt", "tip_0001 : Big post\r\n");
-  folder.Write("Posts/tip_0001.txt", body);
-}
-
 // A post just over the limit: numbered lines with every kind of line end, GBK text, and
 // `word` on one line about `wordAt` bytes in.
 std::string BigPost(const std::string& word = {}, size_t wordAt = 0) {
@@ -71,7 +65,7 @@ class TPartedPostTest : public QObject {
   // The post's size decides: a post at the limit is shown whole, without the bar.
   void onlyAPostOverTheLimitIsShownInParts() {
     TKnowledgeBaseFolder folder;
-    WritePost(folder, std::string(brindle::kPartedPostBytes - 2, 'a') + "\r\n");
+    folder.WriteOnePost("Big post", std::string(brindle::kPartedPostBytes - 2, 'a') + "\r\n");
     TProgram program;
     InEditedPost(program, [](TForm2& window) {
       QCOMPARE(window.PartCount(), size_t{1});
@@ -84,7 +78,7 @@ class TPartedPostTest : public QObject {
   void anEditOfTheLastPartIsSavedAlone() {
     const std::string post = BigPost();
     TKnowledgeBaseFolder folder;
-    WritePost(folder, post);
+    folder.WriteOnePost("Big post", post);
     TProgram program;
     size_t lastStart = 0;
     InEditedPost(program, [&](TForm2& window) {
@@ -124,7 +118,7 @@ class TPartedPostTest : public QObject {
     const std::string post = BigPost();
     const brindle::TPostParts parts(post);
     TKnowledgeBaseFolder folder;
-    WritePost(folder, post);
+    folder.WriteOnePost("Big post", post);
     TProgram program;
     InEditedPost(program, [&](TForm2& window) {
       window.ShowPart(1);
@@ -160,7 +154,7 @@ class TPartedPostTest : public QObject {
     }
     QVERIFY(needlePart > 1);
     TKnowledgeBaseFolder folder;
-    WritePost(folder, post);
+    folder.WriteOnePost("Big post", post);
     TProgram program;
     InEditedPost(program, [&](TForm2& window) {
       window.ShowPart(1);
@@ -196,7 +190,7 @@ class TPartedPostTest : public QObject {
   void aLinkInALaterPartIsFound() {
     const std::string post = BigPost("http://x.org/far", 4u << 20);
     TKnowledgeBaseFolder folder;
-    WritePost(folder, post);
+    folder.WriteOnePost("Big post", post);
     TProgram program;
     InEditedPost(program, [&](TForm2& window) {
       window.FindBox->FindDialogText->setText(QStringLiteral("x.org/far"));
@@ -219,7 +213,7 @@ class TPartedPostTest : public QObject {
     const std::string post = BigPost();
     const brindle::TPostParts parts(post);
     TKnowledgeBaseFolder folder;
-    WritePost(folder, post);
+    folder.WriteOnePost("Big post", post);
     TProgram program;
     InEditedPost(program, [&](TForm2& window) {
       window.ShowPart(3);

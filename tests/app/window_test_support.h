@@ -164,6 +164,13 @@ class TKnowledgeBaseFolder {
     return QFileInfo::exists(QString::fromStdString(FilePath(name)));
   }
 
+  // A knowledge base of one group "Notes" in "Posts/" holding one post, tip_0001.
+  void WriteOnePost(const std::string& title, const std::string& body) const {
+    Write("Brindle.ini", Group("Notes", "Posts"));
+    Write("Posts/Index.txt", "tip_0001 : " + title + "\r\n");
+    Write("Posts/tip_0001.txt", body);
+  }
+
   // A group section of the groups file.
   static std::string Group(const std::string& name, const std::string& folder,
                            const std::string& category = "", const std::string& packed = "") {
